@@ -9,9 +9,10 @@ namespace yrlhost {
 
 // Opens the scenario's models in order, runs the scripted user from the top level, then
 // saves the current drawing to each save path. Writes to out what happened: the events
-// of the run, the menu bar as it stands at the end, the keys of the host functions that
-// answered "not available" (when any did) and the script's failures. 0 when every step
-// worked and the script ran without failures; 1 otherwise.
+// of the run, the menu bar as it stands at the end, the models with their content
+// (host/model_report.h), the keys of the host functions that answered "not available"
+// (when any did) and the script's failures. 0 when every step worked and the script ran
+// without failures; 1 otherwise.
 int scenario_run(const Scenario& scenario, std::FILE* out);
 
 }  // namespace yrlhost
