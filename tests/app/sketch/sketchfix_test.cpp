@@ -1,0 +1,540 @@
+// Repairs of fixture profiles: the geometry of each repair checked on its own (points,
+// arcs kept as arcs, the repaired profile validated again), and the repairs applied in
+// the stand-in host's drawing (new draft entities, the fix-entity array, the view's
+// member list).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/feature/featinfo.h"
+#include "app/sketch/sketchfix.h"
+#include "app/sketch/sketchsel.h"
+#include "app/sketch/sketchvaldlg.h"
+#include "host/call_log.h"
+#include "host/script.h"
+#include "host/ui.h"
+#include "app/storage/storage.h"
+#include "app/views/viewdata.h"
+#include "host/graphics.h"
+#include "tests/app/sketch/profile_fixture.h"
+#include "tests/app/util/apputil_fixture.h"
+
+namespace yrltest {
+namespace {
+
+constexpr double kDeg = 3.141592653589793 / 180;
+
+
+// Validates the profile as an extrude and runs one repair's geometry on it.
+template <typename Get>
+std::vector<YrlSketchFixLine> repair(Profile& p, Get get) {
+  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchFixLineList list{};
+  EXPECT_EQ(get(&p.info, &list), 0);
+  std::vector<YrlSketchFixLine> out(list.items, list.items + list.count);
+  YrlSketchFixLineListFree(&list);
+  return out;
+}
+
+// The repaired records as shapes (an arc by its centre, radius and angles).
+std::vector<Shape> shapes_of(const std::vector<YrlSketchFixLine>& lines) {
+  std::vector<Shape> out;
+  for (const YrlSketchFixLine& r : lines) {
+    if (r.curve_type == 3) out.push_back(arc(r.centre[0], r.centre[1], r.radius, r.start_angle / kDeg, r.sweep / kDeg));
+    else if (r.curve_type == 10) out.push_back(circle10(r.centre[0], r.centre[1], r.radius));
+    else out.push_back(line(r.start[0], r.start[1], r.end[0], r.end[1]));
+  }
+  return out;
+}
+
+// The repaired profile (the untouched entities plus or in place of the records) validates.
+void expect_valid(const std::vector<Shape>& shapes) {
+  Profile q(shapes);
+  YrlSketchValidate(&q.info, 0, nullptr, 0);
+  EXPECT_EQ(q.info.valid, 1);
+  EXPECT_EQ(q.info.open_ends, 0);
+}
+
+void expect_point(const double* p, double x, double y) {
+  EXPECT_NEAR(p[0], x, 1e-9);
+  EXPECT_NEAR(p[1], y, 1e-9);
+}
+
+// The segment's two ends, in either order.
+void expect_segment(const YrlSketchFixLine& r, double x0, double y0, double x1, double y1) {
+  bool forward = std::hypot(r.start[0] - x0, r.start[1] - y0) < 1e-6;
+  if (forward) {
+    expect_point(r.start, x0, y0), expect_point(r.end, x1, y1);
+  } else {
+    expect_point(r.start, x1, y1), expect_point(r.end, x0, y0);
+  }
+}
+
+std::vector<Shape> gap_rectangle() {
+  return {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 1)};
+}
+
+TEST(SketchFixClose, OneGapGetsOneLineAndTheProfileCloses) {
+  Profile p(gap_rectangle());
+  auto lines = repair(p, [](const YrlSketchValInfo* s, YrlSketchFixLineList* l) { return YrlSketchFixCloseLinesGet(s, 1, l); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].changed, 1);
+  EXPECT_EQ(lines[0].curve_type, 2);
+  expect_segment(lines[0], 0, 0, 0, 1);
+  std::vector<Shape> closed = gap_rectangle();
+  closed.push_back(shapes_of(lines)[0]);
+  expect_valid(closed);
+}
+
+// Two open chains (two loops, four open ends): the grouping decides which ends pair.
+TEST(SketchFixClose, GroupingPairsEndsOfOtherOrOfTheSameChain) {
+  // An L at the bottom and one at the top: joined across they make a rectangle, each
+  // closed on itself a triangle.
+  const std::vector<Shape> chains = {line(0, 0, 10, 0), line(10, 0, 10, 3), line(10, 7, 10, 10), line(10, 10, 0, 10)};
+  struct Row {
+    int grouping;
+    double expect[2][4];
+  } rows[] = {
+      {1, {{0, 0, 0, 10}, {10, 3, 10, 7}}},  // ends of different chains
+      {0, {{0, 0, 0, 10}, {10, 3, 10, 7}}},
+      {2, {{0, 0, 10, 3}, {10, 7, 0, 10}}},  // each chain closed on itself
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.grouping);
+    Profile p(chains);
+    auto lines = repair(p, [&](const YrlSketchValInfo* s, YrlSketchFixLineList* l) {
+      return YrlSketchFixCloseLinesGet(s, row.grouping, l);
+    });
+    EXPECT_EQ(p.info.loop_count, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      const double* e = row.expect[k];
+      expect_segment(lines[k], e[0], e[1], e[2], e[3]);
+    }
+    std::vector<Shape> closed = chains;
+    for (const Shape& s : shapes_of(lines)) closed.push_back(s);
+    expect_valid(closed);
+  }
+}
+
+// Ends that are open but also intersect are not offered for closing: in a T, the stem's
+// foot and the bar's end on the side of the crossing (by the half-way rule).
+TEST(SketchFixClose, IntersectingOpenEndsAreNotOffered) {
+  Profile p({line(0, 0, 10, 0), line(5, 0, 5, 5)});
+  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[0].end_status));
+  ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[1].start_status));
+  YrlSketchOpenPntList ends{};
+  ASSERT_EQ(YrlSketchFixOpenPointsGet(&p.info, &ends), 0);
+  ASSERT_EQ(ends.count, 2);
+  expect_point(ends.items[0].point, 0, 0);
+  expect_point(ends.items[1].point, 5, 5);
+  YrlSketchOpenPntListFree(&ends);
+}
+
+TEST(SketchFixExtend, OvershootIsTrimmedBackToTheCrossing) {
+  const std::vector<Shape> shapes = {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, -2)};
+  Profile p(shapes);
+  auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(pieces[k].changed, 0) << k;
+  EXPECT_EQ(pieces[3].changed, 1);
+  expect_segment(pieces[3], 0, 5, 0, 0);
+  expect_valid(shapes_of(pieces));
+}
+
+TEST(SketchFixExtend, ShortLineIsExtendedToTheMeetingPoint) {
+  Profile p(gap_rectangle());
+  auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[3].changed, 1);
+  expect_segment(pieces[3], 0, 5, 0, 0);
+  expect_valid(shapes_of(pieces));
+}
+
+// Fault: the extend fix replaced every changed entity by a line, arcs too. A trimmed arc
+// stays on its circle.
+TEST(SketchFixExtend, ArcIsTrimmedAlongItsCircle) {
+  // A quarter sector whose arc overshoots the vertical line and whose line overshoots the arc.
+  const std::vector<Shape> shapes = {line(0, 0, 10, 0), arc(0, 0, 10, 0, 100), line(0, 0, 0, 12)};
+  Profile p(shapes);
+  auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].changed, 0);
+  ASSERT_EQ(pieces[1].changed, 1);
+  EXPECT_EQ(pieces[1].curve_type, 3);
+  expect_point(pieces[1].centre, 0, 0);
+  EXPECT_NEAR(pieces[1].radius, 10, 1e-9);
+  EXPECT_NEAR(pieces[1].start_angle, 0, 1e-9);
+  EXPECT_NEAR(pieces[1].sweep, 90 * kDeg, 1e-9);
+  expect_point(pieces[1].end, 0, 10);
+  EXPECT_EQ(pieces[2].changed, 1);
+  expect_segment(pieces[2], 0, 0, 0, 10);
+  expect_valid(shapes_of(pieces));
+}
+
+TEST(SketchFixDivide, TwoLinesCrossingInTheirMiddlesGiveFourNewLines) {
+  Profile p({line(0, 0, 10, 10), line(0, 10, 10, 0)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (const YrlSketchFixLine& r : pieces) EXPECT_EQ(r.changed, 1);
+  expect_segment(pieces[0], 0, 0, 5, 5);
+  expect_segment(pieces[1], 5, 5, 10, 10);
+  expect_segment(pieces[2], 0, 10, 5, 5);
+  expect_segment(pieces[3], 5, 5, 10, 0);
+}
+
+// Fault: crossings were walked in array order, so pieces overlapped and doubled back.
+// Two crossings on the same side, recorded in the opposite order of their position.
+TEST(SketchFixDivide, PiecesFollowThePositionAlongTheEntity) {
+  Profile p({line(0, 0, 10, 0), line(4, -1, 4, 1), line(2, -1, 2, 1)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  std::vector<YrlSketchFixLine> first;
+  for (const YrlSketchFixLine& r : pieces) {
+    if (r.index == 0) first.push_back(r);
+  }
+  ASSERT_EQ(first.size(), 3u);
+  expect_segment(first[0], 0, 0, 2, 0);
+  expect_segment(first[1], 2, 0, 4, 0);
+  expect_segment(first[2], 4, 0, 10, 0);
+  double total = 0;
+  for (const YrlSketchFixLine& r : first) total += std::hypot(r.end[0] - r.start[0], r.end[1] - r.start[1]);
+  EXPECT_NEAR(total, 10, 1e-9);  // pieces neither overlap nor leave a gap
+}
+
+// Fault: divided arcs became lines. A half circle crossed in its middle gives two arcs.
+TEST(SketchFixDivide, ArcIsDividedIntoArcs) {
+  Profile p({arc(0, 0, 5, 0, 180), line(0, -1, 0, 6)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  std::vector<YrlSketchFixLine> arcs;
+  for (const YrlSketchFixLine& r : pieces) {
+    if (r.index == 0) arcs.push_back(r);
+  }
+  ASSERT_EQ(arcs.size(), 2u);
+  const double starts[2] = {0, 90};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(arcs[k].curve_type, 3);
+    EXPECT_EQ(arcs[k].changed, 1);
+    EXPECT_NEAR(arcs[k].radius, 5, 1e-9);
+    EXPECT_NEAR(arcs[k].start_angle, starts[k] * kDeg, 1e-9);
+    EXPECT_NEAR(arcs[k].sweep, 90 * kDeg, 1e-9);
+  }
+  expect_point(arcs[0].end, 0, 5);
+  expect_point(arcs[1].start, 0, 5);
+}
+
+TEST(SketchFixDivide, CrossingAtAnEndGivesNoZeroLengthPiece) {
+  Profile p({line(0, 0, 10, 0), line(10, -5, 10, 5)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].index, 0);
+  EXPECT_EQ(pieces[0].changed, 0);
+  expect_segment(pieces[0], 0, 0, 10, 0);
+  expect_segment(pieces[1], 10, -5, 10, 0);
+  expect_segment(pieces[2], 10, 0, 10, 5);
+}
+
+// A line across the axis x = 0: each side keeps the part from its end on that side to the axis.
+TEST(SketchFixRevolve, LineAcrossTheAxisIsTrimmedAtTheAxis) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    Profile axis({line(0, -10, 0, 10)});
+    Profile p({line(-5, 0, 5, 2), line(-8, 5, -6, 5)});
+    YrlSketchIntersectionsFill(p.info.entities, p.info.count);
+    YrlSketchRevolveSidesCheck(&axis.entities[0], p.info.entities, p.info.count);
+    const YrlSketchEntity& e = p.entities[0];
+    ASSERT_NE(e.start_axis_side, e.end_axis_side);
+    YrlSketchFixLineList list{};
+    ASSERT_EQ(YrlSketchFixRevolveLinesGet(&p.info, side, &list), 0);
+    std::vector<YrlSketchFixLine> kept(list.items, list.items + list.count);
+    YrlSketchFixLineListFree(&list);
+    bool left = p.entities[1].start_axis_side == side;  // the line wholly at x < 0
+    ASSERT_EQ(kept.size(), left ? 2u : 1u);
+    EXPECT_EQ(kept[0].changed, 1);
+    if (e.start_axis_side == side) {
+      expect_segment(kept[0], -5, 0, 0, 1);
+    } else {
+      expect_segment(kept[0], 0, 1, 5, 2);
+    }
+    if (left) {
+      EXPECT_EQ(kept[1].changed, 0);
+    }
+  }
+}
+
+// ---- Applied in the stand-in host ---------------------------------------------------------
+
+class SketchFixHost : public UtilTest {
+ protected:
+  void SetUp() override {
+    UtilTest::SetUp();
+    ASSERT_EQ(YrlViewClassRegister(), 0);
+    active_mdl = template_part("PRT0001");
+  }
+
+  void declare_front(const std::vector<int>& members) {
+    YrlViewData view = {};
+    view.view_type = 1;
+    view.group_id = 2;
+    std::strcpy(view.view_name, "FRONT");
+    view.scale = 1.0;
+    ASSERT_EQ(YrlViewDataWrite("FRONT", view), 0);
+    for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+  }
+
+  std::vector<int> front_members() {
+    YrlViewData view;
+    EXPECT_EQ(YrlViewDataRead("FRONT", &view), 0);
+    std::vector<int> ids;
+    for (int i = 0; i < view.member_count; ++i) {
+      int id = 0;
+      EXPECT_EQ(YrlViewIntegerRetrieve(("FRONT_" + std::to_string(i)).c_str(), &id), 0);
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
+  void profile(YrlFeatInfo& info, const std::vector<int>& ids) {
+    std::vector<VynSelection> sels;
+    for (int id : ids) {
+      VynModelitem item = entity(id);
+      VynSelection sel = nullptr;
+      ASSERT_EQ(VynSelectionAlloc(nullptr, &item, &sel), 0);
+      sels.push_back(sel);
+    }
+    int result = 99;
+    EXPECT_EQ(YrlSketchProfileSet(&info, sels.data(), static_cast<int>(sels.size()), &result), 0);
+    EXPECT_EQ(result, 0);
+    for (VynSelection& s : sels) VynSelectionFree(&s);
+  }
+
+  // Draft lines 1 to 4 of the rectangle with one gap, FRONT's members, picked as the
+  // profile of a protrusion run.
+  void gap_rectangle_run(YrlFeatInfo& info) {
+    const std::vector<Shape> shapes = gap_rectangle();
+    for (int k = 0; k < 4; ++k) {
+      const Shape& l = shapes[static_cast<size_t>(k)];
+      line_entity(k + 1, {l.a, l.b, 0}, {l.c, l.d, 0});
+    }
+    declare_front({1, 2, 3, 4});
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    profile(info, {1, 2, 3, 4});
+  }
+
+  static int fix_count(const YrlFeatInfo& info) {
+    int n = 0;
+    VynArraySizeGet(info.fix_entities, &n);
+    return n;
+  }
+};
+
+// Close in the drawing: one new line, in the fix entities and in FRONT; the profile of
+// five entities validates. Fault: when the run ends without keeping it, the line is
+// deleted, and FRONT must not list it any more.
+TEST_F(SketchFixHost, CloseAddsALineThatLeavesTheViewWhenDeleted) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  ASSERT_EQ(info.sketch.valid, 0);
+
+  ASSERT_EQ(YrlSketchFixClose(&info, 1), 0);
+  ASSERT_EQ(info.sketch.count, 5);
+  EXPECT_EQ(info.sketch.valid, 1);
+  ASSERT_EQ(fix_count(info), 1);
+  int made = static_cast<VynModelitem*>(info.fix_entities)[0].id;
+  EXPECT_EQ(info.sketch.entities[4].entity_id, made);
+  EXPECT_EQ(info.sketch.entities[4].curve_type, 2);
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4, made}));
+
+  YrlFeatInfoEnd(&info);
+  EXPECT_FALSE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// Kept fix entities stay in the drawing and in the view.
+TEST_F(SketchFixHost, KeptFixEntitiesStayInTheView) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  ASSERT_EQ(YrlSketchFixClose(&info, 1), 0);
+  int made = static_cast<VynModelitem*>(info.fix_entities)[0].id;
+  info.keep_fix_entities = 1;
+  YrlFeatInfoEnd(&info);
+  EXPECT_TRUE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4, made}));
+}
+
+// Extend in the drawing: the overshooting arc is replaced by a new arc draft entity that
+// reads back as an arc on the same circle; the replaced entities stay in the drawing.
+TEST_F(SketchFixHost, ExtendMakesAnArcForAnArc) {
+  line_entity(1, {0, 0, 0}, {10, 0, 0});
+  arc_entity(2, {1, 0, 0}, {0, 0, 0}, 0, 100 * kDeg, 10);
+  line_entity(3, {0, 0, 0}, {0, 12, 0});
+  declare_front({1, 2, 3});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3});
+  ASSERT_EQ(info.sketch.valid, 0);
+  ASSERT_EQ(YrlSketchFixExtend(&info), 0);
+  ASSERT_EQ(info.sketch.count, 3);
+  EXPECT_EQ(fix_count(info), 2);
+  const YrlSketchEntity& a = info.sketch.entities[1];
+  EXPECT_NE(a.entity_id, 2);
+  EXPECT_EQ(a.curve_type, 3);
+  EXPECT_NEAR(a.radius, 10, 1e-9);
+  EXPECT_NEAR(a.end_angle - a.start_angle, 90 * kDeg, 1e-9);
+  EXPECT_NEAR(a.end[0], 0, 1e-9);
+  EXPECT_NEAR(a.end[1], 10, 1e-9);
+  EXPECT_EQ(info.sketch.valid, 1);
+  EXPECT_TRUE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, 2));
+  YrlFeatInfoEnd(&info);
+}
+
+// Remove: the profile becomes the given selections; nothing is created.
+TEST_F(SketchFixHost, RemoveKeepsTheGivenSelections) {
+  line_entity(1, {0, 0, 0}, {10, 0, 0});
+  line_entity(2, {10, 0, 0}, {10, 5, 0});
+  line_entity(3, {50, 50, 0}, {60, 50, 0});
+  declare_front({1, 2, 3});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3});
+  VynArray keep = nullptr;
+  ASSERT_EQ(VynArrayAlloc(0, sizeof(VynSelection), 1, &keep), 0);
+  for (int k : {1, 0}) ASSERT_EQ(VynArrayObjectAdd(&keep, -1, 1, &info.sketch.selections[k]), 0);
+  ASSERT_EQ(YrlSketchFixRemove(&info, keep), 0);
+  VynArrayFree(&keep);
+  ASSERT_EQ(info.sketch.count, 2);
+  EXPECT_EQ(info.sketch.entities[0].entity_id, 2);
+  EXPECT_EQ(info.sketch.entities[1].entity_id, 1);
+  EXPECT_EQ(fix_count(info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
+// The previews draw in temporary graphics and change nothing: the close preview draws
+// the closing line, then the four entities.
+TEST_F(SketchFixHost, PreviewsDrawAndLeaveTheProfileAsItWas) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  const yrlhost::WindowState* window = yrlhost::window_find(yrlhost::window_current());
+  ASSERT_NE(window, nullptr);
+  size_t before = window->display_list.size();
+  EXPECT_EQ(YrlSketchFixPreviewClose(&info, 1), 0);
+  ASSERT_EQ(window->display_list.size(), before + 5);
+  const yrlhost::DrawEntry& closing = window->display_list[before];
+  EXPECT_EQ(closing.kind, yrlhost::DrawKind::line);
+  ASSERT_EQ(closing.points.size(), 2u);
+  EXPECT_NEAR(closing.points[0][1], 0, 1e-9);
+  EXPECT_NEAR(closing.points[1][1], 1, 1e-9);
+  EXPECT_EQ(YrlSketchFixPreviewExtend(&info), 0);
+  EXPECT_EQ(YrlSketchFixPreviewDivide(&info), 0);
+  EXPECT_EQ(YrlSketchFixPreviewRevolve(&info, 1), 0);
+  EXPECT_EQ(info.sketch.count, 4);
+  EXPECT_EQ(fix_count(info), 0);
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4}));
+  YrlFeatInfoEnd(&info);
+}
+
+// ---- The validation dialog -------------------------------------------------------------------
+
+class SketchValDialog : public SketchFixHost {
+ protected:
+  static std::string cell(const char* row, const char* column) {
+    auto table = yrlhost::ui_component_snapshot("yrlsketchvalidate", "SketchRulesTable");
+    if (!table) return "<no table>";
+    auto it = table->cells.find({row, column});
+    return it == table->cells.end() ? "<no cell>" : it->second.label;
+  }
+  static yrlhost::UiComponent component(const char* name) {
+    auto c = yrlhost::ui_component_snapshot("yrlsketchvalidate", name);
+    EXPECT_TRUE(c.has_value()) << name;
+    return c.value_or(yrlhost::UiComponent{});
+  }
+  void TearDown() override {
+    for (const std::string& f : yrlhost::script_failures()) ADD_FAILURE() << f;
+    SketchFixHost::TearDown();
+  }
+};
+
+// A profile with one gap: four rows, Closed Loop failing, the close repair offered and
+// Retain disabled; the user closes the dialog without a repair.
+TEST_F(SketchValDialog, OneGapShowsItsRulesAndOffersClose) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  user("press yrlsketchvalidate CloseBtn");
+  ASSERT_EQ(YrlSketchValDlg(&info), 0);
+  auto table = component("SketchRulesTable");
+  EXPECT_EQ(table.rows, (std::vector<std::string>{"Closed Loop", "Multiple Closed Loops", "Intersecting Entities",
+                                                  "Overlapping Entities"}));
+  EXPECT_EQ(cell("Closed Loop", "Result"), "Failure");
+  EXPECT_EQ(cell("Multiple Closed Loops", "Result"), "Success");
+  EXPECT_EQ(cell("Intersecting Entities", "Result"), "Success");
+  EXPECT_EQ(cell("Overlapping Entities", "Result"), "Success");
+  EXPECT_EQ(table.cells.at({"Closed Loop", "Num"}).component, "Rule2Row");
+  EXPECT_TRUE(component("rule2_close_btn").enabled);
+  EXPECT_FALSE(component("rule2_divide_btn").enabled);
+  EXPECT_FALSE(component("rule2_rev_btn").enabled);
+  EXPECT_FALSE(component("RetainButton").enabled);
+  EXPECT_FALSE(component("FixButton").enabled);
+  EXPECT_EQ(info.sketch.count, 4);
+  YrlFeatInfoEnd(&info);
+}
+
+// Close, Fix, Retain: the profile is closed, the table refreshed, the line kept.
+TEST_F(SketchValDialog, CloseFixAndRetainKeepTheLine) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  user("toggle yrlsketchvalidate rule2_close_btn");
+  user("toggle yrlsketchvalidate rule2_extend_btn");  // switches close off
+  user("toggle yrlsketchvalidate rule2_close_btn");
+  user("toggle yrlsketchvalidate FixButton");
+  user("toggle yrlsketchvalidate RetainButton");
+  user("press yrlsketchvalidate CloseBtn");
+  ASSERT_EQ(YrlSketchValDlg(&info), 0);
+  EXPECT_EQ(info.sketch.count, 5);
+  EXPECT_EQ(info.sketch.valid, 1);
+  EXPECT_EQ(cell("Closed Loop", "Result"), "Success");
+  EXPECT_EQ(info.keep_fix_entities, 1);
+  EXPECT_FALSE(component("rule2_close_btn").checked);
+  EXPECT_FALSE(component("rule2_close_btn").enabled);  // no open ends left
+  int made = static_cast<VynModelitem*>(info.fix_entities)[0].id;
+  YrlFeatInfoEnd(&info);
+  EXPECT_TRUE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
+}
+
+// Fault: a failed activation left the dialog created, so every later run failed to
+// create it. The next run opens and closes normally.
+TEST_F(SketchValDialog, FailedActivationDoesNotBlockTheNextRun) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  yrlhost::call_log_fail_on_call("VynUIDialogActivate_v", 1, -1);
+  EXPECT_EQ(YrlSketchValDlg(&info), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlsketchvalidate"));
+  user("press yrlsketchvalidate CloseBtn");
+  EXPECT_EQ(YrlSketchValDlg(&info), 0);
+  EXPECT_EQ(yrlhost::script_front(), nullptr);
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: the overlap text grew without bound. It is cut before the first id that does
+// not fit, and never past its buffer.
+TEST(SketchValOverlapText, IsBoundedAtWholeIds) {
+  std::vector<Shape> shapes;
+  for (int k = 0; k < 40; ++k) shapes.push_back(line(0, 0, 10, 0));  // all on one another
+  Profile p(shapes);
+  for (int k = 0; k < 40; ++k) p.entities[static_cast<size_t>(k)].entity_id = 1000 + k;
+  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  ASSERT_GE(p.info.overlapping_ends, 1);
+  char text[32];
+  std::memset(text, 'x', sizeof text);
+  int n = YrlSketchValOverlapTextFormat(&p.info, text, sizeof text);
+  EXPECT_EQ(std::string(text), " 1000, 1001, 1002, 1003, 1004");
+  EXPECT_EQ(n, 5);
+  char wide[1024];
+  EXPECT_EQ(YrlSketchValOverlapTextFormat(&p.info, wide, sizeof wide), 40);
+  EXPECT_EQ(std::string(wide).substr(0, 12), " 1000, 1001,");
+}
+
+}  // namespace
+}  // namespace yrltest
