@@ -1,10 +1,12 @@
 // Byte and text operations on an open handle: each checks the handle and hands the work
-// to its location's stream methods. Handles with a text converter are refused here (9):
-// only the plain paths are served.
+// to its location's stream methods. A handle with a text converter reads and writes
+// through the convertors, in chunks.
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "fileaccess/core/pfa.h"
+#include "fileaccess/core/pfaconv.h"
 #include "fileaccess/core/pfaloc.h"
 #include "runtime/diag/diag.h"
 #include "runtime/text/lang.h"
@@ -18,6 +20,8 @@ namespace {
 
 // Longest line that pfa_fscanf reads at once.
 constexpr int FSCANF_LINE = 260;
+// Raw bytes a converting read takes from the location at once.
+constexpr int RAW_READ = 1025;
 
 int is_valid(const VynFile* file) { return file && file->magic == VYN_FILE_MAGIC; }
 
@@ -31,6 +35,13 @@ int check_stream(const VynFile* file) {
 // Reads one line of at most n - 1 bytes (n >= 1). language >= 0: a character of that
 // language cut by the limit is given back to the stream. Results as pfa_fgets.
 int read_line(VynFile* file, int n, int* count, char* buffer, int language) {
+  if (file->encode) {
+    int length = 0;
+    int result = pfa_read_and_convert(file, n - 1, &length, buffer, '\n');
+    buffer[length] = '\0';
+    if (count) *count = length;
+    return result;
+  }
   long start = -1;
   if (language >= 0 && pfaloc_call_FLP(file, PfaGetFilePosition, &start) != PFA_E_NO_ERROR)
     start = -1;
@@ -72,14 +83,86 @@ int remote_flag(VynFile* file) {
   return pfaloc_call_F(file, PfaIsRemoteMounted) == 1 ? 1 : 0;
 }
 
+// Writes text (n bytes) through the handle's converter in chunks: each one by
+// PfaWriteFile, or as a terminated text by PfaFputs when as_text.
+int write_converted(VynFile* file, int n, const char* text, bool as_text) {
+  int remote = as_text ? 0 : remote_flag(file);
+  char chunk[PFA_CHUNK_SIZE + 1];
+  while (n > 0) {
+    int produced = pfa_write_convertor(static_cast<int>(file->encode), &n, &text, chunk);
+    if (produced == 0) return PFA_E_INVALID_INPUT;
+    int result = as_text ? pfaloc_call_FLP(file, PfaFputs, chunk)
+                         : pfaloc_call_FLPII(file, PfaWriteFile, chunk, produced, remote);
+    if (result != PFA_E_NO_ERROR) return result;
+  }
+  return PFA_E_NO_ERROR;
+}
+
 }  // namespace
+
+int pfa_read_and_convert(VynFile* file, int n, int* count, char* buffer, int stop) {
+  if (count) *count = 0;
+  if (int checked = check_stream(file)) return checked;
+  if (!buffer || n < 0) return PFA_E_INVALID_INPUT;
+  char raw[RAW_READ + 1];
+  int total = 0;
+  int failure = PFA_E_NO_ERROR;
+  bool stopped = false;
+  bool at_end = false;
+  bool given_back = true;  // false: read bytes could not be given back, the stream is off
+  while (n - total >= 1 && !stopped && !at_end) {
+    long start = 0;
+    if (int result = pfaloc_call_FLP(file, PfaGetFilePosition, &start)) {
+      failure = result;
+      break;
+    }
+    int got = 0;
+    int result = stop == '\n' ? pfaloc_call_FLPPI(file, PfaFgets, raw, &got, RAW_READ + 1)
+                               : pfaloc_call_FLPPI(file, PfaReadFile, raw, &got, RAW_READ);
+    if (got <= 0 || got > RAW_READ || (result != PFA_E_NO_ERROR && result != PFA_E_QUIT)) {
+      if (result != PFA_E_NO_ERROR && result != PFA_E_QUIT) failure = result;
+      break;
+    }
+    at_end = result == PFA_E_QUIT;
+    int produced = 0;
+    int flag = 0;
+    int used = pfa_read_convertor(static_cast<int>(file->encode), n - total, got, &produced,
+                                  buffer + total, stop, &flag, raw);
+    if (used == 0) {
+      // The next character does not fit behind what was produced, or does not convert:
+      // it stays in the stream for the next read.
+      if (int moved = pfaloc_call_FLP(file, PfaSetFilePosition, &start)) {
+        failure = moved;
+        given_back = false;
+      } else if (total == 0) {
+        failure = PFA_E_ERROR;
+      }
+      break;
+    }
+    total += produced;
+    stopped = flag != 0;
+    if (used < got) {
+      long back = start + used;
+      if (int moved = pfaloc_call_FLP(file, PfaSetFilePosition, &back)) {
+        failure = moved;
+        given_back = false;
+        break;
+      }
+      at_end = false;
+    }
+  }
+  if (count) *count = total;
+  if (total > 0 && given_back) return PFA_E_NO_ERROR;
+  return failure != PFA_E_NO_ERROR ? failure : PFA_E_QUIT;
+}
 
 int pfa_read_file(VynFile* file, int n, int* count, void* buffer) {
   if (count) *count = 0;
   if (!is_valid(file) || file->object_type == PFA_TYPE_DIRECTORY) return PFA_E_NOT_VALID;
   if (n == 0) return PFA_E_NO_ERROR;
   if (int checked = check_stream(file)) return checked;
-  if (n < 0 || !buffer || file->encode) return PFA_E_INVALID_INPUT;
+  if (n < 0 || !buffer) return PFA_E_INVALID_INPUT;
+  if (file->encode) return pfa_read_and_convert(file, n, count, static_cast<char*>(buffer), -1);
   int got = 0;
   int result = pfaloc_call_FLPPI(file, PfaReadFile, buffer, &got, n);
   if (count) *count = got;
@@ -96,7 +179,8 @@ int pfa_fread(void* buffer, int size, int count, VynFile* file) {
 int pfa_fgets(VynFile* file, int n, int* count, char* buffer) {
   if (count) *count = 0;
   if (int checked = check_stream(file)) return checked;
-  if (!buffer || n < 1 || file->encode) return PFA_E_INVALID_INPUT;
+  if (!buffer || n < 1) return PFA_E_INVALID_INPUT;
+  if (file->encode) return read_line(file, n, count, buffer, -1);
   // Japanese and the generic languages are walked by characters of the language's
   // encoding so that a line cut by the limit never ends inside one.
   int language = get_language();
@@ -120,13 +204,19 @@ int pfa_write_file(VynFile* file, int n, const void* buffer) {
   if (!is_valid(file) || file->object_type == PFA_TYPE_DIRECTORY) return PFA_E_NOT_VALID;
   if (n == 0) return PFA_E_NO_ERROR;
   if (!(file->flags & PFA_FLAG_OPEN)) return PFA_E_INACTIVE;
-  if (n < 0 || !buffer || file->encode) return PFA_E_INVALID_INPUT;
+  if (n < 0 || !buffer) return PFA_E_INVALID_INPUT;
+  if (file->encode) return write_converted(file, n, static_cast<const char*>(buffer), false);
   return pfaloc_call_FLPII(file, PfaWriteFile, const_cast<void*>(buffer), n, remote_flag(file));
 }
 
 int pfa_fputs(VynFile* file, const char* text) {
   if (int checked = check_stream(file)) return checked;
-  if (!text || file->encode) return PFA_E_INVALID_INPUT;
+  if (!text) return PFA_E_INVALID_INPUT;
+  if (file->encode) {
+    std::size_t n = std::strlen(text);
+    if (n > INT_MAX) return PFA_E_INVALID_INPUT;
+    return write_converted(file, static_cast<int>(n), text, true);
+  }
   return pfaloc_call_FLP(file, PfaFputs, const_cast<char*>(text));
 }
 
@@ -150,7 +240,7 @@ int pfa_fprintf(VynFile* file, const char* format, ...) {
 
 int pfa_fscanf(VynFile* file, const char* format, ...) {
   if (int checked = check_stream(file)) return checked;
-  if (!format || file->encode) return PFA_E_INVALID_INPUT;
+  if (!format) return PFA_E_INVALID_INPUT;
   char line[FSCANF_LINE + 1];
   int length = 0;
   // Read without the character walk: the language's first use builds its table on the
@@ -166,6 +256,78 @@ int pfa_fscanf(VynFile* file, const char* format, ...) {
   int converted = vyn_vscanf(line, format, args);
   va_end(args);
   return converted < 1 ? PFA_E_ERROR : result;
+}
+
+int pfa_init_fscanf_data(PfaFscanfData** state, int size, int threshold) {
+  if (!state || size < 1 || threshold < 1 || threshold >= size || size == INT_MAX)
+    return PFA_E_INVALID_INPUT;
+  *state = nullptr;
+  auto* made = static_cast<PfaFscanfData*>(std::calloc(1, sizeof(PfaFscanfData)));
+  if (!made) return PFA_E_NO_SPACE;
+  made->buffer = static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + 1, 1));
+  if (!made->buffer) {
+    std::free(made);
+    return PFA_E_NO_SPACE;
+  }
+  made->size = size;
+  made->threshold = threshold;
+  made->position = size;
+  *state = made;
+  return PFA_E_NO_ERROR;
+}
+
+int pfa_clear_fscanf_data(PfaFscanfData** state) {
+  if (!state || !*state) return PFA_E_INVALID_INPUT;
+  PfaFscanfData* data = *state;
+  if (!data->buffer || data->size < 1 || data->valid < 0 || data->valid > data->size)
+    return PFA_E_INVALID_INPUT;
+  data->position = -1;
+  std::free(data->buffer);
+  std::free(data);
+  *state = nullptr;
+  return PFA_E_NO_ERROR;
+}
+
+int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...) {
+  if (check_stream(file) || !state || !state->buffer || !format) return -1;
+  if (state->position < 0 || state->position > state->size || state->valid < 0 ||
+      state->valid > state->size)
+    return -1;
+  if (state->position == state->size) {
+    int got = 0;
+    if (pfa_fgets(file, state->size + 1, &got, state->buffer) != PFA_E_NO_ERROR) {
+      state->position = -1;
+      state->end = 1;
+      return -1;
+    }
+    state->position = 0;
+    state->valid = got;
+  } else if (!state->end && state->position + state->threshold >= state->valid) {
+    // Few unread bytes left: move them to the front and read on behind them. The
+    // window is measured by the text it holds, so that short lines are refilled too.
+    int unread = state->valid > state->position ? state->valid - state->position : 0;
+    std::memmove(state->buffer, state->buffer + state->position, static_cast<std::size_t>(unread));
+    state->position = 0;
+    state->valid = unread;
+    int got = 0;
+    if (unread < state->size &&
+        pfa_fgets(file, state->size - unread + 1, &got, state->buffer + unread) == PFA_E_NO_ERROR)
+      state->valid += got;
+    else
+      state->end = 1;
+  }
+  state->buffer[state->valid] = '\0';
+  int consumed = 0;
+  std::va_list args;
+  va_start(args, format);
+  int converted = vyn_vscanf_low(state->buffer + state->position, &consumed, format, args);
+  va_end(args);
+  if (converted < 1) {
+    state->end = 1;
+    return -1;
+  }
+  if (consumed > 0 && consumed <= state->valid - state->position) state->position += consumed;
+  return converted - 1;
 }
 
 int pfa_get_file_position(VynFile* file, long* position) {
