@@ -1,0 +1,71 @@
+// A fixture for features made from a drawing: the view records registered, a part from
+// the inch template made active, views declared with their members, and profiles picked
+// from draft entities as the application's pick hands them on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/feature/featinfo.h"
+#include "app/sketch/sketchsel.h"
+#include "app/storage/storage.h"
+#include "app/views/viewdata.h"
+#include "tests/app/util/apputil_fixture.h"
+
+namespace yrltest {
+
+class PartDrawingTest : public UtilTest {
+ protected:
+  void SetUp() override {
+    UtilTest::SetUp();
+    ASSERT_EQ(YrlViewClassRegister(), 0);
+    part = template_part("PRT0001");
+    active_mdl = part;
+  }
+
+  // A declared view (orthographic unless type says) with its reference point, members
+  // and cutting-plane entity.
+  void declare_view(const char* name, int group, double rx, double ry, const std::vector<int>& members, int type = 1,
+                    int cut_plane = 0) {
+    YrlViewData view = {};
+    view.view_type = type;
+    view.cut_plane_id = cut_plane;
+    view.group_id = group;
+    std::strcpy(view.view_name, name);
+    view.scale = 1.0;
+    view.ref_point[0] = rx;
+    view.ref_point[1] = ry;
+    ASSERT_EQ(YrlViewDataWrite(name, view), 0);
+    for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
+  }
+
+  // Selections of the drawing's draft entities, and their release.
+  std::vector<VynSelection> selections(const std::vector<int>& ids) {
+    std::vector<VynSelection> out;
+    for (int id : ids) {
+      VynModelitem item = entity(id);
+      VynSelection sel = nullptr;
+      EXPECT_EQ(VynSelectionAlloc(nullptr, &item, &sel), 0);
+      out.push_back(sel);
+    }
+    return out;
+  }
+  static void release(std::vector<VynSelection>& sels) {
+    for (VynSelection& s : sels) VynSelectionFree(&s);
+  }
+
+  // The entities as the profile of info; the pick's view result is expected.
+  void profile(YrlFeatInfo& info, const std::vector<int>& ids, int expect_view_result = 0) {
+    std::vector<VynSelection> sels = selections(ids);
+    int result = 99;
+    EXPECT_EQ(YrlSketchProfileSet(&info, sels.data(), static_cast<int>(sels.size()), &result), 0);
+    EXPECT_EQ(result, expect_view_result);
+    release(sels);
+  }
+
+  VynMdl part = nullptr;
+};
+
+}  // namespace yrltest
