@@ -6,6 +6,8 @@
 
 #include "platform/w32/ascii.h"
 #include "platform/w32/codepage.h"
+#include "platform/w32/error.h"
+#include "platform/w32/types.h"
 
 namespace trovask {
 
@@ -227,6 +229,30 @@ bool setup_program_name(const char* start_dir, const char* machine_type, char* n
 bool setup_library_name(const char* start_dir, const char* machine_type, char* name,
                         std::size_t size) {
   return format_text(name, size, "%s\\dsrc\\%s\\obj\\mfc42.dll", start_dir, machine_type);
+}
+
+void start_failure_text(char* text, std::size_t size, const char* program, bool program_cut,
+                        bool too_long, unsigned long code) {
+  // The last errors of a start that the user can act on, in words.
+  static const struct {
+    unsigned long code;
+    const char* reason;
+  } kReasons[] = {
+      {w32::ERROR_FILE_NOT_FOUND, "the program does not exist"},
+      {w32::ERROR_PATH_NOT_FOUND, "its folder does not exist"},
+      {w32::ERROR_ACCESS_DENIED, "it cannot be run (a folder, or access denied)"},
+      {w32::ERROR_BAD_EXE_FORMAT, "it is not a program"},
+      {w32::ERROR_FILENAME_EXCED_RANGE, "its name is too long"},
+  };
+  char reason[64];
+  format_text(reason, sizeof reason, "Windows error %lu", code);
+  for (const auto& known : kReasons)
+    if (known.code == code) format_text(reason, sizeof reason, "%s", known.reason);
+  if (too_long)
+    format_text(reason, sizeof reason, "the command line is longer than %zu characters",
+                TEXT_SIZE - 1);
+  format_text(text, size, "Failed to start VEK.Setup. Could not start %s%s: %s.", program,
+              program_cut ? "..." : "", reason);
 }
 
 bool finish_temp_program_name(char* name, std::size_t size) {

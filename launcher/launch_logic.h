@@ -84,6 +84,14 @@ bool setup_program_name(const char* start_dir, const char* machine_type, char* n
 bool setup_library_name(const char* start_dir, const char* machine_type, char* name,
                         std::size_t size);
 
+// The message box text when the setup program cannot be started:
+//   "Failed to start VEK.Setup. Could not start <program>: <reason>."
+// into text (size bytes; 2 * TEXT_SIZE hold every text), the program followed by "..."
+// when it was cut. The reason is a command line longer than the launcher's buffer when
+// too_long is set, else code, the last error of CreateProcessA.
+void start_failure_text(char* text, std::size_t size, const char* program, bool program_cut,
+                        bool too_long, unsigned long code);
+
 // Turns a temporary file name into the name of the copied program: a '.' four places
 // before the end becomes '_', then ".exe" is appended.
 bool finish_temp_program_name(char* name, std::size_t size);

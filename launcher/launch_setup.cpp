@@ -257,17 +257,24 @@ int CopyFileToTemp(const char* source, const char* destination) {
 
 // Copies one file the setup program needs from the medium (source null: its name did not
 // fit). A setup program that is not there whole must not run: on failure the temporary
-// program, whose name is ours alone, is removed and the process ends with 1, without
-// static destructors, as the dialog thread still lives.
-static void copy_to_temp_or_end(const char* source, const char* destination,
-                                const char* temp_program) {
-  if (source != nullptr && CopyFileToTemp(source, destination)) return;
+// program, whose name is ours alone, is removed. True when the copy is whole.
+static bool copy_to_temp(const char* source, const char* destination, const char* temp_program) {
+  if (source != nullptr && CopyFileToTemp(source, destination)) return true;
   if (source == nullptr) std::fprintf(stderr, "Error: Could not copy executable to temp directory\n");
   w32::DeleteFileA(temp_program);
-  w32::ExitProcess(1);
+  return false;
 }
 
-void LaunchSetup() {
+// Shows why the setup program did not start: the program and the reason (as
+// start_failure_text takes them).
+static void show_start_failure(const char* program, bool program_cut, bool too_long,
+                               unsigned long code) {
+  char text[2 * TEXT_SIZE];
+  start_failure_text(text, sizeof text, program, program_cut, too_long, code);
+  w32::MessageBoxA(nullptr, text, "Fatal Error", w32::MB_ICONERROR);
+}
+
+int LaunchSetup() {
   char machine_type[TEXT_SIZE];
   GetMachineType(machine_type, sizeof machine_type);
 
@@ -284,7 +291,7 @@ void LaunchSetup() {
     w32::MessageBoxA(nullptr, "Failed to start VEK.Setup. Please enter the full path to setup.exe",
                      "Fatal Error", w32::MB_ICONERROR);
     if (argv != nullptr) w32::LocalFree(argv);
-    return;
+    return 1;
   }
 
   parse_options(argc, argv, &options);
@@ -307,7 +314,7 @@ void LaunchSetup() {
       char id[PROCESS_ID_SIZE];
       if (format_text(id_file, sizeof id_file, "%s\\%s", start_dir, first) &&
           ReadSetupProcessId(id_file, id) == 1 && IsProcessRunning(id) == 1)
-        return;
+        return 0;
     }
   }
 
@@ -319,49 +326,61 @@ void LaunchSetup() {
 
   static char command[TEXT_SIZE];  // worker thread only
   command[0] = '\0';
+  // The program the command starts, for the message when it does not start.
+  static char program[TEXT_SIZE];  // worker thread only
+  bool program_whole = true;
+  static char temp_name[TEXT_SIZE];  // worker thread only; empty: no copy was made
+  temp_name[0] = '\0';
   bool fits = true;
-  bool whole = false;
-  if (get_environment("VYNSETUP_EXE", value, sizeof value, &whole)) {
-    fits = whole && format_text(command, sizeof command, "%s ", value);
+  if (get_environment("VYNSETUP_EXE", value, sizeof value, &program_whole)) {
+    format_text(program, sizeof program, "%s", value);
+    fits = program_whole && format_text(command, sizeof command, "%s ", value);
   } else if (multi_cd) {
-    static char temp_name[TEXT_SIZE];
     static char temp_dir[TEXT_SIZE];
     MakeTempSetupName(temp_name, temp_dir);
     char source[TEXT_SIZE];
-    copy_to_temp_or_end(
-        setup_program_name(start_dir, machine_type, source, sizeof source) ? source : nullptr,
-        temp_name, temp_name);
+    if (!copy_to_temp(
+            setup_program_name(start_dir, machine_type, source, sizeof source) ? source : nullptr,
+            temp_name, temp_name))
+      return 1;
+    format_text(program, sizeof program, "%s", temp_name);
     fits = append_program(command, sizeof command, temp_name);
     char library[TEXT_SIZE];
     char library_copy[TEXT_SIZE];
     bool library_named = setup_library_name(start_dir, machine_type, library, sizeof library) &&
                          format_text(library_copy, sizeof library_copy, "%s\\mfc42.dll", temp_dir);
-    copy_to_temp_or_end(library_named ? library : nullptr, library_copy, temp_name);
+    if (!copy_to_temp(library_named ? library : nullptr, library_copy, temp_name)) return 1;
     Assignments medium;
     medium_assignments(start_dir, &medium);
     put_all(&medium);
   } else {
-    char program[TEXT_SIZE];
-    fits = setup_program_name(start_dir, machine_type, program, sizeof program);
+    program_whole = setup_program_name(start_dir, machine_type, program, sizeof program);
     program[std::strlen(program) - 1] = '\0';  // the blank goes after the quotes
-    fits = fits && append_program(command, sizeof command, program) &&
+    fits = program_whole && append_program(command, sizeof command, program) &&
            append_text(command, sizeof command, " ");
   }
   fits = fits && append_text(command, sizeof command, options.passed);
-  // A cut command would start something else than meant.
-  if (!fits) return;
 
-  w32::STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  w32::PROCESS_INFORMATION process;
-  std::memset(&process, 0, sizeof process);
-  if (w32::CreateProcessA(nullptr, command, nullptr, nullptr, w32::FALSE, w32::DETACHED_PROCESS,
-                          nullptr, nullptr, &startup, &process)) {
-    w32::WaitForInputIdle(process.hProcess, kIdleWaitMs);
-    w32::CloseHandle(process.hThread);
-    w32::CloseHandle(process.hProcess);
+  // A cut command would start something else than meant: it is not started.
+  w32::DWORD failure = 0;
+  if (fits) {
+    w32::STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    w32::PROCESS_INFORMATION process;
+    std::memset(&process, 0, sizeof process);
+    if (w32::CreateProcessA(nullptr, command, nullptr, nullptr, w32::FALSE,
+                            w32::DETACHED_PROCESS, nullptr, nullptr, &startup, &process)) {
+      w32::WaitForInputIdle(process.hProcess, kIdleWaitMs);
+      w32::CloseHandle(process.hThread);
+      w32::CloseHandle(process.hProcess);
+      return 0;
+    }
+    failure = w32::GetLastError();
   }
+  show_start_failure(program, !program_whole, !fits, failure);
+  if (temp_name[0] != '\0') w32::DeleteFileA(temp_name);
+  return 1;
 }
 
 }  // namespace trovask

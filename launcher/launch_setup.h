@@ -7,11 +7,15 @@
 
 namespace trovask {
 
-// The whole sequence, on the worker thread. Returns after the setup program was started
-// and became ready (or could not be started), after its one message, or when a setup is
-// already running. A setup program that could not be copied whole ends the process with
-// exit code 1 instead.
-void LaunchSetup();
+// The whole sequence, on the worker thread; returns the launcher's exit code. 0 after the
+// setup program was started and became ready, or when a setup is already running. 1,
+// with nothing started, when the start directory is unusable (its message box), when a
+// setup program to be copied to the temporary directory could not be copied whole (the
+// message on the standard error stream), or when the setup program cannot be started: a
+// command line too long for its buffer, or a program that CreateProcessA cannot start
+// (missing, in a folder that does not exist, a folder itself). That last case shows a
+// message box "Fatal Error" naming the program and the reason (start_failure_text).
+int LaunchSetup();
 
 // "i486_nt", "ia64_nt" or "" into machine_type (size bytes; 8 are enough).
 void GetMachineType(char* machine_type, std::size_t size);

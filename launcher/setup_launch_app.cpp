@@ -57,8 +57,7 @@ ui::BOOL CSetupLaunchApp_InitInstance(ui::App* app) {
 }
 
 ui::DWORD LauncherThreadProc(void*) {
-  LaunchSetup();
-  w32::ExitProcess(0);
+  w32::ExitProcess(static_cast<w32::UINT>(LaunchSetup()));
 }
 
 void StartLauncherThread() {

@@ -27,7 +27,8 @@ extern CSetupLaunchApp theApp;
 // FALSE when it ends.
 ui::BOOL CSetupLaunchApp_InitInstance(ui::App* app);
 
-// The worker: LaunchSetup, then the end of the process with exit code 0.
+// The worker: LaunchSetup, then the end of the process with its exit code (0 when the
+// setup program started or was running already, 1 when it could not be started).
 ui::DWORD LauncherThreadProc(void* parameter);
 void StartLauncherThread();
 

@@ -283,4 +283,36 @@ TEST(KeyPath, OverlongPathIsMarkedAndStaysInItsBuffer) {
   EXPECT_EQ(std::strlen(path.text), trovask::KEY_PATH_SIZE - 1);
 }
 
+TEST(StartFailure, TheMessageNamesTheProgramAndTheReason) {
+  const struct {
+    unsigned long code;
+    bool too_long;
+    const char* reason;
+  } rows[] = {
+      {2, false, "the program does not exist"},
+      {3, false, "its folder does not exist"},
+      {5, false, "it cannot be run (a folder, or access denied)"},
+      {193, false, "it is not a program"},
+      {206, false, "its name is too long"},
+      {1455, false, "Windows error 1455"},
+      {0, true, "the command line is longer than 1023 characters"},
+      {2, true, "the command line is longer than 1023 characters"},
+  };
+  for (const auto& row : rows) {
+    char text[2 * trovask::TEXT_SIZE];
+    trovask::start_failure_text(text, sizeof text, "C:\\cd\\veksetup.exe", false, row.too_long,
+                                row.code);
+    EXPECT_EQ(std::string(text),
+              std::string("Failed to start VEK.Setup. Could not start C:\\cd\\veksetup.exe: ") +
+                  row.reason + ".")
+        << row.code;
+  }
+  // A program name that was cut says so, and the longest text fits the buffer.
+  std::string name(trovask::TEXT_SIZE - 1, 'n');
+  char text[2 * trovask::TEXT_SIZE];
+  trovask::start_failure_text(text, sizeof text, name.c_str(), true, true, 0);
+  EXPECT_EQ(std::string(text), "Failed to start VEK.Setup. Could not start " + name +
+                                   "...: the command line is longer than 1023 characters.");
+}
+
 }  // namespace

@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 const char kFailedStart[] = "Failed to start VEK.Setup. Please enter the full path to setup.exe";
 
+// The line the stand-in writes for the launcher's message box of a setup program that
+// did not start: the program and the reason, with the backslashes escaped.
+std::string start_failure_box(const std::string& program, const std::string& reason) {
+  std::string text = "Failed to start VEK.Setup. Could not start " + program + ": " + reason + ".";
+  std::string escaped;
+  for (char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return "MessageBoxA caption=\"Fatal Error\" type=0x00000010 text=\"" + escaped + "\"\n";
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -404,11 +413,68 @@ TEST_F(Medium, UnreadableCurrentDirectoryLeavesARelativeStartAndAMessage) {
   fs::create_directories(deep);
   for (const char* line : {"medium\\trovask.exe", "trovask.exe"}) {
     Outcome r = run(line, {}, deep);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_TRUE(r.record.empty()) << line;
     EXPECT_NE(r.err.find(kFailedStart), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Fatal Error"), std::string::npos) << r.err;
   }
+}
+
+// A setup program that does not start is a failure: a message box names the program and
+// the reason, and the launcher ends with 1. The medium lacks the program's folder, or the
+// program in it; the program lies on a drive that does not exist, or is a folder.
+TEST_F(Medium, SetupProgramThatDoesNotStartIsNamedInAMessageAndEndsWithOne) {
+  const std::string program = windows_name(medium_) + "\\dsrc\\i486_nt\\obj\\veksetup.exe";
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string program;
+    const char* reason;
+  } cases[] = {
+      {"no folder", {}, program, "its folder does not exist"},
+      {"missing", {}, program, "the program does not exist"},
+      {"on no drive", {{"VYNSETUP_EXE", "Q:\\setup\\veksetup.exe"}}, "Q:\\setup\\veksetup.exe",
+       "its folder does not exist"},
+      {"a folder", {{"VYNSETUP_EXE", windows_name(medium_)}}, windows_name(medium_),
+       "it cannot be run (a folder, or access denied)"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.what) == "missing") fs::create_directories(medium_ / "dsrc" / "i486_nt" / "obj");
+    Outcome r = run(launcher_name() + " a", c.env);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, start_failure_box(c.program, c.reason)) << c.what;
+    EXPECT_TRUE(r.record.empty()) << c.what;
+  }
+
+  // A copied program that does not start is removed from the temporary directory again.
+  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "veksetup.exe", "not a program");
+  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
+  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  Outcome copied = run(launcher_name());
+  EXPECT_EQ(copied.exit_code, 1);
+  EXPECT_NE(copied.err.find("Failed to start VEK.Setup. Could not start "), std::string::npos)
+      << copied.err;
+  for (const auto& entry : fs::directory_iterator(temp_))
+    EXPECT_EQ(entry.path().filename(), "mfc42.dll");
+}
+
+// A command longer than the launcher's buffer is not cut (a cut one would start the
+// program with other arguments): nothing starts, and the message says why.
+TEST_F(Medium, OverlongCommandStartsNothingAndEndsWithOne) {
+  fs::path setup = install_setup();
+  std::string arguments;
+  for (int i = 0; i < 10; ++i) arguments += " " + std::string(120, static_cast<char>('a' + i));
+  const std::string program = windows_name(setup);
+  const std::string reason = "the command line is longer than 1023 characters";
+  Outcome r = run(launcher_name() + arguments);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, start_failure_box(program, reason));
+  EXPECT_TRUE(r.record.empty());
+
+  Outcome named = run(launcher_name(), {{"VYNSETUP_EXE", program + arguments}});
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_EQ(named.err, start_failure_box((program + arguments).substr(0, 1023) + "...", reason));
+  EXPECT_TRUE(named.record.empty());
 }
 
 TEST_F(Medium, VynsetupExeReplacesTheCommand) {

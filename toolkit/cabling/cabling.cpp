@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/text/wstring.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/api/older_api.h"
 #include "toolkit/testreport/testreport.h"
@@ -59,13 +60,12 @@ void name_copy(VynWchar* to, const VynWchar* from) {
   to[31] = 0;
 }
 
-// A record's name from a caller's text: at most 31 characters, the rest cleared.
+// A record's name from a caller's text or a host's name entry: at most 31 characters,
+// the rest cleared. An entry of the host's is 32 characters and need not end in a
+// terminator, so nothing past its 31st character is read.
 void name_set(VynWchar* to, const VynWchar* from) {
   std::memset(to, 0, sizeof(VynName));
-  if (!from) return;
-  int length = VynUtilWstrLen(from);
-  if (length > 31) length = 31;
-  std::memcpy(to, from, sizeof(VynWchar) * static_cast<std::size_t>(length));
+  if (from) vek::wsncpy(to, from, 31);
 }
 
 // A new host array of n elements of size, or the allocation's status.
@@ -80,7 +80,7 @@ void array_drop(VynArray* array) {
 }
 
 // Cable records of the n names (the host's entries) of one assembly: the first failing
-// id query drops the array and gives -1.
+// id query drops the array and gives -1, a record that cannot be added the add's status.
 VynError cables_from_names(VynMdl assembly, const AssemblyWords& words, const VynName* names, int n,
                            const char* caller, VynArray* cables, int* count) {
   VynError status = array_new(static_cast<int>(sizeof(VynCblCable)), cables);
@@ -94,23 +94,32 @@ VynError cables_from_names(VynMdl assembly, const AssemblyWords& words, const Vy
     }
     VynCblCable cable;
     VynCblCableInit(id, names[i], assembly, &cable);
-    VynArrayObjectAdd(cables, -1, 1, &cable);
+    status = VynArrayObjectAdd(cables, -1, 1, &cable);
+    if (status != VYN_TK_NO_ERROR) {
+      array_drop(cables);
+      return status;
+    }
   }
   if (count) *count = n;
   return VYN_TK_NO_ERROR;
 }
 
-// Harness records of the n harness models of the host's list.
+// Harness records of the n harness models of the host's list (none when the host gave
+// no list); a record that cannot be added drops the array and gives the add's status.
 VynError harnesses_from_models(VynMdl assembly, const VynMdl* models, int n, VynArray* harnesses,
                                int* count) {
+  if (!models) n = 0;
   VynError status = array_new(static_cast<int>(sizeof(VynCblHarness)), harnesses);
-  if (status != VYN_TK_NO_ERROR) return status;
-  for (int i = 0; i < n && models; ++i) {
+  for (int i = 0; i < n && status == VYN_TK_NO_ERROR; ++i) {
     VynName name = {};
     VynMdlNameGet(models[i], name);
     VynCblHarness harness;
     VynCblHarnessInit(word(models[i]), name, word(assembly), &harness);
-    VynArrayObjectAdd(harnesses, -1, 1, &harness);
+    status = VynArrayObjectAdd(harnesses, -1, 1, &harness);
+  }
+  if (status != VYN_TK_NO_ERROR) {
+    array_drop(harnesses);
+    return status;
   }
   if (count) *count = n;
   return VYN_TK_NO_ERROR;
@@ -160,7 +169,8 @@ VynError VynCblCableLengthGet(const VynCblCable* cable, double* length) {
   if (!cable || !length || assembly_words(cable->owner, &words) != 0) return VYN_TK_BAD_INPUTS;
   VynError result = report("vyncbl_get_wire_length()", "VynCblCableLengthGet()",
                            vyncbl_get_wire_length(words.first, cable->id, word(length)));
-  return result == 0 ? VYN_TK_GENERAL_ERROR : VYN_TK_NO_ERROR;
+  // A negative result is the host's failure (the length untouched), as 0 is.
+  return result <= 0 ? VYN_TK_GENERAL_ERROR : VYN_TK_NO_ERROR;
 }
 
 VynError VynCblCableInit(int id, const VynWchar* name, VynMdl assembly, VynCblCable* cable) {
@@ -448,10 +458,15 @@ VynError VynCblAssemblyConnectorsGet(VynMdl assembly, VynArray* connectors, int*
     std::memset(&connector, 0, sizeof connector);
     connector.owner = assembly;
     int length = 0;
-    // A table longer than a path holds is cut to the path's 25 entries.
     while (tables[i] && length < VYN_ASMCOMPPATH_MAX && tables[i][length] != -1) {
       connector.comp_id_table[length] = tables[i][length];
       ++length;
+    }
+    // A table longer than a path holds cannot be a record: cut, it would name one of
+    // the connector's ancestors instead. The call fails rather than answer a wrong list.
+    if (tables[i] && length == VYN_ASMCOMPPATH_MAX && tables[i][length] != -1) {
+      status = VYN_TK_GENERAL_ERROR;
+      break;
     }
     if (length < VYN_ASMCOMPPATH_MAX) connector.comp_id_table[length] = -1;
     connector.table_num = length;

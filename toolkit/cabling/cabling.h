@@ -49,9 +49,10 @@ constexpr int VYN_CBL_NAME_ENTRY = static_cast<int>(sizeof(VynName));
 
 // vyncbl_get_wire_harnesses(word 0, cable id, &list): list, the host's, holds the count
 // (the result) of harness model handles. harnesses gets a new array of VynCblHarness,
-// each named by its model's name.
+// each named by its model's name; no list from the host gives none (count 0).
 VynError VynCblCableHarnessesGet(const VynCblCable* cable, VynArray* harnesses, int* count);
-// vyncbl_get_wire_length(word 0, cable id, &length): a zero result is a failure.
+// vyncbl_get_wire_length(word 0, cable id, &length): a result of 0 or below is a
+// failure (-1).
 VynError VynCblCableLengthGet(const VynCblCable* cable, double* length);
 // Fills cable: id -1 asks the id of name (vyncbl_get_cable_id, required then); a null
 // name asks the name of the id (vyncbl_get_cable_name); -1 when the last call failed.
@@ -105,7 +106,9 @@ VynError VynCblConnectorParametersGet(const VynCblConnector* connector, VynArray
 VynError VynCblConnectorParametersSet(const VynCblConnector* connector, VynArray params);
 // vyncbl_get_connectors_from_logical(word 0, &names).
 VynError VynCblConnectorFromLogical(VynMdl assembly, VynArray* names);
-// Every connector of the assembly as a connector record, in a new host array.
+// Every connector of the assembly as a connector record, in a new host array. A
+// connector whose id table is longer than a path holds (VYN_ASMCOMPPATH_MAX) fails the
+// call with -1: no array, count untouched.
 VynError VynCblAssemblyConnectorsGet(VynMdl assembly, VynArray* connectors, int* count);
 // vyncbl_designate_connector(word 0, word 17, ids, id count);
 // vyncbl_undesignate_connector(word 0, word 17, ids).

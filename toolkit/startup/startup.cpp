@@ -10,7 +10,6 @@
 #include "runtime/text/vsprintf.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/startup_api.h"
-#include "toolkit/local/local_param.h"
 #include "toolkit/startup/startup_testing.h"
 #include "toolkit/startup/version.h"
 
@@ -91,6 +90,26 @@ bool language_folder_exists(char* out, const char* dir, const char* folder, bool
   return *fits && vek::vyn_is_dir(out) != 0;
 }
 
+// The first row of the host's table that has no name, or -1. A lookup compares every
+// name it meets, so a table with such a row cannot be searched.
+int unnamed_row(const win_export_entry* table, int count) {
+  if (!table) return -1;
+  for (int row = 0; row < count; ++row) {
+    if (!table[row].name) return row;
+  }
+  return -1;
+}
+
+// Converts a path the host handed over into the caller's buffer of VYN_PATH_SIZE wide
+// characters: true; false, the buffer left empty, when it does not fit (a cut path would
+// name another file). A null buffer takes nothing.
+bool path_to_wide(VynWchar* out, const char* path) {
+  if (!out) return true;
+  if (vek::strtows_bounded(out, VYN_PATH_SIZE, yrl_host_text(path)) == 0) return true;
+  out[0] = 0;
+  return false;
+}
+
 // Before start-up the context and language still hold their load values.
 void report_if_not_started(const char* name) {
   if (my_id_num == -1 || my_lang == -2) vek::dbg_err_crash(name, "called before VDP_INIT_FUNC");
@@ -122,7 +141,7 @@ int vdp_uinit_MsgpathMake(int language) {
   if (!fits) {
     vek::dbg_err_crash("vdp_uinit_MsgpathMake", "text directory too long: %s", dir);
     msg_path[0] = menu_path[0] = resource_path[0] = '\0';
-    return 0;
+    return VYN_TK_BAD_INPUTS;
   }
   std::strcpy(msg_path, msg);
   std::strcpy(menu_path, menu);
@@ -150,11 +169,23 @@ int user_initialize_plus(int argc, char** argv, const char* host_version, const 
 
   int status = tk_uinit_VersionSkewCheck(my_epath, my_name, error_text);
   if (status != 0) return status;
+  // A table that cannot be searched is refused, and stays unbound like that of a refused
+  // host, so that no call ever reaches it.
+  int unnamed = unnamed_row(table, table_count);
+  if (unnamed >= 0) {
+    if (error_text) vek::vyn_wsprintf(error_text, "host function table row %d has no name", unnamed);
+    return VYN_TK_BAD_INPUTS;
+  }
   // The table is stored only once the check passed: a refused host is never called.
   win_export_functions = table;
   win_export_func_ct = table_count;
+  // Without its text directories the application would start with no messages, menus or
+  // dialogs: start-up stops here.
   status = vdp_uinit_MsgpathMake(my_lang);
-  if (status != 0) return status;
+  if (status != 0) {
+    if (error_text) vek::vyn_wsprintf(error_text, "%s", "text directory too long");
+    return status;
+  }
   // A host without the function answers -1, which is no refusal.
   if (vyndev_pass_version_info(get_cur_frnpgm_version()) == 0) return VYN_TK_GENERAL_ERROR;
   return user_initialize(argc, argv, vynkit_release_name(version),
@@ -178,19 +209,17 @@ int get_app_context(int* context_id, const char** text_dir) {
 }
 
 VynError VynToolkitApplExecPathGet(VynWchar* path) {
-  VynStringToWstring(path, yrl_host_text(my_epath));
-  return VYN_TK_NO_ERROR;
+  return path_to_wide(path, my_epath) ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
 }
 
 VynError VynToolkitApplTextPathGet(VynWchar* path) {
-  VynStringToWstring(path, yrl_host_text(my_dpath));
-  return VYN_TK_NO_ERROR;
+  return path_to_wide(path, my_dpath) ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
 }
 
 int vyn_get_vyndevdat_info(VynWchar* exec_path, VynWchar* text_dir) {
-  vek::vyn_str_to_wstr(exec_path, yrl_host_text(my_epath));
-  vek::vyn_str_to_wstr(text_dir, yrl_host_text(my_dpath));
-  return 1;
+  bool exec_fits = path_to_wide(exec_path, my_epath);
+  bool text_fits = path_to_wide(text_dir, my_dpath);
+  return exec_fits && text_fits ? 1 : 0;
 }
 
 void startup_testing_reset() {

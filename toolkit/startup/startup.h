@@ -32,6 +32,12 @@ const char* vynkit_release_name(const char* host_version);
 
 // ---- The exported entry points.
 
+// Starts the plug-in: 0, or the first failing step's status with its error text in the
+// error buffer: the version check's -96 or -98, -2 for a host table with a row without a
+// name ("host function table row <n> has no name"; the table is not bound) or a text
+// directory too long for its buffers ("text directory too long"), -1 when the host
+// answers the plug-in's level with 0, or what the application's start-up returns.
+
 extern "C" __attribute__((visibility("default"))) int user_initialize_plus(
     int argc, char** argv, const char* host_version, const char* build, void* unused,
     VynWchar* error_text, const char* text_dir, const VynWchar* app_name, const char* exec_path,
@@ -42,8 +48,9 @@ extern "C" __attribute__((visibility("default"))) int user_terminate_plus();
 
 // Sets the run-time library's language and builds msg_path, menu_path and
 // resource_path from my_dpath and the language's folder (falling back to "usascii",
-// then to no folder); 0 always. Directories that would not fit their buffers are
-// reported and all three left empty.
+// then to no folder); 0. Directories that would not fit their buffers are reported, all
+// three left empty, and the result is -2: start-up then stops with that status and the
+// error text "text directory too long".
 int vdp_uinit_MsgpathMake(int language);
 // The buffers themselves.
 char* get_vyndevdll_msg_path();
@@ -59,11 +66,13 @@ extern char resource_path[YRL_TEXT_DIR_SIZE];
 int set_app_context(int context_id, const char* text_dir);
 int get_app_context(int* context_id, const char** text_dir);
 
-// my_epath / my_dpath converted into the caller's wide buffer; 0. The buffer needs one
-// wide character per byte of the path and the terminator.
+// my_epath / my_dpath converted into the caller's buffer of VYN_PATH_SIZE wide
+// characters: 0. A path that does not fit is not cut, as a cut path names another file:
+// the buffer is left empty and the result is -1. A null buffer takes nothing (0).
 VynError VynToolkitApplExecPathGet(VynWchar* path);
 VynError VynToolkitApplTextPathGet(VynWchar* path);
-// Both at once through the run-time library's conversion; 1.
+// Both at once, into buffers of VYN_PATH_SIZE wide characters, by the same rule: 1, or 0
+// when either did not fit (that one left empty).
 int vyn_get_vyndevdat_info(VynWchar* exec_path, VynWchar* text_dir);
 
 // The host's text as the start-up reads it: a null string reads as "".

@@ -50,14 +50,16 @@ bool append_bounded(char* to, int size, const char* text) {
   return copy_bounded(to + used, size - static_cast<int>(used), text);
 }
 
-// A name as the tables keep it: a name of VYN_TEST_NAME_KEEP or more characters becomes
-// its first 34 characters followed by "..". Reports and rows are both compared in this
-// form, so that a shortened row is found again by the next report of its function.
+// Characters of a long name that the statistics table shows before its "..".
+constexpr std::size_t kShortenedName = 34;
+
+// A name as the table shows it: a name of VYN_TEST_NAME_KEEP or more characters becomes
+// its first 34 characters followed by "..".
 void kept_name(const char* function, char* out) {
   std::size_t n = std::strlen(function);
   if (n >= static_cast<std::size_t>(VYN_TEST_NAME_KEEP)) {
-    std::memcpy(out, function, 34);
-    std::memcpy(out + 34, "..", 3);
+    std::memcpy(out, function, kShortenedName);
+    std::memcpy(out + kShortenedName, "..", 3);
   } else {
     std::memcpy(out, function, n + 1);
   }
@@ -173,10 +175,12 @@ int VynTestErrlogOpen(const char* name, const char* version, const char* build) 
   if (VynTestRunmodeGet() == VYN_TEST_RUNMODE_SILENT) return 0;
   char dir[VYN_TEST_PATH_SIZE] = "";
   bool fits = true;
-  if (const char* env = std::getenv("VYNTOOL_LOG_DIR")) {
+  // Windows keeps no empty variables: an empty value names no directory, as an unset
+  // one, and the log goes to the working directory rather than to the drive's root.
+  const char* env = std::getenv("VYNTOOL_LOG_DIR");
+  if (env && *env) {
     fits = copy_bounded(dir, sizeof dir, env);
-    std::size_t n = std::strlen(dir);
-    if (n == 0 || dir[n - 1] != '/') fits = append_bounded(dir, sizeof dir, "/") && fits;
+    if (dir[std::strlen(dir) - 1] != '/') fits = append_bounded(dir, sizeof dir, "/") && fits;
   }
   vek::ivek_printf("   Logfile dir : %s\n", dir);
   // The base name is cut in a copy: the caller's text may be a literal or still in use.
@@ -259,12 +263,12 @@ int VynTestStatisticWrite(const char* function, const char* caller, VynError sta
   row.count = 1;
   row.status = status;
   kept_name(function, row.name);
+  copy_bounded(row.text, sizeof row.text, function);
   int size = 0;
   if (VynArraySizeGet(statistic_table, &size) != VYN_TK_NO_ERROR) return 0;
   VynTestStatisticRow* rows = static_cast<VynTestStatisticRow*>(statistic_table);
   for (int i = 0; i < size; ++i) {
-    if (rows[i].status == status &&
-        std::strncmp(rows[i].name, row.name, VYN_TEST_NAME_KEEP) == 0) {
+    if (rows[i].status == status && std::strcmp(rows[i].text, row.text) == 0) {
       ++rows[i].count;
       return 1;
     }
@@ -281,6 +285,8 @@ int VynTestStatisticCmp(const void* a, const void* b) {
   const VynTestStatisticRow* row_b = static_cast<const VynTestStatisticRow*>(b);
   int by_name = std::strncmp(row_a->name, row_b->name, VYN_TEST_NAME_KEEP);
   if (by_name != 0) return by_name;
+  int by_text = std::strncmp(row_a->text, row_b->text, sizeof row_a->text);
+  if (by_text != 0) return by_text;
   if (row_a->status < row_b->status) return -1;
   return row_a->status > row_b->status ? 1 : 0;
 }

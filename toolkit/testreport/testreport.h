@@ -32,13 +32,18 @@ constexpr int VYN_TEST_LINE_SIZE = 100;
 // texts are cut to fit (a log path that had to be cut is not opened).
 constexpr int VYN_TEST_PATH_SIZE = 512;
 
-// One row of the statistics table: how often function answered status.
+// One row of the statistics table: how often function answered status. name is what the
+// close writes: the function text, or its first 34 characters and ".." when it has
+// VYN_TEST_NAME_KEEP or more. text is the function text as the report line keeps it (cut
+// to VYN_TEST_LINE_SIZE bytes): rows are told apart by it, so that two functions whose
+// shortened names agree keep rows of their own.
 struct VynTestStatisticRow {
   int count;
   int status;
   char name[VYN_TEST_NAME_SIZE];
+  char text[VYN_TEST_LINE_SIZE];
 };
-static_assert(sizeof(VynTestStatisticRow) == 48);
+static_assert(sizeof(VynTestStatisticRow) == 148);
 
 // Reports the status of the host call function (as a rule "VynX()") made by caller.
 // error_flag is, as a rule, status != 0; a failure listed as permitted clears it.
@@ -64,7 +69,8 @@ int VynTestErrlogReopen();
 // when no log is open. caller is not kept.
 int VynTestStatisticWrite(const char* function, const char* caller, VynError status);
 // Order of the statistics rows (addresses of two VynTestStatisticRow): by name over its
-// kept characters, byte-wise, then by status ascending.
+// kept characters, byte-wise, then by function text (rows of two functions whose
+// shortened names agree), then by status ascending.
 int VynTestStatisticCmp(const void* a, const void* b);
 
 // Takes the trail-file name from the last argument (index 1 on) that contains "+trail:":

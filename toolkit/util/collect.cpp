@@ -316,6 +316,9 @@ VynError VynUtilByNameFilterAction(VynModelitem* item, void* data) {
   VynError status = VynModelitemNameGet(item, name);
   if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_CONTINUE;
   if (status != VYN_TK_NO_ERROR) return status;
+  // The host may fill the whole field without a terminator: the name is its first 31
+  // characters, as everywhere a host name is read.
+  name[31] = 0;
   return VynUtilWstrCmp(name, find->name) == 0 ? VYN_TK_NO_ERROR : VYN_TK_CONTINUE;
 }
 

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/w32/crt.h"
+#include "platform/w32/environment.h"
+#include "platform/w32/file.h"
+#include "platform/w32/tempfile.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/strutil.h"
 #include "runtime/text/wide.h"
@@ -128,29 +131,90 @@ char* VynUtilModelnameGet(VynMdl* model, char* name_out, char* type_out) {
   return name_out;
 }
 
+namespace {
+
+// The narrow form of a wide file name into path (VYN_UTIL_NARROW_SIZE bytes); false when
+// it does not fit whole, as a cut name would name another file.
+bool file_name_narrow(const VynWchar* file_name, char* path) {
+  return vek::wstostr_bounded(path, VYN_UTIL_NARROW_SIZE, file_name) == 0;
+}
+
+// A file written beside its target under a temporary name, which replaces the target in
+// one step only once it is whole: the target holds its old content or the new one, never
+// a part, and no temporary file stays behind.
+struct ReplacingFile {
+  char target[VYN_UTIL_NARROW_SIZE];     // the full name of the file to replace
+  char temporary[VYN_UTIL_NARROW_SIZE];  // the file written, in the target's folder
+  std::FILE* stream;
+};
+
+// Makes the temporary file beside path and opens it for writing; false when the full
+// name does not fit, names a folder, or the temporary file cannot be made.
+bool replacing_open(const char* path, ReplacingFile* file) {
+  char* file_part = nullptr;
+  w32::DWORD length =
+      w32::GetFullPathNameA(path, static_cast<w32::DWORD>(sizeof file->target), file->target,
+                            &file_part);
+  if (length == 0 || length >= sizeof file->target || !file_part) return false;
+  char folder[VYN_UTIL_NARROW_SIZE];
+  std::size_t folder_length = static_cast<std::size_t>(file_part - file->target);
+  std::memcpy(folder, file->target, folder_length);
+  folder[folder_length] = '\0';
+  if (w32::GetTempFileNameA(folder, "yrl", 0, file->temporary) == 0) return false;
+  file->stream = w32::fopen(file->temporary, "w");
+  if (file->stream) return true;
+  w32::DeleteFileA(file->temporary);
+  return false;
+}
+
+// Closes the temporary file and, when it was written whole, puts it in the target's
+// place; otherwise removes it. True when the target was replaced.
+bool replacing_close(ReplacingFile* file, bool written) {
+  if (std::fclose(file->stream) != 0) written = false;
+  file->stream = nullptr;
+  if (written)
+    written = w32::MoveFileExA(file->temporary, file->target,
+                               w32::MOVEFILE_REPLACE_EXISTING | w32::MOVEFILE_WRITE_THROUGH) != 0;
+  if (!written) w32::DeleteFileA(file->temporary);
+  return written;
+}
+
+// Writes the narrow form of each text, whole, as a line (a null text as an empty one),
+// and flushes; false when a write or the flush failed.
+bool lines_write(std::FILE* stream, VynWchar* const* texts, int size) {
+  char fixed[VYN_UTIL_NARROW_SIZE];
+  for (int i = 0; i < size; ++i) {
+    const VynWchar* text = texts[i] ? texts[i] : u"";
+    std::size_t room = vek::wstostr_room(static_cast<std::size_t>(VynUtilWstrLen(text)));
+    char* line = room <= sizeof fixed ? fixed : static_cast<char*>(std::malloc(room));
+    if (!line) return false;
+    vek::wstostr(line, text);
+    bool written = std::fprintf(stream, "%s\n", line) >= 0;
+    if (line != fixed) std::free(line);
+    if (!written) return false;
+  }
+  return std::fflush(stream) == 0;
+}
+
+}  // namespace
+
 VynError VynUtilWstringArrayToFile(VynArray strings, const VynWchar* file_name) {
   int size = 0;
   VynError status = VynArraySizeGet(strings, &size);
   if (status != VYN_TK_NO_ERROR) return status;
   if (!file_name) return VYN_TK_GENERAL_ERROR;
   char path[VYN_UTIL_NARROW_SIZE];
-  vek::wstostr_bounded(path, sizeof path, file_name);
-  std::FILE* file = w32::fopen(path, "w");
-  if (!file) return VYN_TK_GENERAL_ERROR;
-  VynWchar** texts = static_cast<VynWchar**>(strings);
-  for (int i = 0; i < size; ++i) {
-    char line[VYN_UTIL_NARROW_SIZE] = "";
-    if (texts[i]) vek::wstostr_bounded(line, sizeof line, texts[i]);
-    std::fprintf(file, "%s\n", line);
-  }
-  std::fclose(file);
-  return VYN_TK_NO_ERROR;
+  if (!file_name_narrow(file_name, path)) return VYN_TK_BAD_INPUTS;
+  ReplacingFile file;
+  if (!replacing_open(path, &file)) return VYN_TK_GENERAL_ERROR;
+  bool written = lines_write(file.stream, static_cast<VynWchar* const*>(strings), size);
+  return replacing_close(&file, written) ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
 }
 
 VynError VynUtilFileToWstringArray(const VynWchar* file_name, VynArray* strings) {
   if (!file_name) return VYN_TK_GENERAL_ERROR;
   char path[VYN_UTIL_NARROW_SIZE];
-  vek::wstostr_bounded(path, sizeof path, file_name);
+  if (!file_name_narrow(file_name, path)) return VYN_TK_BAD_INPUTS;
   std::FILE* file = w32::fopen(path, "r");
   if (!file) return VYN_TK_GENERAL_ERROR;
   VynError status = VYN_TK_NO_ERROR;
@@ -162,6 +226,8 @@ VynError VynUtilFileToWstringArray(const VynWchar* file_name, VynArray* strings)
     status = VynWstringArrayObjectAdd(strings, -1, 1, &pointer);
     if (status != VYN_TK_NO_ERROR) break;
   }
+  // A read that failed is no end of the file: the lines after it were not read.
+  if (status == VYN_TK_NO_ERROR && std::ferror(file)) status = VYN_TK_GENERAL_ERROR;
   std::fclose(file);
   return status;
 }

@@ -3,6 +3,8 @@
 #include "toolkit/cabling/cabling.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "host/store/assemblies.h"
+#include "host/plugin/call_log.h"
 #include "host/store/models.h"
 #include "tests/toolkit/toolkit_test.h"
 #include "toolkit/api/app_api.h"
@@ -33,6 +36,9 @@ struct Cabling {
   VynError param_result = 0;
   VynError length_result = 1;
   VynError end_result = 0;
+  std::vector<VynMdl> harness_models;
+  bool no_list = false;  // the host answers its count but no list
+  const VynName* bundle_list = nullptr;  // when set, the bundle's names instead of the vector
   std::vector<VynWord> create_words;  // the first two words of the last create
 };
 
@@ -41,7 +47,13 @@ Cabling& cabling() {
   return c;
 }
 
-std::u16string text(const VynWchar* name) { return name ? std::u16string(name) : u"<null>"; }
+// A name as the older calls hand it: at most 32 characters, maybe with no terminator.
+std::u16string text(const VynWchar* name) {
+  if (!name) return u"<null>";
+  std::size_t length = 0;
+  while (length < 32 && name[length]) ++length;
+  return std::u16string(name, length);
+}
 
 VynError get_cable_id(int, VynWord, const VynWchar* name, int* id) {
   auto it = cabling().cables.find(text(name));
@@ -81,8 +93,24 @@ VynError get_wire_length(int, VynWord, VynWord, VynWord length) {
 
 VynError get_bundle_cables(int, VynWord, VynWord, VynWord, VynWord, VynWord names) {
   *reinterpret_cast<const VynName**>(names) =
-      reinterpret_cast<const VynName*>(cabling().bundle_names.data());
-  return static_cast<VynError>(cabling().bundle_names.size());
+      cabling().bundle_list ? cabling().bundle_list
+                            : reinterpret_cast<const VynName*>(cabling().bundle_names.data());
+  return cabling().bundle_list ? 1 : static_cast<VynError>(cabling().bundle_names.size());
+}
+
+// The harness models of an assembly or a wire, as the host's list (or no list).
+VynError harness_list(VynWord list) {
+  *reinterpret_cast<VynMdl**>(list) = cabling().no_list ? nullptr : cabling().harness_models.data();
+  return static_cast<VynError>(cabling().harness_models.size());
+}
+VynError get_assy_harnesses(int, VynWord, VynWord, VynWord list) { return harness_list(list); }
+VynError get_wire_harnesses(int, VynWord, VynWord, VynWord list) { return harness_list(list); }
+
+// Two spools, or their count with no list.
+VynError get_assy_spools(int, VynWord, VynWord names) {
+  static const NameEntry spools[] = {{u"S1"}, {u"S2"}};
+  *reinterpret_cast<const NameEntry**>(names) = cabling().no_list ? nullptr : spools;
+  return 2;
 }
 
 // The host's connector tables, each ended by -1 (and led by one when asked), one after
@@ -127,6 +155,9 @@ class CablingTest : public yrltest::ToolkitTest {
         yrltest::host_row(&get_assy_connectors, "vyncbl_get_assy_connectors_v"),
         yrltest::host_row(&release_memb_id_tab, "vyn_release_memb_id_tab_v"),
         yrltest::host_row(&routing_end, "vyncbl_routing_end_v"),
+        yrltest::host_row(&get_assy_harnesses, "vyncbl_get_assy_harnesses_v"),
+        yrltest::host_row(&get_wire_harnesses, "vyncbl_get_wire_harnesses_v"),
+        yrltest::host_row(&get_assy_spools, "vyncbl_get_assy_spools_v"),
     };
     bind_table();
     std::string error;
@@ -134,6 +165,12 @@ class CablingTest : public yrltest::ToolkitTest {
     part = yrlhost::host_model_create(yrlhost::model_type_part, "PLUG", error);
     ASSERT_TRUE(assembly && part) << error;
     ASSERT_EQ(VynCblSpoolInit(assembly, u"SPOOL_A", &spool), 0);
+  }
+  // The cables of bundle 10 of the assembly, as the older calls answer them.
+  VynError bundle_cables(VynArray* cables, int* count) {
+    VynCblCable bundle{};
+    EXPECT_EQ(VynCblCableInit(10, u"BUNDLE", assembly, &bundle), 0);
+    return VynCblBundleCablesGet(&bundle, 1, cables, count);
   }
   VynMdl assembly = nullptr, part = nullptr;
   VynCblSpool spool{};
@@ -192,8 +229,10 @@ TEST_F(CablingTest, ResultsTranslate) {
   double length = 0;
   EXPECT_EQ(VynCblCableLengthGet(&cable, &length), 0);
   EXPECT_EQ(length, 12.5);
-  cabling().length_result = 0;
-  EXPECT_EQ(VynCblCableLengthGet(&cable, &length), -1);
+  for (VynError failed : {0, -1, -2}) {
+    cabling().length_result = failed;
+    EXPECT_EQ(VynCblCableLengthGet(&cable, &length), -1) << failed;
+  }
   EXPECT_EQ(VynCblRoutingEnd(5), 0);
   cabling().end_result = 3;
   EXPECT_EQ(VynCblRoutingEnd(5), -1);
@@ -202,11 +241,9 @@ TEST_F(CablingTest, ResultsTranslate) {
 TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   cabling().cables = {{u"A", 1}, {u"B", 2}};
   cabling().bundle_names = {NameEntry{u"A"}, NameEntry{u"B"}};
-  VynCblCable bundle{};
-  ASSERT_EQ(VynCblCableInit(10, u"BUNDLE", assembly, &bundle), 0);
   VynArray cables = nullptr;
   int count = 0;
-  ASSERT_EQ(VynCblBundleCablesGet(&bundle, 1, &cables, &count), 0);
+  ASSERT_EQ(bundle_cables(&cables, &count), 0);
   ASSERT_EQ(count, 2);
   const auto* records = static_cast<const VynCblCable*>(cables);
   EXPECT_EQ(records[1].id, 2);
@@ -214,8 +251,86 @@ TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   VynArrayFree(&cables);
 
   cabling().bundle_names.push_back(NameEntry{u"Z"});
-  EXPECT_EQ(VynCblBundleCablesGet(&bundle, 1, &cables, &count), -1);
+  EXPECT_EQ(bundle_cables(&cables, &count), -1);
   EXPECT_EQ(cables, nullptr);
+}
+
+// A name entry of the host's is 32 characters with no terminator: one that ends where
+// the host's memory ends is read no further than its 31st character.
+TEST_F(CablingTest, HostNameEntriesAreReadWithinTheEntry) {
+  long page = sysconf(_SC_PAGESIZE);
+  void* block = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(block) + page, page, PROT_NONE), 0);
+  auto* entry = reinterpret_cast<VynWchar*>(static_cast<char*>(block) + page - sizeof(VynName));
+  for (int i = 0; i < 32; ++i) entry[i] = u'X';
+  cabling().bundle_list = reinterpret_cast<const VynName*>(entry);
+  cabling().cables = {{std::u16string(32, u'X'), 4}};
+  VynArray cables = nullptr;
+  int count = 0;
+  ASSERT_EQ(bundle_cables(&cables, &count), 0);
+  ASSERT_EQ(count, 1);
+  const auto* record = static_cast<const VynCblCable*>(cables);
+  EXPECT_EQ(record->id, 4);
+  EXPECT_EQ(text(record->name), std::u16string(31, u'X'));
+  VynArrayFree(&cables);
+  // A harness named so, from the caller.
+  VynCblHarness harness{};
+  EXPECT_EQ(VynCblHarnessInit(1, entry, 2, &harness), 0);
+  EXPECT_EQ(text(harness.name), std::u16string(31, u'X'));
+  munmap(block, 2 * page);
+}
+
+TEST_F(CablingTest, HarnessesOfAnAssemblyAndOfAWire) {
+  std::string error;
+  VynMdl left = yrlhost::host_model_create(yrlhost::model_type_part, "LEFT_LOOM", error);
+  VynMdl right = yrlhost::host_model_create(yrlhost::model_type_part, "RIGHT_LOOM", error);
+  ASSERT_TRUE(left && right) << error;
+  cabling().harness_models = {left, right};
+  VynCblCable wire{};
+  ASSERT_EQ(VynCblCableInit(3, u"W3", assembly, &wire), 0);
+  for (bool of_wire : {false, true}) {
+    SCOPED_TRACE(of_wire);
+    VynArray harnesses = nullptr;
+    int count = 0;
+    ASSERT_EQ(of_wire ? VynCblCableHarnessesGet(&wire, &harnesses, &count)
+                      : VynCblAssemblyHarnessesGet(assembly, &harnesses, &count),
+              0);
+    ASSERT_EQ(count, 2);
+    int size = 0;
+    ASSERT_EQ(VynArraySizeGet(harnesses, &size), 0);
+    ASSERT_EQ(size, 2);
+    const auto* records = static_cast<const VynCblHarness*>(harnesses);
+    EXPECT_EQ(text(records[0].name), u"LEFT_LOOM");
+    EXPECT_EQ(text(records[1].name), u"RIGHT_LOOM");
+    EXPECT_EQ(records[1].handle, reinterpret_cast<VynWord>(right));
+    EXPECT_EQ(records[1].owner, reinterpret_cast<VynWord>(assembly));
+    VynArrayFree(&harnesses);
+  }
+
+  // A count with no list is no harness; neither are spools so.
+  cabling().no_list = true;
+  VynArray harnesses = nullptr;
+  int count = 7;
+  ASSERT_EQ(VynCblAssemblyHarnessesGet(assembly, &harnesses, &count), 0);
+  EXPECT_EQ(count, 0);
+  int size = -1;
+  EXPECT_EQ(VynArraySizeGet(harnesses, &size), 0);
+  EXPECT_EQ(size, 0);
+  VynArrayFree(&harnesses);
+  VynArray spools = nullptr;
+  count = 7;
+  ASSERT_EQ(VynCblAssemblySpoolsGet(assembly, &spools, &count), 0);
+  EXPECT_EQ(count, 0);
+  VynArrayFree(&spools);
+
+  // A record that cannot be added fails the call: no array.
+  cabling().no_list = false;
+  yrlhost::call_log_fail_on_call("VynArrayObjectAdd_v", 2, VYN_TK_GENERAL_ERROR);
+  count = 7;
+  EXPECT_EQ(VynCblAssemblyHarnessesGet(assembly, &harnesses, &count), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(harnesses, nullptr);
+  EXPECT_EQ(count, 7);
 }
 
 TEST_F(CablingTest, ConnectorsAreMatchedByTheirIdTables) {
@@ -281,6 +396,30 @@ TEST_F(CablingTest, ConnectorPathLengthsOutsideTheTableAreRefused) {
   path.table_num = 3;
   VynCblConnector connector{};
   EXPECT_EQ(VynCblConnectorInit(&path, &connector), -4);
+}
+
+// A connector's id table longer than a path holds cannot become a record: cut, it would
+// name an ancestor of the connector. The call fails; 25 ids fit.
+TEST_F(CablingTest, AConnectorTableLongerThanAPathFailsTheCall) {
+  std::vector<int> deepest(VYN_ASMCOMPPATH_MAX);
+  for (int i = 0; i < VYN_ASMCOMPPATH_MAX; ++i) deepest[static_cast<std::size_t>(i)] = i + 1;
+  cabling().connector_tables = {{4}, deepest};
+  VynArray all = nullptr;
+  int count = 0;
+  ASSERT_EQ(VynCblAssemblyConnectorsGet(assembly, &all, &count), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(static_cast<const VynCblConnector*>(all)[1].table_num, VYN_ASMCOMPPATH_MAX);
+  VynArrayFree(&all);
+
+  std::vector<int> deeper = deepest;
+  deeper.push_back(26);
+  cabling().connector_tables = {{4}, deeper, {5}};
+  cabling().released = 0;
+  count = 7;
+  EXPECT_EQ(VynCblAssemblyConnectorsGet(assembly, &all, &count), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(all, nullptr);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(cabling().released, 1);
 }
 
 TEST_F(CablingTest, RecordsAndTheirNames) {

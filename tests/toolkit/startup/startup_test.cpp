@@ -116,6 +116,26 @@ TEST_F(StartupTest, EachOutcomeOfTheStartUp) {
   }
 }
 
+// A row without a name makes a table that cannot be searched: start-up refuses it with
+// -2 and the row in the error text, binds none of it and starts nothing.
+TEST_F(StartupTest, HostTableWithARowWithoutANameIsRefused) {
+  build_table();
+  ASSERT_GT(table.size(), 3u);
+  for (std::size_t row : {std::size_t{0}, table.size() / 2, table.size() - 1}) {
+    SCOPED_TRACE(row);
+    reset_toolkit();
+    error_text[0] = 0;
+    std::vector<win_export_entry> broken = yrlhost::host_table_build(table_options);
+    broken[row].name = nullptr;
+    EXPECT_EQ(yrltest::start_plugin(yrltest::StartArgs(), broken, error_text), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(error(), "host function table row " + std::to_string(row) + " has no name");
+    EXPECT_EQ(win_export_functions, nullptr);
+    EXPECT_FALSE(application_started());
+    EXPECT_TRUE(call_log().empty());
+    EXPECT_EQ(MavrelRunmode(3), VYN_TK_GENERAL_ERROR);  // no row is ever searched
+  }
+}
+
 TEST_F(StartupTest, RefusedHostIsNeverCalled) {
   yrltest::StartArgs args;
   args.version = "24";
@@ -326,6 +346,31 @@ TEST_F(StartupTest, ApplicationPathsAsWideText) {
   EXPECT_EQ(vyn_get_vyndevdat_info(exec_path, text_dir), 1);
   EXPECT_EQ(vek::wscmp(exec_path, u"/opt/yrl/libyrlform.so"), 0);
   EXPECT_EQ(vek::wscmp(text_dir, u"/opt/yrl/text\u20ac"), 0);
+}
+
+// The callers' buffers hold VYN_PATH_SIZE characters: a path of 259 fits; a longer one
+// is not cut (it would name another file) but refused, the buffer left empty.
+TEST_F(StartupTest, ApplicationPathsStayWithinTheCallersBuffers) {
+  for (std::size_t length : {std::size_t{259}, std::size_t{260}, std::size_t{5000}}) {
+    SCOPED_TRACE(length);
+    std::string path = "/" + std::string(length - 1, 'p');
+    my_epath = my_dpath = path.c_str();
+    bool fits = length < VYN_PATH_SIZE;
+    VynWchar buffers[2][VYN_PATH_SIZE + 8];
+    for (auto getter : {&VynToolkitApplExecPathGet, &VynToolkitApplTextPathGet}) {
+      for (VynWchar& unit : buffers[0]) unit = u'#';
+      EXPECT_EQ(getter(buffers[0]), fits ? 0 : VYN_TK_GENERAL_ERROR);
+      EXPECT_EQ(std::u16string(buffers[0]), fits ? std::u16string(path.begin(), path.end()) : u"");
+      EXPECT_EQ(std::u16string(buffers[0] + VYN_PATH_SIZE, 8), std::u16string(8, u'#'));
+    }
+    for (auto& buffer : buffers)
+      for (VynWchar& unit : buffer) unit = u'#';
+    EXPECT_EQ(vyn_get_vyndevdat_info(buffers[0], buffers[1]), fits ? 1 : 0);
+    for (auto& buffer : buffers) {
+      EXPECT_EQ(std::u16string(buffer).size(), fits ? length : 0);
+      EXPECT_EQ(std::u16string(buffer + VYN_PATH_SIZE, 8), std::u16string(8, u'#'));
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/app_init.h"
 #include "platform/w32/path.h"
 #include "runtime/text/lang.h"
 #include "tests/support/serious_reports.h"
@@ -115,8 +116,8 @@ TEST_F(TextDirTest, NullTextDirectoryReadsAsEmpty) {
   EXPECT_EQ(paths(), expected("", ""));
 }
 
-// A text directory whose paths do not fit the 260-byte buffers: reported, and all three
-// directories left empty rather than overflowed or cut.
+// A text directory whose paths do not fit the 260-byte buffers: reported, all three
+// directories left empty rather than overflowed or cut, and -2.
 TEST_F(TextDirTest, TooLongTextDirectoryIsRefused) {
   // Without a language folder the longest path is D\text\resource: 14 bytes more.
   const std::pair<size_t, bool> lengths[] = {{245, true}, {246, false}, {1000, false}};
@@ -126,7 +127,7 @@ TEST_F(TextDirTest, TooLongTextDirectoryIsRefused) {
     my_dpath = d.c_str();
     std::strcpy(msg_path, "old");
     yrltest::SeriousReports reports;
-    EXPECT_EQ(vdp_uinit_MsgpathMake(0), 0);
+    EXPECT_EQ(vdp_uinit_MsgpathMake(0), fits ? 0 : VYN_TK_BAD_INPUTS);
     if (fits) {
       EXPECT_EQ(paths(), expected(d, ""));
       EXPECT_EQ(std::string(resource_path).size(), 259u);
@@ -146,9 +147,30 @@ TEST_F(TextDirTest, LanguageFolderWhoseResourcePathIsTooLong) {
   std::filesystem::create_directories(d + "/text/usascii");
   my_dpath = d.c_str();
   yrltest::SeriousReports reports;
-  EXPECT_EQ(vdp_uinit_MsgpathMake(0), 0);
+  EXPECT_EQ(vdp_uinit_MsgpathMake(0), VYN_TK_BAD_INPUTS);
   EXPECT_EQ(paths(), std::vector<std::string>({"", "", ""}));
   EXPECT_EQ(reports.lines().size(), 1u);
+}
+
+// The application cannot start without its messages, menus and dialogs: start-up
+// stops with -2 and says why in the error text; so does a later change of the context.
+TEST_F(TextDirTest, StartUpWithATextDirectoryThatCannotBeUsedFails) {
+  std::string d = "/nonexistent" + std::string(300, 'd');
+  yrltest::StartArgs args;
+  args.text_dir = d.c_str();
+  {
+    yrltest::SeriousReports quiet;
+    EXPECT_EQ(start(args), VYN_TK_BAD_INPUTS);
+  }
+  EXPECT_EQ(error(), "text directory too long");
+  EXPECT_EQ(YrlMsgFile[0], 0);  // the application's start-up did not run
+  EXPECT_EQ(paths(), std::vector<std::string>({"", "", ""}));
+
+  args.text_dir = dir_.path().c_str();
+  ASSERT_EQ(start(args), 0);
+  yrltest::SeriousReports quiet;
+  EXPECT_EQ(set_app_context(7, d.c_str()), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(paths(), std::vector<std::string>({"", "", ""}));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/plugin/call_log.h"
+#include "platform/w32/path.h"
+#include "platform/w32/path_testing.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -192,6 +195,28 @@ TEST_F(TestReportTest, LogNameIsCutAtItsFirstDotInACopy) {
   EXPECT_NE(yrltest::read_file(here.path() + "/here.log").find(kHeadBottom), std::string::npos);
 }
 
+// Windows keeps no empty variables: an empty log directory is none, and the log goes to
+// the working directory, not to the root of the drive. The drive is a sandbox whose
+// current directory is "\work".
+TEST_F(TestReportTest, EmptyLogDirectoryIsTheWorkingDirectory) {
+  TempDir drive;
+  std::filesystem::create_directories(drive.file("work"));
+  ASSERT_TRUE(w32::w32_set_drive('C', drive.path().c_str()));
+  ASSERT_TRUE(w32::path_testing_set_directory('C', "\\work"));
+  use_mode("report");
+  env.set("VYNTOOL_LOG_DIR", "");
+  {
+    ConsoleCapture console;
+    VynTestErrlogOpen("empty", "25", "2003100");
+    EXPECT_EQ(console.out(), "   Logfile dir : \n");
+  }
+  VynTestErrlogWrite("here\n");
+  VynTestErrlogClose();
+  EXPECT_NE(yrltest::read_file(drive.file("work/empty.log")).find(kHeadBottom + std::string("here\n")),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(drive.file("empty.log")));
+}
+
 TEST_F(TestReportTest, EveryLineReachesTheFileAndCloseEndsTheLog) {
   use_mode("report");
   open_log();
@@ -218,6 +243,19 @@ TEST_F(TestReportTest, OverlongTextsAreBounded) {
   env.set("VYNTOOL_LOG_DIR", deep.c_str());
   open_log();
   VynTestCallReport("VynA()", "B()", 0, 0);  // dropped, no crash
+
+  // Not even when the cut path names a file that could be made: a directory that exists,
+  // long enough that "<dir>/abcdefghij.log" is cut in its last name ("abcdefghij." fits).
+  const std::size_t wanted = VYN_TEST_PATH_SIZE - 1 - std::strlen("/abcdefghij.");
+  std::string folders = dir.path();
+  while (wanted - folders.size() > 101) folders += "/" + std::string(99, 'f');
+  folders += "/" + std::string(wanted - folders.size() - 1, 'g');
+  std::filesystem::create_directories(folders);
+  ASSERT_EQ((folders + "/abcdefghij.").size(), std::size_t{VYN_TEST_PATH_SIZE - 1});
+  env.set("VYNTOOL_LOG_DIR", folders.c_str());
+  open_log("abcdefghij");
+  VynTestCallReport("VynA()", "B()", 0, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folders));
 
   // A trail name is cut to its buffer; a function text too long for the line is cut
   // and the line still ends in a newline.
@@ -308,7 +346,8 @@ TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
   EXPECT_EQ(VynTestStatisticWrite("VynA()", "B()", 0), 0);  // no log yet
   open_log();
   EXPECT_EQ(yrlhost::call_log_of("VynArrayAlloc_v").size(), 1u);
-  // 39 and 38 characters: both kept as their first 34 followed by "..".
+  // 39 and 38 characters: both shown as their first 34 followed by "..", and counted
+  // apart, as they are two functions.
   const std::string long1 = "VynAVeryLongFunctionNameThatGoesOnAnd()";
   const std::string long2 = "VynAVeryLongFunctionNameThatGoesOn()..";
   ASSERT_EQ(long2.size(), 38u);
@@ -325,31 +364,39 @@ TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
   VynTestCallReport("VynA()", "B()", -5, 1);
   VynTestCallReport(long2.c_str(), "B()", 0, 0);
   VynTestErrlogClose();
-  std::string kept = long1.substr(0, 34) + "..";
+  std::string shown = "VynAVeryLongFunctionNameThatGoesOn..";
   EXPECT_EQ(body(), "# mid\n" + stat_row("VynA()", "-5", " 1") + stat_row("VynA()", "-1", " 3") +
                         stat_row("VynA()", " 0", " 1") + stat_row("VynA()", " 3", " 1") +
-                        stat_row(kept, " 0", " 3") + stat_row("VynMdlCurrentGet()", " 0", " 2"));
+                        stat_row(shown, " 0", " 1") + stat_row(shown, " 0", " 2") +
+                        stat_row("VynMdlCurrentGet()", " 0", " 2"));
   EXPECT_EQ(yrlhost::call_log_of("VynArrayFree_v").size(), 1u);
   // Closed: nothing more is counted.
   EXPECT_EQ(VynTestStatisticWrite("VynA()", "B()", 0), 0);
 }
 
 TEST_F(TestReportTest, StatisticOrder) {
-  VynTestStatisticRow a{1, 0, "VynA()"};
-  VynTestStatisticRow b{9, -1, "VynB()"};
-  VynTestStatisticRow a_neg{1, -3, "VynA()"};
+  VynTestStatisticRow a{1, 0, "VynA()", "VynA()"};
+  VynTestStatisticRow b{9, -1, "VynB()", "VynB()"};
+  VynTestStatisticRow a_neg{1, -3, "VynA()", "VynA()"};
   EXPECT_LT(VynTestStatisticCmp(&a, &b), 0);
   EXPECT_GT(VynTestStatisticCmp(&b, &a), 0);
   EXPECT_LT(VynTestStatisticCmp(&a_neg, &a), 0);
   EXPECT_GT(VynTestStatisticCmp(&a, &a_neg), 0);
   EXPECT_EQ(VynTestStatisticCmp(&a, &a), 0);
-  // Names differing only beyond their kept characters compare equal.
-  VynTestStatisticRow x{1, 0, {}};
-  VynTestStatisticRow y{1, 0, {}};
-  std::string same(VYN_TEST_NAME_KEEP, 'n');
-  std::memcpy(x.name, (same + "x").c_str(), VYN_TEST_NAME_KEEP + 2);
-  std::memcpy(y.name, (same + "y").c_str(), VYN_TEST_NAME_KEEP + 2);
-  EXPECT_EQ(VynTestStatisticCmp(&x, &y), 0);
+  // Rows whose shown names agree go by their function texts, then by status: the rows
+  // of one function stay together.
+  const std::string shown = std::string(34, 'n') + "..";
+  VynTestStatisticRow x{1, 5, {}, {}};
+  VynTestStatisticRow y{1, -5, {}, {}};
+  VynTestStatisticRow x_neg{1, -7, {}, {}};
+  for (VynTestStatisticRow* row : {&x, &y, &x_neg}) std::memcpy(row->name, shown.c_str(), 37);
+  std::memcpy(x.text, (std::string(40, 'n') + "x").c_str(), 42);
+  std::memcpy(x_neg.text, x.text, 42);
+  std::memcpy(y.text, (std::string(40, 'n') + "y").c_str(), 42);
+  EXPECT_LT(VynTestStatisticCmp(&x, &y), 0);
+  EXPECT_GT(VynTestStatisticCmp(&y, &x), 0);
+  EXPECT_LT(VynTestStatisticCmp(&x_neg, &x), 0);
+  EXPECT_EQ(VynTestStatisticCmp(&x, &x), 0);
 }
 
 // ---- Test file names

@@ -459,4 +459,36 @@ TEST_F(CollectNotFoundTest, DatumPointsOfAssemblyComponents) {
   EXPECT_EQ(count, 7);
 }
 
+// A host that fills the whole 32-character name field, with no terminator.
+VynError name_fills_the_field(int, VynModelitem*, VynWchar* name) {
+  for (int i = 0; i < 32; ++i) name[i] = u'N';
+  return 0;
+}
+
+class CollectFullNameTest : public CollectTest {
+ protected:
+  std::vector<win_export_entry> extra_rows() override {
+    return {yrltest::host_row(&name_fills_the_field, "VynModelitemNameGet_v")};
+  }
+};
+
+// Such a name is its first 31 characters, as everywhere a host name is read; nothing
+// past the field is compared.
+TEST_F(CollectFullNameTest, ANameThatFillsItsFieldIsItsFirst31Characters) {
+  VynModelitem item{3, boss, part};
+  const std::u16string n31(31, u'N'), n32(32, u'N');
+  const std::u16string lower31(31, u'n');
+  const struct {
+    const std::u16string* name;
+    VynError expected;
+  } rows[] = {{&n31, 0}, {&lower31, 0}, {&n32, VYN_TK_CONTINUE}};
+  for (const auto& row : rows) {
+    VynUtilFindData data{nullptr, row.name->c_str()};
+    EXPECT_EQ(VynUtilByNameFilterAction(&item, &data), row.expected) << row.name->size();
+  }
+  VynFeature found{0, -1, nullptr};
+  EXPECT_EQ(VynUtilFindFeatureByName(part, n31.c_str(), &found), 0);
+  EXPECT_EQ(found.id, boss);
+}
+
 }  // namespace

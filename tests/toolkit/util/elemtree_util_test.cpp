@@ -87,6 +87,8 @@ TEST_F(ElemtreeUtilTest, CreateRefusesRowsWithoutAParentAndLeavesNothing) {
   const std::vector<std::vector<VynUtilElemtreeRow>> bad = {
       {row(0, 386), row(2, 450)},                            // skips a level
       {row(0, 386), row(1, 447), row(0, 386), row(2, 450)},  // the new root has no 447
+      // the second 447 has no 450 below it: a level-3 row has no parent
+      {row(0, 386), row(1, 447), row(2, 450), row(1, 447), row(3, 451)},
       {row(1, 447)},                                         // no root at all
       {row(0, 386), row(VYN_UTIL_TREE_LEVELS, 450)},         // beyond the kept levels
       {row(-1, 386)},

@@ -1,11 +1,17 @@
 // The message, input, model-name and file utilities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/util/host_arrays.h"
+#include "platform/w32/fault_testing.h"
+#include "platform/w32/path.h"
+#include "tests/fileaccess/fault_sweep.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/toolkit_test.h"
@@ -132,6 +138,16 @@ TEST_F(StrinputTest, StringInputKeepsEveryCharacterAndStaysWithinMaxLength) {
   EXPECT_EQ(script().string_max_lengths, std::vector<int>(5, 7));
   EXPECT_EQ(VynUtilStringGet(out, u"x", 0), 0);
   EXPECT_EQ(VynUtilStringGet(nullptr, u"x", 7), 0);
+}
+
+TEST_F(StrinputTest, StringInputFromAHostThatFillsTheWholeTextStaysWithinMaxLength) {
+  VynWchar out[16];
+  for (VynWchar& unit : out) unit = u'#';
+  script().strings = {u"much too long"};
+  script().strings_fill_whole = true;  // eight characters, no terminator
+  EXPECT_EQ(VynUtilStringGet(out, nullptr, 7), 1);
+  EXPECT_EQ(std::u16string(out), u"much to");
+  EXPECT_EQ(std::u16string(out + 8, 8), std::u16string(8, u'#'));
 }
 
 TEST_F(StrinputTest, ModelnameGetGivesTheCurrentModelsNameAndTypeLowerCased) {
@@ -269,6 +285,113 @@ TEST_F(StrfileTest, FailuresOfTheHostArrayAreReturned) {
   yrlhost::call_log_fail_on_call("VynWstringArrayObjectAdd_v", 2, VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(VynUtilFileToWstringArray(in.c_str(), &strings), VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(texts(), std::vector<std::u16string>({u"a\n"}));
+}
+
+// Every regular file below a directory, as paths relative to it.
+std::vector<std::string> files_below(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(StrfileTest, AWriteThatFailsLeavesTheFileAsItWasAndNoOther) {
+  for (int i = 0; i < 5; ++i) add(std::u16string(200, u'a' + i));
+  std::u16string path = wide(dir.file("out.txt"));
+  // A new file and one that exists; the disk takes 100 bytes a file.
+  for (bool exists : {false, true}) {
+    SCOPED_TRACE(exists);
+    if (exists) yrltest::write_file(dir.file("out.txt"), "old\n");
+    VynError status;
+    {
+      yrltest::FileSizeLimit limit(100);
+      status = VynUtilWstringArrayToFile(strings, path.c_str());
+    }
+    EXPECT_EQ(status, VYN_TK_GENERAL_ERROR);
+    EXPECT_EQ(files_below(dir.path()), exists ? std::vector<std::string>{"out.txt"}
+                                              : std::vector<std::string>{});
+    if (exists) {
+      EXPECT_EQ(yrltest::read_file(dir.file("out.txt")), "old\n");
+    }
+  }
+  // With room, the file is replaced whole.
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  EXPECT_EQ(yrltest::read_file(dir.file("out.txt")).size(), 5u * 201u);
+  EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
+// Each call the write makes, failed in turn (a full disk, a denied access, a write cut
+// short): the file keeps its old text unless the answer is 0, and then holds the new one
+// whole; no temporary file stays.
+TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
+  add(u"FRONT");
+  add(u"TOP");
+  std::u16string path = wide(dir.file("views.txt"));
+  yrltest::SweepOp op;
+  op.label = "string array to file";
+  op.setup = [&] { yrltest::write_file(dir.file("views.txt"), "old\n"); };
+  op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
+  op.check = [&](const yrltest::SweepRun& run) {
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
+        << run.why;
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"views.txt"}) << run.why;
+  };
+  auto calls = yrltest::sweep_faults(op);
+  std::vector<std::string> names;
+  for (const auto& call : calls) names.push_back(call.first);
+  for (const char* call : {"fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
+    EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+
+  // A read that fails is no end of the file.
+  w32::fault_testing_fail_on_call("ReadFile", 1, w32::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(VynUtilFileToWstringArray(path.c_str(), &strings), VYN_TK_GENERAL_ERROR);
+  w32::fault_testing_reset();
+}
+
+// A name whose narrow form does not fit is refused whole, never cut (a cut name names
+// another file), on a drive of its own. One of 259 bytes fits.
+TEST_F(StrfileTest, NamesThatDoNotFitAreRefused) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  const std::string a(100, 'a'), b(100, 'b');
+  std::filesystem::create_directories(drive.file(a + "/" + b));
+  add(u"line");
+  const std::string fits = "D:\\" + a + "\\" + b + "\\" + std::string(50, 'c') + ".txt";
+  ASSERT_EQ(fits.size(), 259u);
+  std::u16string name = wide(fits);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, name.c_str()), 0);
+  EXPECT_EQ(VynUtilFileToWstringArray(name.c_str(), &strings), 0);
+  EXPECT_EQ(texts().back(), u"line\n");
+  const std::string written = a + "/" + b + "/" + std::string(50, 'c') + ".txt";
+  EXPECT_EQ(files_below(drive.path()), std::vector<std::string>{written});
+
+  // One more character, or many, and nothing is written or read.
+  for (std::size_t extra : {std::size_t{1}, std::size_t{300}}) {
+    SCOPED_TRACE(extra);
+    std::u16string longer = wide("D:\\" + a + "\\" + b + "\\" + std::string(50 + extra, 'c') + ".txt");
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, longer.c_str()), VYN_TK_BAD_INPUTS);
+    int before = yrlhost::host_array_size(strings);
+    EXPECT_EQ(VynUtilFileToWstringArray(longer.c_str(), &strings), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(yrlhost::host_array_size(strings), before);
+    EXPECT_EQ(files_below(drive.path()), std::vector<std::string>{written});
+  }
+}
+
+TEST_F(StrfileTest, LongStringsAreWrittenWholeAndAFolderIsNotReplaced) {
+  add(std::u16string(600, u'x'));
+  add(u"caf\u00e9");
+  std::u16string path = wide(dir.file("long.txt"));
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  EXPECT_EQ(yrltest::read_file(dir.file("long.txt")), std::string(600, 'x') + "\ncaf\xe9\n");
+
+  std::filesystem::create_directories(dir.file("folder/inside"));
+  std::u16string folder = wide(dir.file("folder"));
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, folder.c_str()), VYN_TK_GENERAL_ERROR);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder/inside")));
+  std::u16string slash = wide(dir.file("folder/"));
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, slash.c_str()), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"long.txt"});
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct Script {
   std::deque<std::optional<int>> ints;
   std::deque<std::optional<double>> doubles;
   std::vector<int> string_max_lengths;  // the max_length of each string read
+  // A host that fills the whole text it is given, max_length + 1 characters, with no
+  // terminator, when the answer is that long.
+  bool strings_fill_whole = false;
   // The messages shown: file and key.
   std::vector<std::pair<std::u16string, std::string>> messages;
   // The current model and its data.
@@ -49,9 +52,10 @@ inline VynError string_read(int, int max_length, VynWchar* text) {
   script().string_max_lengths.push_back(max_length);
   std::optional<std::u16string> answer = next(script().strings);
   if (!answer) return VYN_TK_USER_ABORT;
-  std::size_t units = std::min(answer->size(), static_cast<std::size_t>(max_length));
+  std::size_t room = static_cast<std::size_t>(max_length) + (script().strings_fill_whole ? 1 : 0);
+  std::size_t units = std::min(answer->size(), room);
   std::memcpy(text, answer->data(), units * sizeof(VynWchar));
-  text[units] = 0;
+  if (units < room || !script().strings_fill_whole) text[units] = 0;
   return 0;
 }
 

@@ -347,6 +347,21 @@ TEST(VecmathArcs, CircleThroughThreePoints) {
   EXPECT_NEAR(centre[1], 1, 1e-12);
   EXPECT_NEAR(centre[2], 1, 1e-12);
 
+  // A scalene triangle in a tilted plane: the circle of radius 2 about (1, 2, 3) in the
+  // plane of the unit axes e1 = (1, 2, 2) / 3 and e2 = (2, 1, -2) / 3, at the angles 0.3,
+  // 1.9 and 4.0.
+  const double c3[3] = {1, 2, 3};
+  const double e1[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
+  const double e2[3] = {2.0 / 3, 1.0 / 3, -2.0 / 3};
+  double on[3][3];
+  const double angles[3] = {0.3, 1.9, 4.0};
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i)
+      on[k][i] = c3[i] + 2 * (std::cos(angles[k]) * e1[i] + std::sin(angles[k]) * e2[i]);
+  EXPECT_EQ(VynUtilArc3Points(on[0], on[1], on[2], &radius, centre), 1);
+  EXPECT_NEAR(radius, 2, 1e-12);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(centre[i], c3[i], 1e-12) << i;
+
   struct Case {
     const char* what;
     double a[3], b[3], c[3];
