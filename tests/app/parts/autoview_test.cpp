@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,11 +121,28 @@ TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   EXPECT_EQ(id, feature_id(part, "TOP"));
 }
 
+// The part's sheet takes the drawing scale; a damaged stored one is taken as 1, never
+// handed to the host as a mirroring or nan scale.
+TEST_F(AutoView, TheNewSheetTakesAUsableDrawingScale) {
+  declare("FRONT", 2, 0, 0, 40, 20);
+  int n = 0;
+  for (double stored : {0.5, -2.0, std::nan("")}) {
+    SCOPED_TRACE(stored);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", stored), 0);
+    const std::string name = "PART" + std::to_string(++n);
+    VynMdl part = template_part(name);
+    ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    const yrlhost::DrawingScale& made = yrlhost::host_drawing(drawing)->scales.back();
+    EXPECT_EQ(made.model, yrlhost::utf16_from_text(name));
+    EXPECT_EQ(made.scale, stored > 0 ? stored : 1.0);
+  }
+}
+
 TEST_F(AutoView, BottomAndLeftMapToTheSecondSides) {
   declare("BOTTOM", 4, 0, 0, 40, 20);
   declare("LEFT", 6, 60, 0, 80, 20);
   declare("FRONT", 2, 100, 0, 140, 20);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
   EXPECT_EQ(stored("BLOCK"), "BOTTOM,TOP(Side2)," + std::to_string(feature_id(part, "TOP")) + " | FRONT,FRONT(Side1)," +
                                  std::to_string(feature_id(part, "FRONT")) + " | LEFT,RIGHT(Side2)," +
