@@ -42,13 +42,43 @@ int layer_get(VynMdl model, const char* name, VynLayer* layer) {
   return VynMdlLayerGet(model, wide, layer);
 }
 
-// Creates (or hands out the existing) layer of that name and blanks it.
+// Tells the user that the host refused a step on the layers: what was refused, the
+// layer's name (or ""), what that leaves, and the host's status.
+void layer_refused(const char* what, const char* name, const char* outcome, int status) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s%s%s (status %d)", what, name, outcome, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
+// Blanks the layer; a refusal is told, since the items stay shown.
+int layer_blank(VynLayer* layer, const char* name) {
+  int status = VynLayerDisplaystatusSet(layer, kLayerBlank);
+  if (status != VYN_TK_NO_ERROR)
+    layer_refused("The layer ", name, " could not be blanked: its items stay shown", status);
+  return status;
+}
+
+// Saves the layers' display status in the drawing; a refusal is told, since the layers
+// blanked now show again once the drawing is reopened.
+int display_save(VynMdl model) {
+  int status = VynLayerDisplaystatusSave(model);
+  if (status != VYN_TK_NO_ERROR)
+    layer_refused("The blank layers could not be saved in the drawing", "", ": they show again when it is reopened",
+                  status);
+  return status;
+}
+
+// Creates (or hands out the existing) layer of that name and blanks it; either refusal
+// is told and ends the step before any item is moved.
 int layer_open_blank(VynMdl model, const char* name, VynLayer* layer) {
   VynWchar wide[kNameSize];
   vek::strtows_bounded(wide, kNameSize, name);
   int status = VynLayerCreate(model, wide, layer);
-  if (status == VYN_TK_NO_ERROR) VynLayerDisplaystatusSet(layer, kLayerBlank);
-  return status;
+  if (status != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_LAYER_CREATE_FAILED");
+    return status;
+  }
+  return layer_blank(layer, name);
 }
 
 // The layer's items (VynLayerItem array, maybe null) and their count.
@@ -112,7 +142,7 @@ namespace {
 
 int dims_into(VynMdl drawing, const char* name) {
   VynLayer layer{};
-  layer_open_blank(drawing, name, &layer);
+  if (int status = layer_open_blank(drawing, name, &layer)) return status;
   LayerItems held;
   layer_items(&layer, &held);
   DimVisit visit{drawing, &layer, &held};
@@ -124,7 +154,7 @@ int dims_into(VynMdl drawing, const char* name) {
 // Notes (symbols false) or symbol instances of all sheets into the layer of that name.
 int items_into(VynMdl drawing, const char* name, bool symbols) {
   VynLayer layer{};
-  layer_open_blank(drawing, name, &layer);
+  if (int status = layer_open_blank(drawing, name, &layer)) return status;
   VynArray items = nullptr;
   int status = symbols ? VynDrawingDtlsyminstsCollect(drawing, -1, &items)
                        : VynDrawingDtlnotesCollect(drawing, nullptr, -1, &items);
@@ -143,12 +173,17 @@ int items_into(VynMdl drawing, const char* name, bool symbols) {
   return status;
 }
 
+// Each chosen kind goes into its layer whatever became of the one before; the first
+// failure's status.
 int dims_notes_symbols(const YrlCleanupData* data, VynMdl drawing, const char* dim, const char* notes,
                        const char* symbols) {
   int status = VYN_TK_NO_ERROR;
-  if (data->dimensions) status = dims_into(drawing, dim);
-  if (data->notes) status = items_into(drawing, notes, false);
-  if (data->symbols) status = items_into(drawing, symbols, true);
+  auto keep_first = [&status](int step) {
+    if (status == VYN_TK_NO_ERROR) status = step;
+  };
+  if (data->dimensions) keep_first(dims_into(drawing, dim));
+  if (data->notes) keep_first(items_into(drawing, notes, false));
+  if (data->symbols) keep_first(items_into(drawing, symbols, true));
   return status;
 }
 
@@ -339,14 +374,12 @@ int YrlCleanupEntityToLayer(const char* layer_name, YrlColorFilter* filter) {
   VynMdl model = current_model();
   VynLayer layer{};
   status = layer_get(model, layer_name, &layer);
-  if (status == VYN_TK_E_NOT_FOUND) {
-    status = layer_open_blank(model, layer_name, &layer);
-    if (status != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_LAYER_CREATE_FAILED");
-  }
+  if (status == VYN_TK_E_NOT_FOUND) status = layer_open_blank(model, layer_name, &layer);
   if (status == VYN_TK_NO_ERROR) {
     status = selections_to_layer(&layer, model, filter->selections, count);
-    VynLayerDisplaystatusSet(&layer, kLayerBlank);
-    VynLayerDisplaystatusSave(model);
+    int blanked = layer_blank(&layer, layer_name);
+    int saved = display_save(model);
+    if (status == VYN_TK_NO_ERROR) status = blanked != VYN_TK_NO_ERROR ? blanked : saved;
   }
   free_selections(&filter->selections);
   return status;
@@ -385,11 +418,12 @@ int YrlCleanupAuto(const char* dialog, VynMdl drawing, YrlCleanupData* data) {
   if (!layer_name(dim, data->prefix, "DIM") || !layer_name(notes, data->prefix, "NOTES") ||
       !layer_name(symbols, data->prefix, "SYMBOLS"))
     return VYN_TK_BAD_INPUTS;
-  dims_notes_symbols(data, drawing, dim, notes, symbols);
-  int status = YrlCleanupEntityColorAuto(dialog, drawing, data);
+  int status = dims_notes_symbols(data, drawing, dim, notes, symbols);
+  int colours = YrlCleanupEntityColorAuto(dialog, drawing, data);
+  if (status == VYN_TK_NO_ERROR) status = colours;
   VynWindowRepaint(-1);
-  VynLayerDisplaystatusSave(drawing);
-  return status;
+  int saved = display_save(drawing);
+  return status != VYN_TK_NO_ERROR ? status : saved;
 }
 
 int YrlAutoFilterStatusGet(const char* dialog, YrlCleanupData* data) {
@@ -424,10 +458,21 @@ int YrlCleanupDeletePreview(const char* layer_name) {
   return VynDwgSheetRegenerate(model, sheet);
 }
 
+namespace {
+
+// Empties and deletes the layer of that name; a layer that is there and stays is told.
+void layer_drop(const char* name) {
+  int status = YrlCleanupDeletePreview(name);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+    layer_refused("The layer ", name, " could not be deleted", status);
+}
+
+}  // namespace
+
 void YrlCleanupCleanAction(char* dialog, char*, void* app_data) {
   YrlCleanupData* data = record_of(app_data);
   char preview[kNameSize];
-  if (layer_name(preview, data->prefix, "PREVIEW")) YrlCleanupDeletePreview(preview);
+  if (layer_name(preview, data->prefix, "PREVIEW")) layer_drop(preview);
   data->preview_shown = 0;
   YrlCleanupAuto(dialog, current_model(), data);
   VynWindowRepaint(-1);
@@ -446,7 +491,7 @@ void YrlCleanupPreviewAction(char* dialog, char*, void* app_data) {
 void YrlCleanupCloseAction(char* dialog, char*, void* app_data) {
   YrlCleanupData* data = record_of(app_data);
   char preview[kNameSize];
-  if (layer_name(preview, data->prefix, "PREVIEW")) YrlCleanupDeletePreview(preview);
+  if (layer_name(preview, data->prefix, "PREVIEW")) layer_drop(preview);
   VynUIDialogExit(dialog, -1);
 }
 
@@ -691,7 +736,7 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
                      : YrlSelect("draft_ent,dimension,any_note", -1, start, nullptr, nullptr, 0, &picks, &count, 2);
   free_selections(&start);
   if (status != VYN_TK_NO_ERROR || count < 1) {
-    if (existing && found == VYN_TK_NO_ERROR) VynLayerDisplaystatusSet(&layer, kLayerBlank);
+    if (existing && found == VYN_TK_NO_ERROR) layer_blank(&layer, name);
     held.release();
     free_selections(&picks);
     if (status == VYN_TK_USER_ABORT) return;
@@ -699,8 +744,7 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
     return;
   }
   found = layer_get(model, name, &layer);
-  if (found == VYN_TK_E_NOT_FOUND && (found = layer_open_blank(model, name, &layer)) != VYN_TK_NO_ERROR)
-    VynMessageDisplay(YrlMsgFile, "YRL_LAYER_CREATE_FAILED");
+  if (found == VYN_TK_E_NOT_FOUND) found = layer_open_blank(model, name, &layer);
   if (found == VYN_TK_NO_ERROR) {
     // The layer now holds exactly the picked items: those the user dropped leave it.
     auto* list = static_cast<VynLayerItem*>(held.items);
@@ -715,8 +759,9 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
       if (!kept) VynLayerItemRemove(&layer, &list[i]);
     }
     status = selections_to_layer(&layer, model, picks, count);
-    VynLayerDisplaystatusSet(&layer, kLayerBlank);
-    VynLayerDisplaystatusSave(model);
+    int blanked = layer_blank(&layer, name);
+    int saved = display_save(model);
+    if (status == VYN_TK_NO_ERROR) status = blanked != VYN_TK_NO_ERROR ? blanked : saved;
     VynWindowRepaint(-1);
     if (status == VYN_TK_NO_ERROR) YrlCleanupReset(dialog, data);
   }
@@ -733,7 +778,7 @@ void YrlCleanupLPClearBtnAction(char* dialog, char*, void* app_data) {
     VynUIInputpanelEnable(dialog, "LNameInput");
     VynUICheckbuttonEnable(dialog, "LPFiltColorBtn");
   }
-  YrlCleanupDeletePreview(name);
+  layer_drop(name);
   YrlCleanupEntSelectedSet(dialog, 0);
   YrlOptLayerSelSet(dialog, data, nullptr);
 }
@@ -752,6 +797,11 @@ int YrlCleanupInit(const char* dialog, YrlCleanupData* data) {
 int YrlCleanup() {
   YrlCleanupData data{};
   YrlPreferencesLayerPrefixGet(data.prefix);
+  // Without a prefix every layer of the drawing would count as Clean Up's own.
+  if (data.prefix[0] == '\0') {
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", "The layer prefix is empty: set one in Preferences.");
+    return VYN_TK_BAD_INPUTS;
+  }
   // The longest layer name the dialog makes must fit the host's 31 characters.
   if (static_cast<int>(std::strlen(data.prefix)) > YRL_LAYER_PREFIX_MAX) {
     VynMessageDisplay(YrlMsgFile, "YRL_LAYER_PREFIX_LONG");

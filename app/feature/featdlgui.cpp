@@ -335,7 +335,9 @@ void name_check(YrlExtDlgInfo* dlg, const char* field) {
   VynUtilFindFeatvisByName(static_cast<VynSolid>(info->part.part), info->name, &found);
   if (found.id <= 0 || (feature_exists(info) && found.id == info->feature.id)) return;
   text_set(dlg, field, "");
-  VynMessageDisplay(YrlExtDlgMsgFile, "YRL_FEAT_EXISTS", info->name);
+  char name[vek::wstostr_room(sizeof info->name / sizeof info->name[0])];
+  vek::wstostr_bounded(name, sizeof name, info->name);
+  VynMessageDisplay(YrlExtDlgMsgFile, "YRL_FEAT_EXISTS", name);
   info->name[0] = 0;
 }
 

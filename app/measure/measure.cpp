@@ -25,12 +25,25 @@ constexpr int kRadius = 3;
 constexpr int kDiameter = 4;
 constexpr int kAngle = 21;
 
-// The dialog's state (one dialog at a time).
+constexpr char kCannotRead[] = "Cannot read the selected entity. Please select another entity.";
+constexpr char kNoLine[] =
+    "Cannot measure between two circles or points. Please select a line as the From or To entity.";
+
+// What a picked entity gives as one end of the dimension (YrlDimensionEndGet): the point
+// it stands for and, for a line or an arc, the line through its ends.
+struct MeasureEnd {
+  bool read;      // the entity gave its point
+  bool has_line;  // line is set
+  double point[3];
+  double line[2][3];
+};
+
+// The dialog's state (one dialog at a time), reset whenever it opens.
 VynModelitem from_mdlitem;
 VynModelitem to_mdlitem;
 VynModelitem dim_mdlitem;
-double from_outline[2][3];
-double to_outline[2][3];
+MeasureEnd from_outline;
+MeasureEnd to_outline;
 int dim_type;
 double dim_value;
 double meas_value;
@@ -77,14 +90,57 @@ void layer_show(const char* suffix, VynLayer* layer, int* shown) {
   }
 }
 
-// The distance from the from entity's first end to the to entity's line.
-void distance_measure() {
-  meas_value = VynUtilPointLineDist(from_outline[0], to_outline[0], to_outline[1]);
+void ends_read(const VynModelitem& item, MeasureEnd* end) {
+  VynModelitem copy = item;
+  int has_line = 0;
+  *end = MeasureEnd{};
+  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line) == VYN_TK_NO_ERROR;
+  end->has_line = has_line != 0;
 }
 
-void ends_read(const VynModelitem& item, double ends[2][3]) {
-  VynModelitem copy = item;
-  YrlGetEndPointsFromEntity(&copy, ends[0], ends[1]);
+// The distance the dimension means between the from and to entities: from the point one
+// stands for to the other's line, the to entity's when it has one. Two circles or points
+// give no direction to measure along, and an entity that cannot be read gives no point:
+// then nothing is measured (meas_value 0) and the user is told why.
+bool distance_measure() {
+  const MeasureEnd& from = from_outline;
+  const MeasureEnd& to = to_outline;
+  meas_value = 0.0;
+  if (!from.read || !to.read) {
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotRead);
+    return false;
+  }
+  if (!from.has_line && !to.has_line) {
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kNoLine);
+    return false;
+  }
+  meas_value = to.has_line ? VynUtilPointLineDist(from.point, to.line[0], to.line[1])
+                           : VynUtilPointLineDist(to.point, from.line[0], from.line[1]);
+  return true;
+}
+
+// No scale until something is measured again.
+void scale_drop(char* dialog) {
+  dwg_scale = 0.0;
+  VynUIInputpanelDoubleSet(dialog, "ComputeInput", 0.0);
+}
+
+// Shows the measured length and the scale computed from it; a length that could not be
+// measured leaves no scale, so that Ok never takes one an earlier measure left.
+void measured_show(char* dialog, bool measured) {
+  VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value);
+  if (measured)
+    YrlComputeAction(dialog, nullptr, nullptr);
+  else
+    scale_drop(dialog);
+}
+
+// Forgets the from and to entities and what was measured between them.
+void ends_forget() {
+  from_mdlitem = to_mdlitem = VynModelitem{};
+  from_mdlitem.id = to_mdlitem.id = -1;
+  from_outline = to_outline = MeasureEnd{};
+  meas_value = 0.0;
 }
 
 double radius_of(const VynModelitem& item) {
@@ -172,6 +228,11 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     YrlDimensionValueGet(&dim_mdlitem, &dim_value);
     word = dim_type == kLinear ? "LINEAR" : dim_type == kRadius ? "RADIUS" : dim_type == kDiameter ? "DIAMETER"
                                                                  : dim_type == kAngle ? "ANGLE" : " ";
+    // A new dimension is measured afresh: the entities and the length of the one before
+    // are no part of it.
+    ends_forget();
+    VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", 0.0);
+    scale_drop(dialog);
     VynMdl drawing = nullptr;
     VynMdlCurrentGet(&drawing);
     VynArray attachments = nullptr, sides = nullptr;
@@ -186,20 +247,20 @@ void YrlDimPickAction(char* dialog, char*, void*) {
       if (count >= 1) {
         from_mdlitem = items[0];
         item_text_set("DistFromInput", from_mdlitem);
-        ends_read(from_mdlitem, from_outline);
+        ends_read(from_mdlitem, &from_outline);
+        bool measured = true;
         if (count >= 2) {
           to_mdlitem = items[1];
-          ends_read(to_mdlitem, to_outline);
-          distance_measure();
+          ends_read(to_mdlitem, &to_outline);
+          measured = distance_measure();
         } else {
           // A diameter measures twice the radius, as it does when From is picked.
           meas_value = radius_of(from_mdlitem) * (dim_type == kDiameter ? 2.0 : 1.0);
           text_set("DistToInput", " ");
         }
-        VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value);
         // The value goes in before the scale is computed from it.
         VynUIInputpanelDoubleSet(dialog, "DistDimValueInput", dim_value);
-        YrlComputeAction(dialog, nullptr, nullptr);
+        measured_show(dialog, measured);
       }
     }
     if (attachments) VynArrayFree(&attachments);
@@ -230,20 +291,14 @@ void YrlFromPickAction(char* dialog, char*, void*) {
     return;
   }
   from_mdlitem = picked;
-  ends_read(from_mdlitem, from_outline);
+  ends_read(from_mdlitem, &from_outline);
   item_text_set("DistFromInput", from_mdlitem);
-  bool found = false;
   if (dim_type == kLinear && to_mdlitem.id >= 1) {
-    ends_read(to_mdlitem, to_outline);
-    distance_measure();
-    found = true;
+    ends_read(to_mdlitem, &to_outline);
+    measured_show(dialog, distance_measure());
   } else if (dim_type == kRadius || dim_type == kDiameter) {
     meas_value = radius_of(from_mdlitem) * (dim_type == kDiameter ? 2.0 : 1.0);
-    found = true;
-  }
-  if (found) {
-    VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value);
-    YrlComputeAction(dialog, nullptr, nullptr);
+    measured_show(dialog, true);
   }
 }
 
@@ -256,12 +311,10 @@ void YrlToPickAction(char* dialog, char*, void*) {
   }
   to_mdlitem = picked;
   item_text_set("DistToInput", to_mdlitem);
-  ends_read(to_mdlitem, to_outline);
+  ends_read(to_mdlitem, &to_outline);
   if (from_mdlitem.id >= 0) {
-    ends_read(from_mdlitem, from_outline);
-    distance_measure();
-    VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value);
-    YrlComputeAction(dialog, nullptr, nullptr);
+    ends_read(from_mdlitem, &from_outline);
+    measured_show(dialog, distance_measure());
   }
 }
 
@@ -306,12 +359,14 @@ int measure_run() {
 }  // namespace
 
 int YrlMeasureDialog(double* scale) {
+  ends_forget();
+  dim_mdlitem = VynModelitem{};
+  dim_mdlitem.id = -1;
   dwg_scale = 0.0;
   dim_value = 0.0;
-  meas_value = 0.0;
   dim_type = 0;
-  from_mdlitem = to_mdlitem = dim_mdlitem = VynModelitem{};
-  from_mdlitem.id = to_mdlitem.id = dim_mdlitem.id = -1;
+  dimlayer = notelayer = VynLayer{};
+  dim_layer_blanked = note_layer_blanked = 0;
   int exit_status = measure_run();
   bool repaint = false;
   if (dim_layer_blanked) {

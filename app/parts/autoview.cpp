@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/menus/app_init.h"
+#include "app/parts/partinfo.h"
 #include "app/prefs/prefs.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
@@ -505,7 +506,7 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   YrlDrwPartSheetNumSet(data->part_name, sheet);
   VynDrawingCurrentSheetSet(data->drawing, sheet);
   double scale = 1.0;
-  if (YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale) != VYN_TK_NO_ERROR) scale = 1.0;
+  YrlDrawingScaleGet(&scale, nullptr);
   if (VynDrawingScaleSet(data->drawing, data->part, sheet, scale) == VYN_TK_NO_ERROR)
     scale_check(data->drawing, data->part, sheet, scale);
   for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i)

@@ -240,6 +240,8 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   if (VynUIDialogTitleSet(kDlg, u"New Part") != VYN_TK_NO_ERROR)
     return YrlDialogSetupFailed(kDlg, "Title Set", -1, true);
   VynUIDialogCloseActionSet(kDlg, YrlNewPartCancelAction, &data);
+  YrlActivePartSnapshot before{};
+  YrlActivePartSnapshotTake(&before);
   YrlNewPartInit(kDlg, &data);
   VynUIDialogDefaultbuttonSet(kDlg, "Cancel");
   int exit_status = -1;
@@ -247,8 +249,9 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   VynUIDialogDestroy(kDlg);
   if (status != VYN_TK_NO_ERROR || exit_status != 0 || !data.part) return -1;
   if (VynDrawingSolidAdd(data.drawing, data.part) != VYN_TK_NO_ERROR) {
-    // The part is not the drawing's: it leaves the session again.
-    if (data.set_active) YrlActiveModelSet(nullptr);
+    // The part is not the drawing's: it leaves the session again, and the part that was
+    // active before is active again, under its own name in the drawing.
+    if (data.set_active) YrlActivePartSnapshotRestore(&before);
     VynMdlErase(data.part);
     return -1;
   }

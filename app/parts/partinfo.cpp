@@ -7,6 +7,7 @@
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
+#include "app/views/views.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
 
@@ -36,6 +37,16 @@ int drawing_read(YrlDrawInfo& info) {
 
 }  // namespace
 
+int YrlDrawingScaleGet(double* scale, int* damaged) {
+  double stored = 1.0;
+  int status = YrlViewDoubleRetrieve("YRL_DWGSCALE", &stored);
+  if (status != VYN_TK_NO_ERROR) stored = 1.0;
+  double usable = YrlViewScaleUsable(stored);
+  if (damaged) *damaged = usable != stored ? 1 : 0;
+  if (scale) *scale = usable;
+  return status;
+}
+
 int YrlDrawInfoFill(YrlDrawInfo* info) {
   if (!info) return VYN_TK_BAD_INPUTS;
   int status = drawing_read(*info);
@@ -44,10 +55,17 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
     return status;
   }
 
-  // A drawing without a stored scale is drawn at scale 1; a scale near 0 is not used.
+  // A drawing without a stored scale is drawn at scale 1; a scale near 0 is not used. A
+  // damaged one (negative, not finite) would mirror the sheet or make it nan: scale 1,
+  // and the user is told.
   double scale = 1.0;
-  int scale_status = YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale);
+  int damaged = 0;
+  int scale_status = YrlDrawingScaleGet(&scale, &damaged);
   if (scale_status == VYN_TK_NO_ERROR) {
+    if (damaged)
+      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
+                        "The drawing scale stored in this drawing is not usable; scale 1 is used. "
+                        "Set the scale again in View Setup.");
     if (!IsYrlDoubleSame(scale, 0.0, 0.01)) {
       for (int i = 0; i < 3; ++i) info->sheet_trf[i][i] = info->sheet_trf[i][i] / scale;
     }

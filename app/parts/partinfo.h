@@ -26,6 +26,11 @@ struct YrlPartInfo {
   int has_first_feature;  // 1 when the part already has a base feature
 };
 
+// The drawing scale stored in the current drawing ("YRL_DWGSCALE"), as features, drawing
+// views and View Setup use it: 1 when none is stored or it cannot be read, and 1 for a
+// stored scale that is not positive or not finite (a damaged record, taken as view
+// records are: YrlViewScaleUsable), with *damaged (when not null) 1. The read's status.
+int YrlDrawingScaleGet(double* scale, int* damaged);
 // Fills info from the current drawing; 0, or a failure status after telling the user
 // (-1 when no views are declared or the drawing has no name).
 int YrlDrawInfoFill(YrlDrawInfo* info);

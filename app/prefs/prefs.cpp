@@ -34,6 +34,17 @@ constexpr char kThirdAngle[] = "third_angle";
 constexpr char kFirstAngle[] = "first_angle";
 // A line is read with at most 80 characters (and its terminator).
 constexpr int kLineSize = 81;
+// The tolerances taken: the smallest one the file's six decimals keep, up to one far
+// beyond any drawing's size. A tolerance of 0 or less joins nothing in a chain pick, and
+// nan joins nothing either, however close the ends lie.
+constexpr double kToleranceMin = 0.000001;
+constexpr double kToleranceMax = 1000000.0;
+// The application's usual tolerance, used when the host gives no default.
+constexpr double kToleranceFallback = 0.01;
+constexpr char kToleranceRefused[] =
+    "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.";
+constexpr char kPrefixRefused[] =
+    "The layer prefix must not be empty: Clean Up would take the drawing's own layers; nothing was saved.";
 
 // A projection is a text that must name a button of the projection radio group.
 enum class Kind { text, projection, flag, number };
@@ -128,11 +139,23 @@ void text_copy(char* to, const char* from) {
   to[n] = '\0';
 }
 
-// The button of the projection radio group that value names, compared without regard
-// to case; the default button for any other value, so that the dialog always has a
-// button to show and a hand-written value never means what the user cannot see.
+// The button of the projection radio group that value stands for: "third_angle",
+// compared without regard to case, means third-angle projection and any other value
+// first-angle projection, as View Setup reads it; so the dialog always shows the
+// projection in effect.
 const char* projection_button(const char* value) {
-  return value && vek::u_strcmp_func(value, kFirstAngle) == 0 ? kFirstAngle : kThirdAngle;
+  return !value || vek::u_strcmp_func(value, kThirdAngle) == 0 ? kThirdAngle : kFirstAngle;
+}
+
+bool tolerance_usable(double tolerance) {
+  return tolerance >= kToleranceMin && tolerance <= kToleranceMax;
+}
+
+// Tells the user that a value of config.yrl was not taken as written.
+void file_value_warning(const char* key, const char* value, const char* outcome) {
+  char text[256];
+  std::snprintf(text, sizeof text, "config.yrl: the %s value \"%s\" %s", key, value, outcome);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -164,11 +187,18 @@ void option_line_take(char* line, YrlPreferencesData* record) {
         text_copy(text_field(record, key.offset), value);
         break;
       case Kind::projection:
+        if (vek::u_strcmp_func(value, kThirdAngle) != 0 && vek::u_strcmp_func(value, kFirstAngle) != 0)
+          file_value_warning(key.key, value, "is neither third_angle nor first_angle: first-angle projection is used.");
         text_copy(text_field(record, key.offset), projection_button(value));
         break;
-      case Kind::number:
-        double_field(record, key.offset) = c_locale_atof(value);
+      case Kind::number: {
+        double number = c_locale_atof(value);
+        if (tolerance_usable(number))
+          double_field(record, key.offset) = number;
+        else
+          file_value_warning(key.key, value, "is not a number from 0.000001 to 1000000: the default is used.");
         break;
+      }
       case Kind::flag:
         if (vek::u_strcmp_func(value, "no") == 0)
           int_field(record, key.offset) = 0;
@@ -349,6 +379,8 @@ int dialog_read(const char* dialog, YrlPreferencesData* out, const char** failed
   if (text) {
     text_copy(out->layer_prefix, text);
     VynStringFree(text);
+    // Blanks around the prefix would not come back from config.yrl, whose reader trims.
+    RemoveExtraSpaces(out->layer_prefix);
   }
   for (const CheckButton& button : kCheckButtons) {
     int state = 0;
@@ -371,6 +403,15 @@ int dialog_read(const char* dialog, YrlPreferencesData* out, const char** failed
   out->tolerance = tolerance;
   *failed = nullptr;
   return VYN_TK_NO_ERROR;
+}
+
+// Why the options read from the dialog cannot be taken, or null when they can: an empty
+// prefix would make Clean Up take layers that are not its own, and a tolerance out of
+// range breaks chain picks without a word.
+const char* options_refusal(const YrlPreferencesData& options) {
+  if (options.layer_prefix[0] == '\0') return kPrefixRefused;
+  if (!tolerance_usable(options.tolerance)) return kToleranceRefused;
+  return nullptr;
 }
 
 // Stores every option of from in the global record; the loaded flag stays.
@@ -397,7 +438,9 @@ int YrlPreferencesDefaultGet(YrlPreferencesData* record) {
   record->use_embed_browser = 0;
   double tolerance = 0.0;
   int status = VynToleranceDefaultGet(0, 2, &tolerance);
-  if (status == VYN_TK_NO_ERROR) record->tolerance = tolerance;
+  // Without a default from the host the tolerance would stay 0 (or whatever the record
+  // held), and chain picks would join nothing.
+  record->tolerance = status == VYN_TK_NO_ERROR ? tolerance : kToleranceFallback;
   return status;
 }
 
@@ -498,6 +541,7 @@ int YrlPreferencesUpdate(const char* dialog) {
   YrlPreferencesData read;
   const char* failed = nullptr;
   int status = dialog_read(dialog, &read, &failed);
+  if (status == VYN_TK_NO_ERROR && options_refusal(read)) status = VYN_TK_BAD_INPUTS;
   if (status == VYN_TK_NO_ERROR) options_commit(read);
   return status;
 }
@@ -515,6 +559,10 @@ void YrlPreferencesOKAction(char* dialog, char*, void*) {
     if (std::strcmp(failed, kTolerancePanel) != 0)
       std::snprintf(text, sizeof text, "Could not read %s; nothing was saved.", failed);
     VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return;
+  }
+  if (const char* refusal = options_refusal(read)) {
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", refusal);
     return;
   }
   if (record_write(&read) != VYN_TK_NO_ERROR) return;

@@ -30,14 +30,18 @@ extern YrlPreferencesData preferences;
 extern int YrlSetMavrelActivePart;
 
 // Sets record (the global one when null) to the defaults and then to the options of
-// config.yrl (the process's current directory, else the host's). The status of the
-// tolerance default; a missing file is no failure.
+// config.yrl (the process's current directory, else the host's). A tolerance that is not
+// a number from 0.000001 to 1000000 keeps the default, and a projection other than
+// "third_angle" is first-angle projection; either is told as a warning when the value is
+// not one the dialog writes. The status of the tolerance default; a missing file is no
+// failure.
 int YrlPreferencesRead(YrlPreferencesData* record);
 // Writes the global record to config.yrl; 0, or the directory query's status (with the
 // message YRL_CONFIG_OPEN_FAILED) when no file could be opened, or -1 when the file
 // could not be written completely.
 int YrlPreferencesWrite();
-// Every option of record to its default (not the loaded flag); the tolerance default's status.
+// Every option of record to its default (not the loaded flag); the tolerance default's
+// status. Without a default from the host the tolerance is 0.01.
 int YrlPreferencesDefaultGet(YrlPreferencesData* record);
 // Copies every option of the global record into record (not the loaded flag).
 void YrlPreferencesCopy(YrlPreferencesData* record);
@@ -70,7 +74,9 @@ int YrlPreferences();
 // Fills the dialog's components from record (read from config.yrl first when its loaded
 // flag is 0); the first failing status.
 int YrlPreferencesInit(const char* dialog, YrlPreferencesData* record);
-// Reads every component; only when all could be read are they stored in the global record.
+// Reads every component; only when all could be read and can be taken (a layer prefix
+// that is not empty, a tolerance from 0.000001 to 1000000) are they stored in the global
+// record; else the failing read's status or VYN_TK_BAD_INPUTS.
 int YrlPreferencesUpdate(const char* dialog);
 // Dialog actions; app_data is the dialog's local record.
 void YrlPreferencesOKAction(char* dialog, char* component, void* app_data);

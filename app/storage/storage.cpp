@@ -437,6 +437,14 @@ int YrlPartStringArraySave(const char* key, VynArray strings) {
   if (int status = YrlSlotNameFormat(count_name, "V_%s_CNT", key)) return status;
   int n = 0;
   int status = VynArraySizeGet(strings, &n);
+  if (status != VYN_TK_NO_ERROR) return status;
+  // Without its count the old array reads as none until the new count is written.
+  status = YrlPartStreamDelete(count_name);
+  if (status == VYN_TK_E_NOT_FOUND) status = VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) {
+    storage_message("YRL_INT_STORAGE_ERROR", count_name, status);
+    return status;
+  }
   const auto* entries = static_cast<char* const*>(strings);
   YrlSlotName slot_name;
   for (int i = 0; status == VYN_TK_NO_ERROR && i < n; ++i) {

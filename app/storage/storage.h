@@ -148,7 +148,10 @@ int YrlPartSlotNamesGet(VynArray* names, int* count);
 // ---- String arrays in "Y_P" -------------------------------------------------------------
 
 // Stores the host array of narrow strings (char* elements) as the entry slots
-// "V_<key>_<i>" and then the count slot "V_<key>_CNT".
+// "V_<key>_<i>" and then the count slot "V_<key>_CNT". The old count slot is deleted
+// before the first entry is written, so that a save that fails part-way leaves no array
+// (the reader fails) rather than old and new entries mixed; a count slot that cannot be
+// deleted stops the save with the old array whole.
 int YrlPartStringArraySave(const char* key, VynArray strings);
 // Reads them back into a new host array of calloc'ed 81-char buffers (NULL for a count
 // of 0 or less); the caller frees each element and the array. On a failing entry read

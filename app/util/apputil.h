@@ -4,6 +4,7 @@
 // and the hidden end-points command.
 #pragma once
 
+#include "app/storage/storage.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/host_types.h"
 #include "toolkit/tkbase.h"
@@ -40,11 +41,13 @@ struct YrlDatumSearch {
 
 // ---- Active part ---------------------------------------------------------------------
 
-// Makes model the active part (null: none) and stores its name in the current drawing's
-// "ACTIVE_PART" slot; the store's status.
+// Stores model's name in the current drawing's "ACTIVE_PART" slot and then makes it the
+// active part (null: none, and nothing stored); the status of the name's read or store.
+// A part whose name cannot be read or stored does not become active.
 int YrlActiveModelSet(VynMdl model);
 // 0 when a part is active, else VYN_TK_E_NOT_FOUND; writes the active part (possibly
-// null) when model is not null.
+// null) when model is not null. A part that is not a model of the current drawing is
+// not active there.
 int YrlActiveModelGet(VynMdl* model);
 // Bytes of the narrow model names the active-part functions hand out, terminator
 // included: room for the narrow form of any model name the host keeps (a VynName),
@@ -53,8 +56,19 @@ inline constexpr int YRL_MODEL_NAME_SIZE =
     static_cast<int>(vek::wstostr_room(sizeof(VynName) / sizeof(VynWchar) - 1));
 
 // The active part's name (name holds YRL_MODEL_NAME_SIZE chars), "" when none is active
-// or its name cannot be read; nothing for a null name.
+// (in the current drawing) or its name cannot be read; nothing for a null name.
 void YrlActiveModelNameGet(char* name);
+// The active part as set and the name the current drawing keeps for it, taken before an
+// operation that may change them (New Part) and put back when that operation fails.
+struct YrlActivePartSnapshot {
+  VynMdl part;                       // the active part as set, of whichever drawing
+  int stored;                        // the read status of the "ACTIVE_PART" slot
+  char name[YRL_STORE_STRING_SIZE];  // the slot's name when stored is 0
+};
+void YrlActivePartSnapshotTake(YrlActivePartSnapshot* snapshot);
+// Sets the active part back and writes the kept name back (or deletes the slot the
+// drawing did not have); the status of that write.
+int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot);
 // Makes the first part model in session of that name (exact) active, or none when no
 // part has it; stops at the first host failure and returns it.
 int YrlActiveModelNameSet(const char* name);
@@ -175,6 +189,12 @@ int YrlGetEndPointsFromSelection(VynSelection selection, double* first, double* 
 int YrlGetEndPointsFromSelectionNoTrf(VynSelection selection, double* first, double* second);
 // The end point of the picked entity nearest the pick (parameter <= 0.5: the first).
 int YrlEntSelNearestEndGet(VynSelection selection, double* end);
+// The point an entity stands for as the end of a dimension, in drawing coordinates when
+// the screen-to-drawing transform is set (as end points are): a line's or an arc's first
+// end, with the line through its two ends in line and *has_line 1; a full circle's centre
+// or a point entity's position, with no line (*has_line 0, line untouched). 0, the
+// host's failure, or -1 (nothing written) for an entity that gives no point.
+int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line);
 // An arc's radius in drawing units; nothing written for other entities.
 int YrlGetRadiusFromEntity(VynDtlentity* entity, double* radius);
 // The draft entity id of a selection; 0.

@@ -20,25 +20,80 @@ constexpr int kWideNameRoom = 128;
 
 }  // namespace
 
+namespace {
+
+// Whether model is one of the current drawing's models. The active part is kept per
+// process, but each drawing has its own parts: a part of another drawing is not active
+// in this one, so that no feature is built into it and no view mapped to it from here.
+bool in_current_drawing(VynMdl model) {
+  VynMdl drawing = nullptr;
+  if (!model || VynMdlCurrentGet(&drawing) != VYN_TK_NO_ERROR || !drawing) return false;
+  VynArray solids = nullptr;
+  if (VynDrawingSolidsCollect(drawing, &solids) != VYN_TK_NO_ERROR || !solids) return false;
+  int count = 0;
+  VynArraySizeGet(solids, &count);
+  const auto* list = static_cast<const VynMdl*>(solids);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) found = list[i] == model;
+  VynArrayFree(&solids);
+  return found;
+}
+
+// The active part when it is a model of the current drawing, else null.
+VynMdl active_here() { return in_current_drawing(active_mdl) ? active_mdl : nullptr; }
+
+}  // namespace
+
+// The name is stored first and the handle set only once it is: a part whose name the
+// drawing refused is not active, so that New Part can erase it without leaving a handle
+// to a model that is gone.
 int YrlActiveModelSet(VynMdl model) {
-  active_mdl = model;
-  char name[YRL_MODEL_NAME_SIZE];
-  YrlActiveModelNameGet(name);
-  return YrlActiveStringSave(kActivePartSlot, name);
+  char name[YRL_MODEL_NAME_SIZE] = "";
+  if (model) {
+    VynName wide = {};
+    int status = VynMdlNameGet(model, wide);
+    if (status != VYN_TK_NO_ERROR) return status;
+    vek::wstostr_bounded(name, sizeof name, wide);
+  }
+  int status = YrlActiveStringSave(kActivePartSlot, name);
+  if (status == VYN_TK_NO_ERROR) active_mdl = model;
+  return status;
 }
 
 int YrlActiveModelGet(VynMdl* model) {
-  if (model) *model = active_mdl;
-  return active_mdl ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
+  VynMdl part = active_here();
+  if (model) *model = part;
+  return part ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
 void YrlActiveModelNameGet(char* name) {
   if (!name) return;
   name[0] = '\0';
-  if (!active_mdl) return;
+  VynMdl part = active_here();
+  if (!part) return;
   VynName wide = {};
-  if (VynMdlNameGet(active_mdl, wide) != VYN_TK_NO_ERROR) return;
+  if (VynMdlNameGet(part, wide) != VYN_TK_NO_ERROR) return;
   vek::wstostr_bounded(name, YRL_MODEL_NAME_SIZE, wide);
+}
+
+void YrlActivePartSnapshotTake(YrlActivePartSnapshot* snapshot) {
+  if (!snapshot) return;
+  snapshot->part = active_mdl;
+  snapshot->name[0] = '\0';
+  // The operation stores the active part's name in the current drawing: its class is
+  // registered there first, so that what the drawing kept can be read now.
+  YrlActiveClassRegister();
+  snapshot->stored = YrlActiveStringRetrieve(kActivePartSlot, snapshot->name, sizeof snapshot->name);
+}
+
+int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
+  if (!snapshot) return VYN_TK_BAD_INPUTS;
+  active_mdl = snapshot->part;
+  if (snapshot->stored == VYN_TK_NO_ERROR) return YrlActiveStringSave(kActivePartSlot, snapshot->name);
+  // A drawing that kept no name keeps none; a name that could not be read is left alone.
+  if (snapshot->stored != VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  int status = YrlStreamDelete(&active_class, kActivePartSlot);
+  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
 }
 
 int YrlActiveModelNameSet(const char* name) {

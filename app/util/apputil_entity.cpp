@@ -20,11 +20,13 @@ namespace {
 // The points an entity gives and what it gave of them.
 struct EntityPoints {
   int curve_type = 0;
-  bool ends = false;    // first and second are set
-  bool centre = false;  // centre is set
+  bool ends = false;         // first and second are set
+  bool centre = false;       // middle is an arc's centre
+  bool full_circle = false;  // an arc without ends (and status -1)
+  bool position = false;     // middle is a point entity's position
   double first[3] = {};
   double second[3] = {};
-  double middle[3] = {};  // an arc's centre
+  double middle[3] = {};
   double radius = 0.0;
 };
 
@@ -45,7 +47,10 @@ int entity_points_read(VynDtlentity* entity, EntityPoints& points) {
   if (status == VYN_TK_NO_ERROR && !curve) status = VYN_TK_GENERAL_ERROR;
   if (status == VYN_TK_NO_ERROR) {
     points.curve_type = curve_type_of(*curve);
-    if (points.curve_type == VYN_CURVE_LINE) {
+    if (points.curve_type == VYN_CURVE_POINT) {
+      VynUtilVectorCopy(curve->point.pos, points.middle);
+      points.position = true;
+    } else if (points.curve_type == VYN_CURVE_LINE) {
       VynUtilVectorCopy(curve->line.end1, points.first);
       VynUtilVectorCopy(curve->line.end2, points.second);
       points.ends = true;
@@ -55,6 +60,7 @@ int entity_points_read(VynDtlentity* entity, EntityPoints& points) {
       points.centre = true;
       points.radius = arc.radius;
       if (!IsEntArc(curve)) {
+        points.full_circle = true;
         status = VYN_TK_GENERAL_ERROR;
       } else {
         double a0 = std::atan2(arc.vec1[1], arc.vec1[0]) + arc.start_angle;
@@ -170,6 +176,30 @@ int YrlGetRadiusFromEntity(VynDtlentity* entity, double* radius) {
   status = VynPntTrfEval(rim, matrix, rim_t);
   if (status == VYN_TK_NO_ERROR) status = VynPntTrfEval(points.middle, matrix, centre_t);
   if (status == VYN_TK_NO_ERROR && radius) *radius = rim_t[0] - centre_t[0];
+  return status;
+}
+
+int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line) {
+  EntityPoints points;
+  int status = entity_points_read(entity, points);
+  if (status != VYN_TK_NO_ERROR && !points.full_circle) return status;
+  if (!points.ends && !points.full_circle && !points.position) return VYN_TK_GENERAL_ERROR;
+  // A circle or a point stands for its centre or position; a line or an arc for its
+  // first end, with the line through both ends.
+  if (points.ends) VynUtilVectorCopy(points.first, points.middle);
+  status = VYN_TK_NO_ERROR;
+  if (ScrToDrwMatix_Set) {
+    status = transform_point(points.middle);
+    if (status == VYN_TK_NO_ERROR && points.ends) status = transform_point(points.first);
+    if (status == VYN_TK_NO_ERROR && points.ends) status = transform_point(points.second);
+    if (status != VYN_TK_NO_ERROR) return status;
+  }
+  if (point) VynUtilVectorCopy(points.middle, point);
+  if (line && points.ends) {
+    VynUtilVectorCopy(points.first, line[0]);
+    VynUtilVectorCopy(points.second, line[1]);
+  }
+  if (has_line) *has_line = points.ends ? 1 : 0;
   return status;
 }
 

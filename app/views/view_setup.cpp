@@ -9,6 +9,7 @@
 
 #include "app/measure/measure.h"
 #include "app/menus/app_init.h"
+#include "app/parts/partinfo.h"
 #include "app/select/select.h"
 #include "app/storage/storage.h"
 #include "app/prefs/prefs.h"
@@ -231,7 +232,7 @@ void YrlScaleInputSet(const char* prefix, double scale) {
 
 double drawing_scale() {
   double scale = 1.0;
-  if (YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale) != VYN_TK_NO_ERROR) scale = 1.0;
+  YrlDrawingScaleGet(&scale, nullptr);
   return scale;
 }
 

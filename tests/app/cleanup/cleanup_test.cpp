@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "app/prefs/prefs.h"
@@ -66,6 +68,17 @@ class Cleanup : public yrltest::UtilTest {
     int made = yrlhost::host_dimension_add(drawing, d, error);
     EXPECT_GT(made, 0) << error;
     return made;
+  }
+
+  // A layer of the drawing's own, with its items (draft entities), before the dialog runs.
+  void layer_add(const std::u16string& name, int status, const std::vector<int>& entities = {}) {
+    std::string error;
+    yrlhost::DrawingLayer made;
+    made.name = name;
+    made.status = status;
+    int id = yrlhost::host_layer_add(drawing, made, error);
+    ASSERT_GT(id, 0) << error;
+    for (int item : entities) ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, {77, item}, error)) << error;
   }
 
   // The layer of that name: nullptr when missing.
@@ -169,7 +182,13 @@ TEST_F(Cleanup, PreviewBlanksTheChosenItemsAndCleanDropsThePreview) {
   user("press yrlcleanup BtnUnSelAll");
   user("toggle yrlcleanup Notes");
   user("press yrlcleanup Preview");
+  check([&] { EXPECT_EQ(ids(u"YRL_PREVIEW"), "10"); });
   user("press yrlcleanup Clean");
+  // Clean itself drops the preview: Close would drop it too.
+  check([&] {
+    EXPECT_EQ(ids(u"YRL_PREVIEW"), "missing");
+    EXPECT_EQ(ids(u"YRL_NOTES"), "10");
+  });
   user("press yrlcleanup Close");
   ASSERT_EQ(YrlCleanup(), 0);
   EXPECT_EQ(ids(u"YRL_PREVIEW"), "missing");
@@ -231,15 +250,8 @@ TEST_F(Cleanup, PickByColourTakesEveryVisibleEntityOfThePickedColour) {
   EXPECT_EQ(ids(u"YRL_REDS"), "1 2");
 }
 
-TEST_F(Cleanup, PickIntoAnExistingLayerStartsFromItsItemsAndAFailedPickKeepsThem) {
-  std::string error;
-  yrlhost::DrawingLayer mine;
-  mine.name = u"YRL_MINE";
-  mine.status = yrlhost::layer_status_blank;
-  int id = yrlhost::host_layer_add(drawing, mine, error);
-  ASSERT_GT(id, 0) << error;
-  ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, {77, 3}, error)) << error;
-  ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, {77, 4}, error)) << error;
+TEST_F(Cleanup, PickIntoAnExistingLayerStartsFromItsItemsAndKeepsOnlyThosePicked) {
+  layer_add(u"YRL_MINE", yrlhost::layer_status_blank, {3, 4});
 
   // The user drops both items and closes: nothing picked, the layer keeps its items.
   user("tab yrlcleanup MainTab LayoutManual");
@@ -261,6 +273,123 @@ TEST_F(Cleanup, PickIntoAnExistingLayerStartsFromItsItemsAndAFailedPickKeepsThem
   user("press yrlcleanup Close");
   ASSERT_EQ(YrlCleanup(), 0);
   EXPECT_EQ(ids(u"YRL_MINE"), "3 4 6");
+
+  // One item dropped from several leaves the layer and shows again; the others stay.
+  user("tab yrlcleanup MainTab LayoutManual");
+  user("option yrlcleanup OptLayerSel YRL_MINE");
+  user("press yrlcleanup LPPickBtn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Remove");
+  user("pick 77 3");
+  user("press yrlselobj Close");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  EXPECT_EQ(ids(u"YRL_MINE"), "4 6");
+  EXPECT_FALSE(yrlhost::stored_item_hidden(drawing, 77, 3));
+  EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 77, 4));
+}
+
+// The layer menu offers the blank layers of the prefix only: not a shown one, not a
+// blank layer of the user's own.
+TEST_F(Cleanup, TheLayerMenuListsBlankLayersOfThePrefix) {
+  layer_add(u"YRL_SHOWN", yrlhost::layer_status_shown);
+  layer_add(u"YRL_BLANK", yrlhost::layer_status_blank);
+  layer_add(u"TITLEBLOCK", yrlhost::layer_status_blank);
+  user("tab yrlcleanup MainTab LayoutManual");
+  check([] {
+    auto menu = yrlhost::ui_component("yrlcleanup", "OptLayerSel");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->names, (std::vector<std::string>{"Create New Layer", "YRL_BLANK"}));
+  });
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+}
+
+// Without a prefix every layer would be Clean Up's own: the dialog does not open, and
+// the user's layers stay as they are.
+TEST_F(Cleanup, AnEmptyPrefixIsRefused) {
+  layer_add(u"TITLEBLOCK", yrlhost::layer_status_blank, {3});
+  preferences.layer_prefix[0] = '\0';
+  EXPECT_EQ(YrlCleanup(), VYN_TK_BAD_INPUTS);
+  EXPECT_TRUE(shown("The layer prefix is empty: set one in Preferences."));
+  EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlcleanup"));
+  ASSERT_EQ(yrlhost::host_drawing(drawing)->layers.size(), 1u);
+  EXPECT_NE(layer(u"TITLEBLOCK"), nullptr);
+}
+
+// Every refusal of the host on the layers is told, with what it leaves: a layer not made,
+// not blanked, its display not saved in the drawing, a preview that stays.
+TEST_F(Cleanup, RefusalsOfTheHostAreTold) {
+  struct Case {
+    const char* key;
+    int n;
+    std::vector<std::string> steps;  // the user's presses before Close
+    const char* told;
+    std::u16string layer = u"";      // a layer that must then hold no item
+  };
+  const Case cases[] = {
+      {"VynLayerCreate_v", 1, {"press yrlcleanup Clean"}, "Could not create the layer."},
+      {"VynLayerDisplaystatusSet_v", 1, {"press yrlcleanup Clean"},
+       "The layer YRL_DIM could not be blanked: its items stay shown (status -1)", u"YRL_DIM"},
+      {"VynLayerDisplaystatusSave_v", 1, {"press yrlcleanup Clean"},
+       "The blank layers could not be saved in the drawing: they show again when it is reopened (status -1)"},
+      // The colour layer: made and blanked, then blanked again after its items went in.
+      {"VynLayerDisplaystatusSet_v", 1, {"press yrlcleanup BtnUnSelAll", "toggle yrlcleanup Red", "press yrlcleanup Clean"},
+       "The layer YRL_RED could not be blanked", u"YRL_RED"},
+      {"VynLayerDisplaystatusSet_v", 2, {"press yrlcleanup BtnUnSelAll", "toggle yrlcleanup Red", "press yrlcleanup Clean"},
+       "The layer YRL_RED could not be blanked"},
+      {"VynLayerDisplaystatusSave_v", 1,
+       {"press yrlcleanup BtnUnSelAll", "toggle yrlcleanup Red", "press yrlcleanup Clean"},
+       "The blank layers could not be saved in the drawing"},
+      {"VynLayerDisplaystatusSet_v", 1, {"press yrlcleanup Preview"}, "The layer YRL_PREVIEW could not be blanked"},
+      {"VynLayerDelete_v", 1, {"press yrlcleanup Preview", "press yrlcleanup Clean"},
+       "The layer YRL_PREVIEW could not be deleted (status -1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.n) + " after " + c.steps.back());
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    coloured(1, rgb(1, 0, 0));
+    dimension(12);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    for (const std::string& step : c.steps) user(step);
+    user("press yrlcleanup Close");
+    yrlhost::call_log_fail_on_call(c.key, c.n);
+    ASSERT_EQ(YrlCleanup(), 0);
+    const std::vector<std::string> after = yrlhost::messages_displayed();
+    EXPECT_TRUE(std::any_of(after.begin() + static_cast<std::ptrdiff_t>(before), after.end(),
+                            [&](const std::string& m) { return m.find(c.told) != std::string::npos; }))
+        << ::testing::PrintToString(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before),
+                                                             after.end()));
+    // A layer that could not be blanked takes no items: they stay where they showed.
+    if (!c.layer.empty()) {
+      EXPECT_TRUE(ids(c.layer) == "" || ids(c.layer) == "missing") << ids(c.layer);
+    }
+  }
+}
+
+// A manual pick whose layer the host will not blank or save says so as well.
+TEST_F(Cleanup, ManualPickRefusalsAreTold) {
+  struct Case {
+    const char* key;
+    const char* typed;
+    const char* told;
+  };
+  for (const Case& c : {Case{"VynLayerDisplaystatusSet_v", "one", "The layer YRL_ONE could not be blanked: its items stay "
+                                                                  "shown (status -1)"},
+                        Case{"VynLayerDisplaystatusSave_v", "two", "The blank layers could not be saved in the drawing"}}) {
+    SCOPED_TRACE(c.key);
+    user("tab yrlcleanup MainTab LayoutManual");
+    user(std::string("type yrlcleanup LNameInput ") + c.typed + " none");
+    pick_into("77 3");
+    user("press yrlcleanup Close");
+    yrlhost::call_log_fail_on_call(c.key, 1);
+    ASSERT_EQ(YrlCleanup(), 0);
+    EXPECT_TRUE(shown(c.told));
+  }
+  const yrlhost::DrawingLayer* two = layer(u"YRL_TWO");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->saved_status, yrlhost::layer_status_shown);
 }
 
 TEST_F(Cleanup, ClearDeletesTheChosenLayerAndShowsItsItems) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/feature/elemtree.h"
 #include "app/feature/featdlg.h"
@@ -723,6 +724,9 @@ TEST_F(FeatDlgWizard, FeatureNames) {
     EXPECT_EQ(component("fname_txt").value, "");
     EXPECT_EQ(info.name[0], 0);
     EXPECT_EQ(exists_messages(), 1u);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "A feature named TOP exists already; type another name."),
+              shown.end());
   });
   to_depth("20");
   for (int i = 0; i < 3; ++i) user("press yrlfeatdlg prev_btn");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -38,6 +39,15 @@ class Measure : public yrltest::UtilTest {
     for (int e : entities) d.attachments.push_back({e, 0});
     std::string error;
     ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
+  }
+
+  // The user picks the dimension and presses Ok: the dialog's result, its scale in *scale.
+  static int dimension_measured(int id, double* scale) {
+    user("press yrlmeasure DistDimSelect");
+    user("pick 8 " + std::to_string(id));
+    user("press yrlmeasure Ok");
+    *scale = -1;
+    return YrlMeasureDialog(scale);
   }
 
   static bool shown(const std::string& text) {
@@ -85,22 +95,104 @@ TEST_F(Measure, ScaleFromRadiusAndLinearDimensions) {
   EXPECT_DOUBLE_EQ(scale, 4.0);
 }
 
+// A dimension's end on a circle is its centre and on a point its position: the distance
+// from there to the other entity's line. Lines x=0 and x=20; a circle and a point at
+// (70, 15), 50 from line 2. Two ends without a line give no direction: no scale, and the
+// user is told.
+TEST_F(Measure, CirclesAndPointsMeasureFromTheirCentreAndPosition) {
+  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  point_entity(5, {70, 15, 0});
+  struct Case {
+    std::vector<int> entities;
+    double value;
+    int result;
+    double scale;
+  };
+  const Case cases[] = {
+      {{1, 2}, 40, 0, 0.5},  {{4, 2}, 100, 0, 0.5}, {{5, 2}, 100, 0, 0.5},
+      {{2, 4}, 100, 0, 0.5}, {{2, 5}, 100, 0, 0.5}, {{4, 5}, 100, -1, 0.0},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(id);
+    dimension(id, 9, c.value, c.entities);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    double scale = 0;
+    EXPECT_EQ(dimension_measured(id, &scale), c.result);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    const bool told = std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(), [](const auto& m) {
+      return m.find("Cannot measure between two circles or points. Please select a line as the From or To "
+                    "entity.") != std::string::npos;
+    });
+    EXPECT_EQ(told, c.result != 0);
+    ++id;
+  }
+  // Picked by hand on an unattached dimension, in either order; two without a line are
+  // refused the same way, and the scale measured before them goes.
+  dimension(20, 9, 100, {});
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 20");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 4");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 2");
+  check([] {
+    auto computed = yrlhost::ui_component("yrlmeasure", "ComputeInput");
+    ASSERT_TRUE(computed);
+    EXPECT_DOUBLE_EQ(std::stod(computed->value), 0.5);
+  });
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 5");
+  user("press yrlmeasure Ok");
+  double scale = -1;
+  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(scale, 0.0);
+}
+
+// Ends are carried into drawing coordinates alike: a circle's centre goes through the
+// sheet's transform as a line's ends do.
+TEST_F(Measure, ACircleCentreIsTransformedAsLineEndsAre) {
+  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  dimension(10, 9, 100, {4, 2});
+  const double twice[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
+  std::memcpy(scr_to_drw_matrix, twice, sizeof twice);
+  ScrToDrwMatix_Set = 1;
+  double scale = 0;
+  EXPECT_EQ(dimension_measured(10, &scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 1.0);  // (140 - 40) / 100
+}
+
+// Nothing measured before is taken for what is picked now: not the scale of the
+// dimension picked before, not ends the host would not read.
+TEST_F(Measure, NoScaleIsLeftFromAnEarlierPickOrRun) {
+  dimension(10, 9, 40, {1, 2});
+  dimension(11, 9, 80, {});
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 10");
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 11");  // unattached: its entities are still to be picked
+  user("press yrlmeasure Ok");
+  double scale = -1;
+  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(scale, 0.0);
+
+  // The host refuses to read the first attached entity: no distance, and the user is told.
+  yrlhost::call_log_fail_on_call("VynDtlentityDataGet_v", 1);
+  EXPECT_EQ(dimension_measured(10, &scale), -1);
+  EXPECT_EQ(scale, 0.0);
+  EXPECT_TRUE(shown("Cannot read the selected entity. Please select another entity."));
+}
+
 TEST_F(Measure, AZeroValueIsReadFromTheTextOrRefused) {
   dimension(10, 9, 0.0, {1, 2}, u"{1:40}");
   dimension(11, 9, 0.0, {1, 2});
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 10");
-  user("press yrlmeasure Ok");
   double scale = 0;
-  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_EQ(dimension_measured(10, &scale), 0);
   EXPECT_DOUBLE_EQ(scale, 0.5);
 
   // No value anywhere: no infinite scale, the dialog's error, and -1 after Ok.
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 11");
-  user("press yrlmeasure Ok");
-  scale = -1;
-  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(dimension_measured(11, &scale), -1);
   EXPECT_EQ(scale, 0.0);
   EXPECT_TRUE(shown("Cannot compute scale. Please select a different dimension."));
 }
@@ -126,16 +218,10 @@ TEST_F(Measure, ValuesOfRadiusAndDiameterDimensionsFromTheirTexts) {
     ++id;
   }
   // Through the dialog: the arc's radius 5 over the radius text's 6, twice it over 7.
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 11");
-  user("press yrlmeasure Ok");
   double scale = 0;
-  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_EQ(dimension_measured(11, &scale), 0);
   EXPECT_DOUBLE_EQ(scale, 5.0 / 6.0);
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 12");
-  user("press yrlmeasure Ok");
-  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_EQ(dimension_measured(12, &scale), 0);
   EXPECT_DOUBLE_EQ(scale, 10.0 / 7.0);
 }
 
@@ -203,11 +289,8 @@ TEST_F(Measure, BlankDimensionLayersAreShownWhilePicking) {
   const int visible = yrlhost::host_layer_add(drawing, notes, error);
   ASSERT_GT(visible, 0) << error;
   // Picking the blanked dimension works only while the layer is shown.
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 10");
-  user("press yrlmeasure Ok");
   double scale = 0;
-  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_EQ(dimension_measured(10, &scale), 0);
   EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 8, 10));
   EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.at(visible).status, 1);
 }

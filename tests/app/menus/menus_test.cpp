@@ -14,6 +14,7 @@
 #include "app/util/apputil.h"
 #include "host/plugin/call_log.h"
 #include "host/ui/menus.h"
+#include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/script/script.h"
@@ -248,6 +249,7 @@ TEST_F(Menus, RetrievingADrawingRestoresItsActivePart) {
   VynMdl part = yrlhost::host_model_create(yrlhost::model_type_part, "PRT0001", error);
   ASSERT_NE(part, nullptr) << error;
   VynMdl drawing = new_drawing("DRW0001");
+  ASSERT_TRUE(yrlhost::host_drawing_model_add(drawing, u"PRT0001", error)) << error;
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(part), 0);
   const std::string path = work_dir.path() + "/drw0001.drw";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,13 +50,6 @@ class AutoView : public yrltest::UtilTest {
     ASSERT_EQ(YrlViewDataWrite(name, r), 0) << name;
   }
 
-  VynMdl drawing_part(const std::string& name) {
-    VynMdl part = template_part(name);
-    std::string error;
-    EXPECT_TRUE(yrlhost::host_drawing_model_add(drawing, std::u16string(name.begin(), name.end()), error)) << error;
-    return part;
-  }
-
   // The stored pairs as "view,side,id" texts joined by " | ".
   static std::string stored(const char* key) {
     VynArray views = nullptr, sides = nullptr, ids = nullptr;
@@ -87,7 +81,7 @@ TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("TOP", 1, 0, 40, 40, 60);
   declare("RIGHT", 3, 60, 0, 80, 20);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
   const std::string expected = "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")) + " | RIGHT,RIGHT(Side1)," +
                                std::to_string(feature_id(part, "RIGHT")) + " | TOP,TOP(Side1)," +
@@ -127,11 +121,28 @@ TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   EXPECT_EQ(id, feature_id(part, "TOP"));
 }
 
+// The part's sheet takes the drawing scale; a damaged stored one is taken as 1, never
+// handed to the host as a mirroring or nan scale.
+TEST_F(AutoView, TheNewSheetTakesAUsableDrawingScale) {
+  declare("FRONT", 2, 0, 0, 40, 20);
+  int n = 0;
+  for (double stored : {0.5, -2.0, std::nan("")}) {
+    SCOPED_TRACE(stored);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", stored), 0);
+    const std::string name = "PART" + std::to_string(++n);
+    VynMdl part = template_part(name);
+    ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    const yrlhost::DrawingScale& made = yrlhost::host_drawing(drawing)->scales.back();
+    EXPECT_EQ(made.model, yrlhost::utf16_from_text(name));
+    EXPECT_EQ(made.scale, stored > 0 ? stored : 1.0);
+  }
+}
+
 TEST_F(AutoView, BottomAndLeftMapToTheSecondSides) {
   declare("BOTTOM", 4, 0, 0, 40, 20);
   declare("LEFT", 6, 60, 0, 80, 20);
   declare("FRONT", 2, 100, 0, 140, 20);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
   EXPECT_EQ(stored("BLOCK"), "BOTTOM,TOP(Side2)," + std::to_string(feature_id(part, "TOP")) + " | FRONT,FRONT(Side1)," +
                                  std::to_string(feature_id(part, "FRONT")) + " | LEFT,RIGHT(Side2)," +
@@ -145,7 +156,7 @@ TEST_F(AutoView, BottomAndLeftMapToTheSecondSides) {
 TEST_F(AutoView, OneMatchOfTwoOpensTheDialogAndMapThenRemoveMapKeepTheDatumId) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("SIDE", 3, 60, 0, 80, 20);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   // The dialog shows FRONT's stored pair; the user takes it off and maps it again.
   user("press yrlautoview PBRemMap");
   user("list yrlautoview List1 FRONT");
@@ -165,7 +176,7 @@ TEST_F(AutoView, OneMatchOfTwoOpensTheDialogAndMapThenRemoveMapKeepTheDatumId) {
 TEST_F(AutoView, WithoutTheDialogOneMatchOfTwoGivesUserAbortAndStoresThePair) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("SIDE", 3, 60, 0, 80, 20);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), VYN_TK_USER_ABORT);
   // The one pair made is stored and drawn all the same.
   EXPECT_EQ(stored("BLOCK"), "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")));
@@ -175,7 +186,7 @@ TEST_F(AutoView, WithoutTheDialogOneMatchOfTwoGivesUserAbortAndStoresThePair) {
 TEST_F(AutoView, TwoNamesSelectedMapNothingAndCancelStoresNothing) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("TOP", 1, 0, 40, 40, 60);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(yrlhost::ui_dialog("yrlautoview").has_value(), false);
   user("list yrlautoview List1 FRONT TOP");
   user("list yrlautoview List2 FRONT(Side1)");
@@ -189,7 +200,7 @@ TEST_F(AutoView, TwoNamesSelectedMapNothingAndCancelStoresNothing) {
 }
 
 TEST_F(AutoView, MappedViewAddAndRemove) {
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "REAR"), 0);
   ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "TOP"), 0);
   EXPECT_EQ(YrlMappedViewAdd("BLOCK", part, "SEC_A"), 0);  // no side: nothing stored
@@ -210,7 +221,7 @@ TEST_F(AutoView, ViewSetupAddsAndClearsTheActivePartsViewsOnItsSheet) {
   box_select(-1, -1, 41, 21);
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(part), 0);
   preferences.auto_view_map = 1;
@@ -240,7 +251,7 @@ TEST_F(AutoView, OnlyOrthographicViewsGetDrawingViews) {
   box_select(-1, -1, 41, 1);
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(part), 0);
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
@@ -265,7 +276,7 @@ TEST_F(AutoView, AOneMemberViewPickedAgainGetsNoSecondDrawingView) {
   line_entity(1, {0, 0, 0}, {40, 0, 0});  // FRONT of one line
   box_select(-1, -1, 41, 1);
   ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(part), 0);
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
@@ -279,8 +290,8 @@ TEST_F(AutoView, AOneMemberViewPickedAgainGetsNoSecondDrawingView) {
 TEST_F(AutoView, ClearingAViewOfTwoPartsRemovesEachPartsDrawingView) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("TOP", 1, 0, 40, 40, 60);
-  VynMdl block = drawing_part("BLOCK");
-  VynMdl plate = drawing_part("PLATE");
+  VynMdl block = template_part("BLOCK");
+  VynMdl plate = template_part("PLATE");
   ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
   ASSERT_EQ(YrlAutoView(plate, drawing, 1, 0), 0);
   ASSERT_EQ(views_on(2).size(), 2u);
@@ -322,8 +333,8 @@ TEST_F(AutoView, ViewSetupOnAReopenedDrawingClearsAndMakesEachPartsDrawingViews)
   YrlClearCurSel();
   box_select(-1, 39, 41, 41);
   ASSERT_EQ(YrlCreateView("yrlviewsetup", "TOP", 1), 0);
-  VynMdl block = drawing_part("BLOCK");
-  VynMdl plate = drawing_part("PLATE");
+  VynMdl block = template_part("BLOCK");
+  VynMdl plate = template_part("PLATE");
   ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
   ASSERT_EQ(YrlAutoView(plate, drawing, 1, 0), 0);
   ASSERT_EQ(YrlActiveClassRegister(), 0);
@@ -380,7 +391,7 @@ TEST_F(AutoView, ViewSetupOnAReopenedDrawingClearsAndMakesEachPartsDrawingViews)
 TEST_F(AutoView, ViewMapThenOkOnAPartWithItsSheetMakesNoNewSheetOrViews) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("TOP", 1, 0, 40, 40, 60);
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
   ASSERT_EQ(views_on(2).size(), 2u);
   const std::size_t sheets = yrlhost::host_drawing(drawing)->sheets.size();
@@ -404,7 +415,7 @@ TEST_F(AutoView, ViewMapThenOkOnAPartWithItsSheetMakesNoNewSheetOrViews) {
 }
 
 TEST_F(AutoView, MoreStoredPairsThanSixAllShowInTheDialog) {
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   VynArray list = nullptr;
   ASSERT_EQ(VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 8, &list), 0);
   const char* entries[] = {"FRONT,FRONT(Side1),5", "TOP,TOP(Side1),3",  "RIGHT,RIGHT(Side1),7", "A,B,C,D",

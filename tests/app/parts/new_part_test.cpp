@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/parts/partinfo.h"
 #include "app/prefs/prefs.h"
+#include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
@@ -42,6 +44,13 @@ class NewPart : public yrltest::AppTest {
     std::string out;
     for (int i = 0; value->value.as_string[i]; ++i) out += static_cast<char>(value->value.as_string[i]);
     return out;
+  }
+
+  // The name the current drawing keeps for its active part.
+  static std::string stored_active() {
+    char name[YRL_STORE_STRING_SIZE] = "";
+    int status = YrlActiveStringRetrieve("ACTIVE_PART", name);
+    return status == 0 ? name : "status " + std::to_string(status);
   }
 
   static bool shown(const std::string& text) {
@@ -186,24 +195,70 @@ TEST_F(NewPart, TheDrawingNameStartsTheNameWhenThePreferenceSaysSo) {
   EXPECT_NE(yrlhost::host_model_find(yrlhost::model_type_part, "DRW0001"), nullptr);
 }
 
+// A New Part that fails after the template was copied leaves no part behind, and the part
+// that was active before stays active, with the drawing's stored name naming it.
 TEST_F(NewPart, FailuresAfterTheCopyLeaveNoPartInSession) {
   drawing_in("INCH");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  VynMdl a = nullptr;
+  ASSERT_EQ(YrlNewPartWithReturn(&a, nullptr), 0);
+  auto expect_a_alone_and_active = [&](const char* why) {
+    SCOPED_TRACE(why);
+    const std::vector<VynMdl> parts = yrlhost::host_models(yrlhost::model_type_part);
+    EXPECT_EQ(parts, std::vector<VynMdl>{a});
+    VynMdl active = nullptr;
+    EXPECT_EQ(YrlActiveModelGet(&active), 0);
+    EXPECT_EQ(active, a);
+    EXPECT_EQ(stored_active(), "A");
+    VynName name{};
+    EXPECT_EQ(VynMdlNameGet(active, name), 0);
+  };
+
   // The parameter cannot be made: the copy goes, the dialog stays open and says why.
   yrlhost::call_log_fail_on_call("VynParameterCreate_v", 1);
-  user("type yrlnewpart PartNameInput P3 none");
+  user("type yrlnewpart PartNameInput B none");
   user("type yrlnewpart DESCRIPTION D none");
   user("press yrlnewpart OK");
   user("press yrlnewpart Cancel");
   EXPECT_EQ(YrlNewPart(), -1);
-  EXPECT_TRUE(yrlhost::host_models(yrlhost::model_type_part).empty());
   EXPECT_TRUE(shown("Could not store DESCRIPTION on the part (status -1)"));
-  // The drawing refuses the part: the part goes and is no longer active.
+  expect_a_alone_and_active("parameter refused");
+
+  // The drawing refuses the part: it goes, and A is active again under its name.
   yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
-  user("type yrlnewpart PartNameInput P3 none");
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  EXPECT_EQ(YrlNewPart(), -1);
+  expect_a_alone_and_active("part refused");
+
+  // The drawing refuses B's name as the active part's: B goes, and no handle to it stays
+  // behind, so the next feature command still finds A.
+  // (The first write is the drawing's name for A, stored again when the template is
+  // retrieved; the second is B's.)
+  yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 2);
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  user("press yrlnewpart Cancel");
+  EXPECT_EQ(YrlNewPart(), -1);
+  EXPECT_TRUE(shown("Could not store the text ACTIVE_PART in the drawing (status -1)."));
+  expect_a_alone_and_active("name refused");
+  YrlPartInfo info{};
+  EXPECT_EQ(YrlPartInfoFill(&info), 0);
+  EXPECT_EQ(info.part, a);
+}
+
+// Without a part active before, a refused part leaves none active and no stored name.
+TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
+  drawing_in("INCH");
+  yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
+  user("type yrlnewpart PartNameInput B none");
   user("press yrlnewpart OK");
   EXPECT_EQ(YrlNewPart(), -1);
   EXPECT_TRUE(yrlhost::host_models(yrlhost::model_type_part).empty());
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
+  char name[YRL_STORE_STRING_SIZE] = "";
+  EXPECT_EQ(YrlActiveStringRetrieve("ACTIVE_PART", name), VYN_TK_E_NOT_FOUND);
 }
 
 TEST(RemoveExtraSpaces, TrimsBothEnds) {

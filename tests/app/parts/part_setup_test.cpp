@@ -29,14 +29,6 @@ class PartSetup : public yrltest::UtilTest {
     ASSERT_EQ(YrlActiveClassRegister(), 0);
   }
 
-  VynMdl drawing_part(const std::string& name) {
-    VynMdl part = template_part(name);
-    std::string error;
-    std::u16string wide(name.begin(), name.end());
-    EXPECT_TRUE(yrlhost::host_drawing_model_add(drawing, wide, error)) << error;
-    return part;
-  }
-
   static bool checked(const std::string& button) {
     auto c = yrlhost::ui_component_snapshot("yrlpartsetup", button);
     EXPECT_TRUE(c) << button;
@@ -58,8 +50,8 @@ class PartSetup : public yrltest::UtilTest {
 };
 
 TEST_F(PartSetup, ShowsTheStoredActivePartAndCancelKeepsIt) {
-  drawing_part("FIRST");
-  VynMdl second = drawing_part("SECOND");
+  template_part("FIRST");
+  VynMdl second = template_part("SECOND");
   ASSERT_EQ(YrlActiveModelSet(second), 0);
   user("toggle yrlpartsetup ActiveRow0");
   user("press yrlpartsetup Cancel");
@@ -83,10 +75,10 @@ TEST_F(PartSetup, ShowsTheStoredActivePartAndCancelKeepsIt) {
 }
 
 TEST_F(PartSetup, PartsNamedLikeTheDialogsComponentsGetTheirRows) {
-  drawing_part("OK");
-  drawing_part("Cancel");
-  drawing_part("PSTable");
-  drawing_part("ActiveBtn");
+  template_part("OK");
+  template_part("Cancel");
+  template_part("PSTable");
+  template_part("ActiveBtn");
   user("toggle yrlpartsetup ActiveRow1");
   user("press yrlpartsetup OK");
   ASSERT_EQ(YrlPartSetup(), 0);
@@ -99,7 +91,7 @@ TEST_F(PartSetup, PartsNamedLikeTheDialogsComponentsGetTheirRows) {
 }
 
 TEST_F(PartSetup, ATableThatCannotBeFilledIsReportedAndNotShown) {
-  drawing_part("FIRST");
+  template_part("FIRST");
   yrlhost::call_log_fail_on_call("VynUITableCellComponentCopy_v", 1, -1);
   EXPECT_EQ(YrlPartSetup(), -1);
   EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlpartsetup"));
@@ -117,7 +109,7 @@ TEST_F(PartSetup, WithoutPartsTheCommandGoesStraightToNewPart) {
 }
 
 TEST_F(PartSetup, APartMadeActiveInNewPartShowsChecked) {
-  VynMdl first = drawing_part("FIRST");
+  VynMdl first = template_part("FIRST");
   ASSERT_EQ(YrlActiveModelSet(first), 0);
   user("press yrlpartsetup PBNewPart");
   user("type yrlnewpart PartNameInput THIRD none");
@@ -131,7 +123,7 @@ TEST_F(PartSetup, APartMadeActiveInNewPartShowsChecked) {
 }
 
 TEST_F(PartSetup, MorePartsThanTwentyFiveGetTheirRows) {
-  for (int i = 0; i < 30; ++i) drawing_part("P" + std::to_string(i));
+  for (int i = 0; i < 30; ++i) template_part("P" + std::to_string(i));
   user("toggle yrlpartsetup ActiveRow29");
   user("press yrlpartsetup OK");
   ASSERT_EQ(YrlPartSetup(), 0);
@@ -140,7 +132,7 @@ TEST_F(PartSetup, MorePartsThanTwentyFiveGetTheirRows) {
 }
 
 TEST_F(PartSetup, TheMappedCountOfEachPart) {
-  drawing_part("FIRST");
+  template_part("FIRST");
   VynArray list = nullptr;
   ASSERT_EQ(VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 2, &list), 0);
   const char* entries[] = {"FRONT,FRONT(Side1),5", "TOP,TOP(Side1),3"};
@@ -158,7 +150,7 @@ TEST_F(PartSetup, AViewMapRunFromTheDialogUpdatesItsRowsCount) {
   front.group_id = 2;
   std::snprintf(front.view_name, sizeof front.view_name, "FRONT");
   ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
-  drawing_part("FIRST");
+  template_part("FIRST");
   preferences.auto_drawing_view_create = 0;
   user("table yrlpartsetup PSTable Row0");
   user("press yrlpartsetup PBVwMap");

@@ -1,4 +1,5 @@
 // Drawing and part information as the feature command reads it.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/parts/partinfo.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
+#include "app/views/view_setup.h"
 #include "app/views/viewdata.h"
 #include "host/plugin/call_log.h"
 #include "host/display/graphics.h"
@@ -98,6 +100,48 @@ TEST_F(DrawInfo, ScaleNearZeroMissingOrUnreadableLeavesTheTransform) {
   EXPECT_EQ(info.view_count, 2);
   EXPECT_EQ(shown(), (std::vector<std::string>{"YRLFORM INFO Sheet size: B Sheet Number 2",
                                                "Could not get the view's transformation (status -6)."}));
+}
+
+// A stored drawing scale that View Setup would never store (not positive, not finite) is
+// taken as 1, as view records are, and the feature command says so: the sheet is neither
+// mirrored nor turned to nan or 0. View Setup shows 1 for it.
+TEST_F(DrawInfo, ADamagedScaleIsTakenAsOneAndTold) {
+  declare_view("FRONT", 1);
+  const std::vector<double> host_trf = {4, 6, 8, 10, 20, 30};
+  for (double damaged : {-2.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(damaged);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", damaged), 0);
+    const std::size_t before = shown().size();
+    YrlDrawInfo info = {};
+    EXPECT_EQ(YrlDrawInfoFill(&info), 0);
+    EXPECT_EQ(trf_summary(info), host_trf);
+    const std::vector<std::string> after = shown();
+    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
+              std::vector<std::string>{"YRLFORM WARN The drawing scale stored in this drawing is not usable; scale 1 "
+                                       "is used. Set the scale again in View Setup."});
+    double scale = 0;
+    int flagged = 0;
+    EXPECT_EQ(YrlDrawingScaleGet(&scale, &flagged), 0);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(flagged, 1);
+
+    user("press yrlviewsetup Close");
+    ASSERT_EQ(YrlViewSetup(), 0);
+    auto panel = yrlhost::ui_component_snapshot("yrlviewsetup", "OrtVScaleInput");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(std::stod(panel->value), 1.0);
+  }
+  // A usable one is taken as it is; a missing one is 1 with the read's status.
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.25), 0);
+  double scale = 0;
+  int flagged = -1;
+  EXPECT_EQ(YrlDrawingScaleGet(&scale, &flagged), 0);
+  EXPECT_EQ(scale, 0.25);
+  EXPECT_EQ(flagged, 0);
+  ASSERT_EQ(YrlViewStreamDelete("YRL_DWGSCALE"), 0);
+  EXPECT_EQ(YrlDrawingScaleGet(&scale, &flagged), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(flagged, 0);
 }
 
 TEST_F(DrawInfo, NoDeclaredViewsAsksForViewSetup) {

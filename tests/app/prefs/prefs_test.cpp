@@ -26,6 +26,7 @@
 #include "platform/w32/fault_testing.h"
 #include "runtime/text/lang.h"
 #include "tests/app/app_test.h"
+#include "tests/app/scenario_run.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/support/file_size_limit.h"
 
@@ -95,6 +96,12 @@ class Preferences : public yrltest::AppTest {
     return values;
   }
 
+  // The text of the last error shown with a literal text; "" when none was.
+  static std::string last_error() {
+    std::vector<std::string> errors = shown_values("YRLFORM ERROR %0s");
+    return errors.empty() ? "" : errors.back();
+  }
+
   static bool displayed_since(const std::string& key, std::size_t from) {
     const std::vector<yrlhost::MessageRecord>& log = yrlhost::message_log();
     for (std::size_t i = from; i < log.size(); ++i)
@@ -141,14 +148,14 @@ TEST_F(Preferences, LinesAreReadByTheirKeys) {
       {"yrl_layer_prefix ABC_\n", [](YrlPreferencesData& d) { std::strcpy(d.layer_prefix, "ABC_"); }},
       {"yrl_drawing_proj_system first_angle\n",
        [](YrlPreferencesData& d) { std::strcpy(d.drawing_proj_system, "first_angle"); }},
-      // A projection names a button of the dialog's group, whatever its case; any other
-      // value is the default.
+      // "third_angle", whatever its case, is third-angle projection; any other value is
+      // first-angle projection, kept as the dialog's button for it.
       {"yrl_drawing_proj_system FIRST_ANGLE\n",
        [](YrlPreferencesData& d) { std::strcpy(d.drawing_proj_system, "first_angle"); }},
       {"yrl_drawing_proj_system first_angle\nyrl_drawing_proj_system Third_Angle\n",
        [](YrlPreferencesData&) {}},
-      {"yrl_drawing_proj_system first_angle\nyrl_drawing_proj_system isometric\n",
-       [](YrlPreferencesData&) {}},
+      {"yrl_drawing_proj_system isometric\n",
+       [](YrlPreferencesData& d) { std::strcpy(d.drawing_proj_system, "first_angle"); }},
       {"yrl_set_new_part_active no\nyrl_crdt_ent_sec_vyn_fix yes\nyrl_use_embed_browser YES\n"
        "yrl_auto_drawing_view_create no\n",
        [](YrlPreferencesData& d) {
@@ -172,7 +179,6 @@ TEST_F(Preferences, LinesAreReadByTheirKeys) {
        }},
       // The conversion takes the number the text begins with, in the C locale.
       {"yrl_tolerance 2.5e-3mm\n", [](YrlPreferencesData& d) { d.tolerance = 2.5e-3; }},
-      {"yrl_tolerance abc\n", [](YrlPreferencesData& d) { d.tolerance = 0.0; }},
       // A stray NUL byte ends the text of its line only; the next line is still read.
       {std::string("yrl_layer_prefix AB\0CD\nyrl_auto_view_map no\n", 44),
        [](YrlPreferencesData& d) {
@@ -186,6 +192,78 @@ TEST_F(Preferences, LinesAreReadByTheirKeys) {
     c.change(expected);
     expect_same(read_text(c.text), expected);
   }
+}
+
+// A tolerance that is not a number from 0.000001 to 1000000 keeps the default, and a
+// projection word the dialog does not write is read as first angle: both are told.
+TEST_F(Preferences, ValuesTheDialogWouldNotWriteAreToldAndReadSafely) {
+  struct Case {
+    const char* line;
+    double tolerance;
+    const char* projection;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"yrl_tolerance 0.000001", 0.000001, "third_angle", ""},
+      {"yrl_tolerance 1000000", 1000000, "third_angle", ""},
+      {"yrl_tolerance -0.01", 0.01, "third_angle", "yrl_tolerance value \"-0.01\" is not a number"},
+      {"yrl_tolerance 0", 0.01, "third_angle", "\"0\" is not a number from 0.000001 to 1000000"},
+      {"yrl_tolerance 0.0000009", 0.01, "third_angle", "\"0.0000009\" is not a number"},
+      {"yrl_tolerance nan", 0.01, "third_angle", "\"nan\" is not a number"},
+      {"yrl_tolerance inf", 0.01, "third_angle", "\"inf\" is not a number"},
+      {"yrl_tolerance 1e300", 0.01, "third_angle", "\"1e300\" is not a number"},
+      {"yrl_tolerance abc", 0.01, "third_angle", "\"abc\" is not a number"},
+      {"yrl_drawing_proj_system THIRD_angle", 0.01, "third_angle", ""},
+      {"yrl_drawing_proj_system first_angle", 0.01, "first_angle", ""},
+      {"yrl_drawing_proj_system first", 0.01, "first_angle",
+       "\"first\" is neither third_angle nor first_angle: first-angle projection is used."},
+      {"yrl_drawing_proj_system First Angle", 0.01, "first_angle", "\"First Angle\" is neither"},
+      {"yrl_drawing_proj_system 1st_angle", 0.01, "first_angle", "\"1st_angle\" is neither"},
+      {"yrl_drawing_proj_system third", 0.01, "first_angle", "\"third\" is neither"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::size_t before = yrlhost::message_log().size();
+    YrlPreferencesData record = read_text(std::string(c.line) + "\n");
+    EXPECT_EQ(record.tolerance, c.tolerance);
+    EXPECT_STREQ(record.drawing_proj_system, c.projection);
+    std::vector<std::string> warnings = shown_values("YRLFORM WARN %0s", before);
+    if (c.warning[0] == '\0') {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].rfind("config.yrl: the ", 0), 0u) << warnings[0];
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
+// A bad tolerance in the file no longer breaks chain picks without a word: the chain of
+// TOP in the shipped View Setup scenario keeps its four members.
+TEST_F(Preferences, ABadToleranceInTheFileLeavesChainPicksWhole) {
+  write_file("config.yrl", "yrl_tolerance -0.01\n");
+  YrlPreferencesRead(nullptr);
+  EXPECT_EQ(preferences.tolerance, 0.01);
+  yrltest::TempDir temp;
+  std::string report = yrltest::run_shipped_scenario("view_setup.txt", temp.file("views.drw"));
+  EXPECT_NE(report.find("script failures: 0"), std::string::npos) << report;
+  EXPECT_NE(report.find("config.yrl: the yrl_tolerance value \"-0.01\""), std::string::npos) << report;
+  ASSERT_EQ(YrlViewClassRegister(), 0);
+  YrlViewData top{};
+  ASSERT_EQ(YrlViewDataRead("TOP", &top), 0);
+  EXPECT_EQ(top.member_count, 4);
+}
+
+// A host that gives no default tolerance leaves the application's usual 0.01 rather than
+// 0, with which chain picks would join nothing.
+TEST_F(Preferences, AToleranceDefaultTheHostRefusesIsTheUsualOne) {
+  yrlhost::call_log_fail_on_call("VynToleranceDefaultGet_v", 1);
+  YrlPreferencesData record{};
+  EXPECT_EQ(YrlPreferencesRead(&record), -1);
+  EXPECT_EQ(record.tolerance, 0.01);
+  yrlhost::call_log_fail_on_call("VynToleranceDefaultGet_v", 1);
+  EXPECT_EQ(YrlPreferencesDefaultGet(&record), -1);
+  EXPECT_EQ(record.tolerance, 0.01);
 }
 
 TEST_F(Preferences, ALongTextIsCutAfterItsLastWholeCharacter) {
@@ -547,16 +625,58 @@ TEST_F(PreferencesDialog, AnyProjectionValueFillsTheDialogAndOkSaves) {
             std::string::npos);
   EXPECT_NE(read_file("config.yrl").find("yrl_tolerance\t0.250000\n"), std::string::npos);
 
+  // Any value other than third angle is first-angle projection, as View Setup reads it.
   std::strcpy(preferences.drawing_proj_system, "isometric");
   user("menu YrlMenuBar YrlPreferences");
   check([&] {
     EXPECT_EQ(component("r_yrl_drawing_proj_system").selected,
-              std::vector<std::string>{"third_angle"});
+              std::vector<std::string>{"first_angle"});
   });
   user("press yrlpreferences OK");
   yrlhost::script_run();
   EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlpreferences"));
-  EXPECT_STREQ(preferences.drawing_proj_system, "third_angle");
+  EXPECT_STREQ(preferences.drawing_proj_system, "first_angle");
+}
+
+// OK with a tolerance out of range or an empty prefix says why, keeps the dialog open and
+// changes neither memory nor file; the values can then be corrected.
+TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
+  const char* const refused_tolerances[] = {"-1", "0", "-0.01", "0.0000009", "1e300"};
+  for (const char* tolerance : refused_tolerances) {
+    user(std::string("type yrlpreferences i_yrl_tolerance ") + tolerance);
+    user("press yrlpreferences OK");
+    check([&, tolerance] {
+      SCOPED_TRACE(tolerance);
+      EXPECT_TRUE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+      expect_same(preferences, defaults());
+      EXPECT_EQ(last_error(),
+                "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.");
+    });
+  }
+  user("type yrlpreferences i_yrl_tolerance 0.02");
+  for (const char* prefix : {"\"\"", "\"  \t \""}) {
+    user(std::string("type yrlpreferences i_yrl_layer_prefix ") + prefix);
+    user("press yrlpreferences OK");
+    check([&] {
+      EXPECT_TRUE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+      expect_same(preferences, defaults());
+      EXPECT_EQ(last_error(),
+                "The layer prefix must not be empty: Clean Up would take the drawing's own layers; nothing was "
+                "saved.");
+      EXPECT_FALSE(std::ifstream("config.yrl").good());
+    });
+  }
+  user("type yrlpreferences i_yrl_layer_prefix \" MY_ \"");
+  user("press yrlpreferences OK");
+  yrlhost::script_run();
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+  YrlPreferencesData expected = defaults();
+  std::strcpy(expected.layer_prefix, "MY_");
+  expected.tolerance = 0.02;
+  expect_same(preferences, expected);
+  YrlPreferencesData from_file{};
+  YrlPreferencesRead(&from_file);
+  expect_same(from_file, expected);
 }
 
 TEST_F(PreferencesDialog, ChangingTheProjectionWithOrthographicViewsWarns) {

@@ -608,6 +608,9 @@ TEST_F(Storage, AFailingEntryReadFreesWhatWasAllocated) {
   EXPECT_EQ(yrlhost::live_object_count(LiveKind::extdata), 0u);
 }
 
+// A save refused part-way never leaves old and new entries mixed: over an earlier array,
+// longer or shorter, with any of its writes refused, the array reads back whole (old or
+// new) or not at all. A first save leaves no count either.
 TEST_F(Storage, AFailingEntryWriteStoresNoCount) {
   ASSERT_EQ(YrlPartClassRegister(), 0);
   VynArray entries = string_array({"A", "B"});
@@ -616,6 +619,44 @@ TEST_F(Storage, AFailingEntryWriteStoresNoCount) {
   free_host_strings(entries);
   EXPECT_TRUE(has_slot(drawing, "V_PRT_0"));
   EXPECT_FALSE(has_slot(drawing, "V_PRT_CNT"));
+
+  const std::vector<std::string> old_map = {"FRONT,FRONT,1", "TOP,TOP,2", "RIGHT,RIGHT,3"};
+  const std::vector<std::vector<std::string>> new_maps = {
+      {"REAR,FRONT,1", "BOTTOM,TOP,2", "LEFT,RIGHT,3"}, {"TOP,TOP,2", "RIGHT,RIGHT,3"}, {"FRONT,FRONT,1"}};
+  for (const std::vector<std::string>& new_map : new_maps) {
+    for (int failing = 1; failing <= static_cast<int>(new_map.size()) + 1; ++failing) {  // each entry, the count
+      SCOPED_TRACE(new_map[0] + " of " + std::to_string(new_map.size()) + ", write " + std::to_string(failing));
+      VynArray before = string_array(old_map);
+      ASSERT_EQ(YrlPartStringArraySave("KEY", before), 0);
+      free_host_strings(before);
+      VynArray after = string_array(new_map);
+      yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", failing, -1);
+      EXPECT_EQ(YrlPartStringArraySave("KEY", after), -1);
+      free_host_strings(after);
+      VynArray back = nullptr;
+      if (YrlPartStringArrayRetrieve("KEY", &back) == VYN_TK_NO_ERROR) {
+        const std::vector<std::string> read = read_array(back);
+        EXPECT_TRUE(read == old_map || read == new_map) << ::testing::PrintToString(read);
+        free_array(back);
+      }
+    }
+  }
+  // A count slot the host will not delete stops the save before anything is written:
+  // the old array stays whole, and the user is told.
+  VynArray before = string_array(old_map);
+  ASSERT_EQ(YrlPartStringArraySave("KEY", before), 0);
+  free_host_strings(before);
+  VynArray after = string_array(new_maps[0]);
+  const std::size_t told = shown("YRL_INT_STORAGE_ERROR").size();
+  yrlhost::call_log_fail_on_call("VynExtdataSlotDelete_v", 1, -1);
+  EXPECT_EQ(YrlPartStringArraySave("KEY", after), -1);
+  free_host_strings(after);
+  ASSERT_EQ(shown("YRL_INT_STORAGE_ERROR").size(), told + 1);
+  EXPECT_EQ(shown("YRL_INT_STORAGE_ERROR").back().values[0], "V_KEY_CNT");
+  VynArray back = nullptr;
+  ASSERT_EQ(YrlPartStringArrayRetrieve("KEY", &back), 0);
+  EXPECT_EQ(read_array(back), old_map);
+  free_array(back);
 }
 
 }  // namespace

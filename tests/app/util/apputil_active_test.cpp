@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/parts/partinfo.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
@@ -107,11 +108,71 @@ TEST_F(ActivePart, ReopenedDrawingRestoresTheActivePart) {
   EXPECT_EQ(YrlActiveModelGet(&got), 0);
   EXPECT_EQ(got, part);
 
-  // A drawing without the slot leaves the active part alone and reports the read.
+  // A drawing without the slot reports the read and leaves the active part as set, but
+  // a part of another drawing is not active in it: the part is active again once its
+  // own drawing is current.
   new_drawing("DRW0002");
   EXPECT_NE(YrlModelRetrievePostActions(nullptr), 0);
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(got, nullptr);
+  yrlhost::host_model_make_current(reopened);
   EXPECT_EQ(YrlActiveModelGet(&got), 0);
   EXPECT_EQ(got, part);
+}
+
+// The active part belongs to its drawing: in another drawing (a new one, or one opened
+// without a stored active part) no part is active, and features cannot reach it.
+TEST_F(ActivePart, APartOfAnotherDrawingIsNotActive) {
+  VynMdl part = template_part("PRT0001");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(part), 0);
+  YrlPartInfo info{};
+  ASSERT_EQ(YrlPartInfoFill(&info), 0);
+
+  VynMdl second = new_drawing("DRW0002");
+  VynMdl got = part;
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(got, nullptr);
+  char name[YRL_MODEL_NAME_SIZE] = "x";
+  YrlActiveModelNameGet(name);
+  EXPECT_STREQ(name, "");
+  user("press error OK");
+  info = {};
+  EXPECT_EQ(YrlPartInfoFill(&info), -1);
+  EXPECT_EQ(info.part, nullptr);
+
+  // A drawing opened without a stored active part is no different.
+  std::string error;
+  ASSERT_TRUE(yrlhost::host_model_save(second, "drw0002.drw", error)) << error;
+  ASSERT_TRUE(yrlhost::host_model_erase(second));
+  ASSERT_NE(yrlhost::host_model_open("drw0002.drw", error), nullptr) << error;
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+
+  // Back in its own drawing the part is active again.
+  yrlhost::host_model_make_current(drawing);
+  EXPECT_EQ(YrlActiveModelGet(&got), 0);
+  EXPECT_EQ(got, part);
+  // A host that cannot list the drawing's parts gives none.
+  yrlhost::call_log_fail_on_call("VynDrawingSolidsCollect_v", 1);
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+}
+
+// A part whose name the drawing does not store, or whose name cannot be read, does not
+// become active: the active part stays as it was.
+TEST_F(ActivePart, APartWhoseNameIsNotStoredDoesNotBecomeActive) {
+  VynMdl first = template_part("PRT0001");
+  VynMdl second = template_part("PRT0002");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(first), 0);
+  for (const char* refused : {"VynExtdataSlotWrite_v", "VynMdlNameGet_v"}) {
+    SCOPED_TRACE(refused);
+    yrlhost::call_log_fail_on_call(refused, 1);
+    EXPECT_EQ(YrlActiveModelSet(second), -1);
+    VynMdl got = nullptr;
+    EXPECT_EQ(YrlActiveModelGet(&got), 0);
+    EXPECT_EQ(got, first);
+    EXPECT_EQ(stored_active_name(), "PRT0001");
+  }
 }
 
 // The retrieve notification runs for every model the host retrieves; a part that is

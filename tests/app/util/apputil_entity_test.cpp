@@ -135,6 +135,44 @@ TEST_F(Entities, FullCircleOtherCurvesAndFailures) {
   VynSelectionFree(&pick);
 }
 
+// What an entity gives as a dimension's end, transformed alike: a line's first end with
+// its line, a full circle's centre and a point's position without one.
+TEST_F(Entities, DimensionEnds) {
+  doubling_sheet();
+  ASSERT_EQ(YrlInitScrToDrwMatrix(), 0);
+  line_entity(12, {1, 2, 0}, {5, 6, 0});
+  arc_entity(13, {1, 0, 0}, {3, 4, 0}, 0, 6.283185307179586, 2);
+  point_entity(14, {7, 8, 0});
+  struct Case {
+    int id;
+    double x, y;
+    int has_line;
+  };
+  for (const Case& c : {Case{12, 12, 24, 1}, Case{13, 16, 28, 0}, Case{14, 24, 36, 0}}) {
+    SCOPED_TRACE(c.id);
+    VynDtlentity e = entity(c.id);
+    double point[3] = {}, line[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+    int has_line = -1;
+    EXPECT_EQ(YrlDimensionEndGet(&e, point, line, &has_line), 0);
+    expect_point(point, c.x, c.y, 0);
+    EXPECT_EQ(has_line, c.has_line);
+    if (c.has_line) {
+      expect_point(line[0], 12, 24, 0);
+      expect_point(line[1], 20, 32, 0);
+    } else {
+      expect_point(line[0], -1, -1, -1);
+    }
+  }
+  // The host's refusal and a missing entity come back; nothing is written.
+  VynDtlentity circle = entity(13);
+  double point[3] = {-1, -1, -1};
+  yrlhost::call_log_fail_on_call("VynDtlentityDataGet_v", 1);
+  EXPECT_EQ(YrlDimensionEndGet(&circle, point, nullptr, nullptr), -1);
+  VynDtlentity missing = entity(99);
+  EXPECT_EQ(YrlDimensionEndGet(&missing, point, nullptr, nullptr), VYN_TK_E_NOT_FOUND);
+  expect_point(point, -1, -1, -1);
+}
+
 TEST_F(Entities, RadiusInDrawingUnits) {
   arc_entity(12, {1, 0, 0}, {3, 4, 0}, 0, 1, 2.5);
   VynDtlentity arc = entity(12);

@@ -15,6 +15,7 @@
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
+#include "host/util/utf16.h"
 #include "tests/app/app_test.h"
 #include "toolkit/local/geomdata.h"
 #include "toolkit/util/vecmath.h"
@@ -44,7 +45,8 @@ class UtilTest : public AppTest {
   }
 
   // A part read from the host's inch template under a new name (datum planes RIGHT, TOP
-  // and FRONT through the origin); the drawing stays current.
+  // and FRONT through the origin), a model of the drawing (as New Part makes it: only a
+  // model of the current drawing can be its active part); the drawing stays current.
   VynMdl template_part(const std::string& name) {
     std::ifstream in(text_dir + "/text/templates/inlbs_part_solid.prt");
     std::vector<std::string> lines;
@@ -54,6 +56,7 @@ class UtilTest : public AppTest {
     std::string error;
     VynMdl part = yrlhost::host_model_read(lines, name + ".prt", error);
     EXPECT_NE(part, nullptr) << error;
+    EXPECT_TRUE(yrlhost::host_drawing_model_add(drawing, yrlhost::utf16_from_text(name), error)) << error;
     yrlhost::host_model_make_current(drawing);
     return part;
   }
