@@ -452,8 +452,9 @@ VynError VynCblAssemblyConnectorsGet(VynMdl assembly, VynArray* connectors, int*
   int** tables = nullptr;
   VynError n = connector_tables(words, "VynCblAssemblyConnectorsGet()", &tables);
   if (n < 0) return translate(n, Kind::plain);
+  if (!tables) n = 0;  // a count over no tables is no connectors
   VynError status = array_new(static_cast<int>(sizeof(VynCblConnector)), connectors);
-  for (int i = 0; i < n && tables && status == VYN_TK_NO_ERROR; ++i) {
+  for (int i = 0; i < n && status == VYN_TK_NO_ERROR; ++i) {
     VynCblConnector connector;
     std::memset(&connector, 0, sizeof connector);
     connector.owner = assembly;

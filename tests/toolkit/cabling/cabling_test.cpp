@@ -129,7 +129,7 @@ VynError get_assy_connectors(int, VynWord, VynWord, VynWord tables, VynWord) {
     table_storage.push_back(-1);
   }
   for (std::size_t start : starts) table_pointers.push_back(table_storage.data() + start);
-  *reinterpret_cast<int***>(tables) = table_pointers.data();
+  *reinterpret_cast<int***>(tables) = cabling().no_list ? nullptr : table_pointers.data();
   return static_cast<VynError>(table_pointers.size());
 }
 
@@ -420,6 +420,21 @@ TEST_F(CablingTest, AConnectorTableLongerThanAPathFailsTheCall) {
   EXPECT_EQ(all, nullptr);
   EXPECT_EQ(count, 7);
   EXPECT_EQ(cabling().released, 1);
+}
+
+// A host that answers a count of connectors but no tables has named none: the count
+// agrees with the empty array.
+TEST_F(CablingTest, AConnectorCountWithoutTablesIsNoConnectors) {
+  cabling().connector_tables = {{4}, {5}};
+  cabling().no_list = true;
+  VynArray all = nullptr;
+  int count = 7;
+  ASSERT_EQ(VynCblAssemblyConnectorsGet(assembly, &all, &count), 0);
+  int size = -1;
+  EXPECT_EQ(VynArraySizeGet(all, &size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(count, 0);
+  VynArrayFree(&all);
 }
 
 TEST_F(CablingTest, RecordsAndTheirNames) {
