@@ -93,8 +93,9 @@ VynError get_wire_length(int, VynWord, VynWord, VynWord length) {
 
 VynError get_bundle_cables(int, VynWord, VynWord, VynWord, VynWord, VynWord names) {
   *reinterpret_cast<const VynName**>(names) =
-      cabling().bundle_list ? cabling().bundle_list
-                            : reinterpret_cast<const VynName*>(cabling().bundle_names.data());
+      cabling().no_list       ? nullptr
+      : cabling().bundle_list ? cabling().bundle_list
+                              : reinterpret_cast<const VynName*>(cabling().bundle_names.data());
   return cabling().bundle_list ? 1 : static_cast<VynError>(cabling().bundle_names.size());
 }
 
@@ -253,6 +254,21 @@ TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   cabling().bundle_names.push_back(NameEntry{u"Z"});
   EXPECT_EQ(bundle_cables(&cables, &count), -1);
   EXPECT_EQ(cables, nullptr);
+}
+
+// A host that answers a count of cables but no names has named none.
+TEST_F(CablingTest, ACableCountWithoutNamesIsNoCables) {
+  cabling().bundle_names = {NameEntry{u"W1"}, NameEntry{u"W2"}};
+  cabling().cables = {{u"W1", 1}, {u"W2", 2}};
+  cabling().no_list = true;
+  VynArray cables = nullptr;
+  int count = 7;
+  ASSERT_EQ(bundle_cables(&cables, &count), 0);
+  int size = -1;
+  EXPECT_EQ(VynArraySizeGet(cables, &size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(count, 0);
+  VynArrayFree(&cables);
 }
 
 // A name entry of the host's is 32 characters with no terminator: one that ends where
