@@ -256,21 +256,6 @@ TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   EXPECT_EQ(cables, nullptr);
 }
 
-// A host that answers a count of cables but no names has named none.
-TEST_F(CablingTest, ACableCountWithoutNamesIsNoCables) {
-  cabling().bundle_names = {NameEntry{u"W1"}, NameEntry{u"W2"}};
-  cabling().cables = {{u"W1", 1}, {u"W2", 2}};
-  cabling().no_list = true;
-  VynArray cables = nullptr;
-  int count = 7;
-  ASSERT_EQ(bundle_cables(&cables, &count), 0);
-  int size = -1;
-  EXPECT_EQ(VynArraySizeGet(cables, &size), 0);
-  EXPECT_EQ(size, 0);
-  EXPECT_EQ(count, 0);
-  VynArrayFree(&cables);
-}
-
 // A name entry of the host's is 32 characters with no terminator: one that ends where
 // the host's memory ends is read no further than its 31st character.
 TEST_F(CablingTest, HostNameEntriesAreReadWithinTheEntry) {
@@ -438,19 +423,26 @@ TEST_F(CablingTest, AConnectorTableLongerThanAPathFailsTheCall) {
   EXPECT_EQ(cabling().released, 1);
 }
 
-// A host that answers a count of connectors but no tables has named none: the count
-// agrees with the empty array.
-TEST_F(CablingTest, AConnectorCountWithoutTablesIsNoConnectors) {
+// A host that answers a count of cables or connectors but no list has named none: the
+// count agrees with the empty array.
+TEST_F(CablingTest, ACountWithoutAListIsNone) {
+  cabling().bundle_names = {NameEntry{u"W1"}, NameEntry{u"W2"}};
+  cabling().cables = {{u"W1", 1}, {u"W2", 2}};
   cabling().connector_tables = {{4}, {5}};
   cabling().no_list = true;
-  VynArray all = nullptr;
-  int count = 7;
-  ASSERT_EQ(VynCblAssemblyConnectorsGet(assembly, &all, &count), 0);
-  int size = -1;
-  EXPECT_EQ(VynArraySizeGet(all, &size), 0);
-  EXPECT_EQ(size, 0);
-  EXPECT_EQ(count, 0);
-  VynArrayFree(&all);
+  for (bool connectors : {false, true}) {
+    SCOPED_TRACE(connectors);
+    VynArray list = nullptr;
+    int count = 7;
+    ASSERT_EQ(connectors ? VynCblAssemblyConnectorsGet(assembly, &list, &count)
+                         : bundle_cables(&list, &count),
+              0);
+    int size = -1;
+    EXPECT_EQ(VynArraySizeGet(list, &size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(count, 0);
+    VynArrayFree(&list);
+  }
 }
 
 TEST_F(CablingTest, RecordsAndTheirNames) {
