@@ -79,10 +79,12 @@ void array_drop(VynArray* array) {
   *array = nullptr;
 }
 
-// Cable records of the n names (the host's entries) of one assembly: the first failing
-// id query drops the array and gives -1, a record that cannot be added the add's status.
+// Cable records of the n names (the host's entries) of one assembly (none when the host
+// gave no names): the first failing id query drops the array and gives -1, a record that
+// cannot be added the add's status.
 VynError cables_from_names(VynMdl assembly, const AssemblyWords& words, const VynName* names, int n,
                            const char* caller, VynArray* cables, int* count) {
+  if (!names) n = 0;
   VynError status = array_new(static_cast<int>(sizeof(VynCblCable)), cables);
   if (status != VYN_TK_NO_ERROR) return status;
   for (int i = 0; i < n; ++i) {
@@ -262,8 +264,8 @@ VynError VynCblBundleCablesGet(const VynCblCable* bundle, int level, VynArray* c
                       vyncbl_get_bundle_cables(words.first, words.seventeenth, word(bundle->id),
                                                word(level), word(&names)));
   if (n < 0) return translate(n, Kind::plain);
-  return cables_from_names(bundle->owner, words, names, names ? n : 0, "VynCblBundleCablesGet()",
-                           cables, count);
+  return cables_from_names(bundle->owner, words, names, n, "VynCblBundleCablesGet()", cables,
+                           count);
 }
 
 VynError VynCblCableParameterGet(const VynCblCable* cable, const VynWchar* name, void* param) {
@@ -350,8 +352,7 @@ VynError VynCblLocationCablesGet(VynMdl assembly, int location, VynArray* cables
       "vyncbl_get_location_cables()", "VynCblLocationCablesGet()",
       vyncbl_get_location_cables(words.first, words.seventeenth, word(location), word(&names)));
   if (n < 0) return translate(n, Kind::plain);
-  return cables_from_names(assembly, words, names, names ? n : 0, "VynCblLocationCablesGet()",
-                           cables, count);
+  return cables_from_names(assembly, words, names, n, "VynCblLocationCablesGet()", cables, count);
 }
 
 VynError VynCblCableGeomGet(const VynCblCable* cable, VynArray* geometry) {
@@ -452,8 +453,9 @@ VynError VynCblAssemblyConnectorsGet(VynMdl assembly, VynArray* connectors, int*
   int** tables = nullptr;
   VynError n = connector_tables(words, "VynCblAssemblyConnectorsGet()", &tables);
   if (n < 0) return translate(n, Kind::plain);
+  if (!tables) n = 0;  // a count over no tables is no connectors
   VynError status = array_new(static_cast<int>(sizeof(VynCblConnector)), connectors);
-  for (int i = 0; i < n && tables && status == VYN_TK_NO_ERROR; ++i) {
+  for (int i = 0; i < n && status == VYN_TK_NO_ERROR; ++i) {
     VynCblConnector connector;
     std::memset(&connector, 0, sizeof connector);
     connector.owner = assembly;
@@ -558,8 +560,7 @@ VynError VynCblHarnessCablesGet(const VynCblHarness* harness, VynArray* cables, 
   VynError n = report("vyncbl_get_harness_cables()", "VynCblHarnessCablesGet()",
                       vyncbl_get_harness_cables(harness->handle, word(&names), 0));
   if (n < 0) return translate(n, Kind::plain);
-  return cables_from_names(assembly, words, names, names ? n : 0, "VynCblHarnessCablesGet()",
-                           cables, count);
+  return cables_from_names(assembly, words, names, n, "VynCblHarnessCablesGet()", cables, count);
 }
 
 VynError VynCblHarnessLocationsGet(const VynCblHarness* harness, VynArray* ids, int* count) {

@@ -106,9 +106,10 @@ VynError VynCblConnectorParametersGet(const VynCblConnector* connector, VynArray
 VynError VynCblConnectorParametersSet(const VynCblConnector* connector, VynArray params);
 // vyncbl_get_connectors_from_logical(word 0, &names).
 VynError VynCblConnectorFromLogical(VynMdl assembly, VynArray* names);
-// Every connector of the assembly as a connector record, in a new host array. A
-// connector whose id table is longer than a path holds (VYN_ASMCOMPPATH_MAX) fails the
-// call with -1: no array, count untouched.
+// Every connector of the assembly as a connector record, in a new host array (none,
+// count 0, when the host gives a count but no tables). A connector whose id table is
+// longer than a path holds (VYN_ASMCOMPPATH_MAX) fails the call with -1: no array,
+// count untouched.
 VynError VynCblAssemblyConnectorsGet(VynMdl assembly, VynArray* connectors, int* count);
 // vyncbl_designate_connector(word 0, word 17, ids, id count);
 // vyncbl_undesignate_connector(word 0, word 17, ids).

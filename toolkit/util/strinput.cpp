@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/w32/ascii.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/environment.h"
 #include "platform/w32/file.h"
@@ -148,8 +149,13 @@ struct ReplacingFile {
   std::FILE* stream;
 };
 
+// The longest name GetTempFileNameA makes in a folder: "yrl", four hex digits, ".tmp".
+constexpr std::size_t kTemporaryNameLength = 11;
+
 // Makes the temporary file beside path and opens it for writing; false when the full
-// name does not fit, names a folder, or the temporary file cannot be made.
+// name does not fit, names a folder, or the temporary file cannot be made. A folder
+// whose name leaves no room for the temporary file's takes it in the nearest folder
+// above that does: a rename within the drive replaces the target as whole.
 bool replacing_open(const char* path, ReplacingFile* file) {
   char* file_part = nullptr;
   w32::DWORD length =
@@ -158,6 +164,13 @@ bool replacing_open(const char* path, ReplacingFile* file) {
   if (length == 0 || length >= sizeof file->target || !file_part) return false;
   char folder[VYN_UTIL_NARROW_SIZE];
   std::size_t folder_length = static_cast<std::size_t>(file_part - file->target);
+  while (folder_length + kTemporaryNameLength >= sizeof file->temporary) {
+    // Back over the folder's trailing delimiter and its last name.
+    std::size_t up = folder_length - 1;
+    while (up > 0 && !w32::is_path_delimiter(file->target[up - 1])) --up;
+    if (up == 0) return false;
+    folder_length = up;
+  }
   std::memcpy(folder, file->target, folder_length);
   folder[folder_length] = '\0';
   if (w32::GetTempFileNameA(folder, "yrl", 0, file->temporary) == 0) return false;

@@ -93,8 +93,9 @@ VynError get_wire_length(int, VynWord, VynWord, VynWord length) {
 
 VynError get_bundle_cables(int, VynWord, VynWord, VynWord, VynWord, VynWord names) {
   *reinterpret_cast<const VynName**>(names) =
-      cabling().bundle_list ? cabling().bundle_list
-                            : reinterpret_cast<const VynName*>(cabling().bundle_names.data());
+      cabling().no_list       ? nullptr
+      : cabling().bundle_list ? cabling().bundle_list
+                              : reinterpret_cast<const VynName*>(cabling().bundle_names.data());
   return cabling().bundle_list ? 1 : static_cast<VynError>(cabling().bundle_names.size());
 }
 
@@ -129,7 +130,7 @@ VynError get_assy_connectors(int, VynWord, VynWord, VynWord tables, VynWord) {
     table_storage.push_back(-1);
   }
   for (std::size_t start : starts) table_pointers.push_back(table_storage.data() + start);
-  *reinterpret_cast<int***>(tables) = table_pointers.data();
+  *reinterpret_cast<int***>(tables) = cabling().no_list ? nullptr : table_pointers.data();
   return static_cast<VynError>(table_pointers.size());
 }
 
@@ -420,6 +421,28 @@ TEST_F(CablingTest, AConnectorTableLongerThanAPathFailsTheCall) {
   EXPECT_EQ(all, nullptr);
   EXPECT_EQ(count, 7);
   EXPECT_EQ(cabling().released, 1);
+}
+
+// A host that answers a count of cables or connectors but no list has named none: the
+// count agrees with the empty array.
+TEST_F(CablingTest, ACountWithoutAListIsNone) {
+  cabling().bundle_names = {NameEntry{u"W1"}, NameEntry{u"W2"}};
+  cabling().cables = {{u"W1", 1}, {u"W2", 2}};
+  cabling().connector_tables = {{4}, {5}};
+  cabling().no_list = true;
+  for (bool connectors : {false, true}) {
+    SCOPED_TRACE(connectors);
+    VynArray list = nullptr;
+    int count = 7;
+    ASSERT_EQ(connectors ? VynCblAssemblyConnectorsGet(assembly, &list, &count)
+                         : bundle_cables(&list, &count),
+              0);
+    int size = -1;
+    EXPECT_EQ(VynArraySizeGet(list, &size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(count, 0);
+    VynArrayFree(&list);
+  }
 }
 
 TEST_F(CablingTest, RecordsAndTheirNames) {

@@ -371,6 +371,17 @@ TEST_F(StartupTest, ApplicationPathsStayWithinTheCallersBuffers) {
       EXPECT_EQ(std::u16string(buffer + VYN_PATH_SIZE, 8), std::u16string(8, u'#'));
     }
   }
+  // Either path too long fails both at once; the other is given all the same.
+  const std::string fits = "/opt/yrl", too_long = "/" + std::string(VYN_PATH_SIZE, 'p');
+  for (bool exec_fits : {true, false}) {
+    SCOPED_TRACE(exec_fits);
+    my_epath = exec_fits ? fits.c_str() : too_long.c_str();
+    my_dpath = exec_fits ? too_long.c_str() : fits.c_str();
+    VynWchar exec_path[VYN_PATH_SIZE], text_dir[VYN_PATH_SIZE];
+    EXPECT_EQ(vyn_get_vyndevdat_info(exec_path, text_dir), 0);
+    EXPECT_EQ(std::u16string(exec_path), exec_fits ? u"/opt/yrl" : u"");
+    EXPECT_EQ(std::u16string(text_dir), exec_fits ? u"" : u"/opt/yrl");
+  }
 }
 
 }  // namespace

@@ -378,6 +378,26 @@ TEST_F(StrfileTest, NamesThatDoNotFitAreRefused) {
   }
 }
 
+// A name that fits in a folder whose name leaves no room for a temporary file's beside
+// it is written all the same (the temporary file is made higher up the drive), and
+// replaced whole.
+TEST_F(StrfileTest, AShortNameInAFolderWithALongNameIsWritten) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  const std::string folder(120, 'f'), inner(124, 'g');
+  std::filesystem::create_directories(drive.file(folder + "/" + inner));
+  const std::string name = "D:\\" + folder + "\\" + inner + "\\a.txt";
+  ASSERT_EQ(name.size(), 254u);  // "D:\\<folder>\\<inner>\\yrlXXXX.tmp" would not fit
+  add(u"line");
+  for (const char* old_text : {"", "old\n"}) {
+    SCOPED_TRACE(old_text);
+    if (*old_text) yrltest::write_file(drive.file(folder + "/" + inner + "/a.txt"), old_text);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, wide(name).c_str()), 0);
+    EXPECT_EQ(yrltest::read_file(drive.file(folder + "/" + inner + "/a.txt")), "line\n");
+    EXPECT_EQ(files_below(drive.path()), std::vector<std::string>{folder + "/" + inner + "/a.txt"});
+  }
+}
+
 TEST_F(StrfileTest, LongStringsAreWrittenWholeAndAFolderIsNotReplaced) {
   add(std::u16string(600, u'x'));
   add(u"caf\u00e9");
