@@ -1,7 +1,9 @@
 // The active part: the part model features are built into, kept in the drawing's
 // "ACTIVE_PART" slot so that reopening the drawing makes the same part active again.
+#include <cstdio>
 #include <cstring>
 
+#include "app/menus/app_init.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "runtime/text/wide.h"
@@ -52,7 +54,14 @@ int YrlActiveModelSet(VynMdl model) {
   if (model) {
     VynName wide = {};
     int status = VynMdlNameGet(model, wide);
-    if (status != VYN_TK_NO_ERROR) return status;
+    if (status != VYN_TK_NO_ERROR) {
+      // The store tells its own refusal; this one would pass in silence.
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    "The name of the part could not be read (status %d): it was not made the active part.", status);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      return status;
+    }
     vek::wstostr_bounded(name, sizeof name, wide);
   }
   int status = YrlActiveStringSave(kActivePartSlot, name);
