@@ -29,6 +29,12 @@ class Cleanup : public yrltest::UtilTest {
  protected:
   void SetUp() override {
     UtilTest::SetUp();
+    drawing_fill();
+  }
+
+  // What the drawing holds when a test starts: entities of several colours, a note, a
+  // symbol and a dimension.
+  void drawing_fill() {
     coloured(1, rgb(1, 0, 0));        // red
     coloured(2, rgb(0.995, 0, 0));    // red within 0.01
     coloured(3, rgb(0.98, 0, 0));     // not red
@@ -438,23 +444,8 @@ TEST_F(Cleanup, EachRefusalOfTheHostIsToldOrChangesNothing) {
   auto run = [&](const Way& way, const std::string& key, int n) {
     yrlhost::host_models_erase_all();
     drawing = new_drawing();
-    coloured(1, rgb(1, 0, 0));
-    coloured(2, rgb(1, 0, 0));
-    coloured(3, rgb(0, 0, 1));
-    coloured(4, rgb(0, 0, 1));
-    coloured(5, rgb(0.5, 0, 0.5));
-    coloured(6, rgb(0.5, 0, 0.5));
-    std::string error;
-    yrlhost::DraftNote note;
-    note.id = 10;
-    note.lines = {u"NOTE"};
-    EXPECT_EQ(yrlhost::host_note_add(drawing, note, error), 10) << error;
-    yrlhost::SymbolInstance symbol;
-    symbol.id = 11;
-    symbol.name = u"ARROW";
-    EXPECT_EQ(yrlhost::host_symbol_add(drawing, symbol, error), 11) << error;
-    dimension(12);
-    layer_add(u"YRL_MINE", yrlhost::layer_status_blank, {5, 6});
+    drawing_fill();
+    layer_add(u"YRL_MINE", yrlhost::layer_status_blank, {5, 6});  // of no colour Clean takes
     const std::size_t before = yrlhost::messages_displayed().size();
     for (const std::string& step : way.steps) user(step);
     user("press yrlcleanup Close");

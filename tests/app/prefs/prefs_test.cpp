@@ -671,6 +671,9 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
       expect_same(preferences, defaults());
       EXPECT_EQ(last_error(),
                 "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.");
+      // Taking the components over refuses them alike.
+      EXPECT_EQ(YrlPreferencesUpdate("yrlpreferences"), VYN_TK_BAD_INPUTS);
+      expect_same(preferences, defaults());
     });
   }
   user("type yrlpreferences i_yrl_tolerance 0.02");
@@ -684,6 +687,8 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
                 "The layer prefix must not be empty: Clean Up would take the drawing's own layers; nothing was "
                 "saved.");
       EXPECT_FALSE(std::ifstream("config.yrl").good());
+      EXPECT_EQ(YrlPreferencesUpdate("yrlpreferences"), VYN_TK_BAD_INPUTS);
+      expect_same(preferences, defaults());
     });
   }
   user("type yrlpreferences i_yrl_layer_prefix \" MY_ \"");
