@@ -102,7 +102,18 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
   // A drawing that kept no name keeps none; a name that could not be read is left alone.
   if (snapshot->stored != VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
   int status = YrlStreamDelete(&active_class, kActivePartSlot);
-  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) {
+    // Unlike a refused write, a refused delete says nothing of itself.
+    char name[YRL_STORE_STRING_SIZE] = "";
+    YrlActiveStringRetrieve(kActivePartSlot, name, sizeof name);
+    char text[YRL_STORE_STRING_SIZE + 96];
+    std::snprintf(text, sizeof text,
+                  "The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
+  return status;
 }
 
 int YrlActiveModelNameSet(const char* name) {

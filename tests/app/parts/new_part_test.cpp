@@ -286,6 +286,20 @@ TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
   char name[YRL_STORE_STRING_SIZE] = "";
   EXPECT_EQ(YrlActiveStringRetrieve("ACTIVE_PART", name), VYN_TK_E_NOT_FOUND);
+
+  // The drawing refuses the part, and then to drop the name written for it: the name of
+  // a part that is gone stays, and the user is told.
+  yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
+  yrlhost::call_log_fail_on_call("VynExtdataSlotDelete_v", 1);
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  const std::size_t before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(YrlNewPart(), -1);
+  EXPECT_EQ(told_since(before),
+            (std::vector<std::string>{"YRLFORM ERROR The drawing did not take the part B (status -1): it was not created.",
+                                      "YRLFORM ERROR The drawing still names B as its active part: its name could not "
+                                      "be taken out (status -1)."}));
+  EXPECT_NE(YrlActiveModelGet(nullptr), 0);
 }
 
 TEST(RemoveExtraSpaces, TrimsBothEnds) {
