@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/menus/app_init.h"
 #include "app/prefs/prefs.h"
@@ -68,6 +69,17 @@ int display_save(VynMdl model) {
   return status;
 }
 
+// A collection of items for the layer that the host cut short: the items it left out
+// stay where they are.
+void collection_refused(const char* name, int status) {
+  layer_refused("Not all items for the layer ", name, " could be found: those left out stay where they are", status);
+}
+
+// A layer the host would not look up: nothing goes into it.
+void lookup_refused(const char* name, int status) {
+  layer_refused("The layer ", name, " could not be looked up: nothing was moved into it", status);
+}
+
 // Creates (or hands out the existing) layer of that name and blanks it; either refusal
 // is told and ends the step before any item is moved.
 int layer_open_blank(VynMdl model, const char* name, VynLayer* layer) {
@@ -123,6 +135,7 @@ struct DimVisit {
   VynMdl drawing;
   VynLayer* layer;
   const LayerItems* held;
+  int item_status;  // the last item's, told by item_to_layer
 };
 
 }  // namespace
@@ -131,11 +144,8 @@ struct DimVisit {
 // dimensions made since.
 VynError YrlDimVisitAction(VynModelitem* dimension, VynError, void* app_data) {
   auto* visit = static_cast<DimVisit*>(app_data);
-  if (visit->held->holds(dimension->type, dimension->id)) return VYN_TK_NO_ERROR;
-  VynLayerItem item{};
-  int status = VynLayerItemInit(dimension->type, dimension->id, visit->drawing, &item);
-  if (status != VYN_TK_NO_ERROR) return status;
-  return VynLayerItemAdd(visit->layer, &item);
+  visit->item_status = item_to_layer(visit->layer, *visit->held, dimension->type, dimension->id, visit->drawing);
+  return visit->item_status;
 }
 
 namespace {
@@ -145,8 +155,10 @@ int dims_into(VynMdl drawing, const char* name) {
   if (int status = layer_open_blank(drawing, name, &layer)) return status;
   LayerItems held;
   layer_items(&layer, &held);
-  DimVisit visit{drawing, &layer, &held};
+  DimVisit visit{drawing, &layer, &held, VYN_TK_NO_ERROR};
   int status = VynDrawingDimensionVisit(drawing, kTypeDimension, YrlDimVisitAction, nullptr, &visit);
+  // A refused item is told where it failed; a visit the host cut short is told here.
+  if (status != VYN_TK_NO_ERROR && visit.item_status == VYN_TK_NO_ERROR) collection_refused(name, status);
   held.release();
   return status;
 }
@@ -158,9 +170,13 @@ int items_into(VynMdl drawing, const char* name, bool symbols) {
   VynArray items = nullptr;
   int status = symbols ? VynDrawingDtlsyminstsCollect(drawing, -1, &items)
                        : VynDrawingDtlnotesCollect(drawing, nullptr, -1, &items);
-  if (status != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
   int count = 0;
-  VynArraySizeGet(items, &count);
+  if (status == VYN_TK_NO_ERROR) status = VynArraySizeGet(items, &count);
+  if (status != VYN_TK_NO_ERROR) {
+    collection_refused(name, status);
+    if (items) VynArrayFree(&items);
+    return status;
+  }
   LayerItems held;
   layer_items(&layer, &held);
   auto* list = static_cast<VynModelitem*>(items);
@@ -304,26 +320,34 @@ VynError YrlFiltByColorFilterAction(VynModelitem* item, void* app_data) {
   return VYN_TK_NO_ERROR;
 }
 
+// An entity whose colour or selection the host refuses ends the visit with that status,
+// so that the collection is known to be short.
 VynError YrlFiltByColorVisitAction(VynModelitem* item, VynError, void* app_data) {
   auto* filter = static_cast<YrlColorFilter*>(app_data);
   VynDtlentitydata data = nullptr;
-  if (VynDtlentityDataGet(item, nullptr, &data) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+  int status = VynDtlentityDataGet(item, nullptr, &data);
+  if (status != VYN_TK_NO_ERROR) return status;
   VynColor colour{};
-  int status = VynDtlentitydataColorGet(data, &colour);
+  status = VynDtlentitydataColorGet(data, &colour);
   VynDtlentitydataFree(data);
-  if (status != VYN_TK_NO_ERROR || !YrlCleanupColorMatches(&colour, &filter->colour)) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) return status;
+  if (!YrlCleanupColorMatches(&colour, &filter->colour)) return VYN_TK_NO_ERROR;
   VynSelection selection = nullptr;
-  if (VynSelectionAlloc(nullptr, item, &selection) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+  if ((status = VynSelectionAlloc(nullptr, item, &selection)) != VYN_TK_NO_ERROR) return status;
   VynSelectionHighlight(selection, YRL_COLOR_PICKED);
-  if (VynArrayObjectAdd(&filter->selections, -1, 1, &selection) != VYN_TK_NO_ERROR) VynSelectionFree(&selection);
-  return VYN_TK_NO_ERROR;
+  if ((status = VynArrayObjectAdd(&filter->selections, -1, 1, &selection)) != VYN_TK_NO_ERROR)
+    VynSelectionFree(&selection);
+  return status;
 }
 
 int YrlCleanupYrlFiltByColorDataGet(YrlColorFilter* filter) {
   VynMdl model = current_model();
   filter->blank = nullptr;
-  YrlCollectBlankEnts(model, &filter->blank);
-  int status = VynDrawingDtlentityVisit(model, nullptr, -1, YrlFiltByColorVisitAction, YrlFiltByColorFilterAction,
+  // Without the items of the blank layers, those of the user's own blank layers would
+  // be collected too: nothing is collected then.
+  int status = YrlCollectBlankEnts(model, &filter->blank);
+  if (status == VYN_TK_NO_ERROR)
+    status = VynDrawingDtlentityVisit(model, nullptr, -1, YrlFiltByColorVisitAction, YrlFiltByColorFilterAction,
                                         filter);
   if (status == VYN_TK_NO_ERROR)
     status = VynDrawingDtlnoteVisit(model, nullptr, -1, YrlFiltByColorVisitAction, YrlFiltByColorFilterAction,
@@ -343,17 +367,33 @@ void free_selections(VynArray* selections) {
   VynArrayFree(selections);
 }
 
-// Adds the items of the selections to the layer (stopping at the first failure).
-int selections_to_layer(VynLayer* layer, VynMdl model, VynArray selections, int count) {
-  LayerItems held;
-  layer_items(layer, &held);
-  int status = VYN_TK_NO_ERROR;
+// The items of the first count selections, read once, into out; a selection the host
+// will not read is told (with the layer they were meant for) and nothing is handed out.
+int selections_read(VynArray selections, int count, const char* name, LayerItems* out) {
+  out->release();
+  int status = VynArrayAlloc(0, static_cast<int>(sizeof(VynLayerItem)), 16, &out->items);
   auto* list = static_cast<VynSelection*>(selections);
   for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i) {
     VynModelitem item{};
-    if ((status = VynSelectionModelitemGet(list[i], &item)) == VYN_TK_NO_ERROR)
-      status = item_to_layer(layer, held, item.type, item.id, model);
+    status = VynSelectionModelitemGet(list[i], &item);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&out->items, -1, 1, &item);
+    if (status == VYN_TK_NO_ERROR) ++out->count;
   }
+  if (status != VYN_TK_NO_ERROR) {
+    out->release();
+    layer_refused("The items picked for the layer ", name, " could not be read: none was moved", status);
+  }
+  return status;
+}
+
+// Adds the items to the layer (stopping at the first failure, which is told).
+int items_to_layer(VynLayer* layer, VynMdl model, const LayerItems& items) {
+  LayerItems held;
+  layer_items(layer, &held);
+  int status = VYN_TK_NO_ERROR;
+  const auto* list = static_cast<const VynLayerItem*>(items.items);
+  for (int i = 0; i < items.count && status == VYN_TK_NO_ERROR; ++i)
+    status = item_to_layer(layer, held, list[i].type, list[i].id, model);
   held.release();
   return status;
 }
@@ -363,24 +403,38 @@ int selections_to_layer(VynLayer* layer, VynMdl model, VynArray selections, int 
 int YrlCleanupEntityToLayer(const char* layer_name, YrlColorFilter* filter) {
   filter->selections = nullptr;
   int status = VynArrayAlloc(0, static_cast<int>(sizeof(VynSelection)), 16, &filter->selections);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    collection_refused(layer_name, status);
+    return status;
+  }
   status = YrlCleanupYrlFiltByColorDataGet(filter);
   int count = 0;
-  VynArraySizeGet(filter->selections, &count);
+  if (status == VYN_TK_NO_ERROR) status = VynArraySizeGet(filter->selections, &count);
+  // What was collected before a refusal still goes into the layer.
+  if (status != VYN_TK_NO_ERROR) collection_refused(layer_name, status);
   if (count < 1) {
     free_selections(&filter->selections);
     return status;
   }
   VynMdl model = current_model();
   VynLayer layer{};
-  status = layer_get(model, layer_name, &layer);
-  if (status == VYN_TK_E_NOT_FOUND) status = layer_open_blank(model, layer_name, &layer);
-  if (status == VYN_TK_NO_ERROR) {
-    status = selections_to_layer(&layer, model, filter->selections, count);
+  int found = layer_get(model, layer_name, &layer);
+  if (found == VYN_TK_E_NOT_FOUND)
+    found = layer_open_blank(model, layer_name, &layer);
+  else if (found != VYN_TK_NO_ERROR)
+    lookup_refused(layer_name, found);
+  LayerItems items;
+  if (found == VYN_TK_NO_ERROR) found = selections_read(filter->selections, count, layer_name, &items);
+  if (found == VYN_TK_NO_ERROR) {
+    int moved = items_to_layer(&layer, model, items);
     int blanked = layer_blank(&layer, layer_name);
     int saved = display_save(model);
-    if (status == VYN_TK_NO_ERROR) status = blanked != VYN_TK_NO_ERROR ? blanked : saved;
+    for (int step : {moved, blanked, saved})
+      if (status == VYN_TK_NO_ERROR) status = step;
+  } else if (status == VYN_TK_NO_ERROR) {
+    status = found;
   }
+  items.release();
   free_selections(&filter->selections);
   return status;
 }
@@ -460,10 +514,13 @@ int YrlCleanupDeletePreview(const char* layer_name) {
 
 namespace {
 
-// Empties and deletes the layer of that name; a layer that is there and stays is told.
+// Empties and deletes the layer of that name; a layer that is there and stays is told
+// (a sheet not regenerated after the layer went is no such layer).
 void layer_drop(const char* name) {
   int status = YrlCleanupDeletePreview(name);
-  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+  VynLayer layer{};
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND &&
+      layer_get(current_model(), name, &layer) != VYN_TK_E_NOT_FOUND)
     layer_refused("The layer ", name, " could not be deleted", status);
 }
 
@@ -534,49 +591,49 @@ struct BlankLayers {
 
 VynError YrlCleanupBlankLayerWstrAction(VynModelitem* layer, VynError, void* app_data) {
   auto* found = static_cast<BlankLayers*>(app_data);
-  int status = 0;
+  int shown = 0;
   VynWchar name[kNameSize];
-  if (VynLayerDisplaystatusGet(layer, &status) != VYN_TK_NO_ERROR || status != kLayerBlank) return VYN_TK_NO_ERROR;
-  if (VynModelitemNameGet(layer, name) != VYN_TK_NO_ERROR || !IsYrlLayerWstr(found->prefix, name)) return VYN_TK_NO_ERROR;
+  // A layer the host will not describe ends the visit: the menu would miss it.
+  if (int status = VynLayerDisplaystatusGet(layer, &shown)) return status;
+  if (shown != kLayerBlank) return VYN_TK_NO_ERROR;
+  if (int status = VynModelitemNameGet(layer, name)) return status;
+  if (!IsYrlLayerWstr(found->prefix, name)) return VYN_TK_NO_ERROR;
   char narrow[kNameSize] = {};
   vek::wstostr_bounded(narrow, kNameSize, name);
-  if (VynArrayObjectAdd(&found->names, -1, 1, narrow) == VYN_TK_NO_ERROR) ++found->count;
-  return VYN_TK_NO_ERROR;
+  // A name the list will not take ends the visit: the menu would miss the layer.
+  int added = VynArrayObjectAdd(&found->names, -1, 1, narrow);
+  if (added == VYN_TK_NO_ERROR) ++found->count;
+  return added;
 }
 
-namespace {
-
-}  // namespace
-
+// Every host step is checked: a menu is set only from lists the host built whole, and a
+// menu that cannot be built is told, since the user then cannot choose the layers.
 int YrlOptLayerSelSet(const char* dialog, YrlCleanupData* data, const char* select) {
   BlankLayers found{data->prefix, nullptr, 0};
-  VynArrayAlloc(0, kNameSize, 8, &found.names);
-  VynMdlLayerVisit(current_model(), YrlCleanupBlankLayerWstrAction, nullptr, &found);
   VynArray names = nullptr, labels = nullptr, wide = nullptr;
-  VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 8, &names);
-  VynArrayAlloc(0, static_cast<int>(sizeof(VynWchar*)), 8, &labels);
-  VynArrayAlloc(found.count + 1, kNameSize * static_cast<int>(sizeof(VynWchar)), 1, &wide);
+  int status = VynArrayAlloc(0, kNameSize, 8, &found.names);
+  if (status == VYN_TK_NO_ERROR)
+    status = VynMdlLayerVisit(current_model(), YrlCleanupBlankLayerWstrAction, nullptr, &found);
+  if (status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 8, &names);
+  if (status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, static_cast<int>(sizeof(VynWchar*)), 8, &labels);
+  if (status == VYN_TK_NO_ERROR)
+    status = VynArrayAlloc(found.count + 1, kNameSize * static_cast<int>(sizeof(VynWchar)), 1, &wide);
   auto* wide_names = static_cast<VynWchar(*)[kNameSize]>(wide);
-  for (int i = 0; i <= found.count; ++i) {
+  for (int i = 0; status == VYN_TK_NO_ERROR && i <= found.count; ++i) {
     const char* n = i == 0 ? kCreateNew : static_cast<char*>(found.names) + kNameSize * (i - 1);
     vek::strtows_bounded(wide_names[i], kNameSize, n);
     const VynWchar* label = wide_names[i];
-    VynArrayObjectAdd(&names, -1, 1, &n);
-    VynArrayObjectAdd(&labels, -1, 1, &label);
+    status = VynArrayObjectAdd(&names, -1, 1, &n);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&labels, -1, 1, &label);
   }
-  int status = VynUIOptionmenuNamesSet(dialog, "OptLayerSel", found.count + 1, names);
+  if (status == VYN_TK_NO_ERROR) status = VynUIOptionmenuNamesSet(dialog, "OptLayerSel", found.count + 1, names);
   if (status == VYN_TK_NO_ERROR) status = VynUIOptionmenuLabelsSet(dialog, "OptLayerSel", found.count + 1, labels);
-  if (status == VYN_TK_NO_ERROR && select) {
-    VynArray chosen = nullptr;
-    VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 1, &chosen);
-    VynArrayObjectAdd(&chosen, -1, 1, &select);
-    status = VynUIOptionmenuSelectednamesSet(dialog, "OptLayerSel", 1, chosen);
-    VynArrayFree(&chosen);
-  }
-  VynArrayFree(&names);
-  VynArrayFree(&labels);
-  VynArrayFree(&wide);
-  VynArrayFree(&found.names);
+  if (status == VYN_TK_NO_ERROR && select)
+    status = YrlSelectedNameSet(VynUIOptionmenuSelectednamesSet, dialog, "OptLayerSel", select);
+  if (status != VYN_TK_NO_ERROR)
+    layer_refused("The blank layers of ", data->prefix, " could not be listed", status);
+  for (VynArray* array : {&names, &labels, &wide, &found.names})
+    if (*array) VynArrayFree(array);
   VynUIInputpanelStringSet(dialog, "LNameInput", "");
   return status;
 }
@@ -631,7 +688,10 @@ void YrlCleanupOptLayerSelAction(char* dialog, char*, void*) {
   VynUICheckbuttonDisable(dialog, "LPFiltColorBtn");
   VynLayer layer{};
   LayerItems held;
-  if (layer_get(current_model(), name, &layer) == VYN_TK_NO_ERROR) layer_items(&layer, &held);
+  int status = layer_get(current_model(), name, &layer);
+  if (status == VYN_TK_NO_ERROR) status = layer_items(&layer, &held);
+  // A count the host will not give leaves Clear disabled: the user is told why.
+  if (status != VYN_TK_NO_ERROR) layer_refused("The items of the layer ", name, " could not be counted", status);
   YrlCleanupEntSelectedSet(dialog, held.count);
   held.release();
 }
@@ -713,20 +773,31 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
     VynMessageDisplay(YrlMsgFile, "YRL_LAYER_EXISTS");
     return;
   }
-  // An existing layer's items start the selection; the layer itself only changes once
-  // the pick succeeds, so a pick given up leaves it as it was.
+  // An existing layer's items start the selection, shown for the pick; the layer itself
+  // only changes once the pick succeeds, so a pick given up leaves it as it was. A start
+  // the host will not build whole, or a layer it will not show, would make the user drop
+  // items unseen: nothing is picked then.
   VynArray start = nullptr;
   LayerItems held;
-  if (existing && found == VYN_TK_NO_ERROR) {
-    layer_items(&layer, &held);
-    VynArrayAlloc(0, static_cast<int>(sizeof(VynSelection)), 16, &start);
+  if (existing) {
+    int status = found;
+    if (status == VYN_TK_NO_ERROR) status = layer_items(&layer, &held);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, static_cast<int>(sizeof(VynSelection)), 16, &start);
     auto* list = static_cast<VynLayerItem*>(held.items);
-    for (int i = 0; i < held.count; ++i) {
+    for (int i = 0; i < held.count && status == VYN_TK_NO_ERROR; ++i) {
       VynModelitem item{list[i].type, list[i].id, model};
       VynSelection s = nullptr;
-      if (VynSelectionAlloc(nullptr, &item, &s) == VYN_TK_NO_ERROR) VynArrayObjectAdd(&start, -1, 1, &s);
+      status = VynSelectionAlloc(nullptr, &item, &s);
+      if (status == VYN_TK_NO_ERROR && (status = VynArrayObjectAdd(&start, -1, 1, &s)) != VYN_TK_NO_ERROR)
+        VynSelectionFree(&s);
     }
-    VynLayerDisplaystatusSet(&layer, kLayerShown);
+    if (status == VYN_TK_NO_ERROR) status = VynLayerDisplaystatusSet(&layer, kLayerShown);
+    if (status != VYN_TK_NO_ERROR) {
+      layer_refused("The items of the layer ", name, " could not be shown for the pick: nothing was picked", status);
+      free_selections(&start);
+      held.release();
+      return;
+    }
   }
   int state = 0;
   VynUICheckbuttonGetState(dialog, "LPFiltColorBtn", &state);
@@ -736,35 +807,47 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
                      : YrlSelect("draft_ent,dimension,any_note", -1, start, nullptr, nullptr, 0, &picks, &count, 2);
   free_selections(&start);
   if (status != VYN_TK_NO_ERROR || count < 1) {
-    if (existing && found == VYN_TK_NO_ERROR) layer_blank(&layer, name);
+    if (existing) layer_blank(&layer, name);
     held.release();
     free_selections(&picks);
     if (status == VYN_TK_USER_ABORT) return;
     VynMessageDisplay(YrlMsgFile, status == -14 ? "YRL_SELECTION_ABORTED" : "YRL_NO_ENT_SELECTED");
     return;
   }
-  found = layer_get(model, name, &layer);
-  if (found == VYN_TK_E_NOT_FOUND) found = layer_open_blank(model, name, &layer);
+  // The picks are read before the layer changes: picks the host will not read leave it
+  // as it was.
+  LayerItems picked;
+  if (selections_read(picks, count, name, &picked) != VYN_TK_NO_ERROR) {
+    if (existing) layer_blank(&layer, name);
+    held.release();
+    free_selections(&picks);
+    return;
+  }
+  // An existing layer is the one shown for the pick; a new one is looked up (or made) now.
+  if (!existing) {
+    found = layer_get(model, name, &layer);
+    if (found == VYN_TK_E_NOT_FOUND)
+      found = layer_open_blank(model, name, &layer);
+    else if (found != VYN_TK_NO_ERROR)
+      lookup_refused(name, found);
+  }
   if (found == VYN_TK_NO_ERROR) {
     // The layer now holds exactly the picked items: those the user dropped leave it.
     auto* list = static_cast<VynLayerItem*>(held.items);
-    auto* picked = static_cast<VynSelection*>(picks);
     for (int i = 0; i < held.count; ++i) {
-      bool kept = false;
-      for (int j = 0; j < count && !kept; ++j) {
-        VynModelitem item{};
-        kept = VynSelectionModelitemGet(picked[j], &item) == VYN_TK_NO_ERROR && item.type == list[i].type &&
-               item.id == list[i].id;
-      }
-      if (!kept) VynLayerItemRemove(&layer, &list[i]);
+      if (picked.holds(list[i].type, list[i].id)) continue;
+      int removed = VynLayerItemRemove(&layer, &list[i]);
+      if (removed != VYN_TK_NO_ERROR)
+        layer_refused("An item dropped from the layer ", name, " could not be taken off it: it stays blank", removed);
     }
-    status = selections_to_layer(&layer, model, picks, count);
+    status = items_to_layer(&layer, model, picked);
     int blanked = layer_blank(&layer, name);
     int saved = display_save(model);
     if (status == VYN_TK_NO_ERROR) status = blanked != VYN_TK_NO_ERROR ? blanked : saved;
     VynWindowRepaint(-1);
     if (status == VYN_TK_NO_ERROR) YrlCleanupReset(dialog, data);
   }
+  picked.release();
   held.release();
   free_selections(&picks);
 }

@@ -199,8 +199,8 @@ void YrlComputeAction(char* dialog, char*, void*) {
     meas_value = measured;
     dim_value = value;
     // A zero dimension value would give an infinite scale, which passes every "not 0"
-    // test after it: no scale.
-    double scale = std::fabs(value) > 0.01 ? measured / value : 0.0;
+    // test after it: no scale. Nor does an angle, which is no length.
+    double scale = std::fabs(value) > 0.01 && dim_type != kAngle ? measured / value : 0.0;
     if (std::isfinite(scale) && scale > 0.0) {
       dwg_scale = scale;
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);

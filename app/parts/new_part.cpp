@@ -214,7 +214,7 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
     VynMdlErase(part);
     return;
   }
-  VynMessageDisplay(YrlMsgFile, data->set_active ? "YRL_MDL_CREATE_SET" : "YRL_MDL_CREATE", data->name);
+  // The part is said to be created once the drawing has taken it (YrlNewPartWithReturn).
   data->part = part;
   VynUIDialogExit(dialog, 0);
 }
@@ -248,13 +248,18 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   status = VynUIDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   if (status != VYN_TK_NO_ERROR || exit_status != 0 || !data.part) return -1;
-  if (VynDrawingSolidAdd(data.drawing, data.part) != VYN_TK_NO_ERROR) {
+  if (int added = VynDrawingSolidAdd(data.drawing, data.part)) {
     // The part is not the drawing's: it leaves the session again, and the part that was
     // active before is active again, under its own name in the drawing.
+    char text[128];
+    std::snprintf(text, sizeof text, "The drawing did not take the part %s (status %d): it was not created.",
+                  data.name, added);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
     if (data.set_active) YrlActivePartSnapshotRestore(&before);
     VynMdlErase(data.part);
     return -1;
   }
+  VynMessageDisplay(YrlMsgFile, data.set_active ? "YRL_MDL_CREATE_SET" : "YRL_MDL_CREATE", data.name);
   YrlAutoView(data.part, data.drawing, YrlPreferencesAutoViewMapGet(), 1);
   if (part) *part = data.part;
   if (set_active) *set_active = data.set_active;

@@ -166,6 +166,8 @@ double c_locale_atof(const char* text) {
   const char* first = text;
   bool negative = false;
   if (*first == '+' || *first == '-') negative = *first++ == '-';
+  // from_chars takes a minus sign of its own: a second sign makes no number, as for atof.
+  if (*first == '+' || *first == '-') return 0.0;
   double value = 0.0;
   std::from_chars_result r =
       std::from_chars(first, first + std::strlen(first), value, std::chars_format::general);

@@ -1,7 +1,9 @@
 // The active part: the part model features are built into, kept in the drawing's
 // "ACTIVE_PART" slot so that reopening the drawing makes the same part active again.
+#include <cstdio>
 #include <cstring>
 
+#include "app/menus/app_init.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "runtime/text/wide.h"
@@ -52,7 +54,14 @@ int YrlActiveModelSet(VynMdl model) {
   if (model) {
     VynName wide = {};
     int status = VynMdlNameGet(model, wide);
-    if (status != VYN_TK_NO_ERROR) return status;
+    if (status != VYN_TK_NO_ERROR) {
+      // The store tells its own refusal; this one would pass in silence.
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    "The name of the part could not be read (status %d): it was not made the active part.", status);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      return status;
+    }
     vek::wstostr_bounded(name, sizeof name, wide);
   }
   int status = YrlActiveStringSave(kActivePartSlot, name);
@@ -93,7 +102,18 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
   // A drawing that kept no name keeps none; a name that could not be read is left alone.
   if (snapshot->stored != VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
   int status = YrlStreamDelete(&active_class, kActivePartSlot);
-  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) {
+    // Unlike a refused write, a refused delete says nothing of itself.
+    char name[YRL_STORE_STRING_SIZE] = "";
+    YrlActiveStringRetrieve(kActivePartSlot, name, sizeof name);
+    char text[YRL_STORE_STRING_SIZE + 96];
+    std::snprintf(text, sizeof text,
+                  "The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
+  return status;
 }
 
 int YrlActiveModelNameSet(const char* name) {

@@ -17,6 +17,7 @@
 #include "host/files/model_files.h"
 #include "host/ui/ui.h"
 #include "host/plugin/call_log.h"
+#include "host/script/script.h"
 #include "tests/app/util/apputil_fixture.h"
 #include "tests/host/host_test.h"
 
@@ -28,6 +29,12 @@ class Cleanup : public yrltest::UtilTest {
  protected:
   void SetUp() override {
     UtilTest::SetUp();
+    drawing_fill();
+  }
+
+  // What the drawing holds when a test starts: entities of several colours, a note, a
+  // symbol and a dimension.
+  void drawing_fill() {
     coloured(1, rgb(1, 0, 0));        // red
     coloured(2, rgb(0.995, 0, 0));    // red within 0.01
     coloured(3, rgb(0.98, 0, 0));     // not red
@@ -390,6 +397,121 @@ TEST_F(Cleanup, ManualPickRefusalsAreTold) {
   const yrlhost::DrawingLayer* two = layer(u"YRL_TWO");
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->saved_status, yrlhost::layer_status_shown);
+}
+
+// Whatever call on layers, items and their collections the host refuses, Clean Up either
+// leaves the layers as a run without the refusal leaves them or says what it could not
+// do: never another state in silence. Each such call is refused once at every one of its
+// calls, in each of the dialog's ways of moving items. (In the manual picks, the calls
+// on selections and arrays are left out: the selection dialog makes them too, and its
+// refusals are its own to tell; the picks' own are refused below.)
+TEST_F(Cleanup, EachRefusalOfTheHostIsToldOrChangesNothing) {
+  const std::vector<std::string> on_layers = {
+      "VynMdlLayerGet_v",           "VynLayerCreate_v",          "VynLayerDisplaystatusSet_v",
+      "VynLayerDisplaystatusSave_v", "VynLayerItemsGet_v",        "VynLayerItemInit_v",
+      "VynLayerItemAdd_v",          "VynLayerItemRemove_v",      "VynLayerDelete_v",
+      "VynMdlLayerVisit_v",         "VynDrawingDimensionVisit_v", "VynDrawingDtlnotesCollect_v",
+      "VynDrawingDtlsyminstsCollect_v", "VynDrawingDtlentityVisit_v", "VynDtlentityDataGet_v",
+      "VynDtlentitydataColorGet_v", "VynDtlnoteDataGet_v",       "VynDtlnotedataIdGet_v",
+      "VynDtlsyminstDataGet_v",     "VynDtlsyminstdataIdGet_v",  "VynModelitemNameGet_v",
+  };
+  std::vector<std::string> with_arrays = on_layers;
+  for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v", "VynArraySizeGet_v", "VynSelectionAlloc_v",
+                          "VynSelectionModelitemGet_v"})
+    with_arrays.emplace_back(key);
+  struct Way {
+    const char* name;
+    std::vector<std::string> steps;  // the user's actions before Close
+    const std::vector<std::string>* refused;
+  };
+  const Way ways[] = {
+      {"Clean", {"press yrlcleanup FBtnSelAll", "press yrlcleanup Clean"}, &with_arrays},
+      {"Preview", {"press yrlcleanup Preview"}, &with_arrays},
+      {"Clear",
+       {"tab yrlcleanup MainTab LayoutManual", "option yrlcleanup OptLayerSel YRL_MINE", "press yrlcleanup LPClearBtn"},
+       &with_arrays},
+      {"pick into a new layer",
+       {"tab yrlcleanup MainTab LayoutManual", "type yrlcleanup LNameInput one none", "press yrlcleanup LPPickBtn",
+        "radio yrlselobj RadioSelType single", "press yrlselobj Add", "pick 77 3", "press yrlselobj Close"},
+       &on_layers},
+      {"pick into an existing layer",
+       {"tab yrlcleanup MainTab LayoutManual", "option yrlcleanup OptLayerSel YRL_MINE", "press yrlcleanup LPPickBtn",
+        "radio yrlselobj RadioSelType single", "press yrlselobj Remove", "pick 77 5", "press yrlselobj Add",
+        "pick 77 2", "press yrlselobj Close"},
+       &on_layers},
+  };
+  // Runs the way on a new drawing: the layers it leaves and the messages it shows.
+  auto run = [&](const Way& way, const std::string& key, int n) {
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    drawing_fill();
+    layer_add(u"YRL_MINE", yrlhost::layer_status_blank, {5, 6});  // of no colour Clean takes
+    const std::size_t before = yrlhost::messages_displayed().size();
+    for (const std::string& step : way.steps) user(step);
+    user("press yrlcleanup Close");
+    if (n > 0) yrlhost::call_log_fail_on_call(key, n);
+    YrlCleanup();
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+    // A refusal may end a dialog before the user's last actions.
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    std::string layers;
+    for (const auto& [id, l] : yrlhost::host_drawing(drawing)->layers) {
+      layers += std::string(l.name.begin(), l.name.end()) + ":" + std::to_string(l.status) + "/" +
+                std::to_string(l.saved_status) + "[" + ids(l.name) + "] ";
+    }
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    return std::make_pair(layers,
+                          std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
+  };
+  for (const Way& way : ways) {
+    yrlhost::call_log_clear();
+    const auto [expected, usual] = run(way, "", 0);
+    std::vector<std::pair<std::string, int>> calls;
+    for (const std::string& key : *way.refused)
+      calls.emplace_back(key, static_cast<int>(yrlhost::call_log_of(key).size()));
+    for (const auto& [key, count] : calls) {
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(std::string(way.name) + ", " + key + " refused at call " + std::to_string(n));
+        const auto [layers, shown] = run(way, key, n);
+        const bool told = std::any_of(shown.begin(), shown.end(), [&, &usual = usual](const std::string& m) {
+          return std::find(usual.begin(), usual.end(), m) == usual.end();
+        });
+        EXPECT_TRUE(told || layers == expected) << "left " << layers << "\nwhere " << expected;
+      }
+    }
+  }
+}
+
+// The manual pick's own calls on selections: a start the host will not build from the
+// layer's items, or picks it will not read, leave the layer as it was, blank, and say so.
+TEST_F(Cleanup, APickTheHostWillNotBuildOrReadLeavesTheLayerAndIsTold) {
+  layer_add(u"YRL_MINE", yrlhost::layer_status_blank, {3, 4});
+  // The start: the layer's first item cannot be made a selection. No pick is asked.
+  user("tab yrlcleanup MainTab LayoutManual");
+  user("option yrlcleanup OptLayerSel YRL_MINE");
+  user("press yrlcleanup LPPickBtn");
+  user("press yrlcleanup Close");
+  yrlhost::call_log_fail_on_call("VynSelectionAlloc_v", 1);
+  ASSERT_EQ(YrlCleanup(), 0);
+  EXPECT_TRUE(shown("The items of the layer YRL_MINE could not be shown for the pick: nothing was picked (status -1)"));
+  EXPECT_EQ(ids(u"YRL_MINE"), "3 4");
+  EXPECT_EQ(layer(u"YRL_MINE")->status, yrlhost::layer_status_blank);
+
+  // The picks: the first cannot be read once the selection dialog closed.
+  user("tab yrlcleanup MainTab LayoutManual");
+  user("option yrlcleanup OptLayerSel YRL_MINE");
+  user("press yrlcleanup LPPickBtn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Remove");
+  user("pick 77 3");
+  check([] { yrlhost::call_log_fail_on_call("VynSelectionModelitemGet_v", 1); });
+  user("press yrlselobj Close");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  EXPECT_TRUE(shown("The items picked for the layer YRL_MINE could not be read: none was moved (status -1)"));
+  EXPECT_EQ(ids(u"YRL_MINE"), "3 4");
+  EXPECT_EQ(layer(u"YRL_MINE")->status, yrlhost::layer_status_blank);
 }
 
 TEST_F(Cleanup, ClearDeletesTheChosenLayerAndShowsItsItems) {

@@ -182,6 +182,48 @@ TEST_F(Measure, NoScaleIsLeftFromAnEarlierPickOrRun) {
   EXPECT_EQ(dimension_measured(10, &scale), -1);
   EXPECT_EQ(scale, 0.0);
   EXPECT_TRUE(shown("Cannot read the selected entity. Please select another entity."));
+
+  // The entities of the dimension picked before are no ends of the next one: a From
+  // picked for it has no To to be measured against yet.
+  arc_entity(30, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 10");
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 11");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 30");
+  user("press yrlmeasure Ok");
+  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(scale, 0.0);
+
+  // Nor are those of an earlier run: a To picked with a typed value has no From yet.
+  EXPECT_EQ(dimension_measured(10, &scale), 0);
+  user("type yrlmeasure DistDimValueInput 40 focusout");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 2");
+  user("press yrlmeasure Ok");
+  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(scale, 0.0);
+}
+
+// An angle is no length: an angular dimension gives no scale, however its lines lie or
+// whatever value is typed for it, and the user is told.
+TEST_F(Measure, AnAngularDimensionGivesNoScale) {
+  dimension(10, 21, 90, {1, 2});
+  const std::size_t before = yrlhost::messages_displayed().size();
+  double scale = -1;
+  EXPECT_EQ(dimension_measured(10, &scale), -1);
+  EXPECT_EQ(scale, 0.0);
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 10");
+  user("type yrlmeasure DistDimValueInput 40 focusout");
+  user("press yrlmeasure Ok");
+  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(scale, 0.0);
+  const std::vector<std::string> all = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                       "YRLFORM ERROR Cannot compute scale. Please select a different dimension."),
+            3);
 }
 
 TEST_F(Measure, AZeroValueIsReadFromTheTextOrRefused) {

@@ -53,6 +53,12 @@ class NewPart : public yrltest::AppTest {
     return status == 0 ? name : "status " + std::to_string(status);
   }
 
+  // The messages shown since the first before of them.
+  static std::vector<std::string> told_since(std::size_t before) {
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+
   static bool shown(const std::string& text) {
     for (const std::string& m : yrlhost::messages_displayed())
       if (m.find(text) != std::string::npos) return true;
@@ -225,12 +231,33 @@ TEST_F(NewPart, FailuresAfterTheCopyLeaveNoPartInSession) {
   EXPECT_TRUE(shown("Could not store DESCRIPTION on the part (status -1)"));
   expect_a_alone_and_active("parameter refused");
 
-  // The drawing refuses the part: it goes, and A is active again under its name.
+  // The drawing refuses the part: it goes, and A is active again under its name. The
+  // user is told that it was not created, and never that it was.
   yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
   user("type yrlnewpart PartNameInput B none");
   user("press yrlnewpart OK");
+  std::size_t before = yrlhost::messages_displayed().size();
   EXPECT_EQ(YrlNewPart(), -1);
+  EXPECT_EQ(told_since(before), std::vector<std::string>{"YRLFORM ERROR The drawing did not take the part B "
+                                                         "(status -1): it was not created."});
   expect_a_alone_and_active("part refused");
+
+  // The drawing refuses it, and then A's name when it is written back (the third write:
+  // A's name again as the template is retrieved, B's, then A's): A stays active in the
+  // session, and the user is told that the drawing could not store it.
+  yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
+  yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 3);
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(YrlNewPart(), -1);
+  EXPECT_EQ(told_since(before),
+            (std::vector<std::string>{"YRLFORM ERROR The drawing did not take the part B (status -1): it was not created.",
+                                      "Could not store the text ACTIVE_PART in the drawing (status -1)."}));
+  VynMdl active = nullptr;
+  EXPECT_EQ(YrlActiveModelGet(&active), 0);
+  EXPECT_EQ(active, a);
+  ASSERT_EQ(YrlActiveModelSet(a), 0);
 
   // The drawing refuses B's name as the active part's: B goes, and no handle to it stays
   // behind, so the next feature command still finds A.
@@ -259,6 +286,20 @@ TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
   char name[YRL_STORE_STRING_SIZE] = "";
   EXPECT_EQ(YrlActiveStringRetrieve("ACTIVE_PART", name), VYN_TK_E_NOT_FOUND);
+
+  // The drawing refuses the part, and then to drop the name written for it: the name of
+  // a part that is gone stays, and the user is told.
+  yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
+  yrlhost::call_log_fail_on_call("VynExtdataSlotDelete_v", 1);
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  const std::size_t before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(YrlNewPart(), -1);
+  EXPECT_EQ(told_since(before),
+            (std::vector<std::string>{"YRLFORM ERROR The drawing did not take the part B (status -1): it was not created.",
+                                      "YRLFORM ERROR The drawing still names B as its active part: its name could not "
+                                      "be taken out (status -1)."}));
+  EXPECT_NE(YrlActiveModelGet(nullptr), 0);
 }
 
 TEST(RemoveExtraSpaces, TrimsBothEnds) {

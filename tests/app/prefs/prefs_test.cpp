@@ -3,6 +3,9 @@
 #include "app/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -235,6 +238,23 @@ TEST_F(Preferences, ValuesTheDialogWouldNotWriteAreToldAndReadSafely) {
       EXPECT_EQ(warnings[0].rfind("config.yrl: the ", 0), 0u) << warnings[0];
       EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
     }
+  }
+}
+
+// The tolerance's text is converted as the C library's atof converts decimal text in the
+// C locale, and taken when that number is in range: a second sign makes the text no
+// number. (Hexadecimal text, which atof also reads, is no decimal number.)
+TEST_F(Preferences, TheToleranceIsConvertedAsAtofConvertsIt) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  for (const char* text : {"0.005", "+0.005", "--0.005", "+-0.005", "-+0.005", "++1", ".5", "5.", "+.5e1", "1,5",
+                           "1e", "2e-3x", "-0", "1e-400", "INF", "infinity", "nan(1)", "1000000.0000001"}) {
+    SCOPED_TRACE(text);
+    const std::size_t before = yrlhost::message_log().size();
+    YrlPreferencesData record = read_text(std::string("yrl_tolerance ") + text + "\n");
+    const double converted = std::atof(text);
+    const bool usable = converted >= 0.000001 && converted <= 1000000;
+    EXPECT_EQ(record.tolerance, usable ? converted : 0.01);
+    EXPECT_EQ(shown_values("YRLFORM WARN %0s", before).size(), usable ? 0u : 1u);
   }
 }
 
@@ -651,6 +671,9 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
       expect_same(preferences, defaults());
       EXPECT_EQ(last_error(),
                 "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.");
+      // Taking the components over refuses them alike.
+      EXPECT_EQ(YrlPreferencesUpdate("yrlpreferences"), VYN_TK_BAD_INPUTS);
+      expect_same(preferences, defaults());
     });
   }
   user("type yrlpreferences i_yrl_tolerance 0.02");
@@ -664,6 +687,8 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
                 "The layer prefix must not be empty: Clean Up would take the drawing's own layers; nothing was "
                 "saved.");
       EXPECT_FALSE(std::ifstream("config.yrl").good());
+      EXPECT_EQ(YrlPreferencesUpdate("yrlpreferences"), VYN_TK_BAD_INPUTS);
+      expect_same(preferences, defaults());
     });
   }
   user("type yrlpreferences i_yrl_layer_prefix \" MY_ \"");

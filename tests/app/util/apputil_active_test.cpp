@@ -14,6 +14,7 @@
 #include "runtime/text/lang.h"
 #include "toolkit/local/local_param.h"
 #include "host/plugin/call_log.h"
+#include "host/ui/messages.h"
 #include "host/store/extdata.h"
 #include "host/util/host_arrays.h"
 #include "host/store/models.h"
@@ -158,16 +159,26 @@ TEST_F(ActivePart, APartOfAnotherDrawingIsNotActive) {
 }
 
 // A part whose name the drawing does not store, or whose name cannot be read, does not
-// become active: the active part stays as it was.
+// become active: the active part stays as it was, and the user is told why.
 TEST_F(ActivePart, APartWhoseNameIsNotStoredDoesNotBecomeActive) {
   VynMdl first = template_part("PRT0001");
   VynMdl second = template_part("PRT0002");
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(first), 0);
-  for (const char* refused : {"VynExtdataSlotWrite_v", "VynMdlNameGet_v"}) {
-    SCOPED_TRACE(refused);
-    yrlhost::call_log_fail_on_call(refused, 1);
+  struct Case {
+    const char* refused;
+    const char* told;
+  };
+  for (const Case& c : {Case{"VynExtdataSlotWrite_v", "Could not store the text ACTIVE_PART in the drawing (status -1)."},
+                        Case{"VynMdlNameGet_v", "YRLFORM ERROR The name of the part could not be read (status -1): "
+                                                "it was not made the active part."}}) {
+    SCOPED_TRACE(c.refused);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_fail_on_call(c.refused, 1);
     EXPECT_EQ(YrlActiveModelSet(second), -1);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{c.told});
     VynMdl got = nullptr;
     EXPECT_EQ(YrlActiveModelGet(&got), 0);
     EXPECT_EQ(got, first);
