@@ -81,10 +81,12 @@ int get_path_name_ext(const VynWchar* full, VynWchar* path, VynWchar* name,
 // ---- Renaming and deleting
 
 // Renames from to to: 1 on success. A from whose version part is ".*" renames every
-// version the directory's listing holds, n to to with version n (the unversioned file
-// to version 1 when there is no version 1), stopping at the first failure (0); a
-// listing that cannot be read whole renames nothing (0). Names of 257 characters or
-// more are refused with a message.
+// version the directory's listing holds, in ascending order, n to to with version n (the
+// unversioned file to version 1 when there is no version 1), stopping at the first
+// failure (0): the versions below the one that failed then stand under to, that one and
+// those above under from, none lost. What was renamed is not renamed back, since that
+// could replace a file made meanwhile under an old name. A listing that cannot be read
+// whole renames nothing (0). Names of 257 characters or more are refused with a message.
 int file_rename(const VynWchar* from, const VynWchar* to);
 // Moves a file (pfa_move_file), replacing an existing file under the target name: 0, or
 // a PFA_E_ code (9 for a null name, 12 when a directory has the target name).

@@ -331,6 +331,7 @@ TEST_F(FnVersionFiles, RenameEveryVersionSweepLeavesNoVersionBehindASuccess) {
   };
   op.vanishing = [&] { return dir_.file("a.prt.2"); };
   op.check = [&](const yrltest::SweepRun& run) {
+    bool kept_seen = false;
     for (int v : versions) {
       const std::string from = "a.prt." + std::to_string(v);
       const std::string to = "t.prt." + std::to_string(v);
@@ -340,6 +341,9 @@ TEST_F(FnVersionFiles, RenameEveryVersionSweepLeavesNoVersionBehindASuccess) {
       if (exists(to)) { EXPECT_EQ(get(to), bytes) << run.why; }
       if (!gone_on_purpose) {
         EXPECT_NE(exists(from), exists(to)) << run.why << ": version " << v;
+        // Renamed in ascending order: the versions renamed come before those kept.
+        EXPECT_FALSE(exists(to) && kept_seen) << run.why << ": version " << v;
+        kept_seen = kept_seen || exists(from);
       }
       if (run.result == 0) { EXPECT_FALSE(exists(from)) << run.why << ": left behind"; }
     }
