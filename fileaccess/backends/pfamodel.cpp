@@ -5,6 +5,7 @@
 
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfacomp.h"
+#include "fileaccess/core/pfadir.h"
 #include "fileaccess/core/pfafile.h"
 #include "fileaccess/core/pfaname.h"
 #include "fileaccess/core/pfaops.h"
@@ -237,8 +238,13 @@ bool fix_directory(VynFile* dir, int check_only, int descend) {
   int kept = xar_count(&entries);
   bool all = kept == count;
   for (int i = 0; i < kept; ++i) {
-    bool done = pfa_is_dir(entries[i]) ? fix_directory(entries[i], check_only, descend)
-                                       : fix_one_file(entries[i], check_only);
+    // A symbolic link to a directory leads out of the tree (to a root, maybe): it is
+    // not descended into; one that cannot be told fails the walk.
+    int link = pfa_is_dir(entries[i]) ? pfa_is_link(entries[i]) : 0;
+    bool done = link < 0    ? false
+                : link > 0  ? true
+                : pfa_is_dir(entries[i]) ? fix_directory(entries[i], check_only, descend)
+                                         : fix_one_file(entries[i], check_only);
     all = all && done;
     pfa_free_vyn_file(&entries[i]);
   }
@@ -511,7 +517,14 @@ int vyn_fix_dossed_file(const char* source, const char* target, int* status, cha
 
 int vyn_fix_dossed_pfa_dirs(VynFile* file, int check_only, int descend) {
   if (!pfa_is_valid(file)) return 0;
-  if (pfa_is_dir(file)) return fix_directory(file, check_only, descend) ? 1 : 0;
+  if (pfa_is_dir(file)) {
+    // A whole drive or share is never searched, nor what a link leads to.
+    if (pfa_check_tree_name(file) != PFA_E_NO_ERROR || pfa_is_link(file) != 0) {
+      ivek_fprintf(stderr, "Could not open directory.\n");
+      return 0;
+    }
+    return fix_directory(file, check_only, descend) ? 1 : 0;
+  }
   return fix_one_file(file, check_only) ? 1 : 0;
 }
 

@@ -79,6 +79,8 @@ int vyn_fix_dossed_file(const char* source, const char* target, int* status, cha
                         char* written = nullptr);
 // Checks (check_only) or repairs one model file, or every model file of a directory
 // handle (its subdirectories too with descend), reporting on the standard error stream.
+// The root of a drive or share and a symbolic link are not searched ("Could not open
+// directory.", 0); a link below the directory is not descended into.
 // A repaired file's version is deleted only after a complete copy. 1; 0 for an invalid
 // handle, a directory that cannot be listed whole, a file that cannot be opened or read,
 // a repair that has no room or permission or failed, and a repaired version that could

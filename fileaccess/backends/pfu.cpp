@@ -11,6 +11,7 @@
 #include "fileaccess/backends/pfu_testing.h"
 #include "fileaccess/names/dci.h"
 #include "fileaccess/names/fnstring.h"
+#include "fileaccess/names/oshelp.h"
 #include "platform/w32/console.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/error.h"
@@ -1047,12 +1048,23 @@ int for_each_entry(const char* path, Visit visit) {
   return status == PFU_END_OF_FILE ? PFU_SUCCESS : status;
 }
 
+// Whether the Windows form of a path may be walked as a whole tree (deleted, renamed
+// over, its permissions changed below it): 1; 16 for an empty path or one of delimiters
+// alone, which names no directory; 8 for the root of a drive or share, refused as the
+// system refuses to remove one (or for a name that forms no full one). A bare drive is
+// its current directory, refused only when that is its root.
+int tree_status(const char* windows) {
+  if (names_no_directory(windows)) return PFU_INVALID_ARG;
+  return dir_name_is_root(windows) == 0 ? PFU_SUCCESS : PFU_ACCESS_DENIED;
+}
+
 }  // namespace
 
 int pfu_rmdir_ext(const char* path, int recursive, int force) {
   char windows[PFU_PATH_SIZE];
   int status = os_path(path, windows);
   if (status != PFU_SUCCESS) return status;
+  if ((status = tree_status(windows)) != PFU_SUCCESS) return status;
   w32::DWORD a = attributes_of(windows);
   if (a == w32::INVALID_FILE_ATTRIBUTES) return PFU_SUCCESS;
   if (is_link_attr(a)) return pfu_rmfile_ext(path, force);  // the link, never its target
@@ -1137,6 +1149,8 @@ int pfu_rename_ext(const char* from, const char* to, int force) {
   bool dir_source = is_dir_attr(attributes_of(a));
   if (target == w32::INVALID_FILE_ATTRIBUTES || (!dir_target && !dir_source))
     return pfu_rename(from, to);  // a file target is replaced atomically
+  // A directory in the way goes whole: never a drive's or a share's root.
+  if (dir_target && (status = tree_status(b)) != PFU_SUCCESS) return status;
   // A directory stands in the way (or a directory replaces a file): move the target
   // aside, rename, then delete it, or move it back when the rename fails.
   char aside[PFU_PATH_SIZE];
@@ -1292,6 +1306,7 @@ int pfu_chmod_ext(const char* path, int (*change)(const char* path, void* data),
   char windows[PFU_PATH_SIZE];
   int status = os_path(path, windows);
   if (status != PFU_SUCCESS) return status;
+  if ((status = tree_status(windows)) != PFU_SUCCESS) return status;
   status = change(path, data);
   if (status != PFU_SUCCESS || !is_dir_attr(attributes_of(windows))) return status;
   return for_each_entry(path, [change, data](const char* entry, bool directory) {

@@ -215,7 +215,9 @@ int pfu_rmdir(const char* path);
 int pfu_unlink(const char* path);
 int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // Removes a directory (recursive: with everything below it). A symbolic link is removed
-// itself, never walked; a regular file gives 14.
+// itself, never walked; a regular file gives 14. An empty path or one of delimiters
+// alone gives 16, the root of a drive or share 8 (as the system refuses to remove one),
+// and nothing is removed; a bare drive ("C:") is its current directory.
 int pfu_rmdir_ext(const char* path, int recursive, int force);
 int pfu_rmfile_ext(const char* path, int force);
 // Copies the bytes of a file. The copy is written as "<to>.pfu~" and renamed over to
@@ -226,7 +228,8 @@ int pfu_copy_ext(const char* from, const char* to, int force);
 int pfu_rename(const char* from, const char* to);
 // Renames from to to, replacing to without ever losing it before the rename: a file is
 // replaced by the atomic rename; a directory is moved aside, then deleted, or moved back
-// when the rename fails.
+// when the rename fails. A directory in the way that is the root of a drive or share is
+// refused with 8.
 int pfu_rename_ext(const char* from, const char* to, int force);
 // Copies from_path to to_path with every old_text replaced by new_text.
 int pfu_replace_string(const char* old_text, const char* new_text, const char* from_path,
@@ -261,7 +264,8 @@ int pfu_set_def_perm(const unsigned char* dir_perm, const unsigned char* file_pe
 int pfu_get_def_dir_perm(unsigned char* perm);
 int pfu_get_def_file_perm(unsigned char* perm);
 // Applies change(path, data) to path and, for a directory, to every entry below it
-// (symbolic links are not walked).
+// (symbolic links are not walked). The refusals of pfu_rmdir_ext (16, 8) come before
+// change is called once.
 int pfu_chmod_ext(const char* path, int (*change)(const char* path, void* data), void* data);
 
 // Changes a permission word for (who, what): nonzero when it changed anything.

@@ -296,7 +296,14 @@ VynFile* pfa_alloc_dir(const char* path) {
   char text[sizeof(VynFile::text)];
   std::size_t length = std::strlen(path);
   if (length >= sizeof text) return nullptr;
+  // With the delimiter below, an empty name or one of delimiters alone would become the
+  // root of the drive, and a bare drive its root rather than its current directory.
+  if (names_no_directory(path)) return nullptr;
   std::memcpy(text, path, length + 1);
+  if (length == 2 && path[1] == ':' && is_ascii_letter(path[0])) {
+    text[length++] = '.';
+    text[length] = '\0';
+  }
   // Without its delimiter the path would name a file.
   if (!add_dir_delim(text, static_cast<int>(sizeof text), '\\', 1) &&
       !(length > 0 && (text[length - 1] == '\\' || text[length - 1] == '/')))

@@ -129,7 +129,10 @@ int pfa_get_full_wname(const VynFile* file, VynWchar* buffer);
 // The absolute full name of in (the current directory for an empty or null name) into
 // out (260): 0; 9 with out empty (unless it is in) for a name that does not parse.
 int pfa_filename_to_absolute(const VynWchar* in, VynWchar* out);
-// A directory handle: a delimiter is added to the path when it has none.
+// A directory handle: a delimiter is added to the path when it has none. A bare drive
+// ("C:") is that drive's current directory, as Win32 reads it, never its root. Null for
+// an empty path or one of delimiters alone (':', '\\', '/'), which names no directory:
+// only a lone '\\' or '/' stands for a root, that of the current drive.
 VynFile* pfa_alloc_dir(const char* path);
 VynFile* pfa_alloc_wdir(const VynWchar* path);
 // Lower-cases the base name and the extension. 9 for an invalid handle.

@@ -59,13 +59,26 @@ int pfa_make_temp_dir(VynFile* dir);
 // case of its name. 11 unless dir is a valid directory and entry valid, 10 when dir is
 // not open.
 int pfa_read_dir(VynFile* dir, VynFile* entry);
+// Whether dir may be handed to an operation that deletes, moves or repairs a whole tree:
+// 0 for a directory below the root of its drive or share; 14 for such a root, or for a
+// name above one (a host alone); 4 when its full name cannot be formed, or formed into
+// an absolute one (dir_name_is_root). A bare drive names that drive's current directory
+// and is refused only when that is its root.
+int pfa_check_tree_name(const VynFile* dir);
+// Whether the handle's name (without a trailing delimiter) is a symbolic link: 1; 0 for
+// anything else; -1 when that cannot be asked (nothing there, a failed lookup).
+int pfa_is_link(const VynFile* file);
 // Deletes the directory (pfa_delete_dir) or only what it holds (pfa_delete_dir_contents,
 // always recursive). A recursive delete checks the whole tree first: an entry that
-// cannot be written (with force: not even after being given permission 0777) gives 7
-// and nothing is deleted. A symbolic link is deleted as itself, never followed. With
-// force, every entry and the directory that still exist on return have their permission
-// as before. 11 unless a valid directory, 8 when open, 7 when the directory cannot be
-// written (or, with force, made writable); else the first failure of the walk.
+// cannot be written (with force: not even after being given permission 0777), or one
+// that cannot be told a file or a directory, gives its code (7, 1) and nothing is
+// deleted. A symbolic link below the directory is deleted as itself, never followed.
+// With force, every entry and the directory that still exist on return have their
+// permission as before. 11 unless a valid directory, 8 when open or when the directory
+// itself is a symbolic link, 14 for the root of a drive or share and 4 for a name that
+// cannot be formed (pfa_check_tree_name), 2 when nothing stands there, 7 when the
+// directory cannot be written (or, with force, made writable); else the first failure of
+// the walk.
 int pfa_delete_dir(VynFile* dir, int recursive, int force);
 int pfa_delete_dir_contents(VynFile* dir, int force);
 // The check of a recursive delete without force, alone: 0 when the directory and every
@@ -75,17 +88,36 @@ int pfa_check_dir_deletable(VynFile* dir);
 // A directory handle of a fresh name beside dir (in the directory that holds it, from
 // the temporary-name service) into *out: 0; else the failure, *out null.
 int pfa_dir_name_beside(const VynFile* dir, VynFile** out);
+
+// Answers of the directory moves beyond the layer's codes, for a move that left
+// something it could not take away under a fresh name beside (negative, so that no code
+// of the table is read for them):
+// - the move stood: the tree stands whole at the target and the source's name is free;
+//   what is left of the source after a move by copying (or of a tree that a rename
+//   replaced) could not all be deleted;
+// - the move did not stand: the source stands whole under its name; a copy that could
+//   not all be taken away again (or a tree that could not be put back under its name)
+//   stands under the name given.
+// Every other answer but 0 means the move did not stand and nothing is left.
+constexpr int PFA_MOVED_LEFT_BESIDE = -2;
+constexpr int PFA_NOT_MOVED_LEFT_BESIDE = -3;
+// Moves the source directory to exactly target, which must not exist: 0, or the two
+// answers above with *left (may be null) a new handle of what is left, else null; 11
+// unless both are valid directories, 14 or 4 for a source that pfa_check_tree_name
+// refuses (a root never moves), 2 for a missing source, 12 when the target exists, 7 when
+// the target's parent cannot be written or either side is not on this machine. Within
+// one location type the location moves it (a rename). Between location types the tree
+// is copied (each entry keeping its permission) under a fresh name beside the target,
+// which takes the target's name only when the copy is whole; then the source is renamed
+// beside itself and deleted under that name. A source that is a symbolic link or holds
+// one cannot be moved by copying (8); one whose tree cannot all be written gives 7.
+int pfa_move_dir_to(VynFile* source, VynFile* target, VynFile** left);
 // Moves the source directory to destination, or into it under the source's own name
-// when it exists: 0; 11 unless both are valid directories, 2 for a missing source, 12
-// when the target exists, 7 when the target's parent cannot be written or either side
-// is not on this machine. Between location types the tree is copied (each entry keeping
-// its permission); once the whole copy stands the source is renamed beside itself and
-// deleted under that name. A failure before that rename leaves the source as it was and
-// removes the partial target. When the renamed source cannot all be deleted, the target
-// stands whole, the source's name is free, what is left of the source stays beside it
-// under the fresh name and the result is the deletion's failure. A tree holding a
-// symbolic link cannot be moved by copying (8). The destination handle then names the
-// target.
+// when it exists, with the checks and answers of pfa_move_dir_to. When the move stood (0
+// or PFA_MOVED_LEFT_BESIDE) the destination handle names the target, open exactly when
+// the source was, and after PFA_MOVED_LEFT_BESIDE the source handle names what is left of
+// the source; after PFA_NOT_MOVED_LEFT_BESIDE the destination handle names what is left
+// of the copy. Any other answer leaves both handles as they were.
 int pfa_move_dir(VynFile* source, VynFile* destination);
 
 // Directory display, asked of the directory's location (11 for an invalid handle unless

@@ -1,4 +1,5 @@
 // Creating, reading and deleting directories.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
 #include "fileaccess/core/pfaops.h"
+#include "fileaccess/names/fnstring.h"
+#include "fileaccess/names/oshelp.h"
 #include "fileaccess/names/pfahandleops.h"
 #include "fileaccess/names/tempname.h"
+#include "platform/w32/error.h"
 #include "platform/w32/file.h"
 #include "runtime/diag/diag.h"
 #include "runtime/diag/runmode.h"
@@ -62,13 +66,20 @@ struct PermissionLog {
   }
 };
 
-// What an entry of a listing is, asked of the name itself: a symbolic link counts as a
-// file, so that a walk removes the link and never what it leads to.
-bool is_real_directory(const char* full_name) {
-  w32::DWORD attributes = w32::GetFileAttributesA(full_name);
-  return attributes != w32::INVALID_FILE_ATTRIBUTES &&
-         (attributes & w32::FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & w32::FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+// What stands under a name, asked of the name itself (never through a trailing
+// delimiter, which would lead through a symbolic link).
+enum class Entry { file, directory, link, unknown };
+
+Entry entry_kind(const char* full_name) {
+  char name[sizeof(VynFile::text)];
+  std::size_t length = std::strlen(full_name);
+  if (length >= sizeof name) return Entry::unknown;
+  std::memcpy(name, full_name, length + 1);
+  remove_dir_delim(name, 1);
+  w32::DWORD attributes = w32::GetFileAttributesA(name);
+  if (attributes == w32::INVALID_FILE_ATTRIBUTES) return Entry::unknown;
+  if ((attributes & w32::FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Entry::link;
+  return (attributes & w32::FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::directory : Entry::file;
 }
 
 // The next entry: 0, 5 at the end of the listing. Any other answer is a listing that
@@ -76,6 +87,15 @@ bool is_real_directory(const char* full_name) {
 int read_entry(VynFile* dir, VynFile* entry) {
   int result = pfa_read_dir(dir, entry);
   return result == PFA_E_NO_ERROR || result == PFA_E_QUIT || result > 0 ? result : PFA_E_ERROR;
+}
+
+// Removes the empty directory through its location, telling the directory cache for
+// locations other than the local file system.
+int remove_dir(VynFile* dir) {
+  int result = pfaloc_call_F(dir, PfaRemoveDir);
+  if (result == PFA_E_NO_ERROR && dir->location_type != PFA_LOC_STD_FILESYSTEM)
+    pfa_dir_cache_update(dir);
+  return result;
 }
 
 // One pass over the tree below dir: checks (delete false) that every entry can be
@@ -92,7 +112,15 @@ int walk(VynFile* dir, bool force, bool remove, PermissionLog* log) {
       result = PFA_E_INVALID_NAME;
       break;
     }
-    if (is_real_directory(full)) {
+    // A directory taken for a file would be deleted unchecked: a lookup that fails ends
+    // the pass. A symbolic link counts as a file, so that a walk removes the link and
+    // never what it leads to.
+    Entry kind = entry_kind(full);
+    if (kind == Entry::unknown) {
+      result = PFA_E_ERROR;
+      break;
+    }
+    if (kind == Entry::directory) {
       VynFile* sub = pfa_alloc_dir(full);
       if (!sub) {
         result = PFA_E_INVALID_NAME;
@@ -100,11 +128,7 @@ int walk(VynFile* dir, bool force, bool remove, PermissionLog* log) {
       }
       if (!log->make_writable(sub, force)) result = PFA_E_NO_ACCESS;
       if (result == PFA_E_NO_ERROR) result = walk(sub, force, remove, log);
-      if (result == PFA_E_NO_ERROR && remove) {
-        result = pfaloc_call_F(sub, PfaRemoveDir);
-        if (result == PFA_E_NO_ERROR && sub->location_type != PFA_LOC_STD_FILESYSTEM)
-          pfa_dir_cache_update(sub);
-      }
+      if (result == PFA_E_NO_ERROR && remove) result = remove_dir(sub);
       pfa_free_vyn_file(&sub);
     } else {
       if (!log->make_writable(entry, force)) result = PFA_E_NO_ACCESS;
@@ -116,10 +140,32 @@ int walk(VynFile* dir, bool force, bool remove, PermissionLog* log) {
   return result == PFA_E_QUIT ? PFA_E_NO_ERROR : result;
 }
 
+// Whether dir may be walked as a whole tree: 0; the refusal of pfa_check_tree_name; 8
+// for a symbolic link, whose walk would act on what it leads to; 2 when nothing stands
+// there, 1 when that cannot be asked.
+int check_walkable(const VynFile* dir) {
+  if (int refused = pfa_check_tree_name(dir)) return refused;
+  char name[sizeof(VynFile::text)];
+  if (pfa_get_full_name(dir, name) != PFA_E_NO_ERROR) return PFA_E_INVALID_NAME;
+  switch (entry_kind(name)) {
+    case Entry::link:
+      return PFA_E_NOT_ALLOWED;
+    case Entry::unknown: {
+      w32::DWORD error = w32::GetLastError();
+      return error == w32::ERROR_FILE_NOT_FOUND || error == w32::ERROR_PATH_NOT_FOUND
+                 ? PFA_E_NOT_FOUND
+                 : PFA_E_ERROR;
+    }
+    default:
+      return PFA_E_NO_ERROR;
+  }
+}
+
 int delete_dir(VynFile* dir, bool recursive, bool force, bool itself) {
   trace("pfa_delete_dir", "Remove this directory.");
   if (!pfa_is_valid(dir) || !pfa_is_dir(dir)) return PFA_E_NOT_VALID;
   if (pfa_file_is_open(dir)) return PFA_E_NOT_ALLOWED;
+  if (int refused = check_walkable(dir)) return refused;
   PermissionLog log;
   int result = PFA_E_NO_ERROR;
   if (!log.make_writable(dir, force)) result = PFA_E_NO_ACCESS;
@@ -127,11 +173,7 @@ int delete_dir(VynFile* dir, bool recursive, bool force, bool itself) {
     result = walk(dir, force, false, &log);
     if (result == PFA_E_NO_ERROR) result = walk(dir, force, true, &log);
   }
-  if (result == PFA_E_NO_ERROR && itself) {
-    result = pfaloc_call_F(dir, PfaRemoveDir);
-    if (result == PFA_E_NO_ERROR && dir->location_type != PFA_LOC_STD_FILESYSTEM)
-      pfa_dir_cache_update(dir);
-  }
+  if (result == PFA_E_NO_ERROR && itself) result = remove_dir(dir);
   log.restore();
   return result;
 }
@@ -158,13 +200,14 @@ int copy_tree(VynFile* from, const std::string& to) {
       result = PFA_E_INVALID_NAME;
       break;
     }
-    w32::DWORD attributes = w32::GetFileAttributesA(full);
     int mode = 0;
     std::string target = to + name;
-    if (attributes != w32::INVALID_FILE_ATTRIBUTES &&
-        (attributes & w32::FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    Entry kind = entry_kind(full);
+    if (kind == Entry::unknown) {
+      result = PFA_E_ERROR;
+    } else if (kind == Entry::link) {
       result = PFA_E_NOT_ALLOWED;
-    } else if (is_real_directory(full)) {
+    } else if (kind == Entry::directory) {
       VynFile* sub = pfa_alloc_dir(full);
       VynFile* made = pfa_alloc_dir(target.c_str());
       if (sub) pfa_get_mode(sub, &mode);
@@ -186,80 +229,139 @@ int copy_tree(VynFile* from, const std::string& to) {
   return result == PFA_E_QUIT ? PFA_E_NO_ERROR : result;
 }
 
-// Moves by copying: the source goes only once the whole tree stands at the target; on
-// any failure only the partial target is removed.
-int move_by_copy(VynFile* source, VynFile* target) {
-  PermissionLog log;
-  if (walk(source, true, false, &log) != PFA_E_NO_ERROR) {
-    log.restore();
-    return PFA_E_NO_ACCESS;
-  }
-  log.restore();
-  int old_mode = 0;
-  pfa_get_mode(source, &old_mode);
-  int result = pfa_make_dir(target);
-  bool made = result == PFA_E_NO_ERROR;
-  std::string target_name = full_name_of(target);
-  if (result == PFA_E_NO_ERROR) result = copy_tree(source, target_name);
-  VynFile* gone = nullptr;
+// Renames the directory from to the free name to within one location type: 0, else the
+// location's answer (-1 without the method).
+int rename_within(VynFile* from, VynFile* to) {
+  int result = pfaloc_call_FF(from, PfaMoveDir, to);
   if (result == PFA_E_NO_ERROR) {
-    if (old_mode) pfa_chmod(target, old_mode & 07777);
-    // The source gives up its name first, by a rename beside it within its location:
-    // when that fails the copy goes and nothing has changed; after it the tree stands
-    // under the target's name alone, and a deletion that breaks off leaves only a part
-    // under the fresh name, never one under the source's.
-    result = pfa_dir_name_beside(source, &gone);
-    if (result == PFA_E_NO_ERROR) result = pfaloc_call_FF(source, PfaMoveDir, gone);
-    if (result == PFA_E_NO_ERROR) {
-      if (source->location_type != PFA_LOC_STD_FILESYSTEM) pfa_dir_cache_update(source);
-      result = pfa_delete_dir(gone, 1, 1);
-      made = false;
-    }
+    if (from->location_type != PFA_LOC_STD_FILESYSTEM) pfa_dir_cache_update(from);
+    if (to->location_type != PFA_LOC_STD_FILESYSTEM) pfa_dir_cache_update(to);
   }
-  if (result != PFA_E_NO_ERROR && made) pfa_delete_dir(target, 1, 1);
-  pfa_free_vyn_file(&gone);
   return result;
 }
 
+// Takes away the copy that a move made and that is not to stay: 0 when it is gone; else
+// PFA_NOT_MOVED_LEFT_BESIDE, *left then naming what is left of it. *copy is released.
+int take_away(VynFile** copy, VynFile** left) {
+  if (pfa_delete_dir(*copy, 1, 1) == PFA_E_NO_ERROR) {
+    pfa_free_vyn_file(copy);
+    return PFA_E_NO_ERROR;
+  }
+  *left = *copy;
+  *copy = nullptr;
+  return PFA_NOT_MOVED_LEFT_BESIDE;
+}
+
+// Moves by copying. The copy is made under a fresh name beside the target and takes the
+// target's name only when it is whole; then the source gives up its name by a rename
+// beside itself within its location and is deleted under that fresh name. A failure
+// before that rename leaves the source as it was and takes the copy away again; after it
+// the move stands, and a source that cannot all be deleted stays beside, in *left.
+int move_by_copy(VynFile* source, VynFile* target, VynFile** left) {
+  if (int refused = check_walkable(source)) return refused;
+  PermissionLog log;
+  int checked = walk(source, true, false, &log);
+  log.restore();
+  if (checked != PFA_E_NO_ERROR) return PFA_E_NO_ACCESS;
+  int old_mode = 0;
+  pfa_get_mode(source, &old_mode);
+  VynFile* copy = nullptr;
+  int result = pfa_dir_name_beside(target, &copy);
+  if (result == PFA_E_NO_ERROR && (result = pfa_make_dir(copy)) != PFA_E_NO_ERROR)
+    pfa_free_vyn_file(&copy);
+  if (result == PFA_E_NO_ERROR) result = copy_tree(source, full_name_of(copy));
+  if (result == PFA_E_NO_ERROR && old_mode) pfa_chmod(copy, old_mode & 07777);
+  if (result == PFA_E_NO_ERROR) result = rename_within(copy, target);
+  const bool placed = result == PFA_E_NO_ERROR;
+  VynFile* gone = nullptr;
+  if (result == PFA_E_NO_ERROR) result = pfa_dir_name_beside(source, &gone);
+  if (result == PFA_E_NO_ERROR) result = rename_within(source, gone);
+  if (result == PFA_E_NO_ERROR) {
+    pfa_free_vyn_file(&copy);
+    if (pfa_delete_dir(gone, 1, 1) == PFA_E_NO_ERROR) {
+      pfa_free_vyn_file(&gone);
+      return PFA_E_NO_ERROR;
+    }
+    *left = gone;
+    return PFA_MOVED_LEFT_BESIDE;
+  }
+  pfa_free_vyn_file(&gone);
+  if (!copy) return result;
+  // A copy that took the target's name goes back under its fresh one before it is
+  // deleted, so that a deletion that breaks off leaves no part under the target's name.
+  if (placed && rename_within(target, copy) != PFA_E_NO_ERROR) pfa_copy_vyn_file(target, copy);
+  int taken = take_away(&copy, left);
+  return taken == PFA_E_NO_ERROR ? result : taken;
+}
+
 }  // namespace
+
+int pfa_check_tree_name(const VynFile* dir) {
+  char name[sizeof(VynFile::text)];
+  if (!pfa_is_valid(dir) || pfa_get_full_name(dir, name) != PFA_E_NO_ERROR)
+    return PFA_E_INVALID_NAME;
+  switch (dir_name_is_root(name)) {
+    case 0:
+      return PFA_E_NO_ERROR;
+    case 1:
+      return PFA_E_ROOT_DIR;
+    default:
+      return PFA_E_INVALID_NAME;
+  }
+}
+
+int pfa_is_link(const VynFile* file) {
+  char name[sizeof(VynFile::text)];
+  if (!pfa_is_valid(file) || pfa_get_full_name(file, name) != PFA_E_NO_ERROR) return -1;
+  Entry kind = entry_kind(name);
+  return kind == Entry::unknown ? -1 : kind == Entry::link ? 1 : 0;
+}
+
+int pfa_move_dir_to(VynFile* source, VynFile* target, VynFile** left) {
+  if (left) *left = nullptr;
+  if (!pfa_is_valid(source) || !pfa_is_dir(source) || !pfa_is_valid(target) ||
+      !pfa_is_dir(target))
+    return PFA_E_NOT_VALID;
+  // A root never moves: a move by copying would delete the whole drive after it.
+  if (int refused = pfa_check_tree_name(source)) return refused;
+  if (!exists(source)) return PFA_E_NOT_FOUND;
+  if (exists(target)) return PFA_E_EXIST;
+  VynFile* parent = nullptr;
+  if (pfa_alloc_vyn_file(&parent) == PFA_E_NO_ERROR && pfa_make_parent(target, parent) != 0)
+    pfa_free_vyn_file(&parent);
+  bool writable = !parent || pfa_access_quiet(parent, 2);
+  pfa_free_vyn_file(&parent);
+  if (!writable || pfa_is_local(source) != 1 || pfa_is_local(target) != 1)
+    return PFA_E_NO_ACCESS;
+  int result = source->location_type == target->location_type ? rename_within(source, target)
+                                                             : PFA_E_NOT_ALLOWED;
+  if (result != -1 && result != PFA_E_NOT_ALLOWED) return result;
+  VynFile* kept = nullptr;
+  result = move_by_copy(source, target, &kept);
+  if (left) *left = kept;
+  else pfa_free_vyn_file(&kept);
+  return result;
+}
 
 int pfa_move_dir(VynFile* source, VynFile* destination) {
   trace("pfa_move_dir", "Move directory to a new name or place.");
   if (!pfa_is_valid(source) || !pfa_is_dir(source) || !pfa_is_valid(destination) ||
       !pfa_is_dir(destination))
     return PFA_E_NOT_VALID;
+  if (int refused = pfa_check_tree_name(source)) return refused;
   if (!exists(source)) return PFA_E_NOT_FOUND;
+  // Into an existing destination under the source's own name.
   VynFile* target = nullptr;
-  VynFile* parent = nullptr;
   if (exists(destination)) {
     char last[sizeof(VynFile::text)];
     if (pfa_get_name(source, last) != PFA_E_NO_ERROR) return PFA_E_NOT_VALID;
     target = pfa_alloc_dir((full_name_of(destination) + last).c_str());
-    parent = pfa_make_copy(destination);
   } else {
     target = pfa_make_copy(destination);
-    if (pfa_alloc_vyn_file(&parent) == PFA_E_NO_ERROR && pfa_make_parent(destination, parent) != 0)
-      pfa_free_vyn_file(&parent);
   }
-  int result = PFA_E_NO_ERROR;
-  if (!target) result = PFA_E_NOT_VALID;
-  else if (exists(target)) result = PFA_E_EXIST;
-  else if ((parent && !pfa_access_quiet(parent, 2)) || pfa_is_local(source) != 1 ||
-           pfa_is_local(target) != 1)
-    result = PFA_E_NO_ACCESS;
-  if (result == PFA_E_NO_ERROR) {
-    result = source->location_type == target->location_type
-                 ? pfaloc_call_FF(source, PfaMoveDir, target)
-                 : PFA_E_NOT_ALLOWED;
-    if (result == -1) result = PFA_E_NOT_ALLOWED;
-    if (result == PFA_E_NOT_ALLOWED) {
-      result = move_by_copy(source, target);
-    } else if (result == PFA_E_NO_ERROR) {
-      if (source->location_type != PFA_LOC_STD_FILESYSTEM) pfa_dir_cache_update(source);
-      if (target->location_type != PFA_LOC_STD_FILESYSTEM) pfa_dir_cache_update(target);
-    }
-  }
-  if (result == PFA_E_NO_ERROR) {
+  VynFile* left = nullptr;
+  int result = target ? pfa_move_dir_to(source, target, &left) : PFA_E_NOT_VALID;
+  if (result == PFA_E_NO_ERROR || result == PFA_MOVED_LEFT_BESIDE) {
     bool was_open = pfa_file_is_open(source);
     void* slot = source->location_slot;
     pfa_copy_vyn_file(target, destination);
@@ -269,9 +371,12 @@ int pfa_move_dir(VynFile* source, VynFile* destination) {
       source->flags &= ~PFA_FLAG_OPEN;
       source->location_slot = nullptr;
     }
+    if (left) pfa_copy_vyn_file(left, source);
+  } else if (left) {
+    pfa_copy_vyn_file(left, destination);
   }
+  pfa_free_vyn_file(&left);
   pfa_free_vyn_file(&target);
-  pfa_free_vyn_file(&parent);
   return result;
 }
 
@@ -343,6 +448,7 @@ int pfa_dir_name_beside(const VynFile* dir, VynFile** out) {
 int pfa_check_dir_deletable(VynFile* dir) {
   if (!pfa_is_valid(dir) || !pfa_is_dir(dir)) return PFA_E_NOT_VALID;
   if (pfa_file_is_open(dir)) return PFA_E_NOT_ALLOWED;
+  if (int refused = check_walkable(dir)) return refused;
   PermissionLog log;
   if (!log.make_writable(dir, false)) return PFA_E_NO_ACCESS;
   return walk(dir, false, false, &log);

@@ -20,6 +20,7 @@
 #include "platform/w32/crt.h"
 #include "platform/w32/tempfile.h"
 #include "runtime/diag/diag.h"
+#include "runtime/memory/arrays.h"
 #include "runtime/memory/xar.h"
 
 namespace vek {
@@ -127,6 +128,8 @@ int rename_every_version(VynFile* file, const char* new_name) {
   int* versions = nullptr;
   int count = pfa_get_versions(file, &versions);
   if (count < 0) return PFA_E_NO_ACCESS;
+  // In ascending order, so that a failure tells which versions moved: those below it.
+  sort_ints(versions, count);
   char old_bare[NAME_SIZE];
   char new_bare[NAME_SIZE];
   int result = pfa_put_version(file, 0);
@@ -346,6 +349,8 @@ int pfa_delete_file(VynFile* file, int mode) {
     int* versions = nullptr;
     int count = pfa_get_versions(file, &versions);
     if (count < 0) return PFA_E_NO_ACCESS;
+    // In ascending order, so that a failure tells which versions went: those below it.
+    sort_ints(versions, count);
     for (int i = 0; result == PFA_E_NO_ERROR && i < count; ++i) {
       result = pfa_put_version(file, versions[i]);
       if (result == PFA_E_NO_ERROR) result = pfaloc_call_F(file, PfaDeleteFile);

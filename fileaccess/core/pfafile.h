@@ -20,15 +20,19 @@ int pfa_make_temp_file(VynFile* file, int type);
 // renames the directory itself); 1 the highest version; 2 the named version becomes the
 // next version of the new name (1 when it has none); 3 every existing version, each to
 // the same version of the new name, after checking that none of the new names exists
-// (12, nothing renamed), stopping at the first failure, which is returned; the handle's
-// version is kept. 11 for an invalid handle, 4 for a name with characters that file
+// (12, nothing renamed), in ascending order, stopping at the first failure, which is
+// returned: the versions below the one that failed then stand under the new name, that
+// one and those above under the old, none lost (what was renamed is not renamed back,
+// which could replace a file made meanwhile under an old name); the handle's version is
+// kept. 11 for an invalid handle, 4 for a name with characters that file
 // names cannot hold, 9 for another mode; version lookups return their own codes. A
 // rename that did nothing leaves the handle's name as it was.
 int pfa_rename_file(VynFile* file, const char* new_name, int mode);
 
 // Deletes the handle's file: mode 0 the version the handle names, 1 the highest version
-// (the handle's version is kept), 3 every version, stopping at the first failure, which
-// is returned (7 when the versions cannot be listed; 0 when there is none). 11 for an
+// (the handle's version is kept), 3 every version in ascending order, stopping at the
+// first failure, which is returned, the versions below it deleted and it and those above
+// whole (7 when the versions cannot be listed, nothing deleted; 0 when there is none). 11 for an
 // invalid or directory handle, 8 for an open one or one not on this machine, 9 for
 // another mode, else the location's answer (1 when the file cannot be deleted).
 int pfa_delete_file(VynFile* file, int mode);

@@ -407,68 +407,58 @@ int rename_even_if_exists(const char* from, const char* to) {
 
 namespace {
 
-// Moves source to the free name target. A directory that stands at target after all (made
-// meanwhile, or one whose check failed) would take the source inside it: the source is
-// then moved back and the result is 12.
-int move_dir_to(VynFile* source, VynFile* target) {
-  VynFile* place = pfa_make_copy(target);
-  if (!place) return PFA_E_OUT_OF_MEMORY;
-  int result = pfa_move_dir(source, place);
-  char wanted[NARROW_NAME_ROOM];
-  char moved[NARROW_NAME_ROOM];
-  if (result == PFA_E_NO_ERROR &&
-      (pfa_get_full_name(target, wanted) != PFA_E_NO_ERROR ||
-       pfa_get_full_name(place, moved) != PFA_E_NO_ERROR || strcasecmp(wanted, moved) != 0)) {
-    VynFile* back = pfa_make_copy(source);
-    if (back) pfa_move_dir(place, back);
-    pfa_free_vyn_file(&back);
-    result = PFA_E_EXIST;
-  }
-  pfa_free_vyn_file(&place);
-  return result;
-}
-
 // Moves source over the existing directory target. The old target is checked first
 // (every entry must be writable, else 7 and nothing moves), then moved aside under a
 // fresh name; the source takes its place (when that fails the old target comes back),
-// and only then is the old target deleted. A deletion that fails after that leaves the
-// move in place and what is left of the old target under the name beside it: the result
-// is the deletion's failure.
-int replace_dir(VynFile* source, VynFile* target) {
+// and only then is the old target deleted. What could not be taken away or put back is
+// in *left, as pfa_move_dir_to tells it.
+int replace_dir(VynFile* source, VynFile* target, VynFile** left) {
   int result = pfa_check_dir_deletable(target);
   VynFile* aside = nullptr;
   if (result == PFA_E_NO_ERROR) result = pfa_dir_name_beside(target, &aside);
-  VynFile* moved_aside = nullptr;
-  if (result == PFA_E_NO_ERROR) {
-    moved_aside = pfa_make_copy(aside);
-    VynFile* old_target = pfa_make_copy(target);
-    result = moved_aside && old_target ? pfa_move_dir(old_target, moved_aside) : PFA_E_OUT_OF_MEMORY;
-    pfa_free_vyn_file(&old_target);
+  // Within one location type the move aside is a rename: done, or nothing changed.
+  if (result == PFA_E_NO_ERROR) result = pfa_move_dir_to(target, aside, left);
+  if (result != PFA_E_NO_ERROR) {
+    pfa_free_vyn_file(&aside);
+    return result;
   }
-  if (result == PFA_E_NO_ERROR) {
-    result = move_dir_to(source, target);
-    // The old tree comes back unless the target is taken: a move by copying whose source
-    // could not all be deleted leaves the new tree there, and the old one then goes as
-    // after a move that succeeded.
-    if (result == PFA_E_NO_ERROR || move_dir_to(aside, target) == PFA_E_EXIST) {
-      int deleted = pfa_delete_dir(aside, 1, 0);
-      if (result == PFA_E_NO_ERROR) result = deleted;
+  result = pfa_move_dir_to(source, target, left);
+  if (result == PFA_E_NO_ERROR || result == PFA_MOVED_LEFT_BESIDE) {
+    // The move stands. An old tree that cannot all be deleted stays beside under its
+    // fresh name (its check failing, whole): named before a part of the source that a
+    // move by copying left, since it is what the caller had under the target's name.
+    if (pfa_delete_dir(aside, 1, 0) != PFA_E_NO_ERROR) {
+      pfa_free_vyn_file(left);
+      *left = aside;
+      return PFA_MOVED_LEFT_BESIDE;
     }
+  } else if (pfa_move_dir_to(aside, target, nullptr) != PFA_E_NO_ERROR) {
+    // Nothing moved, and the old tree cannot come back under its name: it stands beside.
+    pfa_free_vyn_file(left);
+    *left = aside;
+    return PFA_NOT_MOVED_LEFT_BESIDE;
   }
   pfa_free_vyn_file(&aside);
-  pfa_free_vyn_file(&moved_aside);
   return result;
 }
 
 }  // namespace
 
-
-int rename_dir_even_if_exists(const char* from, const char* to) {
+int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside) {
+  if (left_beside) left_beside[0] = '\0';
   VynFile* source = from ? pfa_alloc_dir(from) : nullptr;
   VynFile* target = to ? pfa_alloc_dir(to) : nullptr;
+  VynFile* left = nullptr;
   int result = PFA_E_INVALID_INPUT;
-  if (source && target)
-    result = pfa_access_quiet(target, 0) ? replace_dir(source, target) : move_dir_to(source, target);
+  // A root is neither moved nor replaced, whatever a lookup answers: checked first, the old
+  // tree would be moved aside before a move refused it.
+  if (source && target && (result = pfa_check_tree_name(source)) == PFA_E_NO_ERROR &&
+      (result = pfa_check_tree_name(target)) == PFA_E_NO_ERROR)
+    result = pfa_access_quiet(target, 0) ? replace_dir(source, target, &left)
+                                         : pfa_move_dir_to(source, target, &left);
+  if (left && left_beside && pfa_get_full_name(left, left_beside) != PFA_E_NO_ERROR)
+    left_beside[0] = '\0';
+  pfa_free_vyn_file(&left);
   pfa_free_vyn_file(&source);
   pfa_free_vyn_file(&target);
   return result;

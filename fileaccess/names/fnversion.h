@@ -81,27 +81,39 @@ int get_path_name_ext(const VynWchar* full, VynWchar* path, VynWchar* name,
 // ---- Renaming and deleting
 
 // Renames from to to: 1 on success. A from whose version part is ".*" renames every
-// version the directory's listing holds, n to to with version n (the unversioned file
-// to version 1 when there is no version 1), stopping at the first failure (0); a
-// listing that cannot be read whole renames nothing (0). Names of 257 characters or
-// more are refused with a message.
+// version the directory's listing holds, in ascending order, n to to with version n (the
+// unversioned file to version 1 when there is no version 1), stopping at the first
+// failure (0): the versions below the one that failed then stand under to, that one and
+// those above under from, none lost. What was renamed is not renamed back, since that
+// could replace a file made meanwhile under an old name. A listing that cannot be read
+// whole renames nothing (0). Names of 257 characters or more are refused with a message.
 int file_rename(const VynWchar* from, const VynWchar* to);
 // Moves a file (pfa_move_file), replacing an existing file under the target name: 0, or
 // a PFA_E_ code (9 for a null name, 12 when a directory has the target name).
 int rename_even_if_exists(const char* from, const char* to);
 // Moves a directory to to, over an existing directory there: the old tree is checked
 // first (7 and nothing moves when an entry of it cannot be written), moved aside under a
-// fresh name, the directory moved (when that fails the old tree comes back), and only
-// then the old tree deleted. 0; else a PFA_E_ code (9 for a null name). When the old
-// tree cannot all be deleted after the move, the move stands, what is left of the old
-// tree stays beside it, and the result is the deletion's failure. A move to another
-// location type whose source cannot all be deleted once its copy stands (pfa_move_dir)
-// stands too: the old tree is deleted as after a move, and the result is the move's.
-int rename_dir_even_if_exists(const char* from, const char* to);
+// fresh name, the directory moved (pfa_move_dir_to; when that fails the old tree comes
+// back), and only then the old tree deleted. A root of a drive or share is neither moved
+// nor replaced (14; 4 for a name that forms no full name). 0; 9 for a name that makes no
+// directory handle (null, empty, of delimiters alone); else the answers of
+// pfa_move_dir_to, each saying whether the move stood:
+// - PFA_MOVED_LEFT_BESIDE: the move stood, and the old tree (whole when its check failed,
+//   else what is left of it) or, after a move by copying, what is left of the source
+//   could not all be deleted: its full name goes to left_beside (260 bytes, may be null;
+//   the old tree's when both are left, the source's rest then standing beside the source
+//   under a fresh name of its own);
+// - PFA_NOT_MOVED_LEFT_BESIDE: the directory stands whole under from; the old tree could
+//   not come back under to, or a copy could not all be taken away: that one is named
+//   (the old tree when both are left);
+// - any other code: nothing moved and nothing is left; left_beside is empty.
+int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside = nullptr);
 // Deletes a directory with its contents, or only its contents, through the file layer
 // (pfa_delete_dir): 1 on success. The whole tree is checked first; an entry that cannot
-// be written stops the delete before anything goes (0), unless flag (force) is set, which
-// makes such entries writable first.
+// be written, or that cannot be looked up, stops the delete before anything goes (0);
+// flag (force) makes unwritable entries writable first. A name of no directory (empty,
+// delimiters alone), the root of a drive or share and a symbolic link are refused (0)
+// and nothing is deleted; a bare drive ("C:") is its current directory.
 int delete_directory(const char* name, int flag);
 int delete_directory_contents(const char* name, int flag);
 int delete_directory_ws(const VynWchar* name, int flag);

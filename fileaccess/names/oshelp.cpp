@@ -100,6 +100,44 @@ int vyn_is_dir(char* path) {
   return (attributes & w32::FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
+int names_no_directory(const char* name) {
+  if (!name) return 0;
+  std::size_t length = std::strlen(name);
+  return std::strspn(name, ":\\/") == length && !(length == 1 && name[0] != ':') ? 1 : 0;
+}
+
+namespace {
+
+bool is_delimiter(char c) { return c == '\\' || c == '/'; }
+
+// Whether a full name is a drive's root ("C:\\") or a share's or a host's
+// ("\\\\host\\share\\", "\\\\host"): nothing follows them but delimiters.
+bool full_name_is_root(const char* full) {
+  std::size_t at = 0;
+  if (full[0] != '\0' && full[1] == ':') {
+    at = 2;
+  } else if (is_delimiter(full[0]) && is_delimiter(full[1])) {
+    at = 2;
+    for (int part = 0; part < 2; ++part) {
+      while (full[at] != '\0' && !is_delimiter(full[at])) ++at;
+      while (is_delimiter(full[at])) ++at;
+    }
+  }
+  while (is_delimiter(full[at])) ++at;
+  return full[at] == '\0';
+}
+
+}  // namespace
+
+int dir_name_is_root(const char* name) {
+  if (!name || names_no_directory(name)) return -1;
+  char full[w32::MAX_PATH * 4];
+  w32::DWORD length = w32::GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (length > 0 && length < sizeof full) return full_name_is_root(full) ? 1 : 0;
+  // A host without a share forms no full name, and is above every share of it.
+  return is_delimiter(name[0]) && is_delimiter(name[1]) && full_name_is_root(name) ? 1 : -1;
+}
+
 int nt_get_registry_value(w32::HKEY root, const char* key, const char* value_name,
                           w32::DWORD* value) {
   w32::HKEY handle = open_key(root, key, w32::KEY_QUERY_VALUE);

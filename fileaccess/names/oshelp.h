@@ -24,6 +24,18 @@ std::FILE* dci_fopen(const char* name, const char* mode);
 // error mode is restored after it.
 int vyn_is_dir(char* path);
 
+// 1 when name is empty or holds nothing but delimiters (':', '\\', '/'), other than a
+// lone '\\' or '/', which is the root of the current drive: such a name names no
+// directory. 0 otherwise, and for a null name.
+int names_no_directory(const char* name);
+// Whether name, formed into a full name as Win32 forms one (a relative name continues its
+// drive's current directory, a bare drive "C:" is that directory, "." and ".." folded),
+// is the root of a drive or of a share, or less than a share (a host alone): 1; 0 for a
+// name below such a root; -1 for a null name, one that names no directory
+// (names_no_directory) and one that forms no full name.
+// The operations that delete, move or repair a whole tree refuse what is not 0.
+int dir_name_is_root(const char* name);
+
 // The full name of the layer's current directory as wide text into out (size
 // characters): 1; 0 with out empty when there is none or it does not fit.
 int dir_get(VynWchar* out, int size);

@@ -49,6 +49,9 @@ struct SweepOp {
   // The operation meets a condition it must refuse (a source that cannot go, say), so
   // that its clean run fails too: the sweep then checks what its undo steps leave.
   bool clean_fails = false;
+  // The operation may refuse before it makes any call (a name it refuses as such): a
+  // clean run without calls leaves nothing to sweep and is no failure of the sweep.
+  bool may_make_no_call = false;
 };
 
 // The time calls cannot fail on Win32: an armed failure leaves them alone or leaves their
@@ -124,7 +127,7 @@ inline std::vector<std::pair<std::string, long>> sweep_faults(const SweepOp& op)
     EXPECT_EQ(clean, 0) << op.label << ": the clean run failed";
   }
   op.check(SweepRun{"", 0, SweepFault::disk_full, clean, std::string(op.label) + " clean"});
-  EXPECT_FALSE(calls.empty()) << op.label;
+  EXPECT_TRUE(op.may_make_no_call || !calls.empty()) << op.label;
   const bool for_reach = sweeping_for_reach();
   for (const auto& [call, count] : calls) {
     for (long k = 1; k <= sweep_depth(count); ++k) {
@@ -170,6 +173,92 @@ inline std::vector<std::pair<std::string, long>> sweep_faults(const SweepOp& op)
     }
   }
   return calls;
+}
+
+// The counts of every function counted so far, taken by a hook just as a failed call is
+// made (that call counted): what the operation calls after it are its undo steps.
+struct CountsAtFault {
+  std::vector<std::pair<std::string, long>> counts;
+  static void take(void* self) { static_cast<CountsAtFault*>(self)->counts = counted_calls(); }
+  long of(const std::string& call) const {
+    for (const auto& [name, n] : counts)
+      if (name == call) return n;
+    return 0;
+  }
+};
+
+// Whether a call changes what stands on disk (makes, writes, moves or removes): the
+// steps that an operation takes and undoes. The lookups and listings between them, and
+// the files opened for a check, are swept by the single faults.
+inline bool changes_disk(const std::string& call) {
+  for (const char* kind : {"MoveFile", "DeleteFile", "RemoveDirectory", "CreateDirectory",
+                           "SetFileAttributes", "CopyFile", "WriteFile", "SetEndOfFile",
+                           "_write", "_open", "_chsize", "_chmod", "_wchmod", "_unlink",
+                           "_wunlink", "rename", "remove"})
+    if (call.rfind(kind, 0) == 0) return true;
+  return false;
+}
+
+// Two faults in a row: every call of op's clean run that changes the disk fails in turn
+// (access denied, so that the operation takes its undo steps), and with it, in turn,
+// every such call that the operation makes after that failure, so that an undo step
+// fails too. The checks are op's, with both faults in the run's label; the run names the
+// first in call and nth. The count of runs is returned. Sweeping for the reach test,
+// nothing runs: the single sweeps reach the same calls.
+inline long sweep_fault_pairs(const SweepOp& op) {
+  if (sweeping_for_reach()) return 0;
+  op.setup();
+  w32::fault_testing_reset();
+  op.run();
+  std::vector<std::pair<std::string, long>> calls = counted_calls();
+  w32::fault_testing_reset();
+  std::erase_if(calls, [](const auto& call) { return !changes_disk(call.first); });
+  EXPECT_FALSE(calls.empty()) << op.label << ": nothing to fail twice";
+  long runs = 0;
+  auto run_once = [&](const std::string& why, const std::string& call, long nth) {
+    int result;
+    {
+      ConsoleCapture quiet;
+      result = op.run();
+    }
+    w32::fault_testing_reset();
+    ++runs;
+    op.check(SweepRun{call, nth, SweepFault::access_denied, result,
+                      std::string(op.label) + ", " + why + ", result " + std::to_string(result)});
+  };
+  for (const auto& [first, count] : calls) {
+    for (long k = 1; k <= count; ++k) {
+      const std::string one = "access denied at " + first + " #" + std::to_string(k);
+      // The first fault alone, to learn which calls follow it.
+      op.setup();
+      w32::fault_testing_reset();
+      CountsAtFault at;
+      EXPECT_TRUE(w32::fault_testing_hook_call(first.c_str(), static_cast<int>(k),
+                                               CountsAtFault::take, &at));
+      EXPECT_TRUE(w32::fault_testing_fail_on_call(first.c_str(), static_cast<int>(k),
+                                                  w32::ERROR_ACCESS_DENIED));
+      {
+        ConsoleCapture quiet;
+        op.run();
+      }
+      const std::vector<std::pair<std::string, long>> after = counted_calls();
+      w32::fault_testing_reset();
+      for (const auto& [second, total] : after) {
+        if (!changes_disk(second)) continue;
+        for (long m = at.of(second) + 1; m <= total; ++m) {
+          op.setup();
+          w32::fault_testing_reset();
+          EXPECT_TRUE(w32::fault_testing_fail_on_call(first.c_str(), static_cast<int>(k),
+                                                      w32::ERROR_ACCESS_DENIED));
+          EXPECT_TRUE(w32::fault_testing_fail_on_call(second.c_str(), static_cast<int>(m),
+                                                      w32::ERROR_ACCESS_DENIED));
+          run_once(one + " then at " + second + " #" + std::to_string(m), first, k);
+        }
+      }
+    }
+  }
+  EXPECT_GT(runs, 0) << op.label << ": no step after a failure was failed";
+  return runs;
 }
 
 }  // namespace yrltest

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
+#include "tests/fileaccess/tree_test.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -245,84 +247,54 @@ TEST_F(PfaDirOps, MovingIntoAnExistingDirectoryAndAcrossLocations) {
   for (vek::VynFile* f : {tree, into, moved, remote}) vek::pfa_free_vyn_file(&f);
 }
 
-TEST_F(PfaDirOps, MoveByCopyingSweepLosesNothing) {
-  const char* const files[] = {"a.txt", "ro.txt", "sub/b.txt"};
-  auto setup = [&](yrltest::TempDir& dir, yrltest::TempDir& share) {
-    make_tree(dir);
-    ::unlink(dir.file("tree/link").c_str());
-    ASSERT_TRUE(w32::w32_set_unc_root(share.path().c_str()));
-    ASSERT_EQ(::mkdir(share.file("srv").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(share.file("srv/share").c_str(), 0755), 0);
+// Moving a tree to another location type (copied, then the source deleted), swept under
+// one fault and under two in a row: the answer says whether the move stood, the handles
+// name what it left beside, and no file is lost.
+TEST_F(PfaDirOps, MoveByCopyingSweepLosesNothingAndAnswersWhatStands) {
+  const std::vector<std::string> fresh = {"a.txt=a", "ro.txt=ro", "sub/", "sub/b.txt=b"};
+  std::unique_ptr<yrltest::TempDir> dir, share;
+  std::string left;
+  yrltest::SweepOp op;
+  op.label = "pfa_move_dir to a share";
+  op.setup = [&] {
+    dir.reset();
+    share.reset();
+    dir = std::make_unique<yrltest::TempDir>();
+    share = std::make_unique<yrltest::TempDir>();
+    make_tree(*dir);
+    ::unlink(dir->file("tree/link").c_str());
+    ASSERT_TRUE(w32::w32_set_unc_root(share->path().c_str()));
+    ASSERT_EQ(::mkdir(share->file("srv").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(share->file("srv/share").c_str(), 0755), 0);
   };
-  auto run = [&](yrltest::TempDir& dir) {
-    vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+  op.run = [&] {
+    vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir->file("tree")).c_str());
     vek::VynFile* remote = vek::pfa_alloc_dir("\\\\srv\\share\\t");
-    int result;
-    {
-      yrltest::ConsoleCapture quiet;
-      result = vek::pfa_move_dir(tree, remote);
-    }
+    int result = vek::pfa_move_dir(tree, remote);
+    // The handle that names what was left: the source's after a move that stood.
+    char name[vek::PFA_NAME_SIZE] = "";
+    if (result == vek::PFA_MOVED_LEFT_BESIDE) vek::pfa_get_full_name(tree, name);
+    if (result == vek::PFA_NOT_MOVED_LEFT_BESIDE) vek::pfa_get_full_name(remote, name);
+    left = name;
     vek::pfa_free_vyn_file(&tree);
     vek::pfa_free_vyn_file(&remote);
     return result;
   };
-  const char* const swept[] = {"CreateFileA", "ReadFile", "WriteFile", "CopyFileA",
-                               "DeleteFileA", "RemoveDirectoryA", "CreateDirectoryExA",
-                               "FindFirstFileA", "FindNextFileA", "_chmod"};
-  std::map<std::string, long> calls;
-  {
-    yrltest::TempDir dir, share;
-    setup(dir, share);
-    w32::fault_testing_reset();
-    ASSERT_EQ(run(dir), vek::PFA_E_NO_ERROR);
-    for (const char* name : swept)
-      if (long n = w32::fault_testing_calls(name)) calls[name] = n;
-  }
-  ASSERT_FALSE(calls.empty());
-  for (const auto& [name, n] : calls) {
-    for (long k = 1; k <= yrltest::sweep_depth(n); ++k) {
-      for (w32::DWORD code : {w32::ERROR_DISK_FULL, w32::ERROR_ACCESS_DENIED}) {
-        yrltest::TempDir dir, share;
-        setup(dir, share);
-        w32::fault_testing_reset();
-        ASSERT_TRUE(w32::fault_testing_fail_on_call(name.c_str(), static_cast<int>(k), code));
-        yrltest::note_swept(name);
-        int result = run(dir);
-        w32::fault_testing_reset();
-        std::string why = name + " #" + std::to_string(k) + " code " + std::to_string(code) +
-                          " result " + std::to_string(result);
-        // Every file is whole in the source tree, or the target tree is whole.
-        bool source_whole = true, target_whole = true;
-        for (const char* f : files) {
-          std::string a = dir.file(std::string("tree/") + f);
-          std::string b = share.file(std::string("srv/share/t/") + f);
-          std::string want = std::string(f) == "sub/b.txt" ? "b" : std::string(f) == "a.txt" ? "a" : "ro";
-          source_whole = source_whole && exists(a) && yrltest::read_file(a) == want;
-          target_whole = target_whole && exists(b) && yrltest::read_file(b) == want;
-        }
-        EXPECT_TRUE(source_whole || target_whole) << why;
-        if (result == vek::PFA_E_NO_ERROR) {
-          EXPECT_TRUE(target_whole) << why;
-        } else if (target_whole) {
-          // The copy stood and the source could not all be deleted: no part of it stays
-          // under its name, so that the failure is never read as a source left as it was;
-          // what is left stands beside it under one fresh name.
-          EXPECT_FALSE(exists(dir.file("tree"))) << why << ": a part under the source's name";
-          int beside = 0;
-          for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            if (e.path().filename() != "outside") ++beside;
-          EXPECT_LE(beside, 1) << why;
-        } else if (!target_whole) {
-          // Failed before the copy stood whole: the source as it was, no partial target.
-          EXPECT_TRUE(source_whole) << why;
-          EXPECT_FALSE(exists(share.file("srv/share/t"))) << why << ": partial target left";
-          EXPECT_EQ(mode_of(dir.file("tree")), 0755u) << why;
-        }
-        ::chmod(dir.file("tree").c_str(), 0755);
-        ::chmod(dir.file("tree/sub").c_str(), 0755);
-      }
+  op.check = [&](const yrltest::SweepRun& run) {
+    const std::string from = dir->file("tree"), to = share->file("srv/share/t");
+    auto beside = yrltest::beside_of({dir->path(), share->file("srv/share")},
+                                     {from, to, dir->file("outside")});
+    yrltest::check_move_answer(run.why, run.result, fresh, {}, yrltest::tree_of(from),
+                               yrltest::tree_of(to), beside, left);
+    // A source that did not move keeps its permission.
+    if (yrltest::tree_of(from) == fresh) {
+      EXPECT_EQ(mode_of(from), 0755u) << run.why;
     }
-  }
+    ::chmod(from.c_str(), 0755);
+    ::chmod(dir->file("tree/sub").c_str(), 0755);
+  };
+  yrltest::sweep_faults(op);
+  yrltest::sweep_fault_pairs(op);
 }
 
 int supply_chdir(VynWord data, vek::VynFile*, vek::VynFile** out) {

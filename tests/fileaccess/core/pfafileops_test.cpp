@@ -272,6 +272,49 @@ TEST_F(PfaFileOps, VersionModesOfRenameAndDelete) {
   for (vek::VynFile* f : {a, b, all, c}) vek::pfa_free_vyn_file(&f);
 }
 
+// Renaming or deleting every version stops at the first failure and keeps what was
+// done. The versions go in ascending order, so that a failure leaves those below the one
+// that failed renamed (or deleted) and that one and those above as they were: whatever
+// call fails, what was done is such a beginning, and no version is lost.
+TEST_F(PfaFileOps, EveryVersionGoesInAscendingOrderWhateverFails) {
+  const std::vector<int> versions = {1, 2, 3, 9, 10, 11, 12};
+  yrltest::TempDir dir;
+  auto name = [&](const char* base, int v) { return dir.file(base + std::string(".prt.") + std::to_string(v)); };
+  for (bool remove : {false, true}) {
+    yrltest::SweepOp op;
+    op.label = remove ? "delete every version" : "rename every version";
+    op.setup = [&] {
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        std::filesystem::remove_all(e.path());
+      for (int v : versions) yrltest::write_file(name("a", v), "v" + std::to_string(v));
+    };
+    op.run = [&] {
+      vek::VynFile* all = handle(dir.file("a.prt"));
+      int result = remove ? vek::pfa_delete_file(all, 3) : vek::pfa_rename_file(all, "n", 3);
+      vek::pfa_free_vyn_file(&all);
+      return result;
+    };
+    op.check = [&](const yrltest::SweepRun& run) {
+      bool undone_seen = false;
+      std::string done;
+      for (int v : versions) {
+        const std::string bytes = "v" + std::to_string(v);
+        const bool at_old = exists(name("a", v));
+        const bool at_new = exists(name("n", v));
+        if (at_old) { EXPECT_EQ(yrltest::read_file(name("a", v)), bytes) << run.why; }
+        if (at_new) { EXPECT_EQ(yrltest::read_file(name("n", v)), bytes) << run.why; }
+        if (!remove) { EXPECT_NE(at_old, at_new) << run.why << ": version " << v; }
+        const bool moved = remove ? !at_old : at_new && !at_old;
+        done += moved ? '+' : '-';
+        EXPECT_FALSE(moved && undone_seen) << run.why << ": not in ascending order: " << done;
+        undone_seen = undone_seen || !moved;
+      }
+      if (run.result == vek::PFA_E_NO_ERROR) { EXPECT_FALSE(undone_seen) << run.why << ": " << done; }
+    };
+    yrltest::sweep_faults(op);
+  }
+}
+
 TEST_F(PfaFileOps, CopyingForTheShellAndCopyingByteCounts) {
   yrltest::TempDir dir;
   yrltest::TempDir tmp;

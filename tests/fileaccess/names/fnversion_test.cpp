@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "fileaccess/core/pfadir.h"
+#include "fileaccess/core/pfaname.h"
 #include "fileaccess/names/fnstring.h"
 #include "platform/w32/environment.h"
 #include "platform/w32/error.h"
@@ -23,12 +26,14 @@
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/fileaccess/names/names_test.h"
+#include "tests/fileaccess/tree_test.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using yrltest::narrow;
+using yrltest::tree_of;
 using yrltest::widen;
 
 class FnVersionText : public yrltest::FileaccessTest {};
@@ -331,6 +336,7 @@ TEST_F(FnVersionFiles, RenameEveryVersionSweepLeavesNoVersionBehindASuccess) {
   };
   op.vanishing = [&] { return dir_.file("a.prt.2"); };
   op.check = [&](const yrltest::SweepRun& run) {
+    bool kept_seen = false;
     for (int v : versions) {
       const std::string from = "a.prt." + std::to_string(v);
       const std::string to = "t.prt." + std::to_string(v);
@@ -340,6 +346,9 @@ TEST_F(FnVersionFiles, RenameEveryVersionSweepLeavesNoVersionBehindASuccess) {
       if (exists(to)) { EXPECT_EQ(get(to), bytes) << run.why; }
       if (!gone_on_purpose) {
         EXPECT_NE(exists(from), exists(to)) << run.why << ": version " << v;
+        // Renamed in ascending order: the versions renamed come before those kept.
+        EXPECT_FALSE(exists(to) && kept_seen) << run.why << ": version " << v;
+        kept_seen = kept_seen || exists(from);
       }
       if (run.result == 0) { EXPECT_FALSE(exists(from)) << run.why << ": left behind"; }
     }
@@ -456,70 +465,36 @@ TEST_F(FnVersionFiles, DirectoryRenameOverATreeThatCannotGoChangesNothing) {
   ::chmod(dir_.file("to/old").c_str(), 0644);
 }
 
-// The tree under root as relative names and contents ("name/" for a directory).
-std::vector<std::string> tree_of(const std::string& root) {
-  std::vector<std::string> out;
-  if (!std::filesystem::exists(root)) return out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    std::string name = std::filesystem::relative(e.path(), root).string();
-    out.push_back(e.is_directory() ? name + "/" : name + "=" + yrltest::read_file(e.path()));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+const std::vector<std::string> kFresh = {"a=new a", "sub/", "sub/b=new b"};
+const std::vector<std::string> kOld = {"deep/", "deep/old=old", "keep=keep"};
 
-// Replacing a directory, swept: whatever fails, the new tree stands whole at the source
-// or at the target, a failure before the old tree was given up leaves both as they
-// were, and nothing is left beside them unless the result says so.
-TEST_F(FnVersionFiles, DirectoryRenameSweepLosesNothing) {
-  const std::vector<std::string> fresh = {"a=new a", "sub/", "sub/b=new b"};
-  const std::vector<std::string> old = {"deep/", "deep/old=old", "keep=keep"};
+// Replacing a directory, swept under one fault and under two in a row (the second
+// failing a step that undoes the first): whatever fails, the answer tells what stands.
+TEST_F(FnVersionFiles, DirectoryRenameSweepLosesNothingAndAnswersWhatStands) {
+  char left[vek::PFA_NAME_SIZE];
   yrltest::SweepOp op;
   op.label = "rename_dir_even_if_exists";
   op.setup = [&] {
     clear();
-    std::filesystem::create_directories(dir_.file("from/sub"));
-    std::filesystem::create_directories(dir_.file("to/deep"));
-    put("from/a", "new a");
-    put("from/sub/b", "new b");
-    put("to/deep/old", "old");
-    put("to/keep", "keep");
+    yrltest::put_tree(dir_.file("from"), kFresh);
+    yrltest::put_tree(dir_.file("to"), kOld);
   };
   op.run = [&] {
-    return vek::rename_dir_even_if_exists(dir_.file("from").c_str(), dir_.file("to").c_str());
+    return vek::rename_dir_even_if_exists(dir_.file("from").c_str(), dir_.file("to").c_str(), left);
   };
   op.check = [&](const yrltest::SweepRun& run) {
-    std::vector<std::string> from = tree_of(dir_.file("from"));
-    std::vector<std::string> to = tree_of(dir_.file("to"));
-    std::vector<std::string> beside;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
-      std::string name = e.path().filename().string();
-      if (name != "from" && name != "to") beside.push_back(name);
-    }
-    if (run.result == 0) {
-      EXPECT_EQ(to, fresh) << run.why;
-      EXPECT_FALSE(exists("from")) << run.why;
-      EXPECT_TRUE(beside.empty()) << run.why << ": " << beside.size() << " left beside";
-    } else if (to == fresh) {
-      // The move stood and the old tree could not all be deleted: what is left of it
-      // stays beside, and the result says so.
-      EXPECT_FALSE(exists("from")) << run.why;
-      EXPECT_EQ(beside.size(), 1u) << run.why;
-    } else {
-      EXPECT_EQ(from, fresh) << run.why;
-      EXPECT_EQ(to, old) << run.why;
-      EXPECT_TRUE(beside.empty()) << run.why << ": " << beside.size() << " left beside";
-    }
+    auto beside = yrltest::beside_of({dir_.path()}, {dir_.file("from"), dir_.file("to")});
+    yrltest::check_move_answer(run.why, run.result, kFresh, kOld, tree_of(dir_.file("from")),
+                               tree_of(dir_.file("to")), beside, left);
   };
   yrltest::sweep_faults(op);
+  yrltest::sweep_fault_pairs(op);
 }
 
 // Replacing a directory on another location type (the tree is copied, then the source
-// deleted), swept: a success leaves the new tree at the target and nothing else; a
-// failure leaves the new tree whole at the source and the old one at the target, or,
-// once the copy stood, the new tree at the target, the source's name free and at most
-// one part of a tree that could not be deleted beside them. Never is one tree put into
-// the other, nor a part of the new tree left under the source's name.
+// deleted), swept under one fault and under two in a row: the same promises, with a
+// rest of the source possibly left beside the source and a rest of the copy beside the
+// target.
 TEST_F(FnVersionFiles, DirectoryRenameAcrossLocationTypesSweepLosesNothing) {
   yrltest::TempDir share;
   ASSERT_TRUE(w32::w32_set_unc_root(share.path().c_str()));
@@ -530,8 +505,6 @@ TEST_F(FnVersionFiles, DirectoryRenameAcrossLocationTypesSweepLosesNothing) {
   auto windows = [&](const std::string& name) {
     return name.rfind("unc:", 0) == 0 ? "\\\\srv\\share\\" + name.substr(4) : dir_.file(name);
   };
-  const std::vector<std::string> fresh = {"a=new a", "sub/", "sub/b=new b"};
-  const std::vector<std::string> old = {"deep/", "deep/old=old", "keep=keep"};
   struct Row {
     std::string from;
     std::string to;
@@ -539,48 +512,67 @@ TEST_F(FnVersionFiles, DirectoryRenameAcrossLocationTypesSweepLosesNothing) {
   };
   const Row rows[] = {{"from", "unc:to", true}, {"unc:from", "to", true}, {"from", "unc:to", false}};
   for (const Row& row : rows) {
+    char left[vek::PFA_NAME_SIZE];
     yrltest::SweepOp op;
     op.label = "rename_dir_even_if_exists across location types";
     op.setup = [&] {
       clear();
       std::filesystem::remove_all(share_dir);
       std::filesystem::create_directories(share_dir);
-      std::filesystem::create_directories(disk(row.from) + "/sub");
-      yrltest::write_file(disk(row.from) + "/a", "new a");
-      yrltest::write_file(disk(row.from) + "/sub/b", "new b");
-      if (row.target_exists) {
-        std::filesystem::create_directories(disk(row.to) + "/deep");
-        yrltest::write_file(disk(row.to) + "/deep/old", "old");
-        yrltest::write_file(disk(row.to) + "/keep", "keep");
-      }
+      yrltest::put_tree(disk(row.from), kFresh);
+      if (row.target_exists) yrltest::put_tree(disk(row.to), kOld);
     };
     op.run = [&] {
-      return vek::rename_dir_even_if_exists(windows(row.from).c_str(), windows(row.to).c_str());
+      return vek::rename_dir_even_if_exists(windows(row.from).c_str(), windows(row.to).c_str(),
+                                            left);
     };
     op.check = [&](const yrltest::SweepRun& run) {
-      const std::string why = run.why + ", " + row.from + " to " + row.to;
-      std::vector<std::string> from = tree_of(disk(row.from));
-      std::vector<std::string> to = tree_of(disk(row.to));
-      std::vector<std::string> beside;
-      for (const std::string& root : {dir_.path(), share_dir})
-        for (const auto& e : std::filesystem::directory_iterator(root))
-          if (e.path() != disk(row.from) && e.path() != disk(row.to))
-            beside.push_back(e.path().string());
+      auto beside = yrltest::beside_of({dir_.path(), share_dir}, {disk(row.from), disk(row.to)});
       const std::vector<std::string> none;
-      if (run.result == 0) {
-        EXPECT_EQ(to, fresh) << why;
-        EXPECT_FALSE(std::filesystem::exists(disk(row.from))) << why;
-        EXPECT_EQ(beside, none) << why;
-      } else if (to == fresh) {
-        EXPECT_FALSE(std::filesystem::exists(disk(row.from))) << why << ": a part under its name";
-        EXPECT_LE(beside.size(), 1u) << why;
-      } else {
-        EXPECT_EQ(from, fresh) << why;
-        EXPECT_EQ(to, row.target_exists ? old : none) << why;
-        EXPECT_EQ(beside, none) << why;
-      }
+      yrltest::check_move_answer(run.why + ", " + row.from + " to " + row.to, run.result, kFresh,
+                                 row.target_exists ? kOld : none, tree_of(disk(row.from)),
+                                 tree_of(disk(row.to)), beside, left);
     };
     yrltest::sweep_faults(op);
+    yrltest::sweep_fault_pairs(op);
+  }
+}
+
+// A deletion that its check refuses (a read-only file deep in the tree) deletes nothing,
+// whatever single call of it fails: a lookup that fails fails the check, and so does a
+// listing that breaks off. The same holds for a replacement over such a tree.
+TEST_F(FnVersionFiles, ARefusedDeletionDeletesNothingUnderAnyFault) {
+  const std::vector<std::string> tree = {"a/", "a/1.txt=1", "m.txt=m", "z/", "z/2.txt=2"};
+  for (const char* what : {"delete_directory", "delete_directory_contents", "replace"}) {
+    yrltest::SweepOp op;
+    op.label = what;
+    op.clean_fails = true;
+    op.setup = [&] {
+      clear();
+      yrltest::put_tree(dir_.file("t"), tree);
+      yrltest::put_tree(dir_.file("from"), {"new=new"});
+      ::chmod(dir_.file("t/z/2.txt").c_str(), 0444);
+    };
+    op.run = [&] {
+      const std::string t = dir_.file("t");
+      if (std::string(what) == "replace")
+        return vek::rename_dir_even_if_exists(dir_.file("from").c_str(), t.c_str());
+      int done = std::string(what) == "delete_directory" ? vek::delete_directory(t.c_str(), 0)
+                                                          : vek::delete_directory_contents(t.c_str(), 0);
+      return done == 1 ? 0 : 1;
+    };
+    op.check = [&](const yrltest::SweepRun& run) {
+      EXPECT_NE(run.result, 0) << run.why;
+      EXPECT_EQ(tree_of(dir_.file("t")), tree) << run.why;
+      EXPECT_EQ(get("from/new"), "new") << run.why;
+      std::vector<std::string> entries;
+      for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+        entries.push_back(e.path().filename().string());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"from", "t"})) << run.why;
+    };
+    yrltest::sweep_faults(op);
+    ::chmod(dir_.file("t/z/2.txt").c_str(), 0644);
   }
 }
 
