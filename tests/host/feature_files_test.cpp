@@ -196,6 +196,40 @@ TEST_F(FeatureFiles, ARefusedRedefinitionGivesNoIdTwice) {
   EXPECT_NE(part, nullptr) << error;
 }
 
+// A face merged from two pieces (a block's top drawn as two lines in line) is one face
+// with the first piece's origin and id: a hole placed on it where the second piece lay
+// rebuilds when the block's depth changes, and the part saved and reopened gives the face
+// its id and the hole its place.
+TEST_F(FeatureFiles, AFeatureOnAMergedFaceRebuildsFromTheFile) {
+  const std::vector<Vyn2dEntity> split_top = {line2d(0, 0, 10, 0), line2d(10, 0, 10, 10), line2d(10, 10, 4, 10),
+                                              line2d(4, 10, 0, 10), line2d(0, 10, 0, 0)};
+  VynFeature base = made_sketched(extrude(FRONT, blind(10)), split_top);
+  const VynModelitem top_face = face_at({2, 10, 5});
+  ASSERT_GT(top_face.id, 0);
+  EXPECT_EQ(face_at({7, 10, 5}).id, top_face.id);
+  made(hole(top_face, 2, hole_blind(4), 5, 7));
+  expect_solid(1000 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 10}}, "a hole on the merged top");
+  VynElement tree = build(extrude(FRONT, blind(12)));
+  VynErrors errors{};
+  const int options[] = {2};
+  EXPECT_EQ(feature_redefine(1, nullptr, &base, tree, options, 1, &errors), ok);
+  EXPECT_EQ(release(tree), ok);
+  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "the block deeper");
+  EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
+  std::string error;
+  ASSERT_TRUE(yrlhost::host_model_save(part, file("merged.prt"), error)) << error;
+  ASSERT_TRUE(yrlhost::host_model_erase(part));
+  part = yrlhost::host_model_open(file("merged.prt"), error);
+  ASSERT_NE(part, nullptr) << error;
+  for (const yrlhost::StoredFeature& feature : stored().features) EXPECT_EQ(feature.status, 0) << feature.id;
+  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "reopened");
+  EXPECT_EQ(face_at({2, 10, 5}).id, top_face.id);
+  EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
+  // The hole's bore stands at x 7, z 5: its wall 1 from there, nothing on its axis.
+  EXPECT_GT(face_at({8, 8, 5}).id, 0);
+  EXPECT_EQ(face_at({7, 8, 5}).id, 0);
+}
+
 // A pocket sketched on a boss's top, then a cut through all that takes the boss's top
 // away: the pocket's sketch plane is the face as it stood before the pocket, so it can
 // still be redefined, and a reopened part gives it its section back.
