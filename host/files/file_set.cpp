@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "host/files/model_file_text.h"
 #include "host/util/host_testing.h"
 #include "host/util/text_fields.h"
 #include "host/util/text_read.h"
@@ -155,15 +156,29 @@ std::string file_make(const std::string& base, const std::string& suffix, int* f
   return name;
 }
 
-// Whether a name is one that file_make gives for base (the folder's listing name).
+// The length of the base of a name that file_make gives (base + ".XXXXXX" + suffix), or
+// npos for a name of another shape.
+std::size_t made_base_length(const std::string& name, const std::string& suffix) {
+  const std::size_t made = sizeof temporary_suffix - 1 + suffix.size();
+  if (name.size() <= made || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::string::npos;
+  const std::size_t base = name.size() - made;
+  if (name[base] != '.') return std::string::npos;
+  for (std::size_t i = base + 1; i < base + sizeof temporary_suffix - 1; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string::npos;
+  return base;
+}
+
+// Whether a file name is one that file_make gives for the base name.
 bool side_name_of(const std::string& name, const std::string& base_name, const std::string& suffix) {
-  std::size_t length = base_name.size() + sizeof temporary_suffix - 1 + suffix.size();
-  if (name.size() != length || name.compare(0, base_name.size(), base_name) != 0 ||
-      name[base_name.size()] != '.' || name.compare(length - suffix.size(), suffix.size(), suffix) != 0)
-    return false;
-  for (std::size_t i = base_name.size() + 1; i < length - suffix.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  return true;
+  return made_base_length(name, suffix) == base_name.size() && name.starts_with(base_name);
+}
+
+// Whether a path is one that file_make gives beside the target.
+bool beside(const std::string& path, const std::string& target, const std::string& suffix) {
+  std::filesystem::path side(path), of(side_base(target));
+  return side.parent_path() == of.parent_path() &&
+         side_name_of(side.filename().string(), of.filename().string(), suffix);
 }
 
 // ---- A set's placements and their undoing -------------------------------------------------
@@ -174,8 +189,16 @@ struct Placement {
   std::string target;
   std::string temporary;
   std::string kept;
+  std::string made;     // the new file's device and inode ("<dev>:<ino>"; "" for none)
   bool placed = false;  // the target was replaced or taken away
 };
+
+// A file's device and inode as a placement keeps them ("" when it is not there).
+std::string file_id(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
 
 // Puts every old target back and takes away what the set wrote, by what the folder holds:
 // a kept file that is still the target is a second name and goes; any other goes back
@@ -199,7 +222,8 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
         mixed = mixed || there;
         failed(p.target + (there ? " holds the new file" : " is missing") + ", the old one is " + p.kept);
       }
-    } else if (p.kept.empty() && p.placed && exists(p.target)) {
+    } else if (p.kept.empty() && p.placed && exists(p.target) && file_id(p.target) == p.made) {
+      // Only the file this save placed goes, never one that took its name since.
       if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
         mixed = true;
         failed(p.target + " holds the new file, where there was none");
@@ -241,12 +265,18 @@ std::string journal_text(const std::vector<Placement>& set) {
     return path.empty() ? std::string("-")
                         : escape_text(std::filesystem::absolute(path).string(), true);
   };
-  for (const Placement& p : set) text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + "\n";
+  for (const Placement& p : set)
+    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
   return text;
 }
 
 // The set a journal lists; false for a file that is no journal of the host's.
+// Only a journal this user wrote is taken, and only the names a save gives beside each of
+// its targets: a file that another user placed in a shared folder never makes a save
+// rename or remove anything.
 bool journal_read(const std::string& path, std::vector<Placement>& set) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
   std::string text;
   if (!file_text_read(path, text)) return false;
   std::vector<std::string> lines;
@@ -258,19 +288,18 @@ bool journal_read(const std::string& path, std::vector<Placement>& set) {
   if (lines.size() < 2 || lines[0] != journal_first_line) return false;
   set.clear();
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    // Three words: the target, its temporary file and its kept file ("-" for none).
+    // Four words: the target, its temporary file, its kept file ("-" for none) and the
+    // new file's device and inode ("-" for none).
+    std::vector<std::string> words = split_words(lines[i]);
+    if (words.size() != 4) return false;
     std::string paths[3];
-    std::size_t from = 0;
-    for (int k = 0; k < 3; ++k) {
-      std::size_t stop = k < 2 ? lines[i].find(' ', from) : lines[i].size();
-      if (stop == std::string::npos || stop <= from || (k == 2 && lines[i].find(' ', from) != std::string::npos))
+    for (int k = 0; k < 3; ++k)
+      if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/'))
         return false;
-      std::string word = lines[i].substr(from, stop - from);
-      if (word != "-" && (!unescape_text(word, paths[k]) || paths[k].empty() || paths[k][0] != '/')) return false;
-      from = stop + 1;
-    }
-    if (paths[0].empty()) return false;
-    Placement p{paths[0], paths[1], paths[2]};
+    if (paths[0].empty() || (!paths[1].empty() && !beside(paths[1], paths[0], "")) ||
+        (!paths[2].empty() && !beside(paths[2], paths[0], kept_suffix)))
+      return false;
+    Placement p{paths[0], paths[1], paths[2], words[3] == "-" ? "" : words[3]};
     // A new file that had no old one was placed once its temporary file is gone.
     p.placed = p.kept.empty() && !p.temporary.empty() && !exists(p.temporary);
     set.push_back(std::move(p));
@@ -412,6 +441,7 @@ bool FileSet::commit(std::string& error) {
     ::fchmod(fd, ::stat(set[i].target.c_str(), &old) == 0 ? old.st_mode & 07777 : new_file_mode());
     ::close(fd);
     set[i].temporary = name;
+    set[i].made = file_id(name);
     if (!step_allowed() || !entry.writer(name) || !flushed(name))
       return fail(reason(set[i].target, "cannot be written"));
   }
@@ -477,7 +507,7 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
   bool recovered = true;
   for (const std::string& folder : folders) {
     std::vector<std::string> journals = folder_files(folder, [](const std::string& name) {
-      return name.size() > longest_suffix && name.ends_with(journal_suffix);
+      return made_base_length(name, journal_suffix) != std::string::npos;
     });
     for (const std::string& journal : journals) {
       std::vector<Placement> set;

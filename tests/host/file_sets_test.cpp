@@ -234,6 +234,62 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
   EXPECT_EQ(lines, old.at("BLOCK.prt"));
 }
 
+// A journal is taken only as a save writes it: its names beside their targets. One that
+// names a file elsewhere as a target's kept file, or a kept file of another name, is no
+// save's to undo and is left, told as a file beside the target; a file that took a new
+// target's name after the save (of another device and inode) is never removed. A target
+// whose name holds a blank, a '%' and a line break is put back like any other.
+TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
+  restore(old);
+  const std::string victim = temp.file("victim.txt");
+  write_file(victim, "mine\n");
+  const std::string odd_name = file("d.drw.AAAAAA.save"), other_name = file("d.drw.BBBBBB.save");
+  write_file(odd_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + victim + " -\n");
+  write_file(other_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + file("other.CCCCCC.old") + " -\n");
+  write_file(file("other.CCCCCC.old"), "kept\n");
+  // A new file placed by a save, whose name another file took since.
+  write_file(file("d.drw.DDDDDD.save"),
+             "yrlhost-save-set 1\n" + file("new.prt") + " " + file("new.prt.EEEEEE") + " - 1:1\n");
+  write_file(file("new.prt"), "not the save's\n");
+  std::vector<std::string> notes;
+  EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("new.prt")}, notes));
+  std::string told;
+  for (const std::string& note : notes) told += note + "\n";
+  EXPECT_EQ(read_file(victim), "mine\n");
+  EXPECT_EQ(read_file(file("other.CCCCCC.old")), "kept\n");
+  EXPECT_EQ(read_file(file("new.prt")), "not the save's\n");
+  for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(file("d.drw.DDDDDD.save")));
+  EXPECT_NE(told.find(file("d.drw") + ": an earlier save left " + odd_name + ", " + other_name + " beside it"),
+            std::string::npos)
+      << told;
+
+  // Ended after the part's file was placed, a drawing of an odd name comes back whole.
+  restore(old);
+  const std::string odd = file("a b%25\nc.drw");
+  write_file(odd, old.at("d.drw"));
+  ::unlink(path.c_str());
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    yrlhost::file_set_failure_testing_set(-1);
+    yrlhost::file_set_end_testing_set(8);
+    std::string error;
+    yrlhost::host_model_save(drawing, odd, error);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
+  notes.clear();
+  EXPECT_TRUE(yrlhost::file_set_recover({odd}, notes));
+  EXPECT_EQ(read_file(odd), old.at("d.drw"));
+  EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
+  EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
+  EXPECT_EQ(folder_files(dir).size(), 3u);
+}
+
 // Fault: a drawing whose file name had 245 to 248 bytes saved once and never again (its
 // kept name, "<name>.XXXXXX.old", passed the limit of 255), one of 249 to 255 never. The
 // names beside a file are cut to fit: every length up to the limit saves, and saves
