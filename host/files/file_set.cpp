@@ -183,15 +183,7 @@ bool beside(const std::string& path, const std::string& target, const std::strin
 
 // ---- A set's placements and their undoing -------------------------------------------------
 
-// What one file of a set does: where it goes (its links followed), the new file beside it
-// ("" for a file that goes) and the old target's second name ("" when there was none).
-struct Placement {
-  std::string target;
-  std::string temporary;
-  std::string kept;
-  std::string made;     // the new file's device and inode ("<dev>:<ino>"; "" for none)
-  bool placed = false;  // the target was replaced or taken away
-};
+using Placement = FileSetPlacement;
 
 // A file's device and inode as a placement keeps them ("" when it is not there).
 std::string file_id(const std::string& path) {
@@ -259,18 +251,6 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
 
 constexpr const char journal_first_line[] = "yrlhost-save-set 1";
 
-std::string journal_text(const std::vector<Placement>& set) {
-  std::string text = std::string(journal_first_line) + "\n";
-  auto word = [](const std::string& path) {
-    return path.empty() ? std::string("-")
-                        : escape_text(std::filesystem::absolute(path).string(), true);
-  };
-  for (const Placement& p : set)
-    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
-  return text;
-}
-
-// The set a journal lists; false for a file that is no journal of the host's.
 // Only a journal this user wrote is taken, and only the names a save gives beside each of
 // its targets: a file that another user placed in a shared folder never makes a save
 // rename or remove anything.
@@ -278,31 +258,13 @@ bool journal_read(const std::string& path, std::vector<Placement>& set) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
   std::string text;
-  if (!file_text_read(path, text)) return false;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
-    end = text.find('\n', at);
-    if (end == std::string::npos) return false;
-    lines.push_back(text.substr(at, end - at));
-  }
-  if (lines.size() < 2 || lines[0] != journal_first_line) return false;
-  set.clear();
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    // Four words: the target, its temporary file, its kept file ("-" for none) and the
-    // new file's device and inode ("-" for none).
-    std::vector<std::string> words = split_words(lines[i]);
-    if (words.size() != 4) return false;
-    std::string paths[3];
-    for (int k = 0; k < 3; ++k)
-      if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/'))
-        return false;
-    if (paths[0].empty() || (!paths[1].empty() && !beside(paths[1], paths[0], "")) ||
-        (!paths[2].empty() && !beside(paths[2], paths[0], kept_suffix)))
+  if (!file_text_read(path, text) || !file_set_journal_parse(text, set)) return false;
+  for (Placement& p : set) {
+    if ((!p.temporary.empty() && !beside(p.temporary, p.target, "")) ||
+        (!p.kept.empty() && !beside(p.kept, p.target, kept_suffix)))
       return false;
-    Placement p{paths[0], paths[1], paths[2], words[3] == "-" ? "" : words[3]};
     // A new file that had no old one was placed once its temporary file is gone.
     p.placed = p.kept.empty() && !p.temporary.empty() && !exists(p.temporary);
-    set.push_back(std::move(p));
   }
   return true;
 }
@@ -326,7 +288,7 @@ std::string journal_write(const std::vector<Placement>& set) {
   if (journal.empty()) return "";
   ::fchmod(fd, new_file_mode());
   ::close(fd);
-  if (!step_allowed() || !text_write(journal, journal_text(set)) || !flushed(journal)) {
+  if (!step_allowed() || !text_write(journal, file_set_journal_text(set)) || !flushed(journal)) {
     int saved = errno;
     ::unlink(journal.c_str());
     errno = saved;
@@ -345,6 +307,48 @@ bool keep(const std::string& target, const std::string& kept) {
 }
 
 }  // namespace
+
+std::string file_set_journal_text(const std::vector<FileSetPlacement>& set) {
+  std::string text = std::string(journal_first_line) + "\n";
+  auto word = [](const std::string& path) {
+    return path.empty() ? std::string("-") : escape_text(std::filesystem::absolute(path).string(), true);
+  };
+  for (const Placement& p : set)
+    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
+  return text;
+}
+
+bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacement>& set) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    lines.push_back(text.substr(at, end - at));
+  }
+  if (lines.size() < 2 || lines[0] != journal_first_line) return false;
+  std::vector<Placement> read;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    // Four words: the target, its temporary file, its kept file ("-" for none) and the
+    // new file's device and inode ("-" for none).
+    std::vector<std::string> words = split_words(lines[i]);
+    if (words.size() != 4) return false;
+    std::string paths[3];
+    for (int k = 0; k < 3; ++k)
+      if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/' ||
+                              paths[k].find('\0') != std::string::npos))
+        return false;
+    const std::string& made = words[3];
+    std::size_t colon = made.find(':');
+    if (paths[0].empty() ||
+        (made != "-" && (colon == 0 || colon == std::string::npos || colon + 1 == made.size() ||
+                         made.find_first_not_of("0123456789:") != std::string::npos ||
+                         made.find(':', colon + 1) != std::string::npos)))
+      return false;
+    read.push_back({paths[0], paths[1], paths[2], made == "-" ? "" : made});
+  }
+  set = std::move(read);
+  return true;
+}
 
 std::string folder_of(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
