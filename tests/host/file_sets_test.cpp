@@ -55,6 +55,22 @@ class Saves : public FeatureTest {
 
   std::string file(const std::string& name) const { return dir + "/" + name; }
 
+  // Saves the drawing to `to` in a process of its own that ends at the step given, as a
+  // process killed there would: 0 when it ended there, 3 when the save ran to its end
+  // before the step, 4 when it failed.
+  int save_ended_at(int step, const std::string& to, bool no_links = false) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      yrlhost::file_set_failure_testing_set(-1, no_links);
+      yrlhost::file_set_end_testing_set(step);
+      std::string error;
+      ::_exit(yrlhost::host_model_save(drawing, to, error) ? 3 : 4);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
   // The folder holds these files and nothing else.
   void restore(const Files& files) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
@@ -173,19 +189,9 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
     for (int step = 0;; ++step) {
       SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links"));
       restore(old);
-      pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        yrlhost::file_set_failure_testing_set(-1, no_links);
-        yrlhost::file_set_end_testing_set(step);
-        std::string error;
-        ::_exit(yrlhost::host_model_save(drawing, path, error) ? 3 : 4);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      if (WEXITSTATUS(status) == 3) break;  // the save ran to its end before the step
-      ASSERT_EQ(WEXITSTATUS(status), 0);
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) break;  // the save ran to its end before the step
+      ASSERT_EQ(ended_as, 0);
       ++ended;
       std::vector<std::string> notes;
       EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
@@ -202,18 +208,7 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
   // Ended after the part's file was placed: opening the drawing (out of session) puts the
   // last save back, says so, and reads it.
   restore(old);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    yrlhost::file_set_failure_testing_set(-1);
-    yrlhost::file_set_end_testing_set(8);  // 3 written, the journal, 3 kept, the .prt placed
-    std::string error;
-    yrlhost::host_model_save(drawing, path, error);
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(save_ended_at(8, path), 0);  // 3 written, the journal, 3 kept, the .prt placed
   EXPECT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
   EXPECT_EQ(read_file(file("d.drw")), old.at("d.drw"));
   ASSERT_TRUE(yrlhost::host_model_erase(drawing));
@@ -269,18 +264,7 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   const std::string odd = file("a b%25\nc.drw");
   write_file(odd, old.at("d.drw"));
   ::unlink(path.c_str());
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    yrlhost::file_set_failure_testing_set(-1);
-    yrlhost::file_set_end_testing_set(8);
-    std::string error;
-    yrlhost::host_model_save(drawing, odd, error);
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(save_ended_at(8, odd), 0);
   EXPECT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
   notes.clear();
   EXPECT_TRUE(yrlhost::file_set_recover({odd}, notes));

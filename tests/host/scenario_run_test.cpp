@@ -19,13 +19,8 @@
 
 namespace {
 
-// Runs a scenario whose user does nothing but the check; its exit code, and its report
-// in report.
-int run_check(std::function<void()> check, std::string& report) {
-  yrlhost::Scenario scenario;
-  yrlhost::ScriptAction action;
-  action.run = std::move(check);
-  scenario.actions.push_back(action);
+// Runs a scenario; its exit code, and its report added to report.
+int run_scenario(const yrlhost::Scenario& scenario, std::string& report) {
   std::FILE* out = std::tmpfile();
   EXPECT_NE(out, nullptr);
   if (out == nullptr) return -1;
@@ -34,6 +29,16 @@ int run_check(std::function<void()> check, std::string& report) {
   for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
   std::fclose(out);
   return code;
+}
+
+// Runs a scenario whose user does nothing but the check; its exit code, and its report
+// in report.
+int run_check(std::function<void()> check, std::string& report) {
+  yrlhost::Scenario scenario;
+  yrlhost::ScriptAction action;
+  action.run = std::move(check);
+  scenario.actions.push_back(action);
+  return run_scenario(scenario, report);
 }
 
 class ScenarioRun : public yrltest::HostTest {
@@ -105,13 +110,8 @@ TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
   scenario.actions.push_back(about);
   // The save's last step, removing the old file's second name, fails.
   yrlhost::file_set_failure_testing_set(5);
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(yrlhost::scenario_run(scenario, out), 1);
   std::string report;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
-  std::fclose(out);
+  EXPECT_EQ(run_scenario(scenario, report), 1);
   const std::string first = "line 4: nothing waits for the user's action \"press yrlabout CloseButton\"";
   EXPECT_EQ(yrlhost::script_take_failures(),
             (std::vector<std::string>{first, "line 6: menu NoMenu / NoButton: no menu \"NoMenu\"",

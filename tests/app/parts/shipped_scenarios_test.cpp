@@ -10,7 +10,6 @@
 
 #include "host/geometry/geometry.h"
 #include "host/script/scenario.h"
-#include "host/script/scenario_run.h"
 #include "host/store/model_store.h"
 #include "host/store/models.h"
 #include "tests/app/app_test.h"
@@ -95,13 +94,9 @@ TEST_F(ShippedScenarios, TheReportShowsTheErrorDialogTheUserAnswers) {
   ASSERT_TRUE(yrlhost::scenario_parse("drawing DEMO\nmenu YrlFeatMenuBar YrlFProtrusion\npress error OK\n", "",
                                       scenario, error))
       << error;
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(yrlhost::scenario_run(scenario, out), 0);
-  std::string report;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
-  std::fclose(out);
+  int code = -1;
+  const std::string report = yrltest::scenario_report(scenario, code);
+  EXPECT_EQ(code, 0);
   EXPECT_NE(report.find("  dialog error shown: PARTMODEL ERROR\n    No VIEWS defined for this drawing.\n\n"
                         "    Use Yrlform View Setup dialog.\n  user: press error OK\n"),
             std::string::npos)
