@@ -388,6 +388,7 @@ void FileSet::remove(const std::string& target) { entries_.push_back({target, {}
 
 bool FileSet::commit(std::string& error) {
   notes_.clear();
+  if (entries_.empty()) return true;
   std::vector<Placement> set(entries_.size());
   // A target must be a file or nothing, and each the target of one file of the set:
   // renaming onto a folder, a device or a pipe would move or replace something that is no
