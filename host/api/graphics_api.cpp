@@ -2,14 +2,19 @@
 // lists: host/display/graphics.cpp; which model a window shows: host/store/models.h).
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "host/api/host_behaviours.h"
 #include "host/display/selection.h"
 #include "host/display/window_store.h"
 #include "host/store/models.h"
+#include "host/util/events.h"
+#include "host/util/text_read.h"
 #include "host/util/utf16.h"
 #include "platform/w32/codepage.h"
+#include "platform/w32/path.h"
 
 namespace yrlhost {
 namespace {
@@ -286,10 +291,34 @@ VynError Behaviour<HostApi::VynURLShow>::run(int, const VynWchar* url, const Vyn
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// How the report tells an information window: the file it shows (where it lies) and the
+// file's first lines, as the user would read them in the window.
+std::string info_window_text(const VynWchar* file) {
+  constexpr int lines_shown = 40;
+  std::string text = "information window: ";
+  char posix[w32::W32_PATH_CAPACITY];
+  std::string content;
+  if (!w32::w32_resolve_path_w(file, posix, sizeof posix))
+    return text + utf8_from_utf16(file, VYN_PATH_SIZE) + " (the path does not resolve)";
+  text += std::filesystem::absolute(posix).lexically_normal().string();
+  if (!file_text_read(posix, content)) return text + " (cannot be read)";
+  std::istringstream in(content);
+  int count = 0;
+  for (std::string line; std::getline(in, line); ++count)
+    if (count < lines_shown) text += "\n" + line.erase(line.find_last_not_of(" \t\r") + 1);
+  if (count > lines_shown) text += "\n... " + std::to_string(count - lines_shown) + " more lines";
+  return text;
+}
+
+}  // namespace
+
 VynError Behaviour<HostApi::VynInfoWindowDisplay>::run(int, const VynWchar* file, int flag1,
                                                         int flag2) {
   if (!file) return VYN_TK_BAD_INPUTS;
   session_records().info_windows.push_back(InfoShown{utf8_from_utf16(file, VYN_PATH_SIZE), flag1, flag2});
+  host_event(info_window_text(file));
   return VYN_TK_NO_ERROR;
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "host/dxf/dxf_read.h"
-#include "host/files/model_file_text.h"
+#include "host/util/text_fields.h"
 #include "host/util/text_read.h"
 
 namespace yrlhost {

@@ -5,22 +5,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <utility>
 
+#include "host/files/model_file_text.h"
 #include "host/util/host_testing.h"
+#include "host/util/text_fields.h"
+#include "host/util/text_read.h"
 
 namespace yrlhost {
 namespace {
 
 struct FailureInjection {
   int fail_at = -1;
+  int second = -1;
   int steps = 0;
   bool no_links = false;  // as on a file system without hard links
+  int end_at = -1;        // the process ends there
+  bool flush = true;      // files and folders are flushed to the disk
 };
 
 FailureInjection& injection() {
@@ -28,16 +38,21 @@ FailureInjection& injection() {
   return state;
 }
 
-// Counts a step; false (with errno as an I/O error leaves it) for the step a test made fail.
+// Counts a step; false (with errno as an I/O error leaves it) for a step a test made fail.
 bool step_allowed() {
   FailureInjection& state = injection();
-  if (state.steps++ != state.fail_at) return true;
+  int step = state.steps++;
+  if (step == state.end_at) ::_exit(0);
+  if (step != state.fail_at && step != state.second) return true;
   errno = EIO;
   return false;
 }
 
+// errno's text, taken before anything else can change it.
+std::string why() { return std::strerror(errno); }
+
 std::string reason(const std::string& target, const char* what) {
-  return target + ": " + what + " (" + std::strerror(errno) + ")";
+  return target + ": " + what + " (" + why() + ")";
 }
 
 bool exists(const std::string& path) {
@@ -45,8 +60,15 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
 // Flushes a file's data to the disk.
 bool flushed(const std::string& path) {
+  if (!injection().flush) return true;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool done = ::fsync(fd) == 0;
@@ -65,6 +87,17 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// Writes text to a file that exists, whole; false with errno set when it cannot.
+bool text_write(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool done = write_all(fd, text);
+  int saved = errno;
+  bool closed = ::close(fd) == 0;
+  if (!done) errno = saved;
+  return closed && done;
+}
+
 // The permissions a file made now gets: read and write for all, less the process's mask.
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
@@ -72,9 +105,12 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-std::string folder_of(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
+void folder_flush(const std::string& folder) {
+  if (!injection().flush) return;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // A path in one spelling for every spelling of it ("./a.prt" and "a.prt"), its folders'
@@ -85,33 +121,263 @@ std::filesystem::path same_file_name(const std::string& path) {
   return failed ? std::filesystem::path(path).lexically_normal() : name;
 }
 
-// What one entry of a set has done so far, so that it can be undone.
-struct Placement {
-  std::string temporary;  // the new file beside the target; "" for a file that goes
-  std::string kept;       // the old target under its second name; "" when there was none
-  bool aside = false;     // the old target was moved to that name (no second link)
-  bool placed = false;    // the target was replaced or taken away
-};
+// ---- Names beside a target -------------------------------------------------------------
+
+// The suffixes of the names beside a target; the journal's is the longest.
+constexpr const char temporary_suffix[] = ".XXXXXX";
+constexpr const char kept_suffix[] = ".old";
+constexpr const char journal_suffix[] = ".save";
+constexpr std::size_t longest_suffix = sizeof temporary_suffix - 1 + sizeof journal_suffix - 1;
+
+// The target's path with its name cut short, at a whole UTF-8 character, where the
+// folder's name limit would leave no room for the longest suffix.
+std::string side_base(const std::string& target) {
+  std::filesystem::path path(target);
+  std::string name = path.filename().string();
+  long limit = ::pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+  std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  std::size_t room = most > longest_suffix ? most - longest_suffix : 1;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return (path.parent_path() / name).string();
+}
+
+// A new file of a name made from the pattern base + ".XXXXXX" + suffix; "" with errno set
+// when none can be made.
+std::string file_make(const std::string& base, const std::string& suffix, int* fd_out = nullptr) {
+  std::string name = base + temporary_suffix + suffix;
+  int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return "";
+  if (fd_out) *fd_out = fd;
+  else ::close(fd);
+  return name;
+}
+
+// The length of the base of a name that file_make gives (base + ".XXXXXX" + suffix), or
+// npos for a name of another shape.
+std::size_t made_base_length(const std::string& name, const std::string& suffix) {
+  const std::size_t made = sizeof temporary_suffix - 1 + suffix.size();
+  if (name.size() <= made || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::string::npos;
+  const std::size_t base = name.size() - made;
+  if (name[base] != '.') return std::string::npos;
+  for (std::size_t i = base + 1; i < base + sizeof temporary_suffix - 1; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string::npos;
+  return base;
+}
+
+// Whether a file name is one that file_make gives for the base name.
+bool side_name_of(const std::string& name, const std::string& base_name, const std::string& suffix) {
+  return made_base_length(name, suffix) == base_name.size() && name.starts_with(base_name);
+}
+
+// Whether a path is one that file_make gives beside the target.
+bool beside(const std::string& path, const std::string& target, const std::string& suffix) {
+  std::filesystem::path side(path), of(side_base(target));
+  return side.parent_path() == of.parent_path() &&
+         side_name_of(side.filename().string(), of.filename().string(), suffix);
+}
+
+// ---- A set's placements and their undoing -------------------------------------------------
+
+using Placement = FileSetPlacement;
+
+// A file's device and inode as a placement keeps them ("" when it is not there).
+std::string file_id(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// Puts every old target back and takes away what the set wrote, by what the folder holds:
+// a kept file that is still the target is a second name and goes; any other goes back
+// over the target; a target that had no old file and was placed goes; a temporary file
+// goes. A step that fails leaves its file and adds a sentence to left (with
+// *mixed set when a target keeps the new file); the others go on. True when all worked.
+bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed) {
+  bool whole = true;
+  auto failed = [&](const std::string& what) {
+    left.push_back(what + " (" + why() + ")");
+    whole = false;
+  };
+  for (std::size_t i = set.size(); i-- > 0;) {
+    const Placement& p = set[i];
+    if (!p.kept.empty() && exists(p.kept)) {
+      if (same_file(p.kept, p.target)) {
+        if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
+          failed(p.kept + " is left, a second name of " + p.target);
+      } else if (!step_allowed() || std::rename(p.kept.c_str(), p.target.c_str()) != 0) {
+        bool there = exists(p.target);
+        mixed = mixed || there;
+        failed(p.target + (there ? " holds the new file" : " is missing") + ", the old one is " + p.kept);
+      }
+    } else if (p.kept.empty() && p.placed && exists(p.target) && file_id(p.target) == p.made) {
+      // Only the file this save placed goes, never one that took its name since.
+      if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
+        mixed = true;
+        failed(p.target + " holds the new file, where there was none");
+      }
+    }
+    if (!p.temporary.empty() && exists(p.temporary) &&
+        (!step_allowed() || ::unlink(p.temporary.c_str()) != 0))
+      failed(p.temporary + " is left, a new file for " + p.target);
+  }
+  return whole;
+}
+
+// Undoes a set whose journal was written and takes the journal away once all is undone;
+// a journal that stays is told in left. True when the set is undone.
+bool undo_with_journal(const std::vector<Placement>& set, const std::string& journal,
+                       std::vector<std::string>& left, bool& mixed) {
+  if (!undo(set, left, mixed)) {
+    left.push_back(journal + " stays: the next save or open of these files puts the old ones back");
+    return false;
+  }
+  if (!step_allowed() || ::unlink(journal.c_str()) != 0) left.push_back(journal + " is left (" + why() + ")");
+  folder_flush(folder_of(journal));
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* between) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : between) + part;
+  return text;
+}
+
+// ---- Journals --------------------------------------------------------------------------------
+
+constexpr const char journal_first_line[] = "yrlhost-save-set 1";
+
+// Only a journal this user wrote is taken, and only the names a save gives beside each of
+// its targets: a file that another user placed in a shared folder never makes a save
+// rename or remove anything.
+bool journal_read(const std::string& path, std::vector<Placement>& set) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  std::string text;
+  if (!file_text_read(path, text) || !file_set_journal_parse(text, set)) return false;
+  for (Placement& p : set) {
+    if ((!p.temporary.empty() && !beside(p.temporary, p.target, "")) ||
+        (!p.kept.empty() && !beside(p.kept, p.target, kept_suffix)))
+      return false;
+    // A new file that had no old one was placed once its temporary file is gone.
+    p.placed = p.kept.empty() && !p.temporary.empty() && !exists(p.temporary);
+  }
+  return true;
+}
+
+// The paths of a folder's files whose names pass a test, in name order.
+template <class Test>
+std::vector<std::string> folder_files(const std::string& folder, Test&& test) {
+  std::vector<std::string> found;
+  std::error_code failed;
+  std::filesystem::directory_iterator it(folder, failed), end;
+  for (; !failed && it != end; it.increment(failed))
+    if (test(it->path().filename().string())) found.push_back(it->path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Writes the journal of a set beside its last file; "" (errno set) when it cannot.
+std::string journal_write(const std::vector<Placement>& set) {
+  int fd = -1;
+  std::string journal = file_make(side_base(set.back().target), journal_suffix, &fd);
+  if (journal.empty()) return "";
+  ::fchmod(fd, new_file_mode());
+  ::close(fd);
+  if (!step_allowed() || !text_write(journal, file_set_journal_text(set)) || !flushed(journal)) {
+    int saved = errno;
+    ::unlink(journal.c_str());
+    errno = saved;
+    return "";
+  }
+  folder_flush(folder_of(journal));
+  return journal;
+}
 
 // Gives the target a second name; where the file system has no hard links, the target
-// moves to it (and must be moved back should the set fail).
-bool keep(const std::string& target, const std::string& kept, bool& aside) {
-  aside = false;
+// moves to it (and is moved back should the set fail).
+bool keep(const std::string& target, const std::string& kept) {
   if (!injection().no_links && ::link(target.c_str(), kept.c_str()) == 0) return true;
   if (!injection().no_links && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-  aside = std::rename(target.c_str(), kept.c_str()) == 0;
-  return aside;
+  return std::rename(target.c_str(), kept.c_str()) == 0;
 }
 
 }  // namespace
 
+std::string file_set_journal_text(const std::vector<FileSetPlacement>& set) {
+  std::string text = std::string(journal_first_line) + "\n";
+  auto word = [](const std::string& path) {
+    return path.empty() ? std::string("-") : escape_text(std::filesystem::absolute(path).string(), true);
+  };
+  for (const Placement& p : set)
+    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
+  return text;
+}
+
+bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacement>& set) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    lines.push_back(text.substr(at, end - at));
+  }
+  if (lines.size() < 2 || lines[0] != journal_first_line) return false;
+  std::vector<Placement> read;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    // Four words: the target, its temporary file, its kept file ("-" for none) and the
+    // new file's device and inode ("-" for none).
+    std::vector<std::string> words = split_words(lines[i]);
+    if (words.size() != 4) return false;
+    std::string paths[3];
+    for (int k = 0; k < 3; ++k)
+      if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/' ||
+                              paths[k].find('\0') != std::string::npos))
+        return false;
+    const std::string& made = words[3];
+    std::size_t colon = made.find(':');
+    if (paths[0].empty() ||
+        (made != "-" && (colon == 0 || colon == std::string::npos || colon + 1 == made.size() ||
+                         made.find_first_not_of("0123456789:") != std::string::npos ||
+                         made.find(':', colon + 1) != std::string::npos)))
+      return false;
+    read.push_back({paths[0], paths[1], paths[2], made == "-" ? "" : made});
+  }
+  set = std::move(read);
+  return true;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+bool file_set_link_target(const std::string& path, std::string& target, std::string& error) {
+  std::filesystem::path at(path);
+  // As many links as the system follows in one path.
+  for (int links = 0; links <= 40; ++links) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = at.string();
+      return true;
+    }
+    std::error_code failed;
+    std::filesystem::path to = std::filesystem::read_symlink(at, failed);
+    if (failed) {
+      error = path + ": the link cannot be read (" + failed.message() + ")";
+      return false;
+    }
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  error = path + ": " + std::strerror(ELOOP);
+  return false;
+}
+
 void FileSet::write(const std::string& target, std::string text) {
-  write_with(target, [text = std::move(text)](const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool done = write_all(fd, text);
-    return ::close(fd) == 0 && done;
-  });
+  write_with(target, [text = std::move(text)](const std::string& path) { return text_write(path, text); });
 }
 
 void FileSet::write_with(const std::string& target, std::function<bool(const std::string& path)> writer) {
@@ -121,112 +387,182 @@ void FileSet::write_with(const std::string& target, std::function<bool(const std
 void FileSet::remove(const std::string& target) { entries_.push_back({target, {}}); }
 
 bool FileSet::commit(std::string& error) {
+  notes_.clear();
+  if (entries_.empty()) return true;
+  std::vector<Placement> set(entries_.size());
   // A target must be a file or nothing, and each the target of one file of the set:
   // renaming onto a folder, a device or a pipe would move or replace something that is no
   // file of an earlier save, and two files of one set with one name would leave the last
-  // in place of the other. Such a set writes nothing.
+  // in place of the other. Such a set writes nothing. A link is followed to its file.
   std::set<std::filesystem::path> targets;
-  for (const Entry& entry : entries_) {
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    std::string& target = set[i].target;
+    if (!file_set_link_target(entry.target, target, error)) return false;
     struct stat info {};
-    if (::stat(entry.target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      error = entry.target + (entry.writer ? ": cannot be replaced (" : ": cannot be removed (") +
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = target + (entry.writer ? ": cannot be replaced (" : ": cannot be removed (") +
               (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file") + ")";
       return false;
     }
-    if (!targets.insert(same_file_name(entry.target)).second) {
-      error = entry.target + ": cannot be written (another file of the same save has this name)";
+    if (!targets.insert(same_file_name(target)).second) {
+      error = target + ": cannot be written (another file of the same save has this name)";
       return false;
     }
+    files.push_back(target);
   }
-  std::vector<Placement> done(entries_.size());
-  // Puts every old target back where this commit replaced it, took it away or moved it
-  // aside, and takes away whatever it wrote.
-  auto clean_up = [&] {
-    for (std::size_t i = done.size(); i-- > 0;) {
-      Placement& p = done[i];
-      const std::string& target = entries_[i].target;
-      if (!p.kept.empty() && (p.placed || p.aside)) std::rename(p.kept.c_str(), target.c_str());
-      else if (p.placed) ::unlink(target.c_str());
-      if (!p.temporary.empty()) ::unlink(p.temporary.c_str());
-      if (!p.kept.empty()) ::unlink(p.kept.c_str());
-    }
+  // An earlier save of these files that did not finish is undone first, so that this
+  // one starts from whole old files.
+  std::vector<std::string> notes;
+  if (!file_set_recover(files, notes)) {
+    error = joined(notes, "; ");
+    return false;
+  }
+  std::string journal;
+  // Undoes what the commit did so far; error names the failure and what stays.
+  auto fail = [&](std::string what) {
+    std::vector<std::string> left;
+    bool mixed = false;
+    if (journal.empty()) undo(set, left, mixed);
+    else undo_with_journal(set, journal, left, mixed);
+    error = std::move(what);
+    if (!left.empty())
+      error += std::string(mixed ? "; not undone, the files mix two saves: " : "; left behind: ") + joined(left, "; ");
+    if (!notes.empty()) error += "; before it, " + joined(notes, "; ");
+    return false;
   };
-  // Each new file, whole and flushed, beside its target.
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  // Each new file, whole and flushed, beside its target; the old targets are noted first.
+  std::vector<bool> had_old(set.size());
+  for (std::size_t i = 0; i < set.size(); ++i) had_old[i] = exists(set[i].target);
+  for (std::size_t i = 0; i < set.size(); ++i) {
     const Entry& entry = entries_[i];
     if (!entry.writer) continue;
-    std::string name = entry.target + ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-      error = reason(entry.target, "cannot be written");
-      clean_up();
-      return false;
-    }
+    int fd = -1;
+    std::string name = file_make(side_base(set[i].target), "", &fd);
+    if (name.empty()) return fail(reason(set[i].target, "cannot be written"));
     // The new file gets the old one's permissions, or those a new file gets.
     struct stat old {};
-    ::fchmod(fd, ::stat(entry.target.c_str(), &old) == 0 ? old.st_mode & 07777 : new_file_mode());
+    ::fchmod(fd, ::stat(set[i].target.c_str(), &old) == 0 ? old.st_mode & 07777 : new_file_mode());
     ::close(fd);
-    done[i].temporary = name;
-    if (!step_allowed() || !entry.writer(name) || !flushed(name)) {
-      error = reason(entry.target, "cannot be written");
-      clean_up();
-      return false;
+    set[i].temporary = name;
+    set[i].made = file_id(name);
+    if (!step_allowed() || !entry.writer(name) || !flushed(name))
+      return fail(reason(set[i].target, "cannot be written"));
+  }
+  // The second names of the old targets, then the journal that lists them all.
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (!had_old[i]) continue;
+    if (!set[i].temporary.empty()) {
+      set[i].kept = set[i].temporary + kept_suffix;
+      continue;
+    }
+    // A file that goes has no temporary name: a name is made for its second name.
+    set[i].kept = file_make(side_base(set[i].target), kept_suffix);
+    if (set[i].kept.empty() || ::unlink(set[i].kept.c_str()) != 0) {
+      set[i].kept.clear();
+      return fail(reason(set[i].target, "cannot be removed"));
     }
   }
-  // The old targets kept under a second name until the set is in place.
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string& target = entries_[i].target;
-    if (!exists(target)) continue;
-    std::string kept = (done[i].temporary.empty() ? target + ".XXXXXX" : done[i].temporary) + ".old";
-    if (done[i].temporary.empty()) {
-      // A file that goes has no temporary name: one is made for its second name.
-      int fd = ::mkstemp(kept.data());
-      if (fd >= 0) {
-        ::close(fd);
-        ::unlink(kept.c_str());
-      }
-    }
-    if (!step_allowed() || !keep(target, kept, done[i].aside)) {
-      error = reason(target, "cannot be replaced");
-      clean_up();
-      return false;
-    }
-    done[i].kept = kept;
-  }
+  journal = journal_write(set);
+  if (journal.empty())
+    return fail(set.back().target + ": cannot be written (the journal of its save cannot be written: " + why() + ")");
+  // The old targets kept under their second names until the set is in place.
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (had_old[i] && (!step_allowed() || !keep(set[i].target, set[i].kept)))
+      return fail(reason(set[i].target, entries_[i].writer ? "cannot be replaced" : "cannot be removed"));
   // Each target replaced (or taken away) in turn; a failure puts the earlier ones back.
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    Placement& p = set[i];
     bool placed = false;
     if (step_allowed()) {
-      if (!done[i].temporary.empty()) placed = std::rename(done[i].temporary.c_str(), entry.target.c_str()) == 0;
-      else placed = ::unlink(entry.target.c_str()) == 0 || errno == ENOENT;
+      if (!p.temporary.empty()) placed = std::rename(p.temporary.c_str(), p.target.c_str()) == 0;
+      else placed = ::unlink(p.target.c_str()) == 0 || errno == ENOENT;
     }
-    if (!placed) {
-      error = reason(entry.target, entry.writer ? "cannot be replaced" : "cannot be removed");
-      clean_up();
-      return false;
-    }
-    done[i].placed = true;
+    if (!placed) return fail(reason(p.target, entries_[i].writer ? "cannot be replaced" : "cannot be removed"));
+    p.placed = true;
   }
-  for (Placement& p : done)
-    if (!p.kept.empty()) ::unlink(p.kept.c_str());
-  // The renames themselves reach the disk with their folders.
+  // The renames reach the disk with their folders before the journal goes: from then on
+  // the set is in place.
   std::set<std::string> folders;
-  for (const Entry& entry : entries_) folders.insert(folder_of(entry.target));
-  for (const std::string& folder : folders) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    ::fsync(fd);
-    ::close(fd);
-  }
+  for (const Placement& p : set) folders.insert(folder_of(p.target));
+  for (const std::string& folder : folders) folder_flush(folder);
+  if (!step_allowed() || ::unlink(journal.c_str()) != 0)
+    return fail(set.back().target + ": cannot be replaced (the journal of its save, " + journal +
+                ", cannot be removed: " + why() + ")");
+  folder_flush(folder_of(journal));
+  for (const Placement& p : set)
+    if (!p.kept.empty() && (!step_allowed() || ::unlink(p.kept.c_str()) != 0))
+      notes.push_back(p.kept + " is left, the old " + p.target + " (" + why() + ")");
+  notes_ = joined(notes, "; ");
   return true;
 }
 
-void file_set_failure_testing_set(int step, bool no_links) {
-  injection() = FailureInjection{step, 0, no_links};
+bool file_set_recover(const std::vector<std::string>& files, std::vector<std::string>& notes) {
+  std::set<std::filesystem::path> names;
+  std::set<std::string> folders;
+  std::vector<std::string> targets;
+  for (const std::string& file : files) {
+    std::string target, error;
+    if (!file_set_link_target(file, target, error)) continue;
+    targets.push_back(target);
+    names.insert(same_file_name(target));
+    folders.insert(folder_of(target));
+  }
+  bool recovered = true;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> journals = folder_files(folder, [](const std::string& name) {
+      return made_base_length(name, journal_suffix) != std::string::npos;
+    });
+    for (const std::string& journal : journals) {
+      std::vector<Placement> set;
+      if (!journal_read(journal, set)) continue;
+      bool ours = false;
+      for (const Placement& p : set) ours = ours || names.count(same_file_name(p.target));
+      if (!ours) continue;
+      std::vector<std::string> left;
+      bool mixed = false;
+      std::string undone;
+      // The targets the save had replaced or made, which go back to what they were.
+      for (const Placement& p : set)
+        if ((!p.kept.empty() && exists(p.kept) && !same_file(p.kept, p.target)) ||
+            (p.kept.empty() && p.placed && exists(p.target)))
+          undone += (undone.empty() ? "" : ", ") + p.target;
+      if (undo_with_journal(set, journal, left, mixed)) {
+        notes.push_back(journal + ": a save that did not finish was undone" +
+                        (undone.empty() ? std::string() : ", the old " + undone + " put back") +
+                        (left.empty() ? "" : "; " + joined(left, "; ")));
+      } else {
+        recovered = false;
+        notes.push_back(journal + ": a save that did not finish cannot be undone: " + joined(left, "; "));
+      }
+    }
+  }
+  // Temporary and kept files without a journal, of a save that ended before its journal
+  // was written or after it went, and a journal that does not read (cut short as it was
+  // written): they are told, never taken away.
+  for (const std::string& target : targets) {
+    std::string base = std::filesystem::path(side_base(target)).filename().string();
+    std::vector<std::string> found = folder_files(folder_of(target), [&](const std::string& name) {
+      return side_name_of(name, base, "") || side_name_of(name, base, kept_suffix) ||
+             side_name_of(name, base, journal_suffix);
+    });
+    if (!found.empty())
+      notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " beside it");
+  }
+  return recovered;
 }
 
-void file_sets_testing_reset() { file_set_failure_testing_set(-1); }
+void file_set_failure_testing_set(int step, bool no_links, int second) {
+  FailureInjection& state = injection();
+  state = FailureInjection{step, second, 0, no_links, -1, state.flush};
+}
+
+void file_set_flush_testing_set(bool flush) { injection().flush = flush; }
+
+void file_set_end_testing_set(int step) { injection().end_at = step; }
+
+void file_sets_testing_reset() { injection() = FailureInjection{}; }
 
 int file_set_steps() { return injection().steps; }
 

@@ -11,6 +11,7 @@
 #include "host/files/model_files.h"
 #include "host/files/model_file_text.h"
 #include "host/store/model_store.h"
+#include "host/util/events.h"
 #include "host/util/text_read.h"
 #include "host/util/utf16.h"
 #include "platform/w32/error.h"
@@ -196,6 +197,19 @@ class Reader : public LineReader {
   ModelFile file_;
 };
 
+// Before files of a save are read: an earlier save of them that did not finish is undone,
+// and what it left beside them is told in the events. False, with what stays in error,
+// when it cannot be undone: the files may mix two saves.
+bool saves_finished(const std::vector<std::string>& files, std::string& error) {
+  std::vector<std::string> notes;
+  if (!file_set_recover(files, notes)) {
+    for (const std::string& note : notes) error += (error.empty() ? "" : "; ") + note;
+    return false;
+  }
+  for (const std::string& note : notes) host_event(note);
+  return true;
+}
+
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(path, failure)) return false;
@@ -235,6 +249,7 @@ bool drawing_models_load(const ModelFile& file, const std::string& where, const 
       return false;
     }
     const std::string path = (std::filesystem::path(folder) / drawing_part_file_name(name)).string();
+    if (!saves_finished({path, part_brep_path(path)}, error)) return false;
     std::vector<std::string> lines;
     ModelFile part;
     if (!read_lines(path, lines)) {
@@ -306,11 +321,6 @@ VynMdl model_read(const std::vector<std::string>& lines, const std::string& wher
   host_model_make_current(handle);
   notify_model_retrieved(handle);
   return handle;
-}
-
-std::string folder_of(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
 }
 
 std::string& last_load_error() {
@@ -397,12 +407,17 @@ void model_files_add(const StoredModel& model, const std::string& path, FileSet&
 
 }  // namespace
 
-bool host_model_save(VynMdl handle, const std::string& path, std::string& error) {
+bool host_model_save(VynMdl handle, const std::string& path, std::string& error,
+                     std::string* notes) {
   StoredModel* model = stored_model(handle);
   if (!model) {
     error = "not a model in session";
     return false;
   }
+  // Saved through a link, the drawing's file is the one the link leads to, and its
+  // models go beside that file, where opening it through the link looks for them.
+  std::string file;
+  if (!file_set_link_target(path, file, error)) return false;
   // A drawing's models in session are saved beside it, under the names it reads them by,
   // in one set with it: the drawing never names a part file of another save.
   FileSet files;
@@ -410,13 +425,14 @@ bool host_model_save(VynMdl handle, const std::string& path, std::string& error)
   for (const std::u16string& name : model->drawing.models) {
     StoredModel* part = stored_model_find(model_type_part, name);
     if (!part) continue;
-    const std::string part_path = (std::filesystem::path(folder_of(path)) / drawing_part_file_name(name)).string();
+    const std::string part_path = (std::filesystem::path(folder_of(file)) / drawing_part_file_name(name)).string();
     model_files_add(*part, part_path, files);
     saved.emplace_back(part, part_path);
   }
-  model_files_add(*model, path, files);
+  model_files_add(*model, file, files);
   saved.emplace_back(model, path);
   if (!files.commit(error)) return false;
+  if (notes) *notes = files.notes();
   for (auto& [each, each_path] : saved) utf16_from_text(each_path, each->path);
   return true;
 }
@@ -427,12 +443,16 @@ VynMdl host_model_read(const std::vector<std::string>& lines, const std::string&
 }
 
 VynMdl host_model_open(const std::string& path, std::string& error) {
+  // Opened through a link, a drawing's models are read from beside the file it leads to.
+  std::string file;
+  if (!file_set_link_target(path, file, error)) return nullptr;
+  if (!saves_finished({file}, error)) return nullptr;
   std::vector<std::string> lines;
   if (!read_lines(path, lines)) {
     error = path + ": cannot be read";
     return nullptr;
   }
-  return model_read(lines, path, folder_of(path), error);
+  return model_read(lines, path, folder_of(file), error);
 }
 
 bool host_model_parse(const std::vector<std::string>& lines, const std::string& where,
@@ -466,6 +486,9 @@ VynError host_model_load(const VynWchar* path, int type, VynMdl* model) {
     bool missing = reason == w32::ERROR_PATH_NOT_FOUND || reason == w32::ERROR_FILE_NOT_FOUND;
     return missing ? VYN_TK_E_NOT_FOUND : VYN_TK_BAD_INPUTS;
   }
+  std::string linked;
+  if (!file_set_link_target(posix, linked, error) || !saves_finished({linked}, error))
+    return VYN_TK_GENERAL_ERROR;
   std::vector<std::string> lines;
   if (!read_lines(posix, lines)) {
     error = where + ": no such file";
@@ -482,7 +505,7 @@ VynError host_model_load(const VynWchar* path, int type, VynMdl* model) {
     *model = existing->handle;
     return VYN_TK_NO_ERROR;
   }
-  StoredModel* loaded = model_from_file(std::move(file), wide_path, where, folder_of(posix), error);
+  StoredModel* loaded = model_from_file(std::move(file), wide_path, where, folder_of(linked), error);
   if (!loaded) return VYN_TK_GENERAL_ERROR;
   *model = loaded->handle;
   notify_model_retrieved(loaded->handle);

@@ -13,13 +13,17 @@ namespace yrlhost {
 
 // The lines that save would write for a live model; empty for anything else.
 std::vector<std::string> host_model_lines(VynMdl model);
-// Writes a live model to path; a drawing's models in session are written beside it
-// first (host/resources/README.md). The model then keeps path as its file. false with
-// the reason in error.
-bool host_model_save(VynMdl model, const std::string& path, std::string& error);
+// Writes a live model to path (through a link, to the file it leads to); a drawing's
+// models in session are written beside that file, in one set with it
+// (host/resources/README.md). The model then keeps path as its file. false with the
+// reason, and what could not be undone, in error; after a save that worked, notes (when
+// given) holds what it has to tell (host/files/file_set.h: FileSet::notes), else "".
+bool host_model_save(VynMdl model, const std::string& path, std::string& error,
+                     std::string* notes = nullptr);
 // Reads a model file into a new model, which becomes current, and fires the
 // model-retrieve notification; a drawing's models not in session are read from beside
-// it first. Null with the reason ("<where>:<line>: <what>") in error, and the model not
+// it (through a link, beside the file it leads to) first. Before a file is read, a save
+// of it that did not finish is undone (file_set_recover), told in the events. Null with the reason ("<where>:<line>: <what>") in error, and the model not
 // loaded, for a missing or malformed file, a model of that name and type already in
 // session or a drawing model that cannot be had.
 VynMdl host_model_open(const std::string& path, std::string& error);

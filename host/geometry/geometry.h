@@ -30,10 +30,13 @@
 // 1..edge_count in the kernel's traversal order of the shape; the numbers never change
 // for that Shape (and for a copy of it, or the Shape read back from its .brep file). Each
 // face also carries its origin: the feature that made it, its role there (start cap, end
-// cap, side) and, for a side, the section entity it was swept from. Building the same
-// features from the same sections again gives the same ids and origins; after a change,
-// ids may move and only origins relate the faces of two builds (a face that a later
-// feature splits leaves pieces with the same origin). Seam edges of closed surfaces and
+// cap, side) and, for a side, the section entity it was swept from. Faces that lie on one
+// surface and meet are one face, and edges on one curve one edge, after every sweep and
+// boolean, as a CAD system shows them; a face merged from pieces of several origins
+// takes the oldest (the lowest feature id, a cap before a side, the lowest entity).
+// Building the same features from the same sections again gives the same ids and
+// origins; after a change, ids may move and only origins relate the faces of two builds
+// (a face that a later feature splits leaves pieces with the same origin). Seam edges of closed surfaces and
 // degenerate edges are not edges here: every edge of a closed solid bounds two faces.
 #pragma once
 
@@ -258,7 +261,8 @@ enum class Combine { add, remove };
 // removing material that takes none away (a tool away from the part, or one that only
 // touches it) is no_intersection, and so is adding material that leaves a body apart
 // from the part's (a tool that touches the part nowhere, or only along an edge or at a
-// point); adding material inside the part, which adds none, is adds_nothing. Material
+// point, also one region of a tool of several that stands apart while another joins the
+// part); adding material inside the part, which adds none, is adds_nothing. Material
 // counts however small it is beside the part; a piece thinner than the kernel's
 // tolerance (1e-7) is contact.
 Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out);

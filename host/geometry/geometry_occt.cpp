@@ -20,6 +20,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_History.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <BRep_Builder.hxx>
@@ -31,6 +32,7 @@
 #include <Geom_Surface.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -67,6 +69,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "host/geometry/geometry.h"
@@ -139,11 +142,58 @@ int solid_count(const TopoDS_Shape& shape) {
   return solids.Extent();
 }
 
-// The result of a sweep or boolean, checked, numbered and with its faces' origins.
+// Whether one origin is older than another: of an earlier feature (features are made in
+// the order of their ids), else a cap before a side, else of a lower section entity.
+bool older(const FaceOrigin& a, const FaceOrigin& b) {
+  return std::tie(a.feature, a.role, a.entity) < std::tie(b.feature, b.role, b.entity);
+}
+
+// Faces that lie on one surface and meet become one face, and edges that lie on one curve
+// and meet one edge, as a CAD system shows a part: a profile edge drawn as two collinear
+// lines, a gap closed by a line in line with its neighbours, a boss flush with the side
+// it stands on leave no seam. A merged face takes the oldest origin of its pieces, so it
+// keeps the item id that piece had (the others' ids end with their faces). Where the
+// kernel cannot merge (or its merge is no valid solid), the shape stays as it is.
+void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
+  TopoDS_Shape merged;
+  OriginMap carried;
+  Status status = guarded([&] {
+    ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+    unify.Build();
+    merged = unify.Shape();
+    if (merged.IsNull() || !has_solid(merged) || !BRepCheck_Analyzer(merged).IsValid())
+      return Status::kernel_failure;
+    const Handle(BRepTools_History)& history = unify.History();
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+      const TopoDS_Shape& face = faces(i);
+      if (!origins.IsBound(face) || history->IsRemoved(face)) continue;
+      const FaceOrigin& origin = origins.Find(face);
+      TopTools_ListOfShape pieces = history->Modified(face);
+      if (pieces.IsEmpty()) pieces.Append(face);
+      for (TopTools_ListIteratorOfListOfShape it(pieces); it.More(); it.Next()) {
+        FaceOrigin* bound = carried.ChangeSeek(it.Value());
+        if (!bound) carried.Bind(it.Value(), origin);
+        else if (older(origin, *bound)) *bound = origin;
+      }
+    }
+    return Status::ok;
+  });
+  if (status != Status::ok) return;
+  shape = merged;
+  origins = std::move(carried);
+}
+
+// The result of a sweep or boolean, checked, its faces on one surface merged, numbered
+// and with its faces' origins.
 Status finish(const TopoDS_Shape& result, const OriginMap& origins, Shape& out) {
   if (result.IsNull() || !has_solid(result)) return Status::kernel_failure;
   if (!BRepCheck_Analyzer(result).IsValid()) return Status::kernel_failure;
-  out.data = index_shape(result, origins);
+  TopoDS_Shape shape = result;
+  OriginMap kept = origins;
+  merge_same_domain(shape, kept);
+  out.data = index_shape(shape, kept);
   return Status::ok;
 }
 
@@ -515,6 +565,24 @@ Status changes_material(const TopoDS_Shape& part, const TopoDS_Shape& tool, Comb
   return measure(op);
 }
 
+// Whether material added stands apart from the part as a body of its own: the result has
+// more bodies than the part, or one region of the tool (a solid of its own: a profile of
+// several regions sweeps one each) would add one by itself. A region may join bodies, so
+// a bridge between two bodies and a region apart from both leave the count as it was.
+Status stands_apart(const TopoDS_Shape& part, const TopoDS_Shape& tool, const TopoDS_Shape& result,
+                    bool& apart) {
+  int bodies = solid_count(part);
+  apart = solid_count(result) > bodies;
+  TopTools_IndexedMapOfShape regions;
+  TopExp::MapShapes(tool, TopAbs_SOLID, regions);
+  for (int i = 1; !apart && regions.Extent() > 1 && i <= regions.Extent(); ++i) {
+    BRepAlgoAPI_Fuse alone(part, regions(i));
+    if (!alone.IsDone() || alone.HasErrors()) return Status::kernel_failure;
+    apart = solid_count(alone.Shape()) > bodies;
+  }
+  return Status::ok;
+}
+
 }  // namespace
 
 Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
@@ -548,7 +616,12 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
         if (!changes)
           return how == Combine::remove ? Status::no_intersection : Status::adds_nothing;
       }
-      if (how == Combine::add && solid_count(op.Shape()) > solid_count(a)) return Status::no_intersection;
+      if (how == Combine::add) {
+        bool apart = false;
+        Status judged = stands_apart(a, b, op.Shape(), apart);
+        if (judged != Status::ok) return judged;
+        if (apart) return Status::no_intersection;
+      }
       return finish(op.Shape(), origins, out);
     };
     if (how == Combine::add) {

@@ -400,14 +400,11 @@ bool picture_file_write(const std::string& dir, const std::string& name,
   const std::string path = (std::filesystem::path(dir) / name).string();
   FileSet file;
   file.write(path, picture.text);
-  std::string failure;
-  if (!file.commit(failure)) {
-    error = path + ": cannot be written";
-    return false;
-  }
+  if (!file.commit(error)) return false;
   std::string missing;
   for (const std::string& what : picture.not_drawn)
     missing += (missing.empty() ? ", not drawn: " : ", ") + what;
+  if (!file.notes().empty()) missing += "; " + file.notes();
   std::fprintf(out, "  %s: %d drawn, %d highlighted, %d left out%s\n", path.c_str(),
                picture.drawn, picture.highlighted, picture.left_out, missing.c_str());
   return true;

@@ -49,6 +49,9 @@ bool scenario_parse(const std::string& text, const std::string& base_dir, Scenar
       }
       continue;
     }
+    // A comment is skipped as it stands: its words need not split (a quote in a comment).
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#') continue;
     if (!script_split_words(line, words, why)) return fail(why);
     if (is_skipped(words)) continue;
 
@@ -75,6 +78,7 @@ bool scenario_parse(const std::string& text, const std::string& base_dir, Scenar
     } else {
       ScriptAction action;
       if (!script_action_from_words(words, action, why)) return fail(why);
+      action.line = number;
       parsed.actions.push_back(std::move(action));
     }
   }

@@ -11,9 +11,10 @@
 //   ACTION ...            anything else is an action of the scripted user
 //                         (host/script/script_text.h): menu, press, type, pick, ...
 //
-// Blank lines and lines whose first word begins with # are skipped. Paths are relative to
-// the scenario file's folder. The model steps run in order before the user's actions,
-// which then run from the top level (script_run) in order.
+// Blank lines and lines whose first word begins with # are skipped, whatever they hold
+// (an odd quote in a comment included). Paths are relative to the scenario file's folder.
+// The model steps run in order before the user's actions, which then run from the top
+// level (script_run) in order; each action keeps its line for the failures it meets.
 #pragma once
 
 #include <string>

@@ -69,6 +69,17 @@ void incomplete_features_fail() {
                     " incomplete at the end of the run");
 }
 
+// A report line: lead before it, and its further lines (a message's, a label's, a file's
+// shown in an information window) each two blanks further in; an empty line stays empty.
+std::string indented(const std::string& text, const std::string& lead) {
+  std::string line = lead;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    line += text[i];
+    if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] != '\n') line += lead + "  ";
+  }
+  return line;
+}
+
 }  // namespace
 
 int scenario_run(const Scenario& scenario, std::FILE* out) {
@@ -92,16 +103,16 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
     if (!model) {
       host_event("nothing to save to " + path + ": no current model");
       failed = true;
-    } else if (!host_model_save(model, path, error)) {
+    } else if (std::string notes; !host_model_save(model, path, error, &notes)) {
       host_event("cannot save " + host_model_name(model) + ": " + error);
       failed = true;
     } else {
-      host_event("saved " + host_model_name(model) + " to " + path);
+      host_event("saved " + host_model_name(model) + " to " + path + (notes.empty() ? "" : "; " + notes));
     }
   }
 
   std::fprintf(out, "events:\n");
-  for (const std::string& event : host_events()) std::fprintf(out, "  %s\n", event.c_str());
+  for (const std::string& event : host_events()) std::fprintf(out, "%s\n", indented(event, "  ").c_str());
   std::fprintf(out, "menus:\n%s", menu_tree_text().c_str());
   std::fprintf(out, "models:\n");
   for (const std::string& line : host_models_report()) std::fprintf(out, "%s\n", line.c_str());
@@ -112,7 +123,10 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
     std::fprintf(out, "not available:\n");
     for (const std::string& key : not_available) std::fprintf(out, "  %s\n", key.c_str());
   }
+  // The first failure is where to look: the ones after it often follow from it.
   std::fprintf(out, "script failures: %zu\n", script_failures().size());
+  if (!script_failures().empty())
+    std::fprintf(out, "%s\n", indented("first failure: " + script_failures().front(), "").c_str());
   if (unreadable) return 2;
   return failed || !script_failures().empty() ? 1 : 0;
 }

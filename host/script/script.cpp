@@ -54,6 +54,29 @@ int& failures_in_a_row() {
 
 constexpr int failures_in_a_row_limit = 1000;
 
+// The scenario line of the action in hand: the one taken last, or the one a waiting call
+// looked at last; 0 for none.
+int& line_in_hand() {
+  static int line = 0;
+  return line;
+}
+
+// The line of the last action taken off the queue (0: none yet).
+int& line_taken() {
+  static int line = 0;
+  return line;
+}
+
+void failure_record(const std::string& what) {
+  failures().push_back(what);
+  host_event("script failure: " + what);
+  if (++failures_in_a_row() >= failures_in_a_row_limit) {
+    std::fprintf(stderr, "yrlhost: %d script failures in a row, the plug-in waits for a user "
+                 "who never comes; last: %s\n", failures_in_a_row_limit, what.c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 std::string script_action_text(const ScriptAction& action) {
@@ -75,11 +98,14 @@ const ScriptAction* script_front() { return queue().empty() ? nullptr : &queue()
 
 const ScriptAction* script_next_for(const std::string& waiter) {
   while (const ScriptAction* action = script_front()) {
-    if (action->kind != ScriptActionKind::check) return action;
+    if (action->kind != ScriptActionKind::check) {
+      line_in_hand() = action->line;
+      return action;
+    }
     ScriptAction check = script_pop();
     if (check.run) check.run();
   }
-  script_fail(waiter + " waits for the user, but the script is empty");
+  script_fail_dry(waiter + " waits for the user, but the script is empty");
   return nullptr;
 }
 
@@ -91,6 +117,7 @@ ScriptAction script_pop() {
   ScriptAction action = std::move(queue().front());
   queue().pop_front();
   failures_in_a_row() = 0;
+  if (action.kind != ScriptActionKind::check) line_in_hand() = line_taken() = action.line;
   if (action.kind != ScriptActionKind::check) host_event("user: " + script_action_text(action));
   return action;
 }
@@ -98,13 +125,13 @@ ScriptAction script_pop() {
 void script_clear() { queue().clear(); }
 
 void script_fail(const std::string& what) {
-  failures().push_back(what);
-  host_event("script failure: " + what);
-  if (++failures_in_a_row() >= failures_in_a_row_limit) {
-    std::fprintf(stderr, "yrlhost: %d script failures in a row, the plug-in waits for a user "
-                 "who never comes; last: %s\n", failures_in_a_row_limit, what.c_str());
-    std::abort();
-  }
+  int line = line_in_hand();
+  failure_record(line > 0 ? "line " + std::to_string(line) + ": " + what : what);
+}
+
+void script_fail_dry(const std::string& what) {
+  int line = line_taken();
+  failure_record(line > 0 ? "after line " + std::to_string(line) + ": " + what : what);
 }
 
 const std::vector<std::string>& script_failures() { return failures(); }
@@ -126,10 +153,12 @@ void script_run() {
         break;
     }
   }
+  line_in_hand() = line_taken() = 0;
 }
 
 void script_testing_reset() {
   failures_in_a_row() = 0;
+  line_in_hand() = line_taken() = 0;
   queue().clear();
   failures().clear();
 }

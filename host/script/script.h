@@ -67,6 +67,7 @@ struct ScriptAction {
   double corner[3] = {0, 0, 0};      // mouse_box: the corner it is dragged to
   std::function<void()> run;         // check
   std::string source;                // how the action was written, for failure texts
+  int line = 0;                      // the scenario line it was written on; 0: none
 };
 
 // A one-line description of the action: its source when it has one, else its kind and
@@ -88,18 +89,23 @@ const ScriptAction* script_next_for(const std::string& waiter);
 ScriptAction script_pop();
 void script_clear();
 
-// Records a script failure: what the host expected and what it found. The host goes
-// on; tests check script_failures() at their end. A thousand failures in a row with no
-// action taken end the process with a message: the plug-in keeps asking a user the
-// script no longer has.
+// Records a script failure: what the host expected and what it found, after the line
+// of the action in hand ("line 12: ..."): the one taken last, or the one a waiting call
+// looked at and cannot use; without a line (an action of a test, or none taken) the text
+// stands alone. The host goes on; tests check script_failures() at their end. A thousand
+// failures in a row with no action taken end the process with a message: the plug-in
+// keeps asking a user the script no longer has.
 void script_fail(const std::string& what);
+// The same for a call that waits for the user when the script has run dry: the failure
+// follows the line of the last action taken ("after line 40: ...").
+void script_fail_dry(const std::string& what);
 const std::vector<std::string>& script_failures();
 // The failures so far, which are then forgotten (for tests that expect failures).
 std::vector<std::string> script_take_failures();
 
 // Runs the queue at the top level, between commands: menu presses run their commands,
 // checks run, and any other action is a failure (nothing waits for it) and is dropped.
-// Returns when the queue is empty.
+// Returns when the queue is empty; failures after that name no line.
 void script_run();
 
 void script_testing_reset();

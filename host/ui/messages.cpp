@@ -102,6 +102,17 @@ MessageRecord message_make(MessageEvent event, const VynWchar* file, const char*
   return record;
 }
 
+// A shown message as the report tells it: the text the user reads, then its key, unless
+// the key is one of the generic ones that carry their text as a value (a key with a
+// placeholder); a key without a text says so.
+std::string message_event_text(const MessageRecord& record) {
+  if (record.status != VYN_TK_NO_ERROR)
+    return "message: " + record.key + " (no text: " + (record.file.empty() ? "no file" : record.file) +
+           " gives none, status " + std::to_string(record.status) + ")";
+  bool generic = record.key.find('%') != std::string::npos;
+  return "message: " + record.text + (generic ? "" : " [" + record.key + "]");
+}
+
 // Waits for the user's typed answer: the text, or nullopt when the user gave nothing
 // (an empty answer) or the script has none (a script failure). Another action is a
 // script failure too and stays queued for whoever waits for it, as in a selection.
@@ -301,8 +312,7 @@ VynError Behaviour<HostApi::VynMessageDisplay>::run(int, const VynWchar* file, c
                                                     const char* dir) {
   const void* values[10] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10};
   records().push_back(message_make(MessageEvent::display, file, key, values, dir));
-  host_event("message " + records().back().file + " " + records().back().key + ": " +
-             records().back().text);
+  host_event(message_event_text(records().back()));
   return records().back().status;
 }
 

@@ -2,6 +2,7 @@
 // destruction, and the snapshots that destroyed dialogs leave for tests.
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "host/util/host_arrays.h"
@@ -238,6 +239,27 @@ void take_action(OpenDialog& open, const ScriptAction& action) {
   ui::action_call(dialog.name, component->name, event);
 }
 
+// How the report tells a dialog shown: its name, and for a message box (a dialog of labels
+// and push buttons only, as the plug-in's error, message and confirmation dialogs are) its
+// title and what its shown labels say, a line each, so the user reads what the plug-in
+// said without the dialog.
+std::string shown_text(const UiDialog& dialog) {
+  std::string text = "dialog " + dialog.name + " shown";
+  std::string said;
+  for (const UiComponent& component : dialog.components) {
+    if (component.kind != UiKind::label && component.kind != UiKind::pushbutton) return text;
+    if (component.kind != UiKind::label || !component.shown) continue;
+    std::istringstream lines(component.text);
+    for (std::string line; std::getline(lines, line);) {
+      line.erase(line.find_last_not_of(" \t\r") + 1);
+      line.erase(0, line.find_first_not_of(" \t"));
+      if (!line.empty() || !said.empty()) said += "\n" + line;
+    }
+    while (said.ends_with("\n")) said.pop_back();
+  }
+  return text + ": " + (dialog.title.empty() ? "(no title)" : dialog.title) + said;
+}
+
 }  // namespace
 
 namespace ui {
@@ -335,13 +357,13 @@ VynError Behaviour<HostApi::VynUIDialogActivate>::run(int, const char* dialog, i
   open->active = true;
   open->exiting = false;
   active_stack().push_back(name);
-  host_event("dialog " + name + " shown");
+  host_event(shown_text(open->dialog));
   bool closed_by_host = false;
   // The dialog cannot be destroyed while active, so open stays valid across the actions.
   while (!open->exiting) {
     if (script_empty()) {
       if (!closed_by_host) {
-        script_fail("the script ran dry while dialog \"" + name + "\" waits for the user");
+        script_fail_dry("the script ran dry while dialog \"" + name + "\" waits for the user");
         closed_by_host = true;
         // As if the user closed the window; a dialog that still stays open is ended.
         if (open->dialog.close.action) {

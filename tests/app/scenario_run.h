@@ -14,6 +14,22 @@
 
 namespace yrltest {
 
+// Runs a scenario as yrlhost does; its report, and its exit code in exit_code.
+inline std::string scenario_report(const yrlhost::Scenario& scenario, int& exit_code) {
+  std::FILE* out = std::tmpfile();
+  if (!out) {
+    ADD_FAILURE() << "no temporary file";
+    exit_code = -1;
+    return "";
+  }
+  exit_code = yrlhost::scenario_run(scenario, out);
+  std::string report;
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
+  std::fclose(out);
+  return report;
+}
+
 // Runs YRL_SCENARIO_DIR/file with the drawing saved to saved; the report, or "" with a
 // test failure when the scenario cannot be read or run or its run does not end with
 // exit_code. adjust, when given, may change the scenario read (add checks between its
@@ -31,16 +47,9 @@ inline std::string run_shipped_scenario(const std::string& file, const std::stri
   }
   scenario.save_paths = {saved};
   if (adjust) adjust(scenario);
-  std::FILE* out = std::tmpfile();
-  if (!out) {
-    ADD_FAILURE() << "no temporary file";
-    return "";
-  }
-  EXPECT_EQ(yrlhost::scenario_run(scenario, out), exit_code);
-  std::string report;
-  std::rewind(out);
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
-  std::fclose(out);
+  int code = 0;
+  std::string report = scenario_report(scenario, code);
+  EXPECT_EQ(code, exit_code);
   return report;
 }
 

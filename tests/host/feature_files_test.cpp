@@ -13,7 +13,6 @@
 
 #include "host/store/model_geometry.h"
 #include "host/store/sections.h"
-#include "host/files/file_set.h"
 #include "host/files/model_files.h"
 #include "tests/host/feature_test.h"
 #include "tests/support/temp_dir.h"
@@ -34,75 +33,6 @@ class FeatureFiles : public FeatureTest {
   yrltest::TempDir temp_;
   const std::filesystem::path dir_ = temp_.path();
 };
-
-// The files of a directory and their bytes.
-std::string file_text(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
-  return text;
-}
-
-std::map<std::string, std::string> folder_files(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
-
-// Fault: a save wrote its files in place, so that a write failing part-way (a full disk,
-// a file-size limit) left the old drawing or part cut. A drawing's save, with its part and
-// the part's solid beside it, is one set: every step of it made to fail in turn (each
-// file written and flushed, each old file kept aside, each put in place) leaves the
-// folder as the last good save left it, byte for byte and with nothing else in it; the
-// save says which file failed. With no failure the new files are all in place.
-TEST_F(FeatureFiles, AFailedSaveLeavesEveryFileOfTheSaveAsItWas) {
-  std::string error;
-  VynMdl drawing = yrlhost::host_model_create(yrlhost::model_type_drawing, "D", error);
-  ASSERT_NE(drawing, nullptr) << error;
-  ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSolidAdd>(table)(1, drawing, part), ok);
-  block();
-  const std::string path = file("d.drw");
-  ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
-  // Where the file system has no hard links, the old files move aside instead.
-  for (bool no_links : {false, true}) {
-    SCOPED_TRACE(no_links ? "without hard links" : "with hard links");
-    const std::map<std::string, std::string> old = folder_files(dir_);
-    ASSERT_EQ(old.size(), 3u);  // d.drw, BLOCK.prt, BLOCK.brep
-    // The next save differs in every file: a sheet more, a cut more and its solid.
-    int sheet = 0;
-    ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSheetCreate>(table)(1, drawing, &sheet), ok);
-    const double u = no_links ? 6 : 2;
-    made_sketched(extrude(FRONT, through_all(), true), rect2d(u, 2, u + 2, 4));
-    int failures = 0;
-    for (int step = 0;; ++step) {
-      SCOPED_TRACE(step);
-      yrlhost::file_set_failure_testing_set(step, no_links);
-      bool saved = yrlhost::host_model_save(drawing, path, error);
-      bool failed_at_step = yrlhost::file_set_steps() > step;
-      yrlhost::file_set_failure_testing_set(-1, no_links);
-      if (!failed_at_step) {
-        ASSERT_TRUE(saved) << error;
-        break;
-      }
-      ++failures;
-      EXPECT_FALSE(saved);
-      EXPECT_TRUE(error.starts_with(file("d.drw") + ": ") || error.starts_with(file("BLOCK.prt") + ": ") ||
-                  error.starts_with(file("BLOCK.brep") + ": "))
-          << error;
-      EXPECT_EQ(folder_files(dir_), old);
-      EXPECT_EQ(yrlhost::host_model_path(drawing), path);
-    }
-    yrlhost::file_set_failure_testing_set(-1);
-    // Three files written, three kept aside and three put in place.
-    EXPECT_EQ(failures, 9);
-    const std::map<std::string, std::string> now = folder_files(dir_);
-    ASSERT_EQ(now.size(), 3u);
-    for (const auto& [name, bytes] : now) EXPECT_NE(bytes, old.at(name)) << name;
-    EXPECT_EQ(now.at("BLOCK.prt"), file_text(yrlhost::host_model_lines(part)));
-  }
-}
 
 // Fault: a file of a save whose name a folder held moved the folder aside under a
 // temporary name (`d.drw.XXXXXX.old`), put the file in its place and told success; a
@@ -142,14 +72,14 @@ TEST_F(FeatureFiles, ASaveRefusesATargetThatIsNoFileOrThatTwoOfItsFilesShare) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, c.folder.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.folder});
     if (!c.folder.empty()) {
-      EXPECT_EQ(folder_files(dir_ / c.folder), (std::map<std::string, std::string>{{"kept.txt", "kept\n"}}));
+      EXPECT_EQ(yrltest::folder_files((dir_ / c.folder).string()), (std::map<std::string, std::string>{{"kept.txt", "kept\n"}}));
     }
   }
   // The same folder, once clear, takes the save.
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   ASSERT_TRUE(yrlhost::host_model_save(drawing, file("d.drw"), error)) << error;
-  EXPECT_EQ(folder_files(dir_).size(), 3u);
+  EXPECT_EQ(yrltest::folder_files(dir_.string()).size(), 3u);
 }
 
 // Edge case: a block with a cut, a hole and a named datum plane, saved and reopened.
@@ -264,6 +194,40 @@ TEST_F(FeatureFiles, ARefusedRedefinitionGivesNoIdTwice) {
   ASSERT_TRUE(yrlhost::host_model_erase(part));
   part = yrlhost::host_model_open(file("holed.prt"), error);
   EXPECT_NE(part, nullptr) << error;
+}
+
+// A face merged from two pieces (a block's top drawn as two lines in line) is one face
+// with the first piece's origin and id: a hole placed on it where the second piece lay
+// rebuilds when the block's depth changes, and the part saved and reopened gives the face
+// its id and the hole its place.
+TEST_F(FeatureFiles, AFeatureOnAMergedFaceRebuildsFromTheFile) {
+  const std::vector<Vyn2dEntity> split_top = {line2d(0, 0, 10, 0), line2d(10, 0, 10, 10), line2d(10, 10, 4, 10),
+                                              line2d(4, 10, 0, 10), line2d(0, 10, 0, 0)};
+  VynFeature base = made_sketched(extrude(FRONT, blind(10)), split_top);
+  const VynModelitem top_face = face_at({2, 10, 5});
+  ASSERT_GT(top_face.id, 0);
+  EXPECT_EQ(face_at({7, 10, 5}).id, top_face.id);
+  made(hole(top_face, 2, hole_blind(4), 5, 7));
+  expect_solid(1000 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 10}}, "a hole on the merged top");
+  VynElement tree = build(extrude(FRONT, blind(12)));
+  VynErrors errors{};
+  const int options[] = {2};
+  EXPECT_EQ(feature_redefine(1, nullptr, &base, tree, options, 1, &errors), ok);
+  EXPECT_EQ(release(tree), ok);
+  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "the block deeper");
+  EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
+  std::string error;
+  ASSERT_TRUE(yrlhost::host_model_save(part, file("merged.prt"), error)) << error;
+  ASSERT_TRUE(yrlhost::host_model_erase(part));
+  part = yrlhost::host_model_open(file("merged.prt"), error);
+  ASSERT_NE(part, nullptr) << error;
+  for (const yrlhost::StoredFeature& feature : stored().features) EXPECT_EQ(feature.status, 0) << feature.id;
+  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "reopened");
+  EXPECT_EQ(face_at({2, 10, 5}).id, top_face.id);
+  EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
+  // The hole's bore stands at x 7, z 5: its wall 1 from there, nothing on its axis.
+  EXPECT_GT(face_at({8, 8, 5}).id, 0);
+  EXPECT_EQ(face_at({7, 8, 5}).id, 0);
 }
 
 // A pocket sketched on a boss's top, then a cut through all that takes the boss's top

@@ -276,6 +276,10 @@ TEST_F(Features, SizesBeyondTheModelBoxAreRefused) {
       {"depth past the box from a plane in it", extrude(made(datum_plane(FRONT, 999995)), blind(10)),
        rect2d(2, 2, 4, 4)},
       {"datum plane at 1e300", datum_plane(TOP, 1e300), {}},
+      {"datum axis 1e300 from its reference",
+       N(386, {I(387, 926), N(2015, {N(2016, {I(2017, 0), S(413, TOP)})}),
+               N(2019, {N(2020, {S(2021, FRONT), D(2022, 1e300)}), N(2020, {S(2021, RIGHT), D(2022, 2)})})}),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -417,6 +417,8 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
     EXPECT_EQ(geom::hole_tool(axis, diameter, extent, into, 2, tool), Status::ok);
     return tool;
   };
+  // The block cut through in two bodies, x 0..4 and 6..10.
+  const Shape two_bodies = combined(part, prism_on_front(rectangle(4, -1, 6, 11), {blind(20), {}}), Combine::remove);
   struct Case {
     std::string name;
     Shape part;
@@ -486,6 +488,20 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
       {"small protrusion touching a large block along an edge", large,
        prism_on_front(rectangle(1000, 1000, 1001, 1001), {blind(1), {}}), Combine::add,
        Status::no_intersection, 0, 0},
+      // Fault: one protrusion of two regions, a bridge joining the two bodies and a
+      // square apart from both, kept the body count and built with the square standing
+      // apart. A protrusion may join bodies; no region of it may stand apart from them all.
+      {"bridge joining two bodies", two_bodies, prism_on_front(rectangle(3, 2, 7, 4), {blind(5), {}}),
+       Combine::add, Status::ok, 20, 1},
+      {"bridge and a square apart", two_bodies,
+       prism_on_front(joined(rectangle(3, 2, 7, 4), rectangle(20, 0, 22, 2, 5)), {blind(5), {}}), Combine::add,
+       Status::no_intersection, 0, 0},
+      {"bridge and a square touching a body along an edge", two_bodies,
+       prism_on_front(joined(rectangle(3, 2, 7, 4), rectangle(10, 10, 12, 12, 5)), {blind(5), {}}), Combine::add,
+       Status::no_intersection, 0, 0},
+      {"a region on each body", two_bodies,
+       prism_on_front(joined(rectangle(1, 2, 3, 4), rectangle(7, 2, 9, 4, 5)), {{}, blind(3)}), Combine::add,
+       Status::ok, 24, 2},
       {"small protrusion inside a large block", large,
        prism_on_front(rectangle(500, 500, 501, 501), {blind(1), {}}), Combine::add,
        Status::adds_nothing, 0, 0},
@@ -507,6 +523,36 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
             Status::ok);
   Shape out;
   EXPECT_EQ(geom::combine(part, hole, Combine::remove, out), Status::no_intersection);
+}
+
+// Fault: faces that lie on one surface stayed apart: a profile edge drawn as two lines in
+// line swept two faces, and a boss flush with the part's side left a seam in it, where a
+// CAD user sees one face. Such faces are one after each sweep and boolean, and take the
+// oldest origin of their pieces (the first line's, the part's before the boss's), so the
+// face keeps the item id that piece had.
+TEST(GeometryCombine, FacesOnOneSurfaceAreOneFace) {
+  // The block's bottom drawn as two lines, 1 and 2, in line.
+  const std::vector<SectionEntity> split = {line(1, {0, 0}, {4, 0}), line(2, {4, 0}, {10, 0}),
+                                            line(3, {10, 0}, {10, 10}), line(4, {10, 10}, {0, 10}),
+                                            line(5, {0, 10}, {0, 0})};
+  const Shape block_of_five = extruded(front(), split, {blind(10), {}});
+  expect_solid(block_of_five, 1000, 6, {{0, 0, 0}, {10, 10, 10}}, "a side drawn as two lines");
+  EXPECT_EQ(face_at(block_of_five, {7, 0, 5}).origin_of, (FaceOrigin{1, FaceRole::side, 1}));
+  EXPECT_EQ(geom::solid_summary(block_of_five).edges, 12);
+  // A boss on the block's top, flush with its right side (x = 10) and running its whole
+  // depth: an L of eight faces, the right side one face of the block's.
+  const Shape boss = extruded(top(10), rectangle(6, -10, 10, 0, 11), {blind(5), {}}, 2);
+  const Shape l_shape = combined(block(), boss, Combine::add);
+  expect_solid(l_shape, 1200, 8, {{0, 0, 0}, {10, 15, 10}}, "a flush boss");
+  EXPECT_EQ(face_at(l_shape, {10, 12, 5}).origin_of, (FaceOrigin{1, FaceRole::side, 2}));
+  EXPECT_EQ(face_at(l_shape, {10, 2, 5}).origin_of, (FaceOrigin{1, FaceRole::side, 2}));
+  EXPECT_EQ(face_at(l_shape, {8, 12, 0}).origin_of, (FaceOrigin{1, FaceRole::start_cap, 0}));
+  // A hole's circle drawn as two arcs bores one wall.
+  const Shape bored =
+      combined(block(),
+               extruded(front(), {arc(1, {5, 5}, 1, 0, pi), arc(2, {5, 5}, 1, pi, 2 * pi)}, {blind(20), {}}, 3),
+               Combine::remove);
+  expect_solid(bored, 1000 - 10 * pi, 7, {{0, 0, 0}, {10, 10, 10}}, "a bore of two arcs");
 }
 
 TEST(GeometryCombine, FacesKeepTheirFeatures) {

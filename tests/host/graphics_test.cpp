@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -16,8 +17,10 @@
 #include "host/api/host_behaviours.h"
 #include "host/plugin/host_table.h"
 #include "host/store/models.h"
+#include "host/util/events.h"
 #include "host/util/utf16.h"
 #include "tests/host/host_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -416,6 +419,31 @@ TEST_F(Graphics, PagesAndInformationWindowsShownAreRecorded) {
   ASSERT_EQ(yrlhost::info_windows_shown().size(), 1u);
   EXPECT_EQ(yrlhost::info_windows_shown()[0].file, "elemtree.inf");
   EXPECT_EQ(Behaviour<HostApi::VynInfoWindowDisplay>::run(1, nullptr, 0, 0), -2);
+}
+
+// Fault: the report did not say that the plug-in opened an information window (the
+// section's error report of a failed build, "<drawing>.ent"), nor which file it showed.
+// The events tell the file, where it lies, and its first 40 lines; a file that cannot be
+// read says so.
+TEST_F(Graphics, AnInformationWindowIsToldWithTheFileItShows) {
+  yrltest::TempDir temp;
+  std::string text = "The section was not solved successfully \n\nIndex   Entity ID       Error Message\n";
+  for (int i = 0; i < 45; ++i) text += "  " + std::to_string(i) + "   open end\n";
+  yrltest::write_file(temp.file("D.ent"), text);
+  std::string windows_path = temp.file("D.ent");
+  std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+  std::u16string wide;
+  yrlhost::utf16_from_text(windows_path, wide);
+  ASSERT_EQ(Behaviour<HostApi::VynInfoWindowDisplay>::run(1, wide.c_str(), 0, 0), 0);
+  std::u16string missing;
+  yrlhost::utf16_from_text(windows_path + "x", missing);
+  ASSERT_EQ(Behaviour<HostApi::VynInfoWindowDisplay>::run(1, missing.c_str(), 0, 0), 0);
+  std::string shown = "information window: " + temp.file("D.ent") +
+                      "\nThe section was not solved successfully\n\nIndex   Entity ID       Error Message";
+  for (int i = 0; i < 37; ++i) shown += "\n  " + std::to_string(i) + "   open end";
+  shown += "\n... 8 more lines";
+  EXPECT_EQ(yrlhost::host_events(), (std::vector<std::string>{
+                                        shown, "information window: " + temp.file("D.entx") + " (cannot be read)"}));
 }
 
 TEST_F(Graphics, ResetRestoresTheStartState) {

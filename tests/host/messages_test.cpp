@@ -11,6 +11,7 @@
 #include "host/ui/messages.h"
 #include "host/plugin/plugin_session.h"
 #include "host/script/script.h"
+#include "host/util/events.h"
 #include "host/util/utf16.h"
 #include "tests/host/host_test.h"
 
@@ -42,7 +43,8 @@ class MessagesTest : public yrltest::HostTest {
           "PERCENT\n    100%% of %0d\n"
           "PLAIN\n    no values\n"
           "LONG\n    %0s\n"
-          "LONGW\n    %0w\n");
+          "LONGW\n    %0w\n"
+          "LINES\n    first line\n    second line\n");
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
@@ -111,6 +113,27 @@ TEST_F(MessagesTest, UnknownFileOrKeyIsNotFoundAndLoggedWithTheKey) {
   EXPECT_EQ(yrlhost::message_log()[0].status, VYN_TK_E_NOT_FOUND);
   EXPECT_EQ(yrlhost::message_log()[1].file, "none_msg.txt");
   EXPECT_TRUE(yrlhost::messages_displayed().empty());
+}
+
+// Fault: the report printed a message as its file and key, then its text, so a generic
+// key showed its placeholder ("message yrlform_msg.txt YRLFORM PROMPT %0s: YRLFORM PROMPT
+// Pick two ..."). The events give the text the user reads, its further lines on lines
+// of their own, then the key (not for a generic key, whose text is its value); a key
+// without a text says so.
+TEST_F(MessagesTest, TheEventsGiveAMessageAsTheUserReadsIt) {
+  const int two = 2;
+  ASSERT_EQ(show("STRING", "hello"), 0);
+  ASSERT_EQ(show("INT", &two), 0);
+  ASSERT_EQ(show("LINES"), 0);
+  ASSERT_EQ(Display::run(1, u"yrlform_msg.txt", "YRLFORM PROMPT %0s", "Pick two diagonal points.", nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, shipped_dir().c_str()),
+            0);
+  EXPECT_EQ(show("NO_SUCH_KEY"), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(yrlhost::host_events(),
+            (std::vector<std::string>{"message: say hello [STRING]", "message: count 2 [INT]",
+                                      "message: first line\nsecond line [LINES]",
+                                      "message: YRLFORM PROMPT Pick two diagonal points.",
+                                      "message: NO_SUCH_KEY (no text: test_msg.txt gives none, status -4)"}));
 }
 
 TEST_F(MessagesTest, ThroughTheTableTheCallIsLoggedWithTheDirectory) {

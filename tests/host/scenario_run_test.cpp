@@ -9,19 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "host/api/host_behaviours.h"
+#include "host/files/file_set.h"
 #include "host/plugin/host_table.h"
+#include "host/ui/ui.h"
 #include "tests/host/feature_test.h"
 #include "tests/host/host_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-// Runs a scenario whose user does nothing but the check; its exit code, and its report
-// in report.
-int run_check(std::function<void()> check, std::string& report) {
-  yrlhost::Scenario scenario;
-  yrlhost::ScriptAction action;
-  action.run = std::move(check);
-  scenario.actions.push_back(action);
+// Runs a scenario; its exit code, and its report added to report.
+int run_scenario(const yrlhost::Scenario& scenario, std::string& report) {
   std::FILE* out = std::tmpfile();
   EXPECT_NE(out, nullptr);
   if (out == nullptr) return -1;
@@ -30,6 +29,16 @@ int run_check(std::function<void()> check, std::string& report) {
   for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) report += static_cast<char>(c);
   std::fclose(out);
   return code;
+}
+
+// Runs a scenario whose user does nothing but the check; its exit code, and its report
+// in report.
+int run_check(std::function<void()> check, std::string& report) {
+  yrlhost::Scenario scenario;
+  yrlhost::ScriptAction action;
+  action.run = std::move(check);
+  scenario.actions.push_back(action);
+  return run_scenario(scenario, report);
 }
 
 class ScenarioRun : public yrltest::HostTest {
@@ -66,6 +75,56 @@ TEST_F(ScenarioRun, TheReportListsTheFunctionsThatAnsweredNotAvailable) {
   yrlhost::host_testing_reset();
   report = run([] {});
   EXPECT_EQ(report.find("not available"), std::string::npos) << report;
+}
+
+// Fault: a failure named the action but not its line, so one mistake buried itself under
+// the failures that followed it; a comment holding a quote refused the scenario. Every
+// failure names the line of its action ("after line N" when the script ran dry after it),
+// the report names the first failure after the count, and a comment is skipped whatever
+// it holds. A save tells what it left behind (a kept old file it could not remove) with
+// the reason.
+TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
+  yrltest::TempDir temp;
+  const std::string saved = temp.file("demo.drw");
+  yrltest::write_file(saved, "the old file\n");
+  const std::string text =
+      "# a comment with a \"quote\n"
+      "drawing DEMO\n"
+      "\n"
+      "press yrlabout CloseButton\n"
+      "  # an indented comment\n"
+      "menu NoMenu NoButton\n"
+      "save " + saved + "\n";
+  yrlhost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse(text, "", scenario, error)) << error;
+  // Last, a dialog that waits for a user the script no longer has.
+  yrlhost::ScriptAction about;
+  about.run = [] {
+    int status = 0;
+    ASSERT_EQ(yrlhost::Behaviour<yrlhost::HostApi::VynUIDialogCreate>::run(
+                  1, "yrlabout", "yrlabout", yrlhost::ui_default_resource_dir().c_str()),
+              0);
+    ASSERT_EQ(yrlhost::Behaviour<yrlhost::HostApi::VynUIDialogActivate>::run(1, "yrlabout", &status), 0);
+  };
+  scenario.actions.push_back(about);
+  // The save's last step, removing the old file's second name, fails.
+  yrlhost::file_set_failure_testing_set(5);
+  std::string report;
+  EXPECT_EQ(run_scenario(scenario, report), 1);
+  const std::string first = "line 4: nothing waits for the user's action \"press yrlabout CloseButton\"";
+  EXPECT_EQ(yrlhost::script_take_failures(),
+            (std::vector<std::string>{first, "line 6: menu NoMenu / NoButton: no menu \"NoMenu\"",
+                                      "after line 6: the script ran dry while dialog \"yrlabout\" waits for the user"}));
+  EXPECT_NE(report.find("  script failure: " + first + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nscript failures: 3\nfirst failure: " + first + "\n"), std::string::npos) << report;
+  // The message box's texts, a line each.
+  EXPECT_NE(report.find("  dialog yrlabout shown: About Yrlform\n    Yrlform\n    3-D part models from 2-D drawings\n"),
+            std::string::npos)
+      << report;
+  const std::size_t said = report.find("  saved DEMO to " + saved + "; " + saved + ".");
+  ASSERT_NE(said, std::string::npos) << report;
+  EXPECT_NE(report.find(".old is left, the old " + saved + " (Input/output error)\n", said), std::string::npos) << report;
 }
 
 // A run that ends with an incomplete feature in a part (made, but with no section, so

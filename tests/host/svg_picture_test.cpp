@@ -933,7 +933,7 @@ TEST_F(PictureFiles, EveryWindowIsWrittenAndListed) {
   out = std::tmpfile();
   EXPECT_FALSE(yrlhost::window_pictures_write(dir.string(), out, error));
   std::fclose(out);
-  EXPECT_EQ(error, (dir / "window2.svg").string() + ": cannot be written");
+  EXPECT_EQ(error, (dir / "window2.svg").string() + ": cannot be replaced (Is a directory)");
 }
 
 // Fault: a picture was written in place, so that a write that failed part-way (a file-size
@@ -952,7 +952,8 @@ TEST_F(PictureFiles, APictureThatCannotBeWrittenLeavesTheEarlierOneWhole) {
   EXPECT_FALSE(yrlhost::window_pictures_write(dir.string(), out, error));
   yrlhost::file_set_failure_testing_set(-1);
   std::fclose(out);
-  EXPECT_EQ(error, (dir / "window1.svg").string() + ": cannot be written");
+  // The reason is told (it was dropped).
+  EXPECT_EQ(error, (dir / "window1.svg").string() + ": cannot be written (Input/output error)");
   std::string kept;
   ASSERT_TRUE(yrlhost::file_text_read((dir / "window1.svg").string(), kept));
   EXPECT_EQ(kept, earlier);

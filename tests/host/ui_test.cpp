@@ -12,6 +12,7 @@
 #include "host/util/host_arrays.h"
 #include "host/api/host_behaviours.h"
 #include "host/plugin/host_table.h"
+#include "host/util/events.h"
 #include "host/util/live_objects.h"
 #include "host/script/script.h"
 #include "host/ui/ui.h"
@@ -326,6 +327,31 @@ TEST_F(Ui, PressRunsTheButtonsActionWhichExitsWithItsStatus) {
   EXPECT_TRUE(yrlhost::script_failures().empty());
   // Exit outside an activation changes nothing.
   EXPECT_EQ(UI(VynUIDialogExit)(1, "yrlabout", 0), VYN_TK_GENERAL_ERROR);
+}
+
+// Fault: the report said only "dialog error shown" for the plug-in's error dialog, whose
+// text the user reads and acts on. A message box (a dialog of labels and push buttons)
+// shown is told with its title and what its shown labels say, a line each without the
+// blanks around it; another dialog by its name alone.
+TEST_F(Ui, AMessageBoxShownIsToldWithItsTitleAndText) {
+  ASSERT_EQ(create("error", "error"), 0);
+  ASSERT_EQ(UI(VynUIDialogTitleSet)(1, "error", u"PARTMODEL ERROR"), 0);
+  const std::u16string text = wide("No VIEWS defined for this drawing. \n\n Use Yrlform View Setup dialog.\n");
+  ASSERT_EQ(UI(VynUILabelTextSet)(1, "error", "label1", text.c_str()), 0);
+  Hook ok;
+  exit_on_press("error", "OK", ok, 0);
+  yrlhost::script_push(press("error", "OK"));
+  EXPECT_EQ(activate("error"), 0);
+  ASSERT_EQ(create("yrlpreferences", "yrlpreferences"), 0);
+  Hook cancel;
+  exit_on_press("yrlpreferences", "Cancel", cancel, -1);
+  yrlhost::script_push(press("yrlpreferences", "Cancel"));
+  EXPECT_EQ(activate("yrlpreferences"), -1);
+  EXPECT_EQ(yrlhost::host_events(),
+            (std::vector<std::string>{
+                "dialog error shown: PARTMODEL ERROR\nNo VIEWS defined for this drawing.\n\nUse Yrlform View Setup dialog.",
+                "user: press error OK", "dialog error closed with status 0", "dialog yrlpreferences shown",
+                "user: press yrlpreferences Cancel", "dialog yrlpreferences closed with status -1"}));
 }
 
 TEST_F(Ui, ANestedDialogTakesTheActionsUntilItExits) {

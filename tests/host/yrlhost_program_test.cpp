@@ -294,7 +294,7 @@ TEST(YrlhostProgram, PicturesOfTheWindowsAfterTheScenario) {
   std::filesystem::create_directories(picture);
   run = run_yrlhost({"--scenario", scenario.string(), "--svg", pictures.string()});
   EXPECT_EQ(run.exit_code, 2) << run.out;
-  EXPECT_NE(run.out.find("yrlhost: " + picture + ": cannot be written\n"), std::string::npos)
+  EXPECT_NE(run.out.find("yrlhost: " + picture + ": cannot be replaced (Is a directory)\n"), std::string::npos)
       << run.out;
 }
 

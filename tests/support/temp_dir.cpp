@@ -48,4 +48,11 @@ void write_file(const std::string& path, const std::string& text) {
   out << text;
 }
 
+std::map<std::string, std::string> folder_files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!entry.is_directory()) files[entry.path().filename().string()] = read_file(entry.path().string());
+  return files;
+}
+
 }  // namespace yrltest

@@ -1,6 +1,7 @@
 // A fresh temporary directory for the length of a scope.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace yrltest {
@@ -39,5 +40,7 @@ class InTempDir {
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
+// The files of a folder by name, with their bytes (not the folders' content).
+std::map<std::string, std::string> folder_files(const std::string& folder);
 
 }  // namespace yrltest

@@ -271,11 +271,13 @@ TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderFailTheHoleThatMissesThePart) 
   };
   const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
   report = yrltest::run_shipped_scenario("bracket.txt", saved, swap_picks, 1);
-  EXPECT_NE(report.find("message yrlform_msg.txt YRL_FEAT_NO_INTERSECTION: The feature does not intersect the part"),
-            std::string::npos)
-      << report;
-  EXPECT_NE(report.find("script failure: \"press yrlfeatdlg ok_btn\": \"ok_btn\" is disabled"), std::string::npos)
-      << report;
+  // The message as the user reads it, its key after it.
+  const std::size_t message = report.find("message: The feature does not intersect the part");
+  ASSERT_NE(message, std::string::npos) << report;
+  EXPECT_NE(report.find(" [YRL_FEAT_NO_INTERSECTION]\n", message), std::string::npos) << report;
+  // The hole's OK, on line 110 of the scenario, is where the run goes wrong.
+  const std::string ok_disabled = "line 110: \"press yrlfeatdlg ok_btn\": \"ok_btn\" is disabled";
+  EXPECT_NE(report.find("first failure: " + ok_disabled + "\n"), std::string::npos) << report;
   const yrlhost::StoredModel* part = yrlhost::stored_model(part_named("BRACKET"));
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(features_of_type(*part, 911), 0);
@@ -283,8 +285,7 @@ TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderFailTheHoleThatMissesThePart) 
   EXPECT_EQ(yrlhost::geom::solid_summary(part->solid).solids, 1);
   // The run's script failures are this test's to check.
   const std::vector<std::string> failures = yrlhost::script_take_failures();
-  EXPECT_NE(std::find(failures.begin(), failures.end(), "\"press yrlfeatdlg ok_btn\": \"ok_btn\" is disabled"),
-            failures.end());
+  EXPECT_NE(std::find(failures.begin(), failures.end(), ok_disabled), failures.end());
 }
 
 // Fault: changing a built feature's depth from Thru All to Blind wrote values into

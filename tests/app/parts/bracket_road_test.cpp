@@ -136,9 +136,10 @@ void BracketRoad::road(const std::string& file, const char* drawing_name, int di
       EXPECT_NEAR(s.box.min[i], lo[i], 1e-6) << i;
       EXPECT_NEAR(s.box.max[i], hi[i], 1e-6) << i;
     }
-    // Planes: the L's six sides and two ends, the left side's closing piece (the kept
-    // line of the gap sweeps its own face), the underside split by the groove (one more)
-    // and the groove's three; every other face is the hole's wall.
+    // Planes: the L's six sides and two ends (the kept line that closes the gap lies in
+    // line with the left side, and its face is one with the side's, as a CAD user sees
+    // it), the underside split by the groove (one more) and the groove's three; every
+    // other face is the hole's wall.
     int planes = 0, walls = 0;
     for (int face = 1; face <= s.faces; ++face) {
       yrlhost::geom::FaceInfo f;
@@ -154,7 +155,7 @@ void BracketRoad::road(const std::string& file, const char* drawing_name, int di
       EXPECT_NEAR(f.origin[0], 12, 1e-9);
       EXPECT_NEAR(f.origin[2], 10, 1e-9);
     }
-    EXPECT_EQ(planes, 8 + 1 + 1 + 3);
+    EXPECT_EQ(planes, 8 + 1 + 3);
     EXPECT_GE(walls, 1);
   }
 

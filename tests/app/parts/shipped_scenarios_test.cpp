@@ -1,0 +1,106 @@
+// Every road that ships in host/scenarios and builds a part, run and saved: the part is
+// one valid solid (its .brep, which the reader checks, reads back) with the faces a CAD
+// user counts on it: faces that lie on one surface and meet are one face. And the
+// plug-in's error dialog, as a road's report shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "host/geometry/geometry.h"
+#include "host/script/scenario.h"
+#include "host/store/model_store.h"
+#include "host/store/models.h"
+#include "tests/app/app_test.h"
+#include "tests/app/scenario_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Road {
+  const char* file;
+  const char* part;
+  int faces;
+  double volume;
+};
+
+const Road roads[] = {
+    // A wedge (6) with a boss on its slope (5).
+    {"aux_view.txt", "WEDGE", 11, 1516},
+    // A plate (6), a round boss on it (its side and top) and a hole through both (1).
+    {"boss_plate.txt", "BOSS_PLATE", 9, 60 * 10 * 40 + kPi * 100 * 15 - kPi * 16 * 25},
+    // Fault: the bracket, whose profile's gap is closed by a line in line with its left
+    // side, had 14 faces where the same part drawn without the gap has 13 (the side was
+    // two faces). An L (8), its underside parted by the groove (1 more), the groove (3),
+    // the hole (1).
+    {"bracket.txt", "BRACKET", 13, (40 * 5 + 5 * 25 - 10 * 3) * 20 - kPi * 9 * 5},
+    {"bracket_dxf.txt", "BRACKET", 13, (40 * 5 + 5 * 25 - 10 * 3) * 20 - kPi * 9 * 5},
+    // A flange and a hub turned about a bore: top, bottom, step, two walls and the bore.
+    {"bushing.txt", "BUSHING", 6, 163.3628},
+    // A block (6), a pocket (5), a blind hole (2).
+    {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
+    // A block (6) and two holes through it (1 each).
+    {"hole_scale.txt", "SCALED", 8, 2000 - kPi * 4 * 10 - kPi * 20},
+    {"last_page.txt", "LASTPAGE", 6, 2000},
+    {"new_session.txt", "PLATE", 6, 2000},
+    // A block (6) and a hole through it (1).
+    {"repick.txt", "REPICK", 7, 2000 - kPi * 4 * 10},
+    {"repick_built.txt", "REBUILT", 7, 2000 - kPi * 4 * 10},
+    // A solid bushing: top, bottom, step and two walls.
+    {"revolve_on_axis.txt", "SPOOL", 5, 72 * kPi},
+    {"section_scale.txt", "SECTION2", 6, 500},
+    {"section_view.txt", "SECTION", 6, 500},
+    // A stepped block (8), a slot (4), a hole on either side of the slot (2).
+    {"step_block.txt", "STEP_BLOCK", 14, (60 * 20 + 40 * 10) * 40.0 - 15 * 20 * 30 - kPi * 16 * 45},
+};
+
+class ShippedScenarios : public yrltest::AppTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(ShippedScenarios, ThePartIsOneValidSolidWithTheFacesACadUserCounts) {
+  const Road& road = GetParam();
+  ASSERT_EQ(start_app(), 0);
+  yrltest::TempDir temp;
+  const std::string report = yrltest::run_shipped_scenario(road.file, temp.file("road.drw"));
+  EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+  VynMdl part = yrlhost::host_model_find(yrlhost::model_type_part, road.part);
+  ASSERT_NE(part, nullptr) << report;
+  const yrlhost::geom::SolidSummary live = yrlhost::geom::solid_summary(yrlhost::stored_model(part)->solid);
+  EXPECT_EQ(live.solids, 1);
+  EXPECT_EQ(live.faces, road.faces);
+  EXPECT_NEAR(live.volume, road.volume, 1e-6 * road.volume);
+  yrlhost::geom::Shape saved;
+  ASSERT_EQ(yrlhost::geom::brep_read(temp.file(std::string(road.part) + ".brep"), saved), yrlhost::geom::Status::ok);
+  EXPECT_EQ(yrlhost::geom::solid_summary(saved).faces, road.faces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ShippedScenarios, ::testing::ValuesIn(roads),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           std::erase(name, '_');
+                           return name;
+                         });
+
+// Fault: the report said only "dialog error shown" when the plug-in refused a command
+// with its error dialog. A feature asked for before View Setup: the report shows the
+// dialog's title and text, and the scenario's next line answers it.
+TEST_F(ShippedScenarios, TheReportShowsTheErrorDialogTheUserAnswers) {
+  ASSERT_EQ(start_app(), 0);
+  yrlhost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse("drawing DEMO\nmenu YrlFeatMenuBar YrlFProtrusion\npress error OK\n", "",
+                                      scenario, error))
+      << error;
+  int code = -1;
+  const std::string report = yrltest::scenario_report(scenario, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(report.find("  dialog error shown: PARTMODEL ERROR\n    No VIEWS defined for this drawing.\n\n"
+                        "    Use Yrlform View Setup dialog.\n  user: press error OK\n"),
+            std::string::npos)
+      << report;
+}
+
+}  // namespace

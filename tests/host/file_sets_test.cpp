@@ -1,0 +1,346 @@
+// A drawing's save: its file, its part's and the part's solid put in place as one set.
+// Whatever fails, once or twice, and wherever the process ends, no old file is lost, and a
+// folder that is not as the last save left it is named file by file; the next open puts
+// an unfinished save back. Any name the file system takes saves again; a save through a
+// link writes the file the link leads to.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/files/file_set.h"
+#include "host/files/model_files.h"
+#include "host/util/events.h"
+#include "tests/host/feature_test.h"
+#include "tests/support/temp_dir.h"
+
+namespace yrltest {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// The three files of the save, as the folder must hold them after a save that worked or
+// one that was undone.
+const std::vector<std::string> set_names = {"d.drw", "BLOCK.prt", "BLOCK.brep"};
+
+class Saves : public FeatureTest {
+ protected:
+  void SetUp() override {
+    FeatureTest::SetUp();
+    // Hundreds of saves: flushing each to the disk would take seconds and show nothing.
+    yrlhost::file_set_flush_testing_set(false);
+    std::string error;
+    drawing = yrlhost::host_model_create(yrlhost::model_type_drawing, "D", error);
+    ASSERT_NE(drawing, nullptr) << error;
+    ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSolidAdd>(table)(1, drawing, part), ok);
+    block();
+    ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
+    old = folder_files(dir);
+    ASSERT_EQ(old.size(), 3u);
+    // The next save differs in every file: a sheet more, a cut more and its solid.
+    int sheet = 0;
+    ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSheetCreate>(table)(1, drawing, &sheet), ok);
+    made_sketched(extrude(FRONT, through_all(), true), rect2d(2, 2, 4, 4));
+    ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
+    fresh = folder_files(dir);
+    ASSERT_EQ(fresh.size(), 3u);
+    for (const std::string& name : set_names) ASSERT_NE(fresh.at(name), old.at(name)) << name;
+    restore(old);
+  }
+
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+
+  // Saves the drawing to `to` in a process of its own that ends at the step given, as a
+  // process killed there would: 0 when it ended there, 3 when the save ran to its end
+  // before the step, 4 when it failed.
+  int save_ended_at(int step, const std::string& to, bool no_links = false) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      yrlhost::file_set_failure_testing_set(-1, no_links);
+      yrlhost::file_set_end_testing_set(step);
+      std::string error;
+      ::_exit(yrlhost::host_model_save(drawing, to, error) ? 3 : 4);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  // The folder holds these files and nothing else.
+  void restore(const Files& files) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
+    for (const auto& [name, bytes] : files) write_file(file(name), bytes);
+  }
+
+  // What the folder holds that a message must name: each file of the set that is not as
+  // `as` has it, and each other file.
+  std::vector<std::string> unlike(const Files& as) const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : folder_files(dir))
+      if (!as.count(name) || as.at(name) != bytes) names.push_back(name);
+    for (const auto& [name, bytes] : as)
+      if (!std::filesystem::exists(file(name))) names.push_back(name);
+    return names;
+  }
+
+  TempDir temp;
+  const std::string dir = temp.path();
+  const std::string path = file("d.drw");
+  VynMdl drawing = nullptr;
+  Files old, fresh;
+};
+
+// Fault: a failed put-back was ignored and its kept old file deleted: with hard links,
+// the new .prt placed, the .brep failing, the old .prt failing to go back, the old .prt
+// was gone and the folder mixed two saves under a message that named the .brep alone.
+// Every step of a save (each file written, the journal, each old file kept, each file
+// placed, the journal removed, each kept file removed, and each step that undoes the set)
+// is made to fail alone and with every later step: a save that fails leaves every old
+// file in place or, named in the message, where it lies; every file of the folder that
+// differs from the last save is named, a mix of two saves as such; and the next open of
+// its files puts the last save back whole. A save that works leaves the new files, and
+// names what it could not remove.
+TEST_F(Saves, NoSingleOrDoubleFailureLosesAnOldFileOrHidesWhatIsLeft) {
+  for (bool no_links : {false, true}) {
+    SCOPED_TRACE(no_links ? "without hard links" : "with hard links");
+    int singles = 0, doubles = 0;
+    for (int first = 0;; ++first) {
+      bool reached = true;
+      for (int second = first;; ++second) {
+        SCOPED_TRACE("steps " + std::to_string(first) + " and " + std::to_string(second));
+        restore(old);
+        yrlhost::file_set_failure_testing_set(first, no_links, second == first ? -1 : second);
+        std::string error, notes;
+        const bool saved = yrlhost::host_model_save(drawing, path, error, &notes);
+        const int steps = yrlhost::file_set_steps();
+        yrlhost::file_set_failure_testing_set(-1);
+        if (steps <= second) {
+          reached = second != first;
+          break;
+        }
+        (second == first ? singles : doubles)++;
+        const std::string& said = saved ? notes : error;
+        auto named = [&](const std::string& name) { return said.find(file(name)) != std::string::npos; };
+        if (saved) {
+          // Only a kept old file that could not be removed: the new files are in place.
+          for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), fresh.at(name)) << name;
+          for (const std::string& name : unlike(fresh)) {
+            EXPECT_TRUE(name.ends_with(".old")) << name;
+            EXPECT_TRUE(named(name)) << name << ": " << said;
+          }
+          if (second == first) {
+            EXPECT_NE(said.find("(Input/output error)"), std::string::npos) << said;
+          }
+          continue;
+        }
+        bool starts_with_a_file = false;
+        for (const std::string& name : set_names) starts_with_a_file |= error.starts_with(file(name) + ": ");
+        EXPECT_TRUE(starts_with_a_file) << error;
+        const Files now = folder_files(dir);
+        // Every old file is in place, or named and kept under a name the message gives.
+        for (const std::string& name : set_names) {
+          if (now.count(name) && now.at(name) == old.at(name)) continue;
+          EXPECT_TRUE(named(name)) << name << ": " << error;
+          bool kept = false;
+          for (const auto& [other, bytes] : now) kept |= bytes == old.at(name) && named(other);
+          EXPECT_TRUE(kept) << name << ": " << error;
+        }
+        bool mixed = false;
+        for (const std::string& name : set_names) mixed |= now.count(name) && now.at(name) == fresh.at(name);
+        EXPECT_EQ(error.find("the files mix two saves") != std::string::npos, mixed) << error;
+        for (const std::string& name : unlike(old)) EXPECT_TRUE(named(name)) << name << ": " << error;
+        // A single failure leaves nothing behind.
+        if (second == first) {
+          EXPECT_EQ(unlike(old), std::vector<std::string>{}) << error;
+        }
+        // What is left is put back before the files are read again: the last save whole,
+        // and only files the journal did not list (a temporary file from before it was
+        // written) stay, named.
+        std::vector<std::string> recovered;
+        EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, recovered));
+        std::string told;
+        for (const std::string& note : recovered) told += note + "\n";
+        for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name << told;
+        for (const std::string& name : unlike(old)) EXPECT_NE(told.find(file(name)), std::string::npos) << name << told;
+      }
+      if (!reached) break;
+    }
+    // Three files written, the journal, three kept, three placed, the journal removed and
+    // three kept files removed.
+    EXPECT_EQ(singles, 14);
+    EXPECT_GT(doubles, singles);
+  }
+}
+
+// Fault: a save ended between its renames (the process killed) left a new .prt beside the
+// old .drw and .brep, and opening the drawing read the mix without a word. The process is
+// ended at every step of a save in turn: the next look at the files before a read puts
+// the last save back whole while the set was not in place, and keeps the new one once it
+// was, naming the kept files that it left; the open of the drawing says so in the events
+// and reads one save.
+TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
+  int ended = 0;
+  for (bool no_links : {false, true}) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links"));
+      restore(old);
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) break;  // the save ran to its end before the step
+      ASSERT_EQ(ended_as, 0);
+      ++ended;
+      std::vector<std::string> notes;
+      EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
+      std::string told;
+      for (const std::string& note : notes) told += note + "\n";
+      const bool in_place = read_file(file("d.drw")) == fresh.at("d.drw");
+      const Files& whole = in_place ? fresh : old;
+      for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), whole.at(name)) << name << told;
+      for (const std::string& name : unlike(whole)) EXPECT_NE(told.find(file(name)), std::string::npos) << name << told;
+    }
+  }
+  EXPECT_EQ(ended, 2 * 14);
+
+  // Ended after the part's file was placed: opening the drawing (out of session) puts the
+  // last save back, says so, and reads it.
+  restore(old);
+  ASSERT_EQ(save_ended_at(8, path), 0);  // 3 written, the journal, 3 kept, the .prt placed
+  EXPECT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
+  EXPECT_EQ(read_file(file("d.drw")), old.at("d.drw"));
+  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
+  ASSERT_TRUE(yrlhost::host_model_erase(part));
+  yrlhost::events_testing_reset();
+  std::string error;
+  VynMdl opened = yrlhost::host_model_open(path, error);
+  ASSERT_NE(opened, nullptr) << error;
+  const std::vector<std::string> events = yrlhost::host_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_NE(events[0].find(": a save that did not finish was undone, the old " + file("BLOCK.prt")), std::string::npos)
+      << events[0];
+  for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name;
+  VynMdl reopened = yrlhost::host_model_find(yrlhost::model_type_part, "BLOCK");
+  ASSERT_NE(reopened, nullptr);
+  std::string lines;
+  for (const std::string& line : yrlhost::host_model_lines(reopened)) lines += line + "\n";
+  EXPECT_EQ(lines, old.at("BLOCK.prt"));
+}
+
+// A journal is taken only as a save writes it: its names beside their targets. One that
+// names a file elsewhere as a target's kept file, or a kept file of another name, is no
+// save's to undo and is left, told as a file beside the target; a file that took a new
+// target's name after the save (of another device and inode) is never removed. A target
+// whose name holds a blank, a '%' and a line break is put back like any other.
+TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
+  restore(old);
+  const std::string victim = temp.file("victim.txt");
+  write_file(victim, "mine\n");
+  const std::string odd_name = file("d.drw.AAAAAA.save"), other_name = file("d.drw.BBBBBB.save");
+  write_file(odd_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + victim + " -\n");
+  write_file(other_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + file("other.CCCCCC.old") + " -\n");
+  write_file(file("other.CCCCCC.old"), "kept\n");
+  // A new file placed by a save, whose name another file took since.
+  write_file(file("d.drw.DDDDDD.save"),
+             "yrlhost-save-set 1\n" + file("new.prt") + " " + file("new.prt.EEEEEE") + " - 1:1\n");
+  write_file(file("new.prt"), "not the save's\n");
+  std::vector<std::string> notes;
+  EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("new.prt")}, notes));
+  std::string told;
+  for (const std::string& note : notes) told += note + "\n";
+  EXPECT_EQ(read_file(victim), "mine\n");
+  EXPECT_EQ(read_file(file("other.CCCCCC.old")), "kept\n");
+  EXPECT_EQ(read_file(file("new.prt")), "not the save's\n");
+  for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(file("d.drw.DDDDDD.save")));
+  EXPECT_NE(told.find(file("d.drw") + ": an earlier save left " + odd_name + ", " + other_name + " beside it"),
+            std::string::npos)
+      << told;
+
+  // Ended after the part's file was placed, a drawing of an odd name comes back whole.
+  restore(old);
+  const std::string odd = file("a b%25\nc.drw");
+  write_file(odd, old.at("d.drw"));
+  ::unlink(path.c_str());
+  ASSERT_EQ(save_ended_at(8, odd), 0);
+  EXPECT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
+  notes.clear();
+  EXPECT_TRUE(yrlhost::file_set_recover({odd}, notes));
+  EXPECT_EQ(read_file(odd), old.at("d.drw"));
+  EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
+  EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
+  EXPECT_EQ(folder_files(dir).size(), 3u);
+}
+
+// Fault: a drawing whose file name had 245 to 248 bytes saved once and never again (its
+// kept name, "<name>.XXXXXX.old", passed the limit of 255), one of 249 to 255 never. The
+// names beside a file are cut to fit: every length up to the limit saves, and saves
+// again, leaving nothing beside the three files; a name of two-byte characters is cut at
+// a whole character.
+TEST_F(Saves, AnyNameTheFileSystemTakesSavesAndSavesAgain) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 20);
+  std::vector<std::string> names;
+  for (long length : {most - 11, most - 10, most - 7, most - 6, most - 1, most})
+    names.push_back(std::string(static_cast<std::size_t>(length) - 4, 'd') + ".drw");
+  std::string wide;
+  while (static_cast<long>(wide.size()) + 2 + 4 <= most) wide += "\xc3\xa9";  // e acute
+  names.push_back(wide + ".drw");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    restore({});
+    std::string error;
+    for (int save = 0; save < 2; ++save) {
+      EXPECT_TRUE(yrlhost::host_model_save(drawing, file(name), error)) << error;
+      EXPECT_EQ(folder_files(dir).size(), 3u);
+      EXPECT_EQ(read_file(file(name)), fresh.at("d.drw"));
+    }
+  }
+}
+
+// Fault: a save through a symbolic link replaced the link with a file, left the file it
+// led to with the old drawing, and wrote the part's files beside the link. The save
+// writes the file the link leads to, and the part's files beside that file; the link
+// stays, and opening the drawing through it reads them. A loop of links is refused, with
+// nothing written; a link to a file not there yet makes it.
+TEST_F(Saves, ASaveThroughALinkWritesTheFileItLeadsTo) {
+  restore({});
+  const std::string real = file("real");
+  std::filesystem::create_directory(real);
+  for (const auto& [name, bytes] : old) write_file(real + "/" + name, bytes);
+  std::filesystem::create_symlink("real/d.drw", file("link.drw"));
+  std::string error;
+  ASSERT_TRUE(yrlhost::host_model_save(drawing, file("link.drw"), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(file("link.drw")));
+  EXPECT_EQ(std::filesystem::read_symlink(file("link.drw")), "real/d.drw");
+  EXPECT_EQ(folder_files(real), fresh);
+  EXPECT_EQ(folder_files(dir), (Files{{"link.drw", fresh.at("d.drw")}}));
+
+  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
+  ASSERT_TRUE(yrlhost::host_model_erase(part));
+  ASSERT_NE(yrlhost::host_model_open(file("link.drw"), error), nullptr) << error;
+  VynMdl reopened = yrlhost::host_model_find(yrlhost::model_type_part, "BLOCK");
+  ASSERT_NE(reopened, nullptr);
+  std::string lines;
+  for (const std::string& line : yrlhost::host_model_lines(reopened)) lines += line + "\n";
+  EXPECT_EQ(lines, fresh.at("BLOCK.prt"));
+  drawing = yrlhost::host_model_find(yrlhost::model_type_drawing, "D");
+  ASSERT_NE(drawing, nullptr);
+
+  std::filesystem::create_symlink("b.drw", file("a.drw"));
+  std::filesystem::create_symlink("a.drw", file("b.drw"));
+  EXPECT_FALSE(yrlhost::host_model_save(drawing, file("a.drw"), error));
+  EXPECT_EQ(error, file("a.drw") + ": Too many levels of symbolic links");
+  EXPECT_TRUE(std::filesystem::is_symlink(file("a.drw")));
+  EXPECT_EQ(folder_files(real), fresh);
+
+  std::filesystem::create_symlink("real/new.drw", file("new.drw"));
+  ASSERT_TRUE(yrlhost::host_model_save(drawing, file("new.drw"), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(file("new.drw")));
+  EXPECT_EQ(read_file(real + "/new.drw"), fresh.at("d.drw"));
+}
+
+}  // namespace
+}  // namespace yrltest
