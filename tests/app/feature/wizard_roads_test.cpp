@@ -474,6 +474,25 @@ TEST_F(WizardRoad, HoleDistancesAtADrawingScaleOfTwo) {
   EXPECT_GE(right, 1);
 }
 
+// Fault: every member of a view moved its reference point, so the centre lines drawn 2
+// past the block in FRONT and TOP (the views declared by boxes around them, as the guide
+// says) built it at y 2 to 12 and z 2 to 32 with the hole 12 from its left face: the
+// same volume and faces, and exit 0. Centre lines are annotations: the block stands at
+// the origin and the hole 10 from its left face, 15 from its back, as the scenario's
+// own checks of its material say.
+TEST_F(WizardRoad, CentreLinesPastTheOutlineDoNotMoveThePart) {
+  const yrlhost::StoredModel* part = road("centre_lines.txt", "CENTRES", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
+  EXPECT_NEAR(s.volume, 40 * 10 * 30 - kPi * 3 * 3 * 10, 1e-6);
+  const double lo[3] = {0, 0, 0}, hi[3] = {40, 10, 30};
+  expect_box(s, lo, hi);
+  expect_hole_along_y(*part, 3, 10, 15);
+  EXPECT_NE(report.find("part CENTRES: (7.5, 5, 15) lies outside its material, as checked"), std::string::npos)
+      << report;
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
