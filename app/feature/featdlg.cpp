@@ -142,7 +142,9 @@ int YrlExtDlgSketchPlaneValidate(YrlExtDlgInfo* dlg) {
   const YrlFeatInfo* info = dlg->info;
   int kind = info->sketch.view_kind;
   bool non_ortho = kind == YRL_VIEW_SECTION || kind == YRL_VIEW_AUXILIARY;
-  bool complete = line_or_single_view(info) || (non_ortho && info->plane.plane.id > 0);
+  // A plane chosen for the view the profile had before shows nothing of its view now.
+  bool complete = YrlFeatInfoSketchPlaneFitsProfile(info) &&
+                  (line_or_single_view(info) || (non_ortho && info->plane.plane.id > 0));
   set_flag(dlg, complete);
   return VYN_TK_NO_ERROR;
 }

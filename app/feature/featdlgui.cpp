@@ -375,9 +375,37 @@ void material_side_label(YrlExtDlgInfo* dlg) {
   YrlExtDlgLabelSet(dlg, "ftype_label", text);
 }
 
+// The plane's step row of the table, -1 when the type has none.
+int plane_step(const YrlExtDlgInfo* dlg) {
+  for (int i = 0; i < dlg->count; ++i)
+    if (dlg->steps[i].validate == YrlExtDlgSketchPlaneValidate) return i;
+  return -1;
+}
+
+// After a pick that sets the profile's view (a profile, a hole's circle, datum point
+// entities): a sketch plane chosen for another view shows nothing of this one. It is
+// forgotten with the datum plane made for it and the feature built on it, and its step
+// is to be done again (on its page a single view's or a section view's plane is chosen
+// afresh, as the automatic pick does).
+void other_view_plane_forget(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  const bool chosen = info->plane.plane.id >= 1 || info->plane.line_item.id >= 1 || info->sketch.created_plane.id >= 1;
+  if (!chosen || YrlFeatInfoSketchPlaneFitsProfile(info)) return;
+  built_feature_forget(info);
+  plane_highlight(dlg, -1);
+  YrlFeatInfoSktPlaneDtmDelete(info);
+  YrlFeatInfoSketchPlaneReset(info);
+  text_set(dlg, "skt_plane_txt", "");
+  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
+  enable(dlg, "skt_plane_clear_btn", false);
+  const int step = plane_step(dlg);
+  if (step >= 0) dlg->steps[step].complete = 0;
+}
+
 void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   if (YrlFeatInfoSketchReferencesGet(info) == VYN_TK_NO_ERROR) YrlExtDlgSketchProfilePanelSet(dlg);
+  other_view_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
   if (feature_exists(info) && YrlExtDlgSketchProfileValidate(dlg)) {
     YrlFeatInfoSketchAddAndRedefine(info, &info->feature, info->type, &info->tree);
@@ -562,7 +590,8 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       // view's is the plane through its cutting line (found or made, once).
       enable(dlg, "skt_plane_btn", false);
       enable(dlg, "skt_plane_clear_btn", false);
-      bool ok = kind == YRL_VIEW_AUXILIARY || info->plane.plane.id >= 1 ||
+      bool ok = kind == YRL_VIEW_AUXILIARY ||
+                (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info)) ||
                 YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
       if (ok) {
         sketch_plane_panel(dlg);
@@ -650,6 +679,7 @@ void YrlExtDlgCBHolePrfPick(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   if (YrlFeatInfoHoleProfileSelect(info) == VYN_TK_NO_ERROR) {
     built_feature_forget(info);
+    other_view_plane_forget(dlg);
     char text[96] = " ";
     if (info->hole.item.id > 0)
       std::snprintf(text, sizeof text, "%s id: %d ( %s )", info->hole.circle_flag == 2 ? "Circle" : "Arc",
@@ -692,6 +722,7 @@ void YrlExtDlgCBDpntEntPick(char*, char*, void* app_data) {
   VynWindowRefresh(dlg->drawing_window);
   if (YrlFeatInfoDatumPointRefSelect(dlg->info) == VYN_TK_NO_ERROR) {
     built_feature_forget(dlg->info);
+    other_view_plane_forget(dlg);
     YrlExtDlgDpntEntPanelSet(dlg);
     datum_points_draw(dlg->info);
   }

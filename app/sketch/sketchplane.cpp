@@ -305,6 +305,7 @@ int YrlFeatInfoSketchPlaneAutoSelect(YrlFeatInfo* info) {
   info->plane.line_item = VynModelitem{};
   info->sketch.created_plane = VynModelitem{};
   info->plane.plane = item;
+  info->plane.profile_view = profile_view;
   return VYN_TK_NO_ERROR;
 }
 
@@ -601,6 +602,7 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   info->plane.plane = found ? plane : info->sketch.created_plane;
   info->plane.ref_view_id = line_view;
   info->plane.line_item = line_item;
+  info->plane.profile_view = profile_view;
   return status;
 }
 
@@ -860,6 +862,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
       s.offset = 0.0;
       info->plane.plane = item;
       info->plane.ref_view_id = cut_view;
+      info->plane.profile_view = info->sketch.view_id;
       s.rotation = rotation_fold(90, s.rotation_matrix);  // a section view's is fixed
       return VYN_TK_NO_ERROR;
     }
@@ -1045,6 +1048,7 @@ int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
   s.offset = 0.0;
   info->plane.plane = face;
   info->plane.ref_view_id = cut_view;
+  info->plane.profile_view = s.view_id;
   // The view's turn, the cutting line's angle to the sheet's x axis, kept with the
   // sketch (the placement above already carries the view's points as they are drawn).
   double drawn[3] = {b[0] - a[0], b[1] - a[1], 0};

@@ -91,6 +91,55 @@ TEST(FeatDlgDepthStep, CompletesByDepthTypeAndValue) {
   }
 }
 
+// The sketch plane's step: a picked line of a view, or with one view declared a plane
+// set, or for a section or auxiliary profile a plane set; and always a plane chosen for
+// the profile's view as it is now (view 2, or the section's 10).
+TEST(FeatDlgSketchPlaneStep, CompletesWithAPlaneChosenForTheProfilesView) {
+  struct Case {
+    const char* name;
+    int views;
+    int kind;  // of the profile's view
+    int line;
+    int line_view;
+    int plane;
+    int chosen_for;
+    int complete;
+  } cases[] = {
+      {"a line picked", 2, 1, 5, 1, 9, 2, 1},
+      {"a line of no view", 2, 1, 5, -1, 9, 2, 0},
+      {"one view, its plane", 1, 1, 0, -1, 9, 2, 1},
+      {"several views, a plane and no line", 2, 1, 0, -1, 9, 2, 0},
+      {"one view, no plane", 1, 1, 0, -1, 0, 2, 0},
+      {"a section's plane", 2, 2, 0, -1, 9, 10, 1},
+      {"an auxiliary view's plane", 2, 3, 0, -1, 9, 10, 1},
+      {"a section, no plane", 2, 2, 0, -1, 0, 10, 0},
+      // Fault: a plane chosen for the view the profile had before completed the step, and
+      // the feature was built on it.
+      {"a line picked for another view", 2, 1, 5, 1, 9, 3, 0},
+      {"one view, a plane for another", 1, 1, 0, -1, 9, 3, 0},
+      {"a section's plane for another section", 2, 2, 0, -1, 9, 11, 0},
+      {"a plane for no view", 2, 2, 0, -1, 9, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YrlFeatInfo info{};
+    info.type = YRL_FEAT_EXTRUDE;
+    info.draw.view_count = c.views;
+    info.sketch.view_kind = c.kind;
+    info.sketch.view_id = c.kind == 1 ? 2 : 10;
+    info.plane.line_item.id = c.line;
+    info.plane.ref_view_id = c.line_view;
+    info.plane.plane.id = c.plane;
+    info.plane.profile_view = c.chosen_for;
+    YrlExtDlgInfo dlg{};
+    dlg.info = &info;
+    ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+    dlg.current = 2;
+    EXPECT_EQ(YrlExtDlgSketchPlaneValidate(&dlg), 0);
+    EXPECT_EQ(dlg.steps[2].complete, c.complete);
+  }
+}
+
 // Each type gets its table and title; every flag starts clear; a type outside 1 to 8
 // leaves the state as it was.
 TEST(FeatDlgSteps, TablesByType) {

@@ -493,6 +493,48 @@ TEST_F(WizardRoad, CentreLinesPastTheOutlineDoNotMoveThePart) {
       << report;
 }
 
+// Fault: a profile picked again in another view kept the sketch plane chosen for the old
+// one: the block's profile changed to TOP's circle was rebuilt at once as a cylinder
+// along FRONT's direction on FRONT's plane, OK on, exit 0; datum point entities picked
+// again in TOP landed on FRONT's plane the same way. The plane's page asks again (no
+// feature stands meanwhile, OK is off), and the picks build where TOP draws them.
+TEST_F(WizardRoad, AProfilePickedInAnotherViewAsksForItsPlaneAgain) {
+  auto plane_asked_again = [] {
+    EXPECT_FALSE(component("ok_btn").enabled);
+    const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->info->feature.id, 0);
+    EXPECT_EQ(dlg->info->plane.line_item.id, 0);
+  };
+  const yrlhost::StoredModel* part =
+      road("repick_view.txt", "REPICKVIEW", {{"press yrlfeatdlg next_btn", 4, plane_asked_again},
+                                             {"press yrlfeatdlg next_btn", 8, plane_asked_again}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
+  EXPECT_NEAR(s.volume, kPi * 2 * 2 * 10, 1e-6);
+  const double lo[3] = {8, 0, 3}, hi[3] = {12, 10, 7};
+  expect_box(s, lo, hi);
+  expect_datum_points(*part, {{0, 0, 10}, {20, 0, 10}, {20, 0, 0}});
+  EXPECT_EQ(features_of_type(*part, 923), 3);  // no datum plane made for the first picks stays
+}
+
+// Fault: a profile moved from one section view to another kept the first one's plane
+// (its page skipped the automatic pick once a plane was set): B_B's rectangle was built
+// at A_A's cutting line, z 5 to 15, and the run ended clean. The plane made for A_A goes
+// and B_B's is made: the block stands from z 8 to 18, and the part keeps one datum plane
+// of the run's.
+TEST_F(WizardRoad, AProfileMovedToAnotherSectionStandsAtItsCuttingLine) {
+  const yrlhost::StoredModel* part = road("section_repick.txt", "SECREPICK", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
+  EXPECT_NEAR(s.volume, 500, 1e-6);
+  const double lo[3] = {0, 0, 8}, hi[3] = {10, 5, 18};
+  expect_box(s, lo, hi);
+  EXPECT_EQ(features_of_type(*part, 923), 4);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
