@@ -90,6 +90,10 @@ int always_complete(YrlExtDlgInfo* dlg) {
 
 const VynWchar YrlExtDlgMsgFile[] = u"transition_msg.txt";
 
+const char* YrlExtDlgNameField(const YrlFeatInfo* info) {
+  return info->type >= YRL_FEAT_DATUM_CURVE ? "dtm_fname_txt" : info->type == YRL_FEAT_HOLE ? "hole_fname_txt" : "fname_txt";
+}
+
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text) {
   VynWchar wide[VYN_PATH_SIZE];
   vek::strtows_bounded(wide, VYN_PATH_SIZE, text);
@@ -184,11 +188,14 @@ int YrlExtDlgDepthRefValidate(YrlExtDlgInfo* dlg) {
 
 namespace {
 
-// The steps whose picks the feature is built from: checked again on every validation,
-// wherever the user is, since a section failure, a cleared axis or a deleted sketch
-// plane takes away what such a step once had. The others are read as they were left.
+// The steps whose picks and choices the feature is built from: checked again on every
+// validation, wherever the user is, since a section failure, a cleared axis, a deleted
+// sketch plane or a profile of another view takes away what such a step once had, and
+// a sub-type change may leave a depth the new type does not take (Thru All on a
+// protrusion). The others are read as they were left.
 bool rechecked(const YrlExtDlgStep& step) {
-  return step.validate == YrlExtDlgSketchProfileValidate || step.validate == YrlExtDlgSketchPlaneValidate;
+  return step.validate == YrlExtDlgSketchProfileValidate || step.validate == YrlExtDlgSketchPlaneValidate ||
+         step.validate == YrlExtDlgDepthRefValidate;
 }
 
 // Runs the validate function of step i on its own row (it writes the current row).
@@ -242,8 +249,7 @@ int YrlExtDlgFeatCreate(YrlExtDlgInfo* dlg) {
     if (info->feature.id > 0) {
       char name[32];
       vek::wstostr_bounded(name, sizeof name, info->name);
-      const char* field = info->type >= 4 ? "dtm_fname_txt" : info->type == YRL_FEAT_HOLE ? "hole_fname_txt" : "fname_txt";
-      VynUIInputpanelStringSet(dlg->name, field, name);
+      VynUIInputpanelStringSet(dlg->name, YrlExtDlgNameField(info), name);
     }
     part_window_highlight(dlg, info->feature, 19);
   }

@@ -325,6 +325,21 @@ int option_rows_set(const YrlExtDlgInfo* dlg, const char* menu, const char* cons
 
 // ---- Names ---------------------------------------------------------------------------
 
+// After a sub-type change of the built feature: unless the user named it, it takes the
+// host's name of its new type (a protrusion is no "CUT31").
+void type_name_follow(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  if (info->name_given || !feature_exists(info)) return;
+  VynName name = {};
+  if (VynModelitemDefaultnameGet(&info->feature, name) != VYN_TK_NO_ERROR ||
+      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR)
+    return;
+  std::memcpy(info->name, name, sizeof name);
+  char narrow[32];
+  vek::wstostr_bounded(narrow, sizeof narrow, name);
+  text_set(dlg, YrlExtDlgNameField(info), narrow);
+}
+
 // Empties a name that another feature of the part already has, after telling the user.
 void name_check(YrlExtDlgInfo* dlg, const char* field) {
   YrlFeatInfo* info = dlg->info;
@@ -349,6 +364,7 @@ void name_read(YrlExtDlgInfo* dlg, const char* field) {
   vek::strtows_bounded(info->name, sizeof info->name / sizeof info->name[0], text != nullptr ? text : "");
   VynStringFree(text);
   name_check(dlg, field);
+  info->name_given = info->name[0] != 0;
   if (info->name[0] != 0 && feature_exists(info)) VynModelitemNameSet(&info->feature, info->name);
 }
 
@@ -978,9 +994,20 @@ void YrlExtDlgCBSubTypeActivate(char*, char*, void* app_data) {
   }
   dlg->current = saved;
   YrlExtDlgDepthTypeListSet(dlg);
+  // A name the host gave belongs to the old type ("CUT31"): unless the user typed one,
+  // the feature is named afresh.
+  if (!info->name_given) info->name[0] = 0;
   if (feature_exists(info)) {
-    YrlFeatElemtreeFeatTypeSet(info);
-    feature_redefine(dlg);
+    if (depth_step_complete(dlg)) {
+      YrlFeatElemtreeFeatTypeSet(info);
+      feature_redefine(dlg);
+      type_name_follow(dlg);
+    } else {
+      // A depth the new type does not take (a cut's Thru All on a protrusion): the host
+      // would build it all the same. The feature goes, and OK stays off, until the depth
+      // page has a depth the type takes.
+      built_feature_forget(info);
+    }
   }
   YrlExtDlgValidate(dlg);
 }

@@ -100,6 +100,7 @@ struct YrlFeatInfo {
   int type;
   int sub_type;
   VynName name;
+  int name_given;  // the user typed the name; the host's own name follows the feature's type
   YrlDrawInfo draw;
   YrlPartInfo part;
   YrlSketchValInfo sketch;

@@ -861,6 +861,55 @@ TEST_F(FeatDlgWizard, CutThroughAllOnAPartWithASolid) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a built cut switched to a protrusion kept the name the host gave the cut
+// (CUT<id>). With a depth both take (Blind 2 of a rectangle that stands half out of the
+// block) the feature is redefined in place and named as a protrusion; a name the user
+// typed stays through the switch.
+class FeatDlgSubTypeNames : public FeatDlgWizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FeatDlgSubTypeNames, ASubTypeChangeRenamesTheFeatureUnlessTheUserNamedIt) {
+  const bool typed = GetParam();
+  {
+    YrlFeatInfo first;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
+    first.extent.depth_type = YRL_DEPTH_BLIND;
+    first.extent.depth = 20;
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
+    YrlFeatInfoEnd(&first);
+    line_entity(11, {8, 1, 0}, {12, 1, 0});
+    line_entity(12, {12, 1, 0}, {12, 3, 0});
+    line_entity(13, {12, 3, 0}, {8, 3, 0});
+    line_entity(14, {8, 3, 0}, {8, 1, 0});
+    for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
+    user("press yrlfeatdlg ftype_btn");
+    if (typed) user("type yrlfeatdlg fname_txt BORE");
+    to_depth("2");
+    int id = 0;
+    check([&] {
+      id = info.feature.id;
+      EXPECT_NEAR(volume(), 1000 - 8, 1e-6);
+      EXPECT_EQ(component("fname_txt").value, typed ? "BORE" : "CUT" + std::to_string(id));
+    });
+    for (int i = 0; i < 3; ++i) user("press yrlfeatdlg prev_btn");
+    user("press yrlfeatdlg ftype_btn");
+    check([&] {
+      EXPECT_EQ(info.feature.id, id);
+      EXPECT_NEAR(volume(), 1000 + 8, 1e-6);
+      const std::string name = typed ? "BORE" : "PROTRUSION" + std::to_string(id);
+      EXPECT_EQ(component("fname_txt").value, name);
+      EXPECT_EQ(yrlhost::stored_model(part)->features.back().name, std::u16string(name.begin(), name.end()));
+    });
+    user("press yrlfeatdlg ok_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostsOrTyped, FeatDlgSubTypeNames, ::testing::Bool());
+
 // A section that cannot be solved when the feature is built: "SECTION CREATION FAILURE",
 // the feature is deleted, and once a new sketch plane is picked the next ready state
 // builds a new feature.

@@ -535,6 +535,29 @@ TEST_F(WizardRoad, AProfileMovedToAnotherSectionStandsAtItsCuttingLine) {
   EXPECT_EQ(features_of_type(*part, 923), 4);
 }
 
+// Fault: a cut built through all and switched to a protrusion on the first page was
+// redefined as a protrusion through all (the depth page keeps the list of a protrusion,
+// Until and Blind, while the record said All), OK stayed on, and the part kept it named
+// CUT31. The depth is checked again: the cut goes and OK is off until Blind 4 (turned to
+// the back) builds the boss behind the block, named as a protrusion.
+TEST_F(WizardRoad, ACutTurnedIntoAProtrusionTakesADepthOfAProtrusion) {
+  const yrlhost::StoredModel* part = road("cut_to_protrusion.txt", "CUTPROT", {
+      {"press yrlfeatdlg next_btn", 7, [] {
+         EXPECT_FALSE(component("ok_btn").enabled);
+         const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+         ASSERT_NE(dlg, nullptr);
+         EXPECT_EQ(dlg->info->feature.id, 0);
+         EXPECT_EQ(component("depth_type_list").names, (std::vector<std::string>{"Until", "Blind"}));
+         EXPECT_NEAR(volume_of("CUTPROT"), 2000, 1e-6);
+       }}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  ASSERT_EQ(features_of_type(*part, 917), 2);
+  const std::u16string boss = part->features.back().name;
+  EXPECT_EQ(boss.rfind(u"PROTRUSION", 0), 0u) << std::string(boss.begin(), boss.end());
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 + 10 * 4 * 4, 1e-6);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
