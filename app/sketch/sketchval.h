@@ -98,11 +98,17 @@ struct YrlSketchValInfo {
   double aux_to_part[4][4];
   // A section profile view: section_placed set once its cutting line is known;
   // section_line holds the line's ends in the part (in its view's reference plane) and
-  // section_ref the point of the section view, in drawing coordinates, that stands for
-  // one of them (see YrlSketchPlaneforSectionViewGet).
+  // section_normal the normal of that view, along which the part reaches from the line.
+  // With section_ref_given, section_ref is the point of the section view, in drawing
+  // coordinates, that stands for one of the line's ends (its view-reference point);
+  // without, section building takes that point from the section's outline
+  // section_outline {min x, y, z, max x, y, z} (see YrlSketchPlaneforSectionViewGet).
   int section_placed;
   double section_line[2][3];
+  double section_normal[3];
+  int section_ref_given;
   double section_ref[3];
+  double section_outline[6];
 };
 
 // Tolerances of the validation.

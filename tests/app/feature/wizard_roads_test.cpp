@@ -558,6 +558,20 @@ TEST_F(WizardRoad, ACutTurnedIntoAProtrusionTakesADepthOfAProtrusion) {
   EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 + 10 * 4 * 4, 1e-6);
 }
 
+// Fault: a section view without a view-reference line was anchored at its first picked
+// entity's lower left corner: a section read as TOP from FRONT's cutting line, whose
+// anchor is its upper edge (the cutting line lies at FRONT's plane, the part's back),
+// and picked circle first, put the cut behind the block, which the host refused as not
+// intersecting it. The section's outline places it: the pocket stands at x = 10, z = 5,
+// from the cutting line (y 5) up, as the scenario's checks of its material say.
+TEST_F(WizardRoad, ASectionWithoutViewReferenceStandsByItsOutline) {
+  const yrlhost::StoredModel* part = road("section_anchor.txt", "SECANCHOR", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 4000 - kPi * 2 * 2 * 5, 1e-6);
+  EXPECT_EQ(messages("YRL_FEAT_NO_INTERSECTION"), 0u);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
