@@ -109,7 +109,7 @@ int YrlSketchCheckValidation(YrlFeatInfo* info, YrlSketchValInfo* sketch) {
       has_axis = true;
     }
   }
-  YrlSketchValidate(sketch, revolve, has_axis ? &axis : nullptr, info->sub_type == YRL_FEAT_CUT);
+  YrlSketchValidate(sketch, revolve, has_axis ? &axis : nullptr);
   return 0;
 }
 

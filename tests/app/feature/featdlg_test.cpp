@@ -910,6 +910,54 @@ TEST_P(FeatDlgSubTypeNames, ASubTypeChangeRenamesTheFeatureUnlessTheUserNamedIt)
 
 INSTANTIATE_TEST_SUITE_P(HostsOrTyped, FeatDlgSubTypeNames, ::testing::Bool());
 
+// Fault: a cut took an open profile (its open ends were counted closed): Next went on
+// with three of a slot's four lines, and the build then failed with the section dialog
+// the user could not act on. An open profile keeps the page incomplete for a cut as for
+// a protrusion, and the switch to a cut does not turn it valid; the fourth line
+// completes it.
+TEST_F(FeatDlgWizard, ACutRefusesAnOpenProfileOnItsPage) {
+  YrlFeatInfo first;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
+  first.extent.depth_type = YRL_DEPTH_BLIND;
+  first.extent.depth = 20;
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
+  YrlFeatInfoEnd(&first);
+  line_entity(11, {4, 1, 0}, {6, 1, 0});
+  line_entity(12, {6, 1, 0}, {6, 3, 0});
+  line_entity(13, {6, 3, 0}, {4, 3, 0});
+  line_entity(14, {4, 3, 0}, {4, 1, 0});
+  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  user("press yrlfeatdlg ftype_btn");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 11 + 77 12 + 77 13");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sub_type, YRL_FEAT_CUT);
+    EXPECT_EQ(info.sketch.valid, 0);
+    EXPECT_EQ(info.sketch.open_ends, 2);
+    EXPECT_FALSE(component("next_btn").enabled);
+    EXPECT_EQ(component("skt_val_label").text, "Failed");
+  });
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 14");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 1);
+    EXPECT_TRUE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // A section that cannot be solved when the feature is built: "SECTION CREATION FAILURE",
 // the feature is deleted, and once a new sketch plane is picked the next ready state
 // builds a new feature.

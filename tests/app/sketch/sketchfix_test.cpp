@@ -37,7 +37,7 @@ constexpr double kDeg = 3.141592653589793 / 180;
 // Validates the profile as an extrude and runs one repair's geometry on it.
 template <typename Get>
 std::vector<YrlSketchFixLine> repair(Profile& p, Get get) {
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   YrlSketchFixLineList list{};
   EXPECT_EQ(get(&p.info, &list), 0);
   std::vector<YrlSketchFixLine> out(list.items, list.items + list.count);
@@ -59,7 +59,7 @@ std::vector<Shape> shapes_of(const std::vector<YrlSketchFixLine>& lines) {
 // The repaired profile (the untouched entities plus or in place of the records) validates.
 void expect_valid(const std::vector<Shape>& shapes) {
   Profile q(shapes);
-  YrlSketchValidate(&q.info, 0, nullptr, 0);
+  YrlSketchValidate(&q.info, 0, nullptr);
   EXPECT_EQ(q.info.valid, 1);
   EXPECT_EQ(q.info.open_ends, 0);
 }
@@ -144,7 +144,7 @@ TEST(SketchFixClose, GroupingPairsEndsOfOtherOrOfTheSameChain) {
 // foot and the bar's end on the side of the crossing (by the half-way rule).
 TEST(SketchFixClose, IntersectingOpenEndsAreNotOffered) {
   Profile p({line(0, 0, 10, 0), line(5, 0, 5, 5)});
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[0].end_status));
   ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[1].start_status));
   YrlSketchOpenPntList ends{};
@@ -591,7 +591,7 @@ TEST(SketchValOverlapText, IsBoundedAtWholeIds) {
   for (int k = 0; k < 40; ++k) shapes.push_back(line(0, 0, 10, 0));  // all on one another
   Profile p(shapes);
   for (int k = 0; k < 40; ++k) p.entities[static_cast<size_t>(k)].entity_id = 1000 + k;
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   ASSERT_GE(p.info.overlapping_ends, 1);
   char text[32];
   std::memset(text, 'x', sizeof text);
