@@ -653,6 +653,8 @@ void YrlExtDlgCBSketchPick(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   if (YrlSketchSelect(info, &info->draw, &info->sketch) == VYN_TK_NO_ERROR) {
     sketch_failure_clear(info);
+    // A profile the rules refuse keeps its page incomplete: the user is told why.
+    if (YrlFeatIsSketchValidateFeature(info->type)) YrlSketchValFailuresTell(info);
     new_profile_update(dlg);
     return;
   }

@@ -1400,6 +1400,49 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   }
 }
 
+// A profile the rules refuse builds nothing: the build answers -1 and the part has no
+// new feature. And a pick of entities of two views (or of none) after a valid profile
+// leaves no verdict standing for the entities picked. (Both are guarded earlier on the
+// wizard's roads; each holds on its own.)
+TEST_F(FeatureBuild, ARefusedProfileBuildsNothingAndAPickOfTwoViewsHasNoVerdict) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  line_entity(6, {2, 1, 0}, {8, 1, 0});
+  line_entity(7, {50, 50, 0}, {60, 50, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 6});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4, 6});  // a stray line inside: open ends
+  ASSERT_EQ(info.sketch.valid, 0);
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  const size_t before = feature_count();
+  EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(info.feature.id, 0);
+  // The verdict decides, not the host: a rectangle the host could build, refused.
+  info.sketch_failed = 0;
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(info.sketch.valid, 1);
+  info.sketch.valid = 0;
+  EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(info.feature.id, 0);
+
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(info.sketch.valid, 1);
+  profile(info, {1, 2, 5}, -2);  // FRONT's and TOP's lines
+  EXPECT_EQ(info.sketch.valid, 0);
+  EXPECT_EQ(info.sketch.view_id, -1);
+  profile(info, {1, 2, 3, 4});
+  profile(info, {7}, -1);  // a line of no view
+  EXPECT_EQ(info.sketch.valid, 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // A view's outline is the box of its edges, hidden ones included: centre and phantom
 // lines, drawn past the edges, are left out, unless the view holds nothing else. A view
 // that cannot be read gives -2.

@@ -572,6 +572,32 @@ TEST_F(WizardRoad, ASectionWithoutViewReferenceStandsByItsOutline) {
   EXPECT_EQ(messages("YRL_FEAT_NO_INTERSECTION"), 0u);
 }
 
+// Fault: the profile's box around FRONT took the hidden lines and the centre line drawn
+// inside the outline; the profile failed, its page stayed incomplete, the user was told
+// nothing but "Checking that the picked entities belong to one view.", and the rest of
+// the road failed. The box takes the outline alone; a hidden line picked on purpose is
+// told with the rules it breaks, the validation dialog shows its verdict in the report,
+// and its delete repair takes the line out again.
+TEST_F(WizardRoad, HiddenLinesStayOutOfAProfilesBoxAndAreToldWhenPicked) {
+  const yrlhost::StoredModel* part = road("hidden_lines.txt", "HIDDEN", {
+      {"press yrlfeatdlg skt_val_btn", 1, [] {
+         const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+         ASSERT_NE(dlg, nullptr);
+         EXPECT_EQ(dlg->info->sketch.count, 5);  // the outline and the hidden line picked
+         EXPECT_FALSE(component("next_btn").enabled);
+       }}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 40 * 10 * 30 - kPi * 3 * 3 * 10, 1e-6);
+  expect_hole_along_y(*part, 3, 20, 15);
+  for (const char* told : {"YRLFORM WARN Intersecting Entities: Failure at entities 1, 3, 5",
+                           "dialog yrlsketchvalidate table SketchRulesTable: Closed Loop / Failure; Multiple Closed "
+                           "Loops / Success; Intersecting Entities / Failure; Overlapping Entities / Success",
+                           "dialog yrlsketchvalidate table SketchRulesTable: Closed Loop / Success; Multiple Closed "
+                           "Loops / Success; Intersecting Entities / Success; Overlapping Entities / Success"})
+    EXPECT_NE(report.find(told), std::string::npos) << told << "\n" << report;
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
