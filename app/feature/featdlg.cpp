@@ -116,7 +116,13 @@ int YrlExtDlgExtrudeMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dl
 int YrlExtDlgHoleMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 int YrlExtDlgDatumMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 int YrlExtDlgRevolveAxisValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
-int YrlExtDlgHoleSurfaceValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
+// The hole's circle page: complete with a circle (or arc) of a declared view, the
+// hole's place; without one every later page has nothing to place the hole by.
+int YrlExtDlgHoleSurfaceValidate(YrlExtDlgInfo* dlg) {
+  const YrlHoleInfo& h = dlg->info->hole;
+  set_flag(dlg, h.selection != nullptr && h.item.id >= 1 && h.view_id >= 1);
+  return VYN_TK_NO_ERROR;
+}
 int YrlExtDlgDPntEntValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 
 int YrlExtDlgSketchProfileValidate(YrlExtDlgInfo* dlg) {

@@ -201,6 +201,63 @@ TEST(FeatDlgSteps, ValidationWritesTheCurrentRow) {
   EXPECT_EQ(dlg.steps[0].complete, 0);
 }
 
+// The hole's circle page is complete with a circle of a declared view only. Fault: it
+// was complete with none, or with a circle of no view, and Next went on to pages that
+// could place nothing.
+TEST(FeatDlgSteps, TheHolesCirclePageWantsACircleOfAView) {
+  int circle = 0;
+  VynSelection picked = reinterpret_cast<VynSelection>(&circle);
+  struct Case {
+    const char* name;
+    VynSelection selection;
+    int id;
+    int view;
+    int complete;
+  } cases[] = {{"nothing picked", nullptr, 0, -1, 0},
+               {"a circle of TOP", picked, 5, 1, 1},
+               {"a circle of no view", picked, 5, -1, 0},
+               {"no selection", nullptr, 5, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YrlFeatInfo info{};
+    info.type = YRL_FEAT_HOLE;
+    info.hole.selection = c.selection;
+    info.hole.item.id = c.id;
+    info.hole.view_id = c.view;
+    YrlExtDlgInfo dlg{};
+    dlg.info = &info;
+    ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+    dlg.current = 1;
+    EXPECT_EQ(dlg.steps[1].validate(&dlg), 0);
+    EXPECT_EQ(dlg.steps[1].complete, c.complete);
+  }
+}
+
+// Prev and Next validate the step they come to: Prev back onto the hole's circle page
+// finds its circle there (a flag left clear counts for nothing), and Next onto it with
+// none finds the page incomplete.
+TEST(FeatDlgSteps, PrevAndNextValidateTheStepTheyShow) {
+  int circle = 0;
+  YrlFeatInfo info{};
+  info.type = YRL_FEAT_HOLE;
+  info.hole.selection = reinterpret_cast<VynSelection>(&circle);
+  info.hole.item.id = 5;
+  info.hole.view_id = 1;
+  YrlExtDlgInfo dlg{};
+  dlg.info = &info;
+  ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+  dlg.current = 2;
+  YrlExtDlgCBPrev(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 1);
+  info.hole = YrlHoleInfo{};
+  dlg.current = 0;
+  dlg.steps[1].complete = 1;
+  YrlExtDlgCBNext(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 0);
+}
+
 // ---- The driver on a real part ------------------------------------------------------------
 
 class FeatDlgDriver : public PartDrawingTest {

@@ -637,6 +637,19 @@ TEST_F(HoleBuild, HolePickedInTop) {
   EXPECT_NEAR(h.hole.diameter, 2, 1e-12);
   ASSERT_EQ(h.sketch.count, 1);
   EXPECT_EQ(h.sketch.entities[0].entity_id, 5);
+  // Fault: a circle of no declared view was taken: the hole's view became -1, the good
+  // pick was lost and every later page refused its picks. It is refused as a profile of
+  // no view is, and the circle of TOP stays.
+  arc_entity(7, {1, 0, 0}, {50, 50, 0}, 0, 6.283185307179586, 1);
+  user("pick 77 7");
+  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+  EXPECT_EQ(message_count("One or more entities selected for the SKETCH (section) are NOT part of any view. "
+                          "Reselect section profile."),
+            1);
+  EXPECT_EQ(h.hole.item.id, 5);
+  EXPECT_EQ(h.hole.view_id, 1);
+  ASSERT_EQ(VynSelectionModelitemGet(h.hole.selection, &held), 0);
+  EXPECT_EQ(held.id, 5);
   h.sketch.found_plane = top10;
   h.sketch.use_found_plane = 1;
   h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0};
