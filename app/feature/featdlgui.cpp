@@ -1185,7 +1185,9 @@ int bind_all(YrlExtDlgInfo* dlg) {
       {VynUIInputpanelFocusoutActionSet, "fname_txt", YrlExtDlgCBFNameFocusOut},
       {VynUIInputpanelActivateActionSet, "fname_txt", YrlExtDlgCBFNameFocusOut},
       {VynUIInputpanelFocusoutActionSet, "hole_fname_txt", YrlExtDlgCBHoleFNameFocusOut},
+      {VynUIInputpanelActivateActionSet, "hole_fname_txt", YrlExtDlgCBHoleFNameFocusOut},
       {VynUIInputpanelFocusoutActionSet, "dtm_fname_txt", YrlExtDlgCBDtmFNameFocusOut},
+      {VynUIInputpanelActivateActionSet, "dtm_fname_txt", YrlExtDlgCBDtmFNameFocusOut},
   };
   for (const Binding& b : rest)
     if (status == VYN_TK_NO_ERROR) status = b.set(d, b.component, b.action, dlg);

@@ -1245,6 +1245,36 @@ TEST_F(FeatDlgWizard, DatumPointPickShowsItsEntities) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: the hole's and the datum features' names took focus-out alone, so a name typed
+// with Enter was dropped (BORE gave HOLE29). Either event takes it, as the protrusion's
+// name does.
+TEST_F(FeatDlgWizard, NamesTypedWithEnterAreTaken) {
+  YrlFeatInfo drawing;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(drawing));
+  YrlFeatInfoEnd(&drawing);
+  const struct {
+    int type;
+    const char* field;
+    const char* name;
+  } cases[] = {{YRL_FEAT_HOLE, "hole_fname_txt", "BORE"}, {YRL_FEAT_DATUM_POINT, "dtm_fname_txt", "MARK"},
+               {YRL_FEAT_EXTRUDE, "fname_txt", "BLOCK"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, c.type), 0);
+    user(std::string("type yrlfeatdlg ") + c.field + " " + c.name + " activate");
+    check([&] {
+      char name[32];
+      vek::wstostr_bounded(name, sizeof name, info.name);
+      EXPECT_STREQ(name, c.name);
+    });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 // Fault: datum point entities picked from two views, or from none, were taken, and the
 // points of the second view's entities were carried into the part through the first
 // view's transform: points where no view draws them. Such a pick is refused with the
