@@ -462,6 +462,32 @@ TEST_F(HoleBuild, OrthographicViewRecordOfScaleZeroScalesNothing) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a hole record of a view that places no hole (a section view, or none) kept the
+// references and distances an earlier view had given it (TOP's FRONT and 7), and the
+// tree was built with them. They are cleared, and the view is refused.
+TEST_F(HoleBuild, AViewThatPlacesNoHoleLeavesNoReferences) {
+  YrlFeatInfo info;
+  block(info);
+  draw = info.draw;
+  partinfo = info.part;
+  declare_view("A-A", 10, 50, 0, {}, 2, 1);
+  YrlFeatInfo h;
+  hole(h, 4);
+  ASSERT_EQ(YrlFeatHoleRefDistancesGet(&h), 0);
+  ASSERT_NE(h.hole.first_ref, nullptr);
+  for (int view : {10, -1}) {
+    SCOPED_TRACE(view);
+    h.hole.first_distance = 7;
+    h.hole.view_id = view;
+    EXPECT_EQ(YrlFeatHoleRefDistancesGet(&h), -1);
+    EXPECT_EQ(h.hole.first_ref, nullptr);
+    EXPECT_EQ(h.hole.second_ref, nullptr);
+    EXPECT_EQ(h.hole.first_distance, 0);
+    EXPECT_EQ(h.hole.second_distance, 0);
+  }
+  YrlFeatInfoEnd(&info);
+}
+
 // A hole picked in a detail view of TOP: the detail's view-reference point (300, 100)
 // stands for its position point (5, 97) in TOP, and its circle there, drawn at the
 // detail's scale, is TOP's circle of radius 1 at (5, 97): x 5, z 3 in the part. Drawn at
