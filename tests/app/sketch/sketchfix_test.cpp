@@ -187,6 +187,34 @@ TEST(SketchFixExtend, LCornerGapIsClosedAtTheLinesCrossing) {
   expect_valid(shapes_of(pieces));
 }
 
+// Fault: a gap between two collinear lines (a rectangle's bottom drawn in two pieces)
+// was "extended" by running each line to the crossings beyond, over the whole edge: two
+// lines over one another, and the profile still failed. The open ends facing each other
+// are joined: the line listed first runs up to the other's end, which stays, in either
+// order of the two; an open end that faces no collinear end is extended as before.
+TEST(SketchFixExtend, CollinearLinesAcrossAGapAreJoined) {
+  const std::vector<Shape> edges = {line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 0)};
+  struct Case {
+    const char* name;
+    std::vector<Shape> bottom;  // listed first
+    double joined[4];           // the first bottom line after the repair
+  } cases[] = {{"left piece first", {line(0, 0, 4, 0), line(6, 0, 10, 0)}, {0, 0, 6, 0}},
+               {"right piece first", {line(6, 0, 10, 0), line(0, 0, 4, 0)}, {4, 0, 10, 0}},
+               {"drawn against each other", {line(4, 0, 0, 0), line(6, 0, 10, 0)}, {6, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Shape> shapes = c.bottom;
+    shapes.insert(shapes.end(), edges.begin(), edges.end());
+    Profile p(shapes);
+    auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0].changed, 1);
+    expect_segment(pieces[0], c.joined[0], c.joined[1], c.joined[2], c.joined[3]);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(pieces[static_cast<std::size_t>(k)].changed, 0) << k;
+    expect_valid(shapes_of(pieces));
+  }
+}
+
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
 // moved onto that crossing: a line of no length was made. It stays as it is.
 TEST(SketchFixExtend, NoPieceOfNoLength) {

@@ -296,6 +296,27 @@ TEST_P(SketchValDialogDelete, DeleteTakesOutWhatIsPickedAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(PickedOrNot, SketchValDialogDelete, ::testing::Bool());
 
+// Fault: Extend on the gap between two collinear pieces of an edge, then Fix and Retain,
+// made two lines over the whole edge and left the profile failing without a word. The
+// pieces are joined: one new line, the profile passes, and Retain keeps that line alone.
+TEST_F(SketchValDialog, ExtendJoinsTwoCollinearPiecesOfAnEdge) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(lines_run(
+      info, {line(0, 0, 4, 0), line(6, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 0)}));
+  ASSERT_EQ(info.sketch.valid, 0);
+  user("toggle yrlsketchvalidate rule2_extend_btn");
+  user("toggle yrlsketchvalidate FixButton");
+  user("toggle yrlsketchvalidate RetainButton");
+  user("press yrlsketchvalidate CloseBtn");
+  ASSERT_EQ(YrlSketchValDlg(&info), 0);
+  EXPECT_EQ(info.sketch.valid, 1);
+  EXPECT_EQ(cell("Closed Loop", "Result"), "Success");
+  EXPECT_EQ(cell("Overlapping Entities", "Result"), "Success");
+  EXPECT_EQ(fix_count(info), 1);
+  EXPECT_EQ(profile_ids(info)[1], 2);
+  YrlFeatInfoEnd(&info);
+}
+
 // A repair that fails (the second of two closing lines cannot be made) gives no new
 // results: the table keeps the ones it showed (the two open chains, "Multiple Closed
 // Loops" failing) though the profile was rebuilt with the one line that was made (now
