@@ -598,6 +598,27 @@ TEST_F(WizardRoad, HiddenLinesStayOutOfAProfilesBoxAndAreToldWhenPicked) {
     EXPECT_NE(report.find(told), std::string::npos) << told << "\n" << report;
 }
 
+// A mounting plate drawn as a CAD user draws it (DXF, hidden lines and centre lines in
+// their line types, centre lines 3 past the outlines), its road written from the guide:
+// the plate, the boss, two holes and the slot stand where the drawing puts them, as the
+// scenario's checks of the material after each feature say. Fault: the centre lines
+// moved FRONT's and TOP's reference points, and the whole part stood 3 up and 3 back
+// (box (0, 3, 3) - (80, 21, 53)) with the same volume, faces and exit 0.
+TEST_F(WizardRoad, AMountingPlateDrawnWithCentreAndHiddenLinesStandsWhereItIsDrawn) {
+  const yrlhost::StoredModel* part = road("plate.txt", "PLATE", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
+  EXPECT_NEAR(s.volume, 80 * 10 * 50 + kPi * 8 * 8 * 8 - 2 * kPi * 4 * 4 * 10 - (20 * 8 + kPi * 4 * 4) * 10, 1e-6);
+  const double lo[3] = {0, 0, 0}, hi[3] = {80, 18, 50};
+  expect_box(s, lo, hi);
+  EXPECT_EQ(features_of_type(*part, 911), 2);
+  std::size_t checks = 0;
+  for (std::size_t at = report.find("as checked"); at != std::string::npos; at = report.find("as checked", at + 1))
+    ++checks;
+  EXPECT_EQ(checks, 18u);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
