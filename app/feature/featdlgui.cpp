@@ -969,7 +969,12 @@ void YrlExtDlgCBFlip(char*, char*, void* app_data) {
   if (feature_exists(dlg->info)) {
     direction_set(dlg);
     feature_redefine(dlg);
+    return;
   }
+  // A build that failed (material added inside the part) left no feature to turn: the
+  // flip is the user's next try, as a new depth is, and the driver builds from it.
+  dlg->info->failure = 0;
+  YrlExtDlgValidate(dlg);
 }
 
 // ---- Callbacks: sub-type and names -------------------------------------------------------

@@ -442,6 +442,40 @@ TEST_F(FeatDlgWizard, DepthTypedAfterAFailedBuildBuildsTheFeature) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a flip after a failed build (a boss turned into the block, which adds nothing)
+// did nothing: no feature was there to turn, the failure stayed, and OK stayed off until
+// another value was typed. The flip is the next try: the boss is built outward.
+TEST_F(FeatDlgWizard, AFlipAfterAFailedBuildBuildsTheFeature) {
+  YrlFeatInfo first;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
+  first.extent.depth_type = YRL_DEPTH_BLIND;
+  first.extent.depth = 20;
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
+  YrlFeatInfoEnd(&first);
+  line_entity(11, {4, 1, 0}, {6, 1, 0});
+  line_entity(12, {6, 1, 0}, {6, 3, 0});
+  line_entity(13, {6, 3, 0}, {4, 3, 0});
+  line_entity(14, {4, 3, 0}, {4, 1, 0});
+  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
+  to_depth("2");
+  check([&] {
+    EXPECT_EQ(info.feature.id, 0);
+    EXPECT_FALSE(component("ok_btn").enabled);
+  });
+  user("press yrlfeatdlg depth_flip_btn");
+  check([&] {
+    EXPECT_GE(info.feature.id, 1);
+    EXPECT_NEAR(volume(), 1000 + 8, 1e-6);
+    EXPECT_TRUE(component("ok_btn").enabled);
+  });
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // Fault: OK redefines the feature once more; when that failed, the feature was deleted
 // and the wizard closed all the same, as if it were kept. The wizard stays open with OK
 // off and says so; the next change builds the feature again, and OK keeps it.
