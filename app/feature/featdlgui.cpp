@@ -391,6 +391,16 @@ void material_side_label(YrlExtDlgInfo* dlg) {
   YrlExtDlgLabelSet(dlg, "ftype_label", text);
 }
 
+// The sketch plane forgotten with the datum plane made for it, and its page emptied.
+void sketch_plane_forget(YrlExtDlgInfo* dlg) {
+  plane_highlight(dlg, -1);
+  YrlFeatInfoSktPlaneDtmDelete(dlg->info);
+  YrlFeatInfoSketchPlaneReset(dlg->info);
+  text_set(dlg, "skt_plane_txt", "");
+  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
+  enable(dlg, "skt_plane_clear_btn", false);
+}
+
 // The plane's step row of the table, -1 when the type has none.
 int plane_step(const YrlExtDlgInfo* dlg) {
   for (int i = 0; i < dlg->count; ++i)
@@ -408,12 +418,7 @@ void other_view_plane_forget(YrlExtDlgInfo* dlg) {
   const bool chosen = info->plane.plane.id >= 1 || info->plane.line_item.id >= 1 || info->sketch.created_plane.id >= 1;
   if (!chosen || YrlFeatInfoSketchPlaneFitsProfile(info)) return;
   built_feature_forget(info);
-  plane_highlight(dlg, -1);
-  YrlFeatInfoSktPlaneDtmDelete(info);
-  YrlFeatInfoSketchPlaneReset(info);
-  text_set(dlg, "skt_plane_txt", "");
-  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
-  enable(dlg, "skt_plane_clear_btn", false);
+  sketch_plane_forget(dlg);
   const int step = plane_step(dlg);
   if (step >= 0) dlg->steps[step].complete = 0;
 }
@@ -817,12 +822,7 @@ void YrlExtDlgCBSketchPlaneClear(char*, char*, void* app_data) {
   if (!YrlConfirmDlg("YRL_SKTPLN_CLEAR_CONFIRM")) return;
   YrlSketchedDatumPreviewFeatDelete(info);
   YrlFeatInfoIncompleteFeatureDelete(info);
-  plane_highlight(dlg, -1);
-  YrlFeatInfoSktPlaneDtmDelete(info);
-  YrlFeatInfoSketchPlaneReset(info);
-  text_set(dlg, "skt_plane_txt", "");
-  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
-  enable(dlg, "skt_plane_clear_btn", false);
+  sketch_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
 }
 

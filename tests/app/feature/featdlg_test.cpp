@@ -372,6 +372,24 @@ class FeatDlgWizard : public FeatDlgDriver {
     user("option yrlfeatdlg depth_type_list Blind");
     user("type yrlfeatdlg depth_val_txt 20");
   }
+  // The 10 x 5 block of profile_and_plane built 20 deep from FRONT, the rectangle (x0,
+  // y0) - (x1, y1) drawn in FRONT as lines 11 to 14, and a protrusion run begun on the
+  // part (its picks still to make).
+  void run_on_block(YrlFeatInfo& info, double x0, double y0, double x1, double y1) {
+    YrlFeatInfo first;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
+    first.extent.depth_type = YRL_DEPTH_BLIND;
+    first.extent.depth = 20;
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
+    YrlFeatInfoEnd(&first);
+    line_entity(11, {x0, y0, 0}, {x1, y0, 0});
+    line_entity(12, {x1, y0, 0}, {x1, y1, 0});
+    line_entity(13, {x1, y1, 0}, {x0, y1, 0});
+    line_entity(14, {x0, y1, 0}, {x0, y0, 0});
+    for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    ASSERT_EQ(info.part.has_first_feature, 1);
+  }
   // How often the user was told of a feature the host would not delete, and of which.
   static std::vector<std::string> refusals() {
     std::vector<std::string> ids;
@@ -446,19 +464,8 @@ TEST_F(FeatDlgWizard, DepthTypedAfterAFailedBuildBuildsTheFeature) {
 // did nothing: no feature was there to turn, the failure stayed, and OK stayed off until
 // another value was typed. The flip is the next try: the boss is built outward.
 TEST_F(FeatDlgWizard, AFlipAfterAFailedBuildBuildsTheFeature) {
-  YrlFeatInfo first;
-  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
-  first.extent.depth_type = YRL_DEPTH_BLIND;
-  first.extent.depth = 20;
-  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
-  YrlFeatInfoEnd(&first);
-  line_entity(11, {4, 1, 0}, {6, 1, 0});
-  line_entity(12, {6, 1, 0}, {6, 3, 0});
-  line_entity(13, {6, 3, 0}, {4, 3, 0});
-  line_entity(14, {4, 3, 0}, {4, 1, 0});
-  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
   ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
   to_depth("2");
   check([&] {
@@ -898,22 +905,8 @@ TEST_F(FeatDlgWizard, FeatureNames) {
 // A cut on a part that has a solid: the sub-type can be switched, the depth list has
 // three rows, and "Thru All" completes the depth step and builds the cut.
 TEST_F(FeatDlgWizard, CutThroughAllOnAPartWithASolid) {
-  YrlFeatInfo first;
-  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
-  first.extent.depth_type = YRL_DEPTH_BLIND;
-  first.extent.depth = 20;
-  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
-  ASSERT_NEAR(volume(), 1000, 1e-6);
-  YrlFeatInfoEnd(&first);
-
-  line_entity(11, {4, 1, 0}, {6, 1, 0});
-  line_entity(12, {6, 1, 0}, {6, 3, 0});
-  line_entity(13, {6, 3, 0}, {4, 3, 0});
-  line_entity(14, {4, 3, 0}, {4, 1, 0});
-  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  ASSERT_EQ(info.part.has_first_feature, 1);
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
   ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
 
   user("press yrlfeatdlg ftype_btn");
@@ -961,19 +954,8 @@ class FeatDlgSubTypeNames : public FeatDlgWizard, public ::testing::WithParamInt
 TEST_P(FeatDlgSubTypeNames, ASubTypeChangeRenamesTheFeatureUnlessTheUserNamedIt) {
   const bool typed = GetParam();
   {
-    YrlFeatInfo first;
-    ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
-    first.extent.depth_type = YRL_DEPTH_BLIND;
-    first.extent.depth = 20;
-    ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
-    YrlFeatInfoEnd(&first);
-    line_entity(11, {8, 1, 0}, {12, 1, 0});
-    line_entity(12, {12, 1, 0}, {12, 3, 0});
-    line_entity(13, {12, 3, 0}, {8, 3, 0});
-    line_entity(14, {8, 3, 0}, {8, 1, 0});
-    for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
     YrlFeatInfo info;
-    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    ASSERT_NO_FATAL_FAILURE(run_on_block(info, 8, 1, 12, 3));
     ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
     user("press yrlfeatdlg ftype_btn");
     if (typed) user("type yrlfeatdlg fname_txt BORE");
@@ -1007,19 +989,8 @@ INSTANTIATE_TEST_SUITE_P(HostsOrTyped, FeatDlgSubTypeNames, ::testing::Bool());
 // a protrusion, and the switch to a cut does not turn it valid; the fourth line
 // completes it.
 TEST_F(FeatDlgWizard, ACutRefusesAnOpenProfileOnItsPage) {
-  YrlFeatInfo first;
-  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
-  first.extent.depth_type = YRL_DEPTH_BLIND;
-  first.extent.depth = 20;
-  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
-  YrlFeatInfoEnd(&first);
-  line_entity(11, {4, 1, 0}, {6, 1, 0});
-  line_entity(12, {6, 1, 0}, {6, 3, 0});
-  line_entity(13, {6, 3, 0}, {4, 3, 0});
-  line_entity(14, {4, 3, 0}, {4, 1, 0});
-  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
   user("press yrlfeatdlg ftype_btn");
   user("press yrlfeatdlg next_btn");
   user("press yrlfeatdlg sketch_btn");

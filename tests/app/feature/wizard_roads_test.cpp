@@ -82,6 +82,12 @@ class WizardRoad : public yrltest::AppTest {
     return static_cast<int>(std::count_if(part.features.begin(), part.features.end(),
                                           [type](const yrlhost::StoredFeature& f) { return f.type == type; }));
   }
+  // The part's solid: its volume and box.
+  static void expect_solid(const yrlhost::StoredModel& part, double volume, const double lo[3], const double hi[3]) {
+    const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part.solid);
+    EXPECT_NEAR(s.volume, volume, 1e-6);
+    expect_box(s, lo, hi);
+  }
   static void expect_box(const yrlhost::geom::SolidSummary& s, const double lo[3], const double hi[3]) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(s.box.min[i], lo[i], 1e-6) << i;
@@ -377,10 +383,8 @@ TEST_F(WizardRoad, PicksChangedOnceBuiltBuildTheFeatureAfresh) {
   expect_all_active(*part);
   EXPECT_EQ(part->features.size(), 7u);  // 4 datums, the block, the hole, the points
   EXPECT_EQ(features_of_type(*part, 923), 3);  // the template's planes alone
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000 - kPi * 2 * 2 * 10, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000 - kPi * 2 * 2 * 10, lo, hi);
   expect_hole_along_y(*part, 2, 10, 5);
   expect_datum_points(*part, {{20, 10, 0}, {0, 10, 0}, {0, 0, 0}});
 }
@@ -433,10 +437,8 @@ TEST_F(WizardRoad, ButtonsOfTheLastPage) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000, 1e-6);
   const double lo[3] = {0, 0, -10}, hi[3] = {20, 10, 0};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000, lo, hi);
 }
 
 // Hole distances at a drawing scale of 2, in TOP and in RIGHT. TOP's circle, drawn 30
@@ -451,10 +453,8 @@ TEST_F(WizardRoad, HoleDistancesAtADrawingScaleOfTwo) {
   const yrlhost::StoredModel* part = road("hole_scale.txt", "SCALED", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 20 * 10 * 10 - kPi * 2 * 2 * 10 - kPi * 1 * 1 * 20, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 20 * 10 * 10 - kPi * 2 * 2 * 10 - kPi * 1 * 1 * 20, lo, hi);
   int top = 0, right = 0;
   for (const yrlhost::geom::FaceInfo& f : walls(*part)) {
     if (std::fabs(f.radius - 2) < 1e-9) {
@@ -484,10 +484,8 @@ TEST_F(WizardRoad, CentreLinesPastTheOutlineDoNotMoveThePart) {
   const yrlhost::StoredModel* part = road("centre_lines.txt", "CENTRES", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 40 * 10 * 30 - kPi * 3 * 3 * 10, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {40, 10, 30};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 40 * 10 * 30 - kPi * 3 * 3 * 10, lo, hi);
   expect_hole_along_y(*part, 3, 10, 15);
   EXPECT_NE(report.find("part CENTRES: (7.5, 5, 15) lies outside its material, as checked"), std::string::npos)
       << report;
@@ -511,10 +509,8 @@ TEST_F(WizardRoad, AProfilePickedInAnotherViewAsksForItsPlaneAgain) {
                                              {"press yrlfeatdlg next_btn", 8, plane_asked_again}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, kPi * 2 * 2 * 10, 1e-6);
   const double lo[3] = {8, 0, 3}, hi[3] = {12, 10, 7};
-  expect_box(s, lo, hi);
+  expect_solid(*part, kPi * 2 * 2 * 10, lo, hi);
   expect_datum_points(*part, {{0, 0, 10}, {20, 0, 10}, {20, 0, 0}});
   EXPECT_EQ(features_of_type(*part, 923), 3);  // no datum plane made for the first picks stays
 }
@@ -528,10 +524,8 @@ TEST_F(WizardRoad, AProfileMovedToAnotherSectionStandsAtItsCuttingLine) {
   const yrlhost::StoredModel* part = road("section_repick.txt", "SECREPICK", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 500, 1e-6);
   const double lo[3] = {0, 0, 8}, hi[3] = {10, 5, 18};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 500, lo, hi);
   EXPECT_EQ(features_of_type(*part, 923), 4);
 }
 
@@ -608,10 +602,8 @@ TEST_F(WizardRoad, AMountingPlateDrawnWithCentreAndHiddenLinesStandsWhereItIsDra
   const yrlhost::StoredModel* part = road("plate.txt", "PLATE", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 80 * 10 * 50 + kPi * 8 * 8 * 8 - 2 * kPi * 4 * 4 * 10 - (20 * 8 + kPi * 4 * 4) * 10, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {80, 18, 50};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 80 * 10 * 50 + kPi * 8 * 8 * 8 - 2 * kPi * 4 * 4 * 10 - (20 * 8 + kPi * 4 * 4) * 10, lo, hi);
   EXPECT_EQ(features_of_type(*part, 911), 2);
   std::size_t checks = 0;
   for (std::size_t at = report.find("as checked"); at != std::string::npos; at = report.find("as checked", at + 1))
@@ -633,10 +625,8 @@ TEST_F(WizardRoad, ANewSessionOnASavedDrawingReadsThePartsViewMap) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000, lo, hi);
 }
 
 }  // namespace
