@@ -1,7 +1,7 @@
 // Section profiles as a drawing may give them, validated and repaired: the input draws
 // lines, arcs and circles (on a small grid, so that they meet, touch, cross and overlap,
-// or anywhere, infinite and not-a-number values included), a revolve axis or none and
-// the cut sub-type; the validation runs twice (the same verdict both times), then the
+// or anywhere, infinite and not-a-number values included) and a revolve axis or none;
+// the validation runs twice (the same verdict both times), then the
 // geometry of every repair, and each repaired profile is validated in its turn. Counts
 // stay within the profile, and every repair piece names an entity of the profile or is
 // a closing line.
@@ -79,9 +79,9 @@ void check_counts(const YrlSketchValInfo& info) {
   require(!info.valid || (info.open_ends == 0 && info.intersecting_ends == 0 && info.overlapping_ends == 0));
 }
 
-void validate(Drawn& d, const YrlSketchEntity* axis, int revolve, int cut) {
+void validate(Drawn& d, const YrlSketchEntity* axis, int revolve) {
   d.bind();
-  YrlSketchValidate(&d.info, revolve, axis, cut);
+  YrlSketchValidate(&d.info, revolve, axis);
   check_counts(d.info);
 }
 
@@ -101,7 +101,7 @@ void repair(Drawn& d, Get get) {
       else YrlSketchEntityLineSet(&e, r.start, r.end);
       repaired.entities.push_back(e);
     }
-    validate(repaired, nullptr, 0, 0);
+    validate(repaired, nullptr, 0);
   }
   YrlSketchFixLineListFree(&pieces);
 }
@@ -121,14 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double a[2] = {coordinate(in), coordinate(in)}, b[2] = {coordinate(in), coordinate(in)};
     YrlSketchEntityLineSet(&axis, a, b);
   }
-  const int cut = in.below(2);
-  validate(d, with_axis ? &axis : nullptr, revolve, cut);
+  validate(d, with_axis ? &axis : nullptr, revolve);
   // A validation run again gives the same verdict and counts.
   const YrlSketchValInfo first = d.info;
-  validate(d, with_axis ? &axis : nullptr, revolve, cut);
+  validate(d, with_axis ? &axis : nullptr, revolve);
   require(d.info.valid == first.valid && d.info.open_ends == first.open_ends &&
           d.info.intersecting_ends == first.intersecting_ends && d.info.loop_count == first.loop_count);
-  if (cut) validate(d, with_axis ? &axis : nullptr, revolve, 0);
   for (int grouping : {1, 2}) {
     repair(d, [grouping](const YrlSketchValInfo* s, YrlSketchFixLineList* l) {
       return YrlSketchFixCloseLinesGet(s, grouping, l);

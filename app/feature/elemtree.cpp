@@ -334,6 +334,9 @@ int YrlFeatHoleMainElementsadd(YrlFeatInfo* info, VynElement* hole_out) {
 
 int YrlFeatHoleRefDistancesGet(YrlFeatInfo* info) {
   YrlHoleInfo& h = info->hole;
+  // A view that places no hole leaves none of the references an earlier view gave.
+  h.first_ref = h.second_ref = nullptr;
+  h.first_distance = h.second_distance = 0;
   if (h.view_id < 1) return VYN_TK_GENERAL_ERROR;
   double trf[4][4];
   int status = YrlGetDrwToMdlTrfForView(&info->draw, h.view_id, trf, nullptr);

@@ -90,6 +90,10 @@ int always_complete(YrlExtDlgInfo* dlg) {
 
 const VynWchar YrlExtDlgMsgFile[] = u"transition_msg.txt";
 
+const char* YrlExtDlgNameField(const YrlFeatInfo* info) {
+  return info->type >= YRL_FEAT_DATUM_CURVE ? "dtm_fname_txt" : info->type == YRL_FEAT_HOLE ? "hole_fname_txt" : "fname_txt";
+}
+
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text) {
   VynWchar wide[VYN_PATH_SIZE];
   vek::strtows_bounded(wide, VYN_PATH_SIZE, text);
@@ -112,7 +116,13 @@ int YrlExtDlgExtrudeMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dl
 int YrlExtDlgHoleMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 int YrlExtDlgDatumMainValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 int YrlExtDlgRevolveAxisValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
-int YrlExtDlgHoleSurfaceValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
+// The hole's circle page: complete with a circle (or arc) of a declared view, the
+// hole's place; without one every later page has nothing to place the hole by.
+int YrlExtDlgHoleSurfaceValidate(YrlExtDlgInfo* dlg) {
+  const YrlHoleInfo& h = dlg->info->hole;
+  set_flag(dlg, h.selection != nullptr && h.item.id >= 1 && h.view_id >= 1);
+  return VYN_TK_NO_ERROR;
+}
 int YrlExtDlgDPntEntValidate(YrlExtDlgInfo* dlg) { return always_complete(dlg); }
 
 int YrlExtDlgSketchProfileValidate(YrlExtDlgInfo* dlg) {
@@ -142,7 +152,9 @@ int YrlExtDlgSketchPlaneValidate(YrlExtDlgInfo* dlg) {
   const YrlFeatInfo* info = dlg->info;
   int kind = info->sketch.view_kind;
   bool non_ortho = kind == YRL_VIEW_SECTION || kind == YRL_VIEW_AUXILIARY;
-  bool complete = line_or_single_view(info) || (non_ortho && info->plane.plane.id > 0);
+  // A plane chosen for the view the profile had before shows nothing of its view now.
+  bool complete = YrlFeatInfoSketchPlaneFitsProfile(info) &&
+                  (line_or_single_view(info) || (non_ortho && info->plane.plane.id > 0));
   set_flag(dlg, complete);
   return VYN_TK_NO_ERROR;
 }
@@ -182,11 +194,14 @@ int YrlExtDlgDepthRefValidate(YrlExtDlgInfo* dlg) {
 
 namespace {
 
-// The steps whose picks the feature is built from: checked again on every validation,
-// wherever the user is, since a section failure, a cleared axis or a deleted sketch
-// plane takes away what such a step once had. The others are read as they were left.
+// The steps whose picks and choices the feature is built from: checked again on every
+// validation, wherever the user is, since a section failure, a cleared axis, a deleted
+// sketch plane or a profile of another view takes away what such a step once had, and
+// a sub-type change may leave a depth the new type does not take (Thru All on a
+// protrusion). The others are read as they were left.
 bool rechecked(const YrlExtDlgStep& step) {
-  return step.validate == YrlExtDlgSketchProfileValidate || step.validate == YrlExtDlgSketchPlaneValidate;
+  return step.validate == YrlExtDlgSketchProfileValidate || step.validate == YrlExtDlgSketchPlaneValidate ||
+         step.validate == YrlExtDlgDepthRefValidate;
 }
 
 // Runs the validate function of step i on its own row (it writes the current row).
@@ -240,8 +255,7 @@ int YrlExtDlgFeatCreate(YrlExtDlgInfo* dlg) {
     if (info->feature.id > 0) {
       char name[32];
       vek::wstostr_bounded(name, sizeof name, info->name);
-      const char* field = info->type >= 4 ? "dtm_fname_txt" : info->type == YRL_FEAT_HOLE ? "hole_fname_txt" : "fname_txt";
-      VynUIInputpanelStringSet(dlg->name, field, name);
+      VynUIInputpanelStringSet(dlg->name, YrlExtDlgNameField(info), name);
     }
     part_window_highlight(dlg, info->feature, 19);
   }

@@ -31,6 +31,9 @@ struct YrlExtDlgInfo {
 
 // The wizard's own message file ("transition_msg.txt").
 extern const VynWchar YrlExtDlgMsgFile[];
+// The input panel of the feature's name: "dtm_fname_txt" for the datum types,
+// "hole_fname_txt" for a hole, else "fname_txt".
+const char* YrlExtDlgNameField(const YrlFeatInfo* info);
 // Sets a label of the wizard to a narrow text.
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text);
 

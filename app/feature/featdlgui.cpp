@@ -325,6 +325,21 @@ int option_rows_set(const YrlExtDlgInfo* dlg, const char* menu, const char* cons
 
 // ---- Names ---------------------------------------------------------------------------
 
+// After a sub-type change of the built feature: unless the user named it, it takes the
+// host's name of its new type (a protrusion is no "CUT31").
+void type_name_follow(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  if (info->name_given || !feature_exists(info)) return;
+  VynName name = {};
+  if (VynModelitemDefaultnameGet(&info->feature, name) != VYN_TK_NO_ERROR ||
+      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR)
+    return;
+  std::memcpy(info->name, name, sizeof name);
+  char narrow[32];
+  vek::wstostr_bounded(narrow, sizeof narrow, name);
+  text_set(dlg, YrlExtDlgNameField(info), narrow);
+}
+
 // Empties a name that another feature of the part already has, after telling the user.
 void name_check(YrlExtDlgInfo* dlg, const char* field) {
   YrlFeatInfo* info = dlg->info;
@@ -349,6 +364,7 @@ void name_read(YrlExtDlgInfo* dlg, const char* field) {
   vek::strtows_bounded(info->name, sizeof info->name / sizeof info->name[0], text != nullptr ? text : "");
   VynStringFree(text);
   name_check(dlg, field);
+  info->name_given = info->name[0] != 0;
   if (info->name[0] != 0 && feature_exists(info)) VynModelitemNameSet(&info->feature, info->name);
 }
 
@@ -375,9 +391,42 @@ void material_side_label(YrlExtDlgInfo* dlg) {
   YrlExtDlgLabelSet(dlg, "ftype_label", text);
 }
 
+// The sketch plane forgotten with the datum plane made for it, and its page emptied.
+void sketch_plane_forget(YrlExtDlgInfo* dlg) {
+  plane_highlight(dlg, -1);
+  YrlFeatInfoSktPlaneDtmDelete(dlg->info);
+  YrlFeatInfoSketchPlaneReset(dlg->info);
+  text_set(dlg, "skt_plane_txt", "");
+  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
+  enable(dlg, "skt_plane_clear_btn", false);
+}
+
+// The plane's step row of the table, -1 when the type has none.
+int plane_step(const YrlExtDlgInfo* dlg) {
+  for (int i = 0; i < dlg->count; ++i)
+    if (dlg->steps[i].validate == YrlExtDlgSketchPlaneValidate) return i;
+  return -1;
+}
+
+// After a pick that sets the profile's view (a profile, a hole's circle, datum point
+// entities): a sketch plane chosen for another view shows nothing of this one. It is
+// forgotten with the datum plane made for it and the feature built on it, and its step
+// is to be done again (on its page a single view's or a section view's plane is chosen
+// afresh, as the automatic pick does).
+void other_view_plane_forget(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  const bool chosen = info->plane.plane.id >= 1 || info->plane.line_item.id >= 1 || info->sketch.created_plane.id >= 1;
+  if (!chosen || YrlFeatInfoSketchPlaneFitsProfile(info)) return;
+  built_feature_forget(info);
+  sketch_plane_forget(dlg);
+  const int step = plane_step(dlg);
+  if (step >= 0) dlg->steps[step].complete = 0;
+}
+
 void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   if (YrlFeatInfoSketchReferencesGet(info) == VYN_TK_NO_ERROR) YrlExtDlgSketchProfilePanelSet(dlg);
+  other_view_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
   if (feature_exists(info) && YrlExtDlgSketchProfileValidate(dlg)) {
     YrlFeatInfoSketchAddAndRedefine(info, &info->feature, info->type, &info->tree);
@@ -562,7 +611,8 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       // view's is the plane through its cutting line (found or made, once).
       enable(dlg, "skt_plane_btn", false);
       enable(dlg, "skt_plane_clear_btn", false);
-      bool ok = kind == YRL_VIEW_AUXILIARY || info->plane.plane.id >= 1 ||
+      bool ok = kind == YRL_VIEW_AUXILIARY ||
+                (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info)) ||
                 YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
       if (ok) {
         sketch_plane_panel(dlg);
@@ -608,6 +658,8 @@ void YrlExtDlgCBSketchPick(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   if (YrlSketchSelect(info, &info->draw, &info->sketch) == VYN_TK_NO_ERROR) {
     sketch_failure_clear(info);
+    // A profile the rules refuse keeps its page incomplete: the user is told why.
+    if (YrlFeatIsSketchValidateFeature(info->type)) YrlSketchValFailuresTell(info);
     new_profile_update(dlg);
     return;
   }
@@ -650,6 +702,7 @@ void YrlExtDlgCBHolePrfPick(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   if (YrlFeatInfoHoleProfileSelect(info) == VYN_TK_NO_ERROR) {
     built_feature_forget(info);
+    other_view_plane_forget(dlg);
     char text[96] = " ";
     if (info->hole.item.id > 0)
       std::snprintf(text, sizeof text, "%s id: %d ( %s )", info->hole.circle_flag == 2 ? "Circle" : "Arc",
@@ -692,6 +745,7 @@ void YrlExtDlgCBDpntEntPick(char*, char*, void* app_data) {
   VynWindowRefresh(dlg->drawing_window);
   if (YrlFeatInfoDatumPointRefSelect(dlg->info) == VYN_TK_NO_ERROR) {
     built_feature_forget(dlg->info);
+    other_view_plane_forget(dlg);
     YrlExtDlgDpntEntPanelSet(dlg);
     datum_points_draw(dlg->info);
   }
@@ -768,12 +822,7 @@ void YrlExtDlgCBSketchPlaneClear(char*, char*, void* app_data) {
   if (!YrlConfirmDlg("YRL_SKTPLN_CLEAR_CONFIRM")) return;
   YrlSketchedDatumPreviewFeatDelete(info);
   YrlFeatInfoIncompleteFeatureDelete(info);
-  plane_highlight(dlg, -1);
-  YrlFeatInfoSktPlaneDtmDelete(info);
-  YrlFeatInfoSketchPlaneReset(info);
-  text_set(dlg, "skt_plane_txt", "");
-  YrlExtDlgLabelSet(dlg, "skt_3dinfo_label", "");
-  enable(dlg, "skt_plane_clear_btn", false);
+  sketch_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
 }
 
@@ -920,7 +969,12 @@ void YrlExtDlgCBFlip(char*, char*, void* app_data) {
   if (feature_exists(dlg->info)) {
     direction_set(dlg);
     feature_redefine(dlg);
+    return;
   }
+  // A build that failed (material added inside the part) left no feature to turn: the
+  // flip is the user's next try, as a new depth is, and the driver builds from it.
+  dlg->info->failure = 0;
+  YrlExtDlgValidate(dlg);
 }
 
 // ---- Callbacks: sub-type and names -------------------------------------------------------
@@ -947,9 +1001,20 @@ void YrlExtDlgCBSubTypeActivate(char*, char*, void* app_data) {
   }
   dlg->current = saved;
   YrlExtDlgDepthTypeListSet(dlg);
+  // A name the host gave belongs to the old type ("CUT31"): unless the user typed one,
+  // the feature is named afresh.
+  if (!info->name_given) info->name[0] = 0;
   if (feature_exists(info)) {
-    YrlFeatElemtreeFeatTypeSet(info);
-    feature_redefine(dlg);
+    if (depth_step_complete(dlg)) {
+      YrlFeatElemtreeFeatTypeSet(info);
+      feature_redefine(dlg);
+      type_name_follow(dlg);
+    } else {
+      // A depth the new type does not take (a cut's Thru All on a protrusion): the host
+      // would build it all the same. The feature goes, and OK stays off, until the depth
+      // page has a depth the type takes.
+      built_feature_forget(info);
+    }
   }
   YrlExtDlgValidate(dlg);
 }
@@ -1125,7 +1190,9 @@ int bind_all(YrlExtDlgInfo* dlg) {
       {VynUIInputpanelFocusoutActionSet, "fname_txt", YrlExtDlgCBFNameFocusOut},
       {VynUIInputpanelActivateActionSet, "fname_txt", YrlExtDlgCBFNameFocusOut},
       {VynUIInputpanelFocusoutActionSet, "hole_fname_txt", YrlExtDlgCBHoleFNameFocusOut},
+      {VynUIInputpanelActivateActionSet, "hole_fname_txt", YrlExtDlgCBHoleFNameFocusOut},
       {VynUIInputpanelFocusoutActionSet, "dtm_fname_txt", YrlExtDlgCBDtmFNameFocusOut},
+      {VynUIInputpanelActivateActionSet, "dtm_fname_txt", YrlExtDlgCBDtmFNameFocusOut},
   };
   for (const Binding& b : rest)
     if (status == VYN_TK_NO_ERROR) status = b.set(d, b.component, b.action, dlg);

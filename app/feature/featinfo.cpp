@@ -109,7 +109,7 @@ int YrlSketchCheckValidation(YrlFeatInfo* info, YrlSketchValInfo* sketch) {
       has_axis = true;
     }
   }
-  YrlSketchValidate(sketch, revolve, has_axis ? &axis : nullptr, info->sub_type == YRL_FEAT_CUT);
+  YrlSketchValidate(sketch, revolve, has_axis ? &axis : nullptr);
   return 0;
 }
 
@@ -345,10 +345,15 @@ int YrlFeatInfoRunLeftoversDelete(YrlFeatInfo* info) {
   return info->preview.id < 1 && (info->sketch.created_plane.id < 1 || sketched_on_created_plane(info));
 }
 
+int YrlFeatInfoSketchPlaneFitsProfile(const YrlFeatInfo* info) {
+  return info->sketch.view_id >= 1 && info->plane.profile_view == info->sketch.view_id;
+}
+
 void YrlFeatInfoSketchPlaneReset(YrlFeatInfo* info) {
   info->plane.line_item = VynModelitem{};
   info->plane.ref_view_id = -1;
   info->plane.plane = VynModelitem{};
+  info->plane.profile_view = -1;
   info->sketch.use_found_plane = 0;
   info->sketch.found_plane = VynModelitem{};
   info->sketch.offset = 0;

@@ -93,12 +93,14 @@ struct YrlSketchPlaneInfo {
   VynModelitem plane;  // the surface or datum plane chosen
   int ref_view_id;     // view of the picked line; -1 after an automatic choice
   VynModelitem line_item;
+  int profile_view;    // the profile's view the plane was chosen for; -1 or 0 none
 };
 
 struct YrlFeatInfo {
   int type;
   int sub_type;
   VynName name;
+  int name_given;  // the user typed the name; the host's own name follows the feature's type
   YrlDrawInfo draw;
   YrlPartInfo part;
   YrlSketchValInfo sketch;
@@ -167,6 +169,10 @@ void YrlFeatInfoIncompleteFeatureOnlyDelete(YrlFeatInfo* info);
 void YrlFeatInfoSktPlaneDtmDelete(YrlFeatInfo* info);
 // Forgets the sketch plane: its picked line, view, plane and offset.
 void YrlFeatInfoSketchPlaneReset(YrlFeatInfo* info);
+// Whether the sketch plane was chosen for the profile's view as it is now. A plane
+// chosen for another view (the profile, hole circle or datum point entities picked again
+// in another view) shows nothing of this one: the feature is not built on it.
+int YrlFeatInfoSketchPlaneFitsProfile(const YrlFeatInfo* info);
 // Deletes the draft entities the fixes added, unless they are to be kept; 0.
 int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info);
 

@@ -50,23 +50,44 @@ bool aux_section_map(const double trf[4][4], const double to_part[4][4], VynSect
 // The map of a section view's drawing points into the section: turned back by the
 // view's quarter turn and carried by its transform (the host's frame of a section's
 // sketch plane is turned to take that turn), then moved so that the view's reference
-// point lands on the end of the cutting line that the view draws first along the line
-// (leftmost, or lowest when the line is drawn upright). False when the section's frame
-// cannot be had or the turn and transform are singular.
+// lands on the end of the cutting line that the view draws first along the line
+// (leftmost, or lowest when the line is drawn upright). That reference is the
+// view-reference point when the view has one; else the corner of the section's outline
+// that stands for that end: on the line's first side along it, and across it on the
+// side the part leaves the cutting line from (the part reaches from the line along the
+// normal of the line's view; a section read as TOP from a line in FRONT is anchored at
+// its upper edge, one read as FRONT from a line in TOP at its lower edge). False when
+// the section's frame cannot be had or the turn and transform are singular.
 bool section_view_map(const double trf[4][4], const YrlSketchValInfo* sketch, VynSection section, double out[4][4]) {
   double inverse[4][4], ends[2][3];
   if (!section_frame_inverse(section, inverse)) return false;
   VynUtilMatrixProduct(sketch->rotation_matrix, trf, out);
   for (int k = 0; k < 2; ++k) VynUtilPointTrans(inverse, sketch->section_line[k], ends[k]);
-  // The line as drawn: its run in the section taken back through the turn and transform.
+  // Runs in the section taken back through the turn and transform, as drawn.
   const double a = out[0][0], b = out[0][1], c = out[1][0], d = out[1][1], det = a * d - b * c;
   if (!(std::fabs(det) > 0)) return false;
+  auto as_drawn = [&](const double* run, double* drawn) {
+    drawn[0] = (run[0] * d - run[1] * c) / det;
+    drawn[1] = (run[1] * a - run[0] * b) / det;
+  };
   const double run[2] = {ends[1][0] - ends[0][0], ends[1][1] - ends[0][1]};
-  const double drawn[2] = {(run[0] * d - run[1] * c) / det, (run[1] * a - run[0] * b) / det};
+  double drawn[2];
+  as_drawn(run, drawn);
   const bool across = std::fabs(drawn[0]) > 1e-6 * std::hypot(drawn[0], drawn[1]);
   const double* first = (across ? drawn[0] : drawn[1]) >= 0 ? ends[0] : ends[1];
+  double anchor[3] = {sketch->section_ref[0], sketch->section_ref[1], 0};
+  if (!sketch->section_ref_given) {
+    double reach[3], reach_drawn[2];
+    VynUtilVectorTrans(inverse, sketch->section_normal, reach);
+    as_drawn(reach, reach_drawn);
+    const double* lo = sketch->section_outline;
+    const double* hi = sketch->section_outline + 3;
+    const int along = across ? 0 : 1, other = 1 - along;
+    anchor[along] = lo[along];
+    anchor[other] = reach_drawn[other] >= 0 ? lo[other] : hi[other];
+  }
   double ref[3];
-  VynUtilPointTrans(out, sketch->section_ref, ref);
+  VynUtilPointTrans(out, anchor, ref);
   out[3][0] += first[0] - ref[0];
   out[3][1] += first[1] - ref[1];
   return true;

@@ -135,12 +135,19 @@ int YrlSketchHoleInfoSet(YrlFeatInfo* info, VynSelection selection) {
   h.view_id = -1;
   YrlViewSetupIdGetBySelection(selection, &h.view_id);
   YrlViewIdNameGet(h.view_id, h.view_name);
-  if (status == VYN_TK_NO_ERROR) status = YrlGetCircleinfoFromSelection(info, selection, &h.radius, h.centre);
-  if (status != VYN_TK_NO_ERROR) {
+  // A circle of no declared view has no place in the part: refused as a profile of no
+  // view is, and the circle picked before stays.
+  const bool in_view = h.view_id >= 1;
+  if (status == VYN_TK_NO_ERROR && in_view)
+    status = YrlGetCircleinfoFromSelection(info, selection, &h.radius, h.centre);
+  if (status != VYN_TK_NO_ERROR || !in_view) {
     if (h.selection != nullptr) VynSelectionFree(&h.selection);
     info->hole = before;
-    VynMessageDisplay(YrlMsgFile, "YRL_HOLE_NOT_CIRCLE");
-    return status;
+    if (status != VYN_TK_NO_ERROR) {
+      VynMessageDisplay(YrlMsgFile, "YRL_HOLE_NOT_CIRCLE");
+      return status;
+    }
+    return YrlSketchViewRefusalShow(info, -1);
   }
   if (before.selection != nullptr) {
     VynSelection old = before.selection;

@@ -247,7 +247,9 @@ int run_pick(const char* dialog, YrlSelectDialogData* data, int mode) {
   switch (type) {
     case YRL_SEL_INSIDE:
     case YRL_SEL_CROSS:
-      status = YrlBoxSelect(data->filter, type, &count, mode);
+      // A profile's box takes the part's visible edges: hidden lines and centre lines
+      // drawn inside it are no profile's.
+      status = YrlBoxSelect(data->filter, type, &count, mode, data->mode_word == YRL_SEL_CHAIN_VIEW);
       break;
     case YRL_SEL_CHAIN:
       status = yrl_chain_pick(data->filter, pick_filter, mode, 0);
@@ -545,6 +547,7 @@ VynError YrlBoxEntityVisitAction(VynModelitem* item, VynError, void* app_data) {
   int hidden = 0;
   bool take = false;
   if (VynDtlentitydataIsHidden(data, &hidden) == VYN_TK_NO_ERROR && !hidden &&
+      (!visit->box->edges_only || YrlDtlentitydataFontGet(data) == YRL_FONT_SOLID) &&
       VynDtlentitydataCurveGet(data, &curve) == VYN_TK_NO_ERROR && curve) {
     take = visit->box->sel_type == YRL_SEL_INSIDE ? IsEntityInBox(curve, &visit->box->box)
                                                    : IsEntityCrossBox(curve, &visit->box->box);
@@ -603,7 +606,7 @@ VynError YrlBoxNoteVisitAction(VynModelitem* item, VynError, void* app_data) {
   return VYN_TK_NO_ERROR;
 }
 
-int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode) {
+int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edges_only) {
   if (count) *count = YrlCurrSelCount();
   int button = 0;
   double point[3] = {};
@@ -625,6 +628,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode) {
   std::memcpy(box.box.max, corners + 3, sizeof box.box.max);
   box.sel_type = sel_type;
   box.mode = mode;
+  box.edges_only = edges_only;
   YrlCollectBlankEnts(box.model, &box.hidden);
   // Entities, notes and dimensions of the sheet shown only.
   int sheet = 1;

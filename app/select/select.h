@@ -53,6 +53,7 @@ struct YrlBoxData {
   int sel_type;  // 2 inside, 3 inside or crossing
   int mode;
   VynArray hidden;  // VynModelitem
+  int edges_only;   // nonzero: entities in a hidden, centre-line or phantom font are not taken
 };
 
 // Chain record.
@@ -85,7 +86,7 @@ int YrlCollectBlankEnts(VynMdl model, VynArray* hidden);
 int YrlIsEntityHidden(const VynModelitem* item, VynArray hidden);
 
 // The picks; out count = size of the current selection.
-int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode);
+int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edges_only = 0);
 int YrlChainSelect(const char* filter, int sel_type, int mode);
 int YrlChainSelectView(const char* filter, int mode);
 

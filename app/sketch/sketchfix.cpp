@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "app/sketch/sketchplane.h"
 #include "app/sketch/sketchsel.h"
@@ -157,6 +158,55 @@ int YrlSketchFixCloseLinesGet(const YrlSketchValInfo* sketch, int grouping, YrlS
 
 // ---- Extend ------------------------------------------------------------------------------
 
+namespace {
+
+// The parameter of point p along line e (0 at its start, 1 at its end).
+double line_param(const YrlSketchEntity& e, const double* p) {
+  const double d[2] = {e.end[0] - e.start[0], e.end[1] - e.start[1]};
+  const double length2 = d[0] * d[0] + d[1] * d[1];
+  return length2 > 0 ? ((p[0] - e.start[0]) * d[0] + (p[1] - e.start[1]) * d[1]) / length2 : 0;
+}
+
+// Whether line f lies on line e's own line: parallel, both ends within the distance
+// tolerance of it.
+bool on_line_of(const YrlSketchEntity& e, const YrlSketchEntity& f) {
+  const double d[2] = {e.end[0] - e.start[0], e.end[1] - e.start[1]};
+  const double length = std::hypot(d[0], d[1]);
+  if (!(length > 0)) return false;
+  for (const double* p : {f.start, f.end}) {
+    const double off = std::fabs((p[0] - e.start[0]) * d[1] - (p[1] - e.start[1]) * d[0]) / length;
+    if (off > YRL_SKETCH_DIST_TOL) return false;
+  }
+  return true;
+}
+
+bool plain_line(const YrlSketchEntity& e) { return e.curve_type == VYN_CURVE_LINE && !e.degenerate; }
+
+// Two collinear lines with a gap between them meet at no crossing (their lines never
+// cross), and extending each to the crossings beyond makes both run over the whole edge.
+// So an open end that faces another line's open end across a gap on the same line is
+// joined to it: found here, for side (0 start, 1 end) of line i, as the nearest open end
+// of a line on i's line that lies beyond that end; (-1, -1) when none.
+std::pair<int, int> collinear_facing(const YrlSketchValInfo* sketch, int i, int side) {
+  const YrlSketchEntity& e = sketch->entities[i];
+  std::pair<int, int> best(-1, -1);
+  double best_gap = 0;
+  for (int j = 0; j < sketch->count; ++j) {
+    const YrlSketchEntity& f = sketch->entities[j];
+    if (j == i || !plain_line(f) || !on_line_of(e, f)) continue;
+    for (int other = 0; other < 2; ++other) {
+      if (IsYrlSketchEndClosed(other == 0 ? f.start_status : f.end_status)) continue;
+      const double t = line_param(e, other == 0 ? f.start : f.end);
+      const double gap = side == 1 ? t - 1 : -t;  // beyond the end, in units of e's length
+      if (!(gap > 0) || (best.first >= 0 && !(gap < best_gap))) continue;
+      best = {j, other}, best_gap = gap;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 int YrlSketchFixExtendLinesGet(const YrlSketchValInfo* sketch, YrlSketchFixLineList* out) {
   if (sketch == nullptr || out == nullptr) return VYN_TK_BAD_INPUTS;
   for (int i = 0; i < sketch->count && sketch->entities != nullptr; ++i) {
@@ -185,9 +235,21 @@ int YrlSketchFixExtendLinesGet(const YrlSketchValInfo* sketch, YrlSketchFixLineL
       if (pe != nullptr) te2 = te;
       pe = &p, te = t;
     }
+    // An open end facing a collinear line's open end across a gap (and faced by it) is
+    // joined to it: the line of the lower index runs up to the other's end, which stays.
+    double joined_to[2] = {0, 1};  // the parameter an end runs to, when joined
+    bool joined[2] = {false, false}, held[2] = {false, false};
+    for (int side = 0; side < 2 && plain_line(e); ++side) {
+      if (IsYrlSketchEndClosed(side == 0 ? e.start_status : e.end_status)) continue;
+      const std::pair<int, int> facing = collinear_facing(sketch, i, side);
+      if (facing.first < 0 || collinear_facing(sketch, facing.first, facing.second) != std::make_pair(i, side)) continue;
+      const YrlSketchEntity& f = sketch->entities[facing.first];
+      if (facing.first < i) held[side] = true;
+      else joined[side] = true, joined_to[side] = line_param(e, facing.second == 0 ? f.start : f.end);
+    }
     double t_start = 0, t_end = 1;
-    const bool start_free = !IsYrlSketchEndClosed(e.start_status);
-    const bool end_free = !IsYrlSketchEndClosed(e.end_status);
+    const bool start_free = !IsYrlSketchEndClosed(e.start_status) && !joined[0] && !held[0];
+    const bool end_free = !IsYrlSketchEndClosed(e.end_status) && !joined[1] && !held[1];
     bool start_moved = false, end_moved = false;
     if (start_free && ps != nullptr) t_start = ts, start_moved = true;
     if (end_free) {
@@ -202,6 +264,8 @@ int YrlSketchFixExtendLinesGet(const YrlSketchValInfo* sketch, YrlSketchFixLineL
       if (end_moved) t_start = te, t_end = te2;
       else t_start = te;
     }
+    if (joined[0]) t_start = joined_to[0];
+    if (joined[1]) t_end = joined_to[1];
     double a[3], b[3];
     point_at(e, t_start, a);
     point_at(e, t_end, b);

@@ -305,6 +305,7 @@ int YrlFeatInfoSketchPlaneAutoSelect(YrlFeatInfo* info) {
   info->plane.line_item = VynModelitem{};
   info->sketch.created_plane = VynModelitem{};
   info->plane.plane = item;
+  info->plane.profile_view = profile_view;
   return VYN_TK_NO_ERROR;
 }
 
@@ -601,6 +602,7 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   info->plane.plane = found ? plane : info->sketch.created_plane;
   info->plane.ref_view_id = line_view;
   info->plane.line_item = line_item;
+  info->plane.profile_view = profile_view;
   return status;
 }
 
@@ -838,14 +840,22 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   if (len <= 0) return VYN_TK_GENERAL_ERROR;
   for (double& c : normal) c /= len;
   // Where the section view's points go (the plane, found or made, holds the cutting
-  // line): its view-reference point, or without a view-reference line its own reference
-  // point, stands for the end of the cutting line (in its view's reference plane) that
-  // the section view draws first along the line (section building chooses it).
+  // line): its view-reference point stands for the end of the cutting line (in its
+  // view's reference plane) that the section view draws first along the line; without a
+  // view-reference line the corner of the section's outline on that end's side does
+  // (section building chooses both). The outline is the section's as a whole, not its
+  // first picked entity's: the pick order must not move the part.
   YrlSketchValInfo& s = info->sketch;
   std::memcpy(s.section_line[0], pa, sizeof pa);
   std::memcpy(s.section_line[1], pb, sizeof pb);
+  std::memcpy(s.section_normal, n_view, sizeof n_view);
+  s.section_ref_given = view.vpr_id > 0;
   std::memcpy(s.section_ref, view.vpr_id > 0 ? view.vpr_point : view.ref_point, sizeof s.section_ref);
   s.section_ref[2] = 0;
+  if (!s.section_ref_given && YrlViewOutlineGet(view.view_name, s.section_outline) != VYN_TK_NO_ERROR) {
+    // A section whose outline cannot be had stands by its stored point, as drawn.
+    s.section_ref_given = 1;
+  }
   s.section_placed = 1;
   // The plane through the cutting line, facing either way, at either end.
   const double* points[2] = {pa, pb};
@@ -860,6 +870,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
       s.offset = 0.0;
       info->plane.plane = item;
       info->plane.ref_view_id = cut_view;
+      info->plane.profile_view = info->sketch.view_id;
       s.rotation = rotation_fold(90, s.rotation_matrix);  // a section view's is fixed
       return VYN_TK_NO_ERROR;
     }
@@ -1045,6 +1056,7 @@ int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
   s.offset = 0.0;
   info->plane.plane = face;
   info->plane.ref_view_id = cut_view;
+  info->plane.profile_view = s.view_id;
   // The view's turn, the cutting line's angle to the sheet's x axis, kept with the
   // sketch (the placement above already carries the view's points as they are drawn).
   double drawn[3] = {b[0] - a[0], b[1] - a[1], 0};

@@ -463,7 +463,7 @@ int YrlSketchValLoopsIdentify(YrlSketchEntity* es, int n) {
   return counter - 1;
 }
 
-void YrlSketchResultsCompute(YrlSketchValInfo* info, int cut, int revolve) {
+void YrlSketchResultsCompute(YrlSketchValInfo* info, int revolve) {
   YrlSketchEntity* es = info->entities;
   int n = es != nullptr ? info->count : 0;
   info->rule1 = 1;
@@ -471,7 +471,7 @@ void YrlSketchResultsCompute(YrlSketchValInfo* info, int cut, int revolve) {
     YrlSketchEntity& e = es[i];
     if (IsYrlSketchEntityCircle(&e)) e.start_status |= 4, e.end_status |= 4;
     for (YrlSketchEndStatus* s : {&e.start_status, &e.end_status}) {
-      if (!IsYrlSketchEndClosed(*s)) *s |= cut ? YRL_SKETCH_END_CLOSED : YRL_SKETCH_END_OPEN;
+      if (!IsYrlSketchEndClosed(*s)) *s |= YRL_SKETCH_END_OPEN;
     }
     info->degenerate_entities += e.degenerate;
     const YrlSketchIntPointList* lists[2] = {&e.start_side, &e.end_side};
@@ -489,7 +489,7 @@ void YrlSketchResultsCompute(YrlSketchValInfo* info, int cut, int revolve) {
                 info->overlapping_ends < 1 && info->degenerate_entities == 0 && (!revolve || info->revolve_sides);
 }
 
-int YrlSketchValidate(YrlSketchValInfo* info, int revolve, const YrlSketchEntity* axis, int cut) {
+int YrlSketchValidate(YrlSketchValInfo* info, int revolve, const YrlSketchEntity* axis) {
   int n = info->entities != nullptr ? info->count : 0;
   YrlSketchIntersectionsFill(info->entities, n);
   info->rule1 = info->no_open_ends = info->revolve_sides = info->loop_count = 0;
@@ -497,6 +497,6 @@ int YrlSketchValidate(YrlSketchValInfo* info, int revolve, const YrlSketchEntity
   info->degenerate_entities = 0;
   info->valid = 0;
   if (revolve && axis != nullptr) info->revolve_sides = YrlSketchRevolveSidesCheck(axis, info->entities, n);
-  YrlSketchResultsCompute(info, cut, revolve);
+  YrlSketchResultsCompute(info, revolve);
   return 0;
 }

@@ -98,11 +98,17 @@ struct YrlSketchValInfo {
   double aux_to_part[4][4];
   // A section profile view: section_placed set once its cutting line is known;
   // section_line holds the line's ends in the part (in its view's reference plane) and
-  // section_ref the point of the section view, in drawing coordinates, that stands for
-  // one of them (see YrlSketchPlaneforSectionViewGet).
+  // section_normal the normal of that view, along which the part reaches from the line.
+  // With section_ref_given, section_ref is the point of the section view, in drawing
+  // coordinates, that stands for one of the line's ends (its view-reference point);
+  // without, section building takes that point from the section's outline
+  // section_outline {min x, y, z, max x, y, z} (see YrlSketchPlaneforSectionViewGet).
   int section_placed;
   double section_line[2][3];
+  double section_normal[3];
+  int section_ref_given;
   double section_ref[3];
+  double section_outline[6];
 };
 
 // Tolerances of the validation.
@@ -168,9 +174,10 @@ void YrlSketchIntersectionsFill(YrlSketchEntity* entities, int n);
 // The revolve-axis check: sides of each entity's ends, meetings with the axis recorded;
 // 1 when no end lies on one side while another lies on the other.
 int YrlSketchRevolveSidesCheck(const YrlSketchEntity* axis, YrlSketchEntity* entities, int n);
-// Consolidates end statuses, counts and loops into info's result fields; cut nonzero
-// turns open ends into closed ones; revolve nonzero adds the sides verdict.
-void YrlSketchResultsCompute(YrlSketchValInfo* info, int cut, int revolve);
+// Consolidates end statuses, counts and loops into info's result fields; revolve nonzero
+// adds the sides verdict. An open end stays open for a cut too: a cut is built from
+// closed loops as a protrusion is, so an open profile is refused on its page.
+void YrlSketchResultsCompute(YrlSketchValInfo* info, int revolve);
 // Follows the chain of entities from entity i's side (0 start, 1 end), giving each
 // entity it reaches the loop number *counter; the counter rises by one when the walk
 // ends at an open end of a chain, at a lone open line or at a circle, and not when it
@@ -183,4 +190,4 @@ int YrlSketchValLoopsIdentify(YrlSketchEntity* entities, int n);
 // The whole validation of info's entities: intersections, cleared results, the axis
 // check (axis not null: a revolve; a null axis of a revolve fails the sides verdict)
 // and results. Always 0.
-int YrlSketchValidate(YrlSketchValInfo* info, int revolve, const YrlSketchEntity* axis, int cut);
+int YrlSketchValidate(YrlSketchValInfo* info, int revolve, const YrlSketchEntity* axis);

@@ -171,18 +171,113 @@ int YrlSketchValDlgCompSet(YrlSketchValDlgInfo* dlg) {
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// The rules' results of a validated profile (0 Success, 1 Failure), by rule code; code 4
+// (mixture of loops) is left as it is, and code 7 is written only for a revolve.
+void rule_results(const YrlSketchValInfo& s, bool revolve, int* r) {
+  r[0] = s.rule1 ? 0 : 1;
+  r[1] = s.no_open_ends ? 0 : 1;
+  r[2] = s.loop_count < 2 ? 0 : r[0];
+  r[3] = s.loop_count < 2 ? 0 : r[1];
+  r[5] = s.intersecting_ends >= 1 ? 1 : 0;
+  r[6] = s.overlapping_ends >= 1 ? 1 : 0;
+  if (revolve) r[7] = s.revolve_sides ? 0 : 1;
+}
+
+// The side of the revolve axis that holds fewer profile ends (1 or 2; 2 on a tie): the
+// entities with an end there break "Section w.r.t Axis". 0 when no end lies on a side
+// (no axis was picked).
+int minority_side(const YrlSketchValInfo& s) {
+  int counts[3] = {0, 0, 0};
+  for (int i = 0; i < s.count && s.entities != nullptr; ++i) {
+    const YrlSketchEntity& e = s.entities[i];
+    for (int side : {e.start_axis_side, e.end_axis_side})
+      if (side == 1 || side == 2) ++counts[side];
+  }
+  if (counts[1] + counts[2] == 0) return 0;
+  return counts[1] < counts[2] ? 1 : 2;
+}
+
+}  // namespace
+
 int YrlExtDlgFeatElemResultSet(YrlSketchValDlgInfo* dlg, const YrlFeatInfo* info) {
   if (dlg == nullptr || info == nullptr || dlg->status == nullptr) return VYN_TK_BAD_INPUTS;
-  const YrlSketchValInfo& s = info->sketch;
-  YrlSketchValStatus* r = dlg->status;
-  r[0].result = s.rule1 ? 0 : 1;
-  r[1].result = s.no_open_ends ? 0 : 1;
-  r[2].result = s.loop_count < 2 ? 0 : r[0].result;
-  r[3].result = s.loop_count < 2 ? 0 : r[1].result;
-  r[5].result = s.intersecting_ends >= 1 ? 1 : 0;
-  r[6].result = s.overlapping_ends >= 1 ? 1 : 0;
-  if (dlg->rule_count > 7) r[7].result = s.revolve_sides ? 0 : 1;
+  int results[8] = {0, 0, 0, 0, dlg->status[4].result, 0, 0, 0};
+  const bool revolve = dlg->rule_count > 7;
+  rule_results(info->sketch, revolve, results);
+  for (int k = 0; k < dlg->rule_count; ++k) dlg->status[k].result = results[k];
   return VYN_TK_NO_ERROR;
+}
+
+int YrlSketchValEntityIdsFormat(const YrlSketchValInfo* sketch, YrlSketchEntityTest breaks, int side, char* text,
+                                int size) {
+  if (text == nullptr || size < 1) return 0;
+  text[0] = '\0';
+  int written = 0, used = 0;
+  for (int i = 0; sketch != nullptr && breaks != nullptr && i < sketch->count && sketch->entities != nullptr; ++i) {
+    const YrlSketchEntity& e = sketch->entities[i];
+    if (!breaks(&e, side)) continue;
+    char item[24];
+    int n = std::snprintf(item, sizeof item, written == 0 ? " %d" : ", %d", e.entity_id);
+    // Whole ids only: the text ends before an id that does not fit.
+    if (n < 0 || used + n >= size) break;
+    std::memcpy(text + used, item, static_cast<size_t>(n) + 1);
+    used += n;
+    ++written;
+  }
+  return written;
+}
+
+int IsYrlSketchEntityOpen(const YrlSketchEntity* e, int) {
+  return IsYrlSketchEndOpen(e->start_status) || IsYrlSketchEndOpen(e->end_status);
+}
+int IsYrlSketchEntityIntersecting(const YrlSketchEntity* e, int) {
+  return IsYrlSketchEndIntersects(e->start_status) || IsYrlSketchEndIntersects(e->end_status);
+}
+int IsYrlSketchEntityOverlapping(const YrlSketchEntity* e, int) {
+  return IsYrlSketchEndOverlaps(e->start_status) || IsYrlSketchEndOverlaps(e->end_status);
+}
+int IsYrlSketchEntityOnAxisSide(const YrlSketchEntity* e, int side) {
+  return e->start_axis_side == side || e->end_axis_side == side;
+}
+int IsYrlSketchEntityDegenerate(const YrlSketchEntity* e, int) { return e->degenerate; }
+
+int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
+  if (info == nullptr || info->sketch.valid || info->sketch.count < 1) return 0;
+  const YrlSketchValInfo& s = info->sketch;
+  const bool revolve = info->type == YRL_FEAT_REVOLVE;
+  int results[8] = {};
+  rule_results(s, revolve, results);
+  const struct {
+    int code;
+    YrlSketchEntityTest breaks;
+  } rows[] = {{1, IsYrlSketchEntityOpen},         {3, IsYrlSketchEntityOpen},
+              {5, IsYrlSketchEntityIntersecting}, {6, IsYrlSketchEntityOverlapping},
+              {7, IsYrlSketchEntityOnAxisSide}};
+  int told = 0;
+  char ids[192], text[320];
+  for (const auto& row : rows) {
+    if (row.code == 7 && !revolve) continue;
+    if (results[row.code] != 1) continue;
+    const char* rule = sketchval_comps_revolve[row.code].text;
+    const int side = row.code == 7 ? minority_side(s) : 0;
+    if (row.code == 7 && side == 0) {
+      std::snprintf(text, sizeof text, "%s: Failure: no revolve axis was picked", rule);
+    } else {
+      YrlSketchValEntityIdsFormat(&s, row.breaks, side, ids, sizeof ids);
+      std::snprintf(text, sizeof text, "%s: Failure at entities%s", rule, ids);
+    }
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    ++told;
+  }
+  if (s.degenerate_entities > 0) {
+    YrlSketchValEntityIdsFormat(&s, IsYrlSketchEntityDegenerate, 0, ids, sizeof ids);
+    std::snprintf(text, sizeof text, "Lines of no length at entities%s", ids);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    ++told;
+  }
+  return told;
 }
 
 int YrlSketchValDlgStatusTableRowUpdate(YrlSketchValDlgInfo* dlg, const char* row, int result) {
@@ -304,21 +399,7 @@ void YrlSketchValDlgIntersectionsFailureHlight(YrlSketchValDlgInfo* dlg) {
 }
 
 int YrlSketchValOverlapTextFormat(const YrlSketchValInfo* sketch, char* text, int size) {
-  if (text == nullptr || size < 1) return 0;
-  text[0] = '\0';
-  int written = 0, used = 0;
-  for (int i = 0; sketch != nullptr && i < sketch->count && sketch->entities != nullptr; ++i) {
-    const YrlSketchEntity& e = sketch->entities[i];
-    if (!IsYrlSketchEndOverlaps(e.start_status) && !IsYrlSketchEndOverlaps(e.end_status)) continue;
-    char item[24];
-    int n = std::snprintf(item, sizeof item, written == 0 ? " %d" : ", %d", e.entity_id);
-    // Whole ids only: the text ends before an id that does not fit.
-    if (n < 0 || used + n >= size) break;
-    std::memcpy(text + used, item, static_cast<size_t>(n) + 1);
-    used += n;
-    ++written;
-  }
-  return written;
+  return YrlSketchValEntityIdsFormat(sketch, IsYrlSketchEntityOverlapping, 0, text, size);
 }
 
 void YrlSketchValDlgOverlapsFailureHlight(YrlSketchValDlgInfo* dlg) {
@@ -380,6 +461,7 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
     YrlSketchCheckValidation(dlg->info, &dlg->info->sketch);
     YrlExtDlgFeatElemResultSet(dlg, dlg->info);
     YrlSketchValDlgStatusTableInit(dlg);
+    YrlSketchValFailuresTell(dlg->info);
   }
   repair_buttons_reset(dlg);
   YrlSketchValDlgNewSketchHlight(dlg);
@@ -465,6 +547,7 @@ int YrlSketchValDlg(YrlFeatInfo* info) {
   YrlSketchValDlgCompSet(dlg);
   YrlExtDlgFeatElemResultSet(dlg, info);
   YrlSketchValDlgStatusTableInit(dlg);
+  YrlSketchValFailuresTell(info);
   VynUITableSelectActionSet(kDlg, kTable, YrlSketchValDlgTableSelectAction, dlg);
   const VynUIAction repairs[5] = {YrlSketchValDlgCBRule2Close, YrlSketchValDlgCBRule2Extend, YrlSketchValDlgCBRule2Del,
                                   YrlSketchValDlgCBRule2Rev, YrlSketchValDlgCBRule2Divide};

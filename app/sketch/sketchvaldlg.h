@@ -59,6 +59,24 @@ void YrlSketchValDlgRevAxisSideFailureHlight(YrlSketchValDlgInfo* dlg);
 // The ids of overlapping entities as the overlap message shows them: " %d" then ", %d",
 // cut at whole ids to fit size bytes. The number of ids written.
 int YrlSketchValOverlapTextFormat(const YrlSketchValInfo* sketch, char* text, int size);
+// The same for the entities that breaks (called with side) answers nonzero for.
+typedef int (*YrlSketchEntityTest)(const YrlSketchEntity* e, int side);
+int YrlSketchValEntityIdsFormat(const YrlSketchValInfo* sketch, YrlSketchEntityTest breaks, int side, char* text,
+                                int size);
+// What breaks each rule: an open end, a crossing, an overlap, an end on that side of the
+// revolve axis, no length.
+int IsYrlSketchEntityOpen(const YrlSketchEntity* e, int side);
+int IsYrlSketchEntityIntersecting(const YrlSketchEntity* e, int side);
+int IsYrlSketchEntityOverlapping(const YrlSketchEntity* e, int side);
+int IsYrlSketchEntityOnAxisSide(const YrlSketchEntity* e, int side);
+int IsYrlSketchEntityDegenerate(const YrlSketchEntity* e, int side);
+
+// Tells the user, one message each ("YRLFORM WARN %0s"), the rules of the table that the
+// profile fails and the entities that break them ("Closed Loop: Failure at entities 1,
+// 6"; for a revolve, the entities on the side of the axis that holds fewer ends), and
+// lines of no length, which fail the profile under no rule. Nothing for a valid or empty
+// profile. The number of messages.
+int YrlSketchValFailuresTell(const YrlFeatInfo* info);
 
 // Callbacks (application data: the dialog state).
 void YrlSketchValDlgCloseAction(char* dialog, char* component, void* app_data);

@@ -2,12 +2,14 @@
 // current sheet.
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "app/menus/app_init.h"
 #include "app/util/apputil.h"
 #include "app/views/outline.h"
 #include "runtime/text/vsprintf.h"
 #include "toolkit/api/app_api.h"
+#include "toolkit/api/catalogue_drawing_featref_api.h"
 #include "toolkit/local/geomdata.h"
 #include "toolkit/util/vecmath.h"
 
@@ -216,6 +218,32 @@ int YrlCompareSelectionWithList(VynSelection value, const VynSelection* list, in
   for (int i = 0; list && i < count && !hit; ++i) hit = list[i] == value;
   if (found) *found = hit;
   return 0;
+}
+
+int YrlDtlentitydataFontGet(VynDtlentitydata data) {
+  static const char16_t* const names[] = {u"solid", u"hidden", u"centre", u"phantom"};
+  VynName font = {};
+  if (VynDtlentitydataFontGet(reinterpret_cast<VynWord>(data), reinterpret_cast<VynWord>(font)) != VYN_TK_NO_ERROR)
+    return YRL_FONT_SOLID;
+  font[31] = 0;
+  for (int i = 0; i < 4; ++i)
+    if (std::u16string_view(font) == names[i]) return i;
+  return YRL_FONT_SOLID;
+}
+
+int YrlEntityFontGet(const VynModelitem* item) {
+  if (item == nullptr) return YRL_FONT_SOLID;
+  VynDtlentity entity = *item;
+  VynDtlentitydata data = nullptr;
+  if (VynDtlentityDataGet(&entity, nullptr, &data) != VYN_TK_NO_ERROR) return YRL_FONT_SOLID;
+  int font = YrlDtlentitydataFontGet(data);
+  VynDtlentitydataFree(data);
+  return font;
+}
+
+int IsYrlEntityAnnotation(const VynModelitem* item) {
+  int font = YrlEntityFontGet(item);
+  return font == YRL_FONT_CENTRE || font == YRL_FONT_PHANTOM;
 }
 
 int YrlInitScrToDrwMatrix() {

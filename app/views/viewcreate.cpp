@@ -285,10 +285,19 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   int stored = numbered != VYN_TK_NO_ERROR ? numbered : YrlViewDataWrite(view_name, record);
   int written = 0;
   auto* selections = static_cast<VynSelection*>(picks);
+  // Centre and phantom lines (axes, symmetry lines) reach past the outline: they never
+  // move where the view stands, unless the view holds nothing else.
+  bool any_edge = false;
+  for (int i = 0; i < count && !any_edge; ++i) {
+    VynModelitem item{};
+    any_edge = VynSelectionModelitemGet(selections[i], &item) == VYN_TK_NO_ERROR && !IsYrlEntityAnnotation(&item);
+  }
+  int first = 1;
   for (int i = 0; i < count; ++i) {
     VynModelitem item{};
     VynSelection selection = selections[i];
     int member = VynSelectionModelitemGet(selection, &item);
+    const bool annotation = any_edge && member == VYN_TK_NO_ERROR && IsYrlEntityAnnotation(&item);
     if (VynArrayObjectAdd(&view_sel, -1, 1, &selection) != VYN_TK_NO_ERROR) VynSelectionFree(&selection);
     if (stored == VYN_TK_NO_ERROR && member == VYN_TK_NO_ERROR) {
       YrlSlotName slot;
@@ -297,7 +306,10 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
       if (member == VYN_TK_NO_ERROR) written = i + 1;
     }
     if (stored == VYN_TK_NO_ERROR) stored = member;
-    if (selection) status = YrlReferencePointGet(i == 0, view_name, selection, ref_point, bounds);
+    if (selection && !annotation) {
+      status = YrlReferencePointGet(first, view_name, selection, ref_point, bounds);
+      first = 0;
+    }
   }
   if (picks) VynArrayFree(&picks);
   if (count < 1) status = VYN_TK_NO_ERROR;

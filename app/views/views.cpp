@@ -326,21 +326,65 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
   bounds[4] = larger(larger(bounds[4], min[1]), max[1]);
 }
 
-int YrlReferencePointGet(int first, const char* view_name, VynSelection selection, double* ref_point,
-                         double* bounds) {
-  if (!ref_point || !bounds) return VYN_TK_BAD_INPUTS;
-  VynModelitem item;
-  if (int status = VynSelectionModelitemGet(selection, &item)) return status;
+namespace {
+
+// The outline of a draft entity {min x, y, z, max x, y, z} (z 0) and its font.
+int entity_outline(VynModelitem item, double* outline, int* font) {
   VynDtlentitydata data = nullptr;
   if (int status = VynDtlentityDataGet(&item, nullptr, &data)) return status;
   VynCurvedata* curve = nullptr;
   ViewOutline box;
   int status = VynDtlentitydataCurveGet(data, &curve);
   if (status == VYN_TK_NO_ERROR) status = GetEntityOutline(curve, &box);
+  if (font != nullptr) *font = YrlDtlentitydataFontGet(data);
   VynDtlentitydataFree(data);
   if (status != VYN_TK_NO_ERROR) return status;
-  const double outline[6] = {box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]};
+  const double read[6] = {box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]};
+  std::memcpy(outline, read, sizeof read);
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
+int YrlReferencePointGet(int first, const char* view_name, VynSelection selection, double* ref_point,
+                         double* bounds) {
+  if (!ref_point || !bounds) return VYN_TK_BAD_INPUTS;
+  VynModelitem item;
+  if (int status = VynSelectionModelitemGet(selection, &item)) return status;
+  double outline[6];
+  if (int status = entity_outline(item, outline, nullptr)) return status;
   YrlFindReferencePointofView(first, view_name, outline, ref_point, bounds);
+  return VYN_TK_NO_ERROR;
+}
+
+int YrlViewOutlineGet(const char* view_name, double* outline) {
+  YrlViewData record;
+  if (!view_name || !outline || YrlViewDataReadMembers(view_name, &record) != VYN_TK_NO_ERROR)
+    return VYN_TK_BAD_INPUTS;
+  VynMdl drawing = nullptr;
+  VynMdlCurrentGet(&drawing);
+  // Two boxes: of the edges, and of everything (for a view of annotations alone).
+  double boxes[2][6];
+  bool found[2] = {false, false};
+  for (int i = 0; i < record.member_count; ++i) {
+    YrlSlotName slot_name;
+    int id = 0;
+    if (YrlSlotNameBuild(slot_name, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) break;
+    if (YrlViewIntegerRetrieve(slot_name, &id) != VYN_TK_NO_ERROR) continue;
+    double box[6];
+    int font = YRL_FONT_SOLID;
+    if (entity_outline(VynModelitem{YRL_DRAFT_ENTITY_TYPE, id, drawing}, box, &font) != VYN_TK_NO_ERROR) continue;
+    const bool edge = font != YRL_FONT_CENTRE && font != YRL_FONT_PHANTOM;
+    for (int k = edge ? 0 : 1; k < 2; ++k) {
+      for (int c = 0; c < 3; ++c) {
+        boxes[k][c] = found[k] && boxes[k][c] < box[c] ? boxes[k][c] : box[c];
+        boxes[k][c + 3] = found[k] && boxes[k][c + 3] > box[c + 3] ? boxes[k][c + 3] : box[c + 3];
+      }
+      found[k] = true;
+    }
+  }
+  if (!found[1]) return VYN_TK_E_NOT_FOUND;
+  std::memcpy(outline, boxes[found[0] ? 0 : 1], sizeof boxes[0]);
   return VYN_TK_NO_ERROR;
 }
 

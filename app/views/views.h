@@ -111,6 +111,11 @@ int YrlReferencePointGet(int first, const char* view_name, VynSelection selectio
 // The fold itself on an entity's outline {min x, y, z, max x, y, z}.
 void YrlFindReferencePointofView(int first, const char* view_name, const double* outline, double* ref_point,
                                  double* bounds);
+// The outline of a view's drawing {min x, y, z, max x, y, z} (drawing coordinates, z 0):
+// the box of its members, leaving out those drawn in a centre-line or phantom font
+// (annotations that reach past the view's edges), unless the view holds nothing else.
+// -2 for a view that cannot be read, -4 when no member's outline can be had.
+int YrlViewOutlineGet(const char* view_name, double* outline);
 // The stored reference point (the view-reference point for section and auxiliary views);
 // -4 when the record is missing.
 int YrlViewNameRefPointGet(const char* view_name, double* point);

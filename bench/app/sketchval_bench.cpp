@@ -12,7 +12,7 @@ namespace {
 void validate(benchmark::State& state, const std::vector<yrltest::Shape>& shapes) {
   yrltest::Profile profile(shapes);
   for (auto _ : state) {
-    YrlSketchValidate(&profile.info, 0, nullptr, 0);
+    YrlSketchValidate(&profile.info, 0, nullptr);
     benchmark::DoNotOptimize(profile.info.valid);
   }
   state.counters["valid"] = profile.info.valid;

@@ -71,6 +71,11 @@ YRL_DRAWING_BEHAVIOUR(VynDtlentitydataIdGet, VynDtlentitydata data, int* id)
 // The data's curve record, owned by the data (valid until it is freed); -4 for none.
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataCurveGet, VynDtlentitydata data, VynCurvedata** curve)
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataColorGet, VynDtlentitydata data, VynColor* color)
+// The entity's font (host/store/drawings.h) as a VynName: "solid", "hidden", "centre" or
+// "phantom"; a new entity's is solid. By word count: (VynDtlentitydata data, VynWchar*
+// font). FontSet takes one of those names (-2 for any other) for the entity it creates.
+YRL_DRAWING_BEHAVIOUR(VynDtlentitydataFontGet, VynWord data, VynWord font)
+YRL_DRAWING_BEHAVIOUR(VynDtlentitydataFontSet, VynWord data, VynWord font)
 // 1 for an entity hidden from drawing and picking when its data was got, else 0.
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataIsHidden, VynDtlentitydata data, int* hidden)
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataAlloc, VynMdl drawing, VynDtlentitydata* data)

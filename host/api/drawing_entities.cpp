@@ -3,12 +3,14 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "host/display/graphics.h"
 #include "host/util/host_arrays.h"
 #include "host/api/host_behaviours.h"
 #include "host/util/live_objects.h"
 #include "host/store/model_store.h"
+#include "host/util/utf16.h"
 
 // Entity data: a snapshot of an entity, or the makings of a new one.
 struct VynDtlentitydataRecord {
@@ -19,6 +21,7 @@ struct VynDtlentitydataRecord {
   int view = yrlhost::view_background;
   VynColor colour{};
   bool hidden = false;
+  yrlhost::EntityFont font = yrlhost::EntityFont::solid;
   VynCurvedata* curve = nullptr;  // a host curve the data holds
 };
 
@@ -153,6 +156,7 @@ VynError Behaviour<HostApi::VynDtlentityDataGet>::run(int, VynDtlentity* entity,
   made.view = ref.entity->view;
   made.colour = ref.entity->colour;
   made.hidden = stored_item_hidden(ref.model->handle, item_type_draft_entity, made.id);
+  made.font = ref.entity->font;
   data_curve_fill(made, ref.entity->curve);
   *data = &made;
   return VYN_TK_NO_ERROR;
@@ -187,6 +191,26 @@ VynError Behaviour<HostApi::VynDtlentitydataColorGet>::run(int, VynDtlentitydata
   VynDtlentitydataRecord* held = live_data(data);
   if (!held || !color) return VYN_TK_BAD_INPUTS;
   *color = held->colour;
+  return VYN_TK_NO_ERROR;
+}
+
+VynError Behaviour<HostApi::VynDtlentitydataFontGet>::run(int, VynWord data, VynWord font) {
+  VynDtlentitydataRecord* held = live_data(reinterpret_cast<VynDtlentitydata>(data));
+  auto* out = reinterpret_cast<VynWchar*>(font);
+  if (!held || !out) return VYN_TK_BAD_INPUTS;
+  const char* name = entity_font_name(held->font);
+  wide_name_write(std::u16string(name, name + std::char_traits<char>::length(name)), out);
+  return VYN_TK_NO_ERROR;
+}
+
+VynError Behaviour<HostApi::VynDtlentitydataFontSet>::run(int, VynWord data, VynWord font) {
+  VynDtlentitydataRecord* held = live_data(reinterpret_cast<VynDtlentitydata>(data));
+  std::u16string name;
+  EntityFont chosen = EntityFont::solid;
+  if (!held || !wide_name_read(reinterpret_cast<const VynWchar*>(font), name) ||
+      !entity_font_from_name(utf8_from_utf16(name), chosen))
+    return VYN_TK_BAD_INPUTS;
+  held->font = chosen;
   return VYN_TK_NO_ERROR;
 }
 
@@ -261,6 +285,7 @@ VynError Behaviour<HostApi::VynDtlentityCreate>::run(int, VynMdl drawing, VynDtl
   made.sheet = held->placed ? held->sheet : model->drawing.current_sheet;
   made.view = held->placed ? held->view : view_background;
   made.colour = held->colour;
+  made.font = held->font;
   int id = host_entity_add(drawing, made, error);
   if (id < 0) return VYN_TK_BAD_INPUTS;  // the view was deleted since it was set
   held->id = id;

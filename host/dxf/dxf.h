@@ -31,6 +31,7 @@ struct DxfItem {
 struct DxfLayer {
   std::u16string name;
   VynColor colour{};    // the layer's colour, mapped as an entity's
+  std::string line_type;  // group 6, as the file gives it (undecoded)
   bool off = false;     // a negative colour number: the layer is switched off
   bool frozen = false;  // flag 1
 };

@@ -218,7 +218,7 @@ class GroupReader {
     }
   }
 
-  // The layer table's entries: name, colour, flags and true colour.
+  // The layer table's entries: name, line type, colour, flags and true colour.
   void tables(const std::vector<Record>& records) {
     std::string table;
     for (const Record& record : records) {
@@ -229,7 +229,7 @@ class GroupReader {
         continue;
       }
       if (table != "LAYER" || record.type != "LAYER") continue;
-      layers_ += "0\nLAYER\n" + kept(record, {2, 62, 70, 420});
+      layers_ += "0\nLAYER\n" + kept(record, {2, 6, 62, 70, 420});
     }
   }
 
@@ -260,12 +260,15 @@ class GroupReader {
 
   // ---- Block references -------------------------------------------------------------------
 
-  // How an entity looks: its layer and colour, and the layer whose colour "by layer" takes.
+  // How an entity looks: its layer, colour and line type, and the layers whose colour
+  // and line type "by layer" take.
   struct Look {
     std::string layer = "0";
     int colour = 256;
     int true_colour = -1;
     std::string colour_layer = "0";
+    std::string line_type = "BYLAYER";
+    std::string line_type_layer = "0";
   };
 
   // Where the entities being taken lie: the placement of the block references they come
@@ -287,11 +290,7 @@ class GroupReader {
   };
 
   // Blocks are named without regard to (ASCII) case.
-  static std::string block_key(const std::string& name) {
-    std::string key = name;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-  }
+  static std::string block_key(const std::string& name) { return dxf_name_key(name); }
 
   // The block definitions: each BLOCK record, the entities after it, up to its ENDBLK (or
   // the next BLOCK). A name defined twice keeps its first definition.
@@ -318,12 +317,14 @@ class GroupReader {
     }
   }
 
-  // The look of a record in its context: group 8 (layer), 62 (colour) and 420 (true
-  // colour); layer "0" takes the reference's layer, colour 0 (by block) its colour.
+  // The look of a record in its context: group 8 (layer), 62 (colour), 420 (true
+  // colour) and 6 (line type); layer "0" takes the reference's layer, colour 0 (by block)
+  // its colour and line type BYBLOCK its line type.
   Look look_of(const Record& record, const Context& context) const {
     Look look;
     for (const Group* group : record.groups) {
       if (group->code == 8) look.layer = text(*group, record.type);
+      if (group->code == 6) look.line_type = trimmed(text(*group, record.type));
       if (group->code == 62) look.colour = static_cast<int>(whole(*group, record.type, -32768, 32767));
       if (group->code == 420)
         look.true_colour = static_cast<int>(whole(*group, record.type, -2147483648L, 2147483647L));
@@ -336,6 +337,11 @@ class GroupReader {
         look.true_colour = reference->true_colour;
         look.colour_layer = reference->colour_layer;
       }
+    }
+    look.line_type_layer = look.layer;
+    if (context.reference && dxf_name_key(look.line_type) == "BYBLOCK") {
+      look.line_type = context.reference->line_type;
+      look.line_type_layer = context.reference->line_type_layer;
     }
     return look;
   }
@@ -420,6 +426,8 @@ class GroupReader {
     entity.colour = look.colour;
     entity.true_colour = look.true_colour;
     entity.colour_layer = look.colour_layer;
+    entity.line_type = look.line_type;
+    entity.line_type_layer = look.line_type_layer;
     entity.placement = context.placement;
     if (for_dxflib) {
       char handle[32];
@@ -630,6 +638,12 @@ bool dxf_groups_read(const std::string& bytes, const std::string& where, DxfGrou
   }
   groups = std::move(read);
   return true;
+}
+
+std::string dxf_name_key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
 }
 
 }  // namespace yrlhost

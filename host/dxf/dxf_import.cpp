@@ -221,6 +221,7 @@ class Importer : public DL_CreationAdapter {
     layer.off = index < 0;
     layer.frozen = (data.flags & 1) != 0;
     layer.colour = dxf_colour(std::abs(index), attributes.getColor24());
+    layer.line_type = attributes.getLinetype();
     import_.layers.push_back(layer);
   }
 
@@ -384,10 +385,12 @@ class Importer : public DL_CreationAdapter {
   std::vector<PendingDimension> dimensions;
 
  private:
-  // The colour (by layer resolved) and layer of the entity of dxflib's current call.
+  // The colour and font (by layer resolved) and layer of the entity of dxflib's current
+  // call.
   struct Look {
     VynColor colour{};
     std::u16string layer;
+    EntityFont font = EntityFont::solid;
   };
 
   struct Polyline {
@@ -458,6 +461,14 @@ class Importer : public DL_CreationAdapter {
   // default colour for a layer not there) and layer.
   Look look_of(const DxfEntityStart& entity) const {
     Look look{VynColor{}, dxf_text_decode(entity.layer, coding_)};
+    std::string line_type = entity.line_type;
+    if (dxf_name_key(line_type) == "BYLAYER") {
+      line_type.clear();  // a layer not in the table draws continuous lines
+      const std::u16string layer = dxf_text_decode(entity.line_type_layer, coding_);
+      for (const DxfLayer& stored : import_.layers)
+        if (stored.name == layer) line_type = stored.line_type;
+    }
+    look.font = dxf_line_type_font(line_type);
     if (entity.colour != 256 || entity.true_colour >= 0) {
       look.colour = dxf_colour(entity.colour, entity.true_colour);
       return look;
@@ -495,6 +506,7 @@ class Importer : public DL_CreationAdapter {
     if (!problem.empty()) fail_at(start, problem);
     PendingEntity pending;
     pending.entity.colour = look.colour;
+    pending.entity.font = look.font;
     pending.entity.curve = std::move(placed_curve);
     pending.start = start;
     pending.layer = look.layer;
@@ -789,6 +801,19 @@ VynColor dxf_colour(int index, int true_colour) {
     return rgb(grey, grey, grey);
   }
   return VynColor{};
+}
+
+EntityFont dxf_line_type_font(const std::string& name) {
+  static const struct {
+    const char* beginning;
+    EntityFont font;
+  } fonts[] = {{"HIDDEN", EntityFont::hidden},  {"DASHED", EntityFont::hidden},  {"CENTER", EntityFont::centre},
+               {"CENTRE", EntityFont::centre},  {"DASHDOT", EntityFont::centre}, {"CHAIN", EntityFont::centre},
+               {"PHANTOM", EntityFont::phantom}, {"DIVIDE", EntityFont::phantom}};
+  const std::string key = dxf_name_key(name);
+  for (const auto& f : fonts)
+    if (key.starts_with(f.beginning)) return f.font;
+  return EntityFont::solid;
 }
 
 bool dxf_path_is(const std::string& path) {

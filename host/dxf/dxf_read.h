@@ -103,9 +103,9 @@ bool dxf_ellipse_curve(const DxfEllipse& ellipse, DraftCurve& out, std::string& 
 // every entity of the ENTITIES section that is not passed on is counted.
 
 // An entity taken from the file: its type, the line of the file where it starts, how it
-// looks (layer and colour, as the file gives them, or taken from the block reference it
-// came through: layer "0" takes the reference's layer, colour 0 (by block) its colour) and
-// its placement. One passed on to dxflib gets a handle (group 5) in the rewritten file
+// looks (layer, colour and line type, as the file gives them, or taken from the block
+// reference it came through: layer "0" takes the reference's layer, colour 0 and line
+// type BYBLOCK the reference's) and its placement. One passed on to dxflib gets a handle (group 5) in the rewritten file
 // that is its index in DxfGroups::entities, so that each of dxflib's calls names the
 // entity it comes from; a SPLINE or an ELLIPSE is read here and not passed on.
 struct DxfEntityStart {
@@ -115,6 +115,8 @@ struct DxfEntityStart {
   int colour = 256;         // group 62; 256 by layer
   int true_colour = -1;     // group 420; -1 none
   std::string colour_layer = "0";  // the layer whose colour "by layer" takes
+  std::string line_type = "BYLAYER";   // group 6, undecoded; "by block" taken from the reference
+  std::string line_type_layer = "0";   // the layer whose line type "by layer" takes
   DxfPlacement placement;
   std::optional<DxfSpline> spline;
   std::optional<DxfEllipse> ellipse;
@@ -132,6 +134,17 @@ inline constexpr std::size_t dxf_text_max = 1000;
 // entities they place, each reference to a block counting one more.
 inline constexpr int dxf_block_depth_max = 32;
 inline constexpr long dxf_block_groups_max = 1000000;
+
+// A name of the file (a block's, a line type's) as DXF compares it: without regard to
+// ASCII case.
+std::string dxf_name_key(const std::string& name);
+
+// The font of an entity drawn in a DXF line type, by the line type's name (without
+// regard to ASCII case, and whatever follows these beginnings: CENTER2, HIDDENX2, ...):
+// HIDDEN and DASHED draw hidden lines; CENTER, CENTRE, DASHDOT and CHAIN centre lines;
+// PHANTOM and DIVIDE phantom lines; any other (CONTINUOUS, a line type of the file's
+// own, none) solid lines. BYLAYER and BYBLOCK are resolved before.
+EntityFont dxf_line_type_font(const std::string& name);
 
 // Reads and checks the groups of a DXF file's bytes. False with "<where>:<line>: <what>"
 // (or "<where>: <what>") in error for a file that is not one.

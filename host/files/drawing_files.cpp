@@ -237,7 +237,7 @@ void read_place(WordCursor& cursor, Item& item) {
 }
 
 void read_entity(LineReader& reader, ModelFile& file, const std::vector<std::string>& words) {
-  WordCursor cursor(reader, words, "entity <id> <sheet> <view> <hidden> <colour> <curve>");
+  WordCursor cursor(reader, words, "entity <id> <sheet> <view> <hidden> <colour> <curve> [font <font>]");
   DraftEntity entity;
   entity.id = reader.read_item_id(file, cursor.next());
   read_place(cursor, entity);
@@ -246,6 +246,12 @@ void read_entity(LineReader& reader, ModelFile& file, const std::vector<std::str
   entity.hidden = hidden == 1;
   entity.colour = read_colour(reader, cursor);
   entity.curve = read_curve(reader, cursor);
+  if (cursor.more()) {
+    if (cursor.next() != "font") reader.fail("expected \"font <font>\" after the curve");
+    const std::string& font = cursor.next();
+    if (!entity_font_from_name(font, entity.font))
+      reader.fail("font \"" + font + "\" is not solid, hidden, centre or phantom");
+  }
   cursor.end();
   check(reader, drawing_entity_problem(file.drawing, entity));
   file.drawing.entities[entity.id] = std::move(entity);
@@ -421,7 +427,8 @@ void drawing_lines_write(const StoredModel& model, std::vector<std::string>& lin
                     matrix_text(view.orientation) + " " + name_word(view.model) + " " + name_word(view.name));
   for (const auto& [id, entity] : content.entities)
     lines.push_back(item_head("entity", entity) + (entity.hidden ? " 1 " : " 0 ") + colour_text(entity.colour) +
-                    " " + curve_text(entity.curve));
+                    " " + curve_text(entity.curve) +
+                    (entity.font == EntityFont::solid ? "" : std::string(" font ") + entity_font_name(entity.font)));
   for (const auto& [id, note] : content.notes) {
     const NoteAttachment& a = note.attachment;
     std::string where = a.kind == attach_on_item

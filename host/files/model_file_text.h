@@ -117,6 +117,8 @@ class WordCursor {
   int read_int(const std::string& word, const char* what) const { return reader_.read_int(word, what); }
   double next_double(const char* what) { return reader_.read_double(next(), what); }
   void next_point(double point[3], const char* what);
+  // Whether words are left to read.
+  bool more() const { return at_ < words_.size(); }
   // Fails unless every word was read.
   void end();
 

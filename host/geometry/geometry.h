@@ -366,6 +366,13 @@ struct PointHits {
 };
 PointHits geometry_at_point(const Shape& shape, const Vec3& point, double tolerance);
 
+// Where a point lies with respect to a shape's material: inside it, outside it, or on its
+// boundary (within the tolerance of a face). An empty shape has no material: every point
+// is outside; so is a point beyond the model-size box, where no solid reaches, and any
+// point asked with a tolerance that is not positive and finite.
+enum class PointPlace { outside, inside, on_boundary };
+PointPlace point_place(const Shape& shape, const Vec3& point, double tolerance);
+
 // ---- Projections ---------------------------------------------------------------------
 
 // How a view sees a shape: `toward` points from the shape to the viewer (the view looks

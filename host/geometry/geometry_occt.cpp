@@ -12,6 +12,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
@@ -862,6 +863,19 @@ PointHits geometry_at_point(const Shape& shape, const Vec3& point, double tolera
   });
   if (status != Status::ok) return {};
   return hits;
+}
+
+PointPlace point_place(const Shape& shape, const Vec3& point, double tolerance) {
+  if (shape.empty() || !in_model_box(point) || !(tolerance > 0) || !std::isfinite(tolerance))
+    return PointPlace::outside;
+  PointPlace place = PointPlace::outside;
+  Status status = guarded([&] {
+    BRepClass3d_SolidClassifier classifier(shape.data->shape, to_pnt(point), tolerance);
+    const TopAbs_State state = classifier.State();
+    place = state == TopAbs_IN ? PointPlace::inside : state == TopAbs_ON ? PointPlace::on_boundary : PointPlace::outside;
+    return Status::ok;
+  });
+  return status == Status::ok ? place : PointPlace::outside;
 }
 
 // ---- Files -------------------------------------------------------------------------------

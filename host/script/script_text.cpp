@@ -1,8 +1,10 @@
 // The scripted user's actions parsed from text.
 #include "host/script/script_text.h"
 
+#include <array>
 #include <utility>
 
+#include "host/script/part_checks.h"
 #include "host/util/text_read.h"
 
 namespace yrlhost {
@@ -72,6 +74,8 @@ constexpr ActionForm forms[] = {
     {"abort", ScriptActionKind::pick_abort, 0, 1, "abort [STATUS]"},
     {"mouse", ScriptActionKind::mouse_pick, 4, 4, "mouse BUTTON X Y Z"},
     {"box", ScriptActionKind::mouse_box, 3, 6, "box [X1 Y1 Z1] X2 Y2 Z2"},
+    {"inside", ScriptActionKind::check, 4, 4, "inside PART X Y Z"},
+    {"outside", ScriptActionKind::check, 4, 4, "outside PART X Y Z"},
 };
 
 }  // namespace
@@ -205,6 +209,16 @@ bool script_action_from_words(const std::vector<std::string>& words, ScriptActio
           !parse_point(words, parsed.has_start ? 4 : 1, parsed.corner, 3, error))
         return false;
       break;
+    case ScriptActionKind::check: {
+      // inside or outside: where a model point lies in a part's material, checked where
+      // the line stands in the road.
+      std::array<double, 3> point{};
+      if (!parse_point(words, 2, point.data(), 3, error)) return false;
+      parsed.run = [part = arg(0), point, inside = words[0] == "inside"] {
+        part_point_check(part, point.data(), inside);
+      };
+      break;
+    }
     default:  // dialog, component and the chosen name or names
       parsed.dialog = arg(0);
       parsed.component = arg(1);

@@ -21,6 +21,9 @@
 //   abort [STATUS]                      give up a selection (default -3, user abort)
 //   mouse BUTTON X Y Z                  click a mouse button at a point
 //   box X1 Y1 Z1 X2 Y2 Z2               drag a box between two points
+//   inside PART X Y Z                   check that the model point lies in the material
+//   outside PART X Y Z                  of the part's solid, or out of it (a script
+//                                       failure when not; host/script/part_checks.h)
 //
 // Words are separated by blanks; a word with blanks is written in double quotes, in
 // which \" and \\ stand for " and \. A line whose first word begins with # is a comment.

@@ -11,6 +11,10 @@
 namespace yrlhost {
 namespace {
 
+constexpr const char* font_names[] = {"solid", "hidden", "centre", "phantom"};
+// The line styles the fonts are drawn in (see host/display/graphics.h).
+constexpr int font_line_styles[] = {0, 2, 3, 4};
+
 // How far from exact the unit, perpendicular and in-plane tests of an arc's axes may be.
 constexpr double axis_tolerance = 1e-6;
 
@@ -398,6 +402,7 @@ std::vector<DrawEntry> draft_entity_drawing(VynMdl drawing, const DraftEntity& e
   std::vector<DrawEntry> entries;
   DrawEntry entry;
   entry.colour = entity.colour;
+  entry.line_style = font_line_styles[static_cast<int>(entity.font)];
   entry.item = VynModelitem{item_type_draft_entity, entity.id, drawing};
   const VynCurvedata& r = entity.curve.record;
   switch (r.point.type) {
@@ -544,6 +549,18 @@ bool stored_item_hidden(VynMdl handle, int type, int id) {
     return layer.status == layer_status_blank &&
            std::find(layer.items.begin(), layer.items.end(), item) != layer.items.end();
   });
+}
+
+const char* entity_font_name(EntityFont font) { return font_names[static_cast<int>(font)]; }
+
+bool entity_font_from_name(const std::string& name, EntityFont& font) {
+  for (int i = 0; i < 4; ++i) {
+    if (name == font_names[i]) {
+      font = static_cast<EntityFont>(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 const char* drawing_item_word(int type) {

@@ -92,12 +92,24 @@ struct DraftCurve {
   std::vector<SplineKnot> spline;
 };
 
+// How an entity's line is drawn: its font. A DXF entity's line type gives it (see
+// host/resources/README.md, "DXF drawings"). Hidden lines are drawn dashed (line style
+// 2), centre lines dash-dot (3) and phantom lines dash-dot-dot (4). Centre and phantom
+// lines annotate a drawing (axes, symmetry, positions of other parts): the application
+// leaves them out of where a view stands.
+enum class EntityFont { solid, hidden, centre, phantom };
+// The font's name as files, the report and VynDtlentitydataFontGet give it: "solid",
+// "hidden", "centre", "phantom"; and the font of such a name (false for any other).
+const char* entity_font_name(EntityFont font);
+bool entity_font_from_name(const std::string& name, EntityFont& font);
+
 struct DraftEntity {
   int id = 0;
   int sheet = 1;
   int view = view_background;
   VynColor colour{};  // method 0: the default colour
   bool hidden = false;
+  EntityFont font = EntityFont::solid;
   DraftCurve curve;
 };
 

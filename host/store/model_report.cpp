@@ -119,11 +119,11 @@ void drawing_report(const StoredModel& model, std::vector<std::string>& out) {
                     point(view.position)});
   table(out, "views", rows);
 
-  rows = {{"id", "sheet", "view", "colour", "hidden", "curve"}};
+  rows = {{"id", "sheet", "view", "colour", "hidden", "font", "curve"}};
   for (const auto& [id, entity] : c.entities)
     rows.push_back({std::to_string(id), std::to_string(entity.sheet), view_text(entity.view),
                     colour_text(entity.colour), stored_item_hidden(model.handle, item_type_draft_entity, id) ? "yes" : "no",
-                    curve_text(entity.curve)});
+                    entity_font_name(entity.font), curve_text(entity.curve)});
   table(out, "entities", rows);
 
   rows = {{"id", "sheet", "view", "colour", "attachment", "text"}};

@@ -1,8 +1,10 @@
 // UI dialogs: creation from layouts, activation with the scripted user inside, exit and
 // destruction, and the snapshots that destroyed dialogs leave for tests.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "host/util/host_arrays.h"
@@ -57,6 +59,37 @@ void close_action_call(const std::string& dialog, const UiAction& close) {
   std::vector<char> name = modifiable(dialog);
   std::vector<char> none = modifiable("");
   close.action(name.data(), none.data(), close.app_data);
+}
+
+// What a dialog's tables show, by table: each row's cell labels in column order ("/"
+// between them, cells without a label left out), rows apart by "; ". The report shows a
+// table when the dialog is shown and again whenever the user's action changed it.
+std::map<std::string, std::string> tables_shown(const UiDialog& dialog) {
+  std::map<std::string, std::string> shown;
+  for (const UiComponent& table : dialog.components) {
+    if (table.kind != UiKind::table || table.rows.empty()) continue;
+    std::string text;
+    for (const std::string& row : table.rows) {
+      std::string cells;
+      for (const std::string& column : table.names) {
+        auto cell = table.cells.find({row, column});
+        if (cell == table.cells.end() || cell->second.label.empty()) continue;
+        cells += (cells.empty() ? "" : " / ") + cell->second.label;
+      }
+      text += (text.empty() ? "" : "; ") + cells;
+    }
+    shown[table.name] = text;
+  }
+  return shown;
+}
+
+void tables_report(const UiDialog& dialog, std::map<std::string, std::string>& reported) {
+  for (const auto& [table, text] : tables_shown(dialog)) {
+    std::string& last = reported[table];
+    if (text == last) continue;
+    last = text;
+    host_event("dialog " + dialog.name + " table " + table + ": " + text);
+  }
 }
 
 // The component an action names, when the user can reach it: known, of the kind, enabled
@@ -358,6 +391,8 @@ VynError Behaviour<HostApi::VynUIDialogActivate>::run(int, const char* dialog, i
   open->exiting = false;
   active_stack().push_back(name);
   host_event(shown_text(open->dialog));
+  std::map<std::string, std::string> tables;
+  tables_report(open->dialog, tables);
   bool closed_by_host = false;
   // The dialog cannot be destroyed while active, so open stays valid across the actions.
   while (!open->exiting) {
@@ -376,6 +411,7 @@ VynError Behaviour<HostApi::VynUIDialogActivate>::run(int, const char* dialog, i
       break;
     }
     take_action(*open, script_pop());
+    tables_report(open->dialog, tables);
   }
   active_stack().pop_back();
   open->active = false;

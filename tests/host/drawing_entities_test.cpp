@@ -118,6 +118,37 @@ TEST_F(DrawingEntities, AnEntityMadeFromDataReadsBackItsCurveViewColourAndId) {
   EXPECT_EQ(yrlhost::live_object_count(yrlhost::LiveKind::data_record), 0u);
 }
 
+// An entity's font reads back by name; data for a new entity takes one of the four
+// names, and its entity is made in it. Any other name, null data or a null buffer: -2.
+TEST_F(DrawingEntities, AnEntitysFontReadsBackAndANewOneTakesItsFont) {
+  auto word = [](auto p) { return reinterpret_cast<VynWord>(p); };
+  VynDtlentitydata data = nullptr;
+  VynCurvedata* record = nullptr;
+  ASSERT_EQ(call<HostApi::VynDtlentitydataAlloc>(drawing, &data), 0);
+  ASSERT_EQ(call<HostApi::VynCurvedataAlloc>(&record), 0);
+  const VynCurvedata line = line_record(0, 0, 1, 0);
+  std::memcpy(record, &line, sizeof line);
+  ASSERT_EQ(call<HostApi::VynDtlentitydataCurveSet>(data, record), 0);
+  VynName font = {};
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontGet>(word(data), word(font)), 0);
+  EXPECT_EQ(std::u16string(font), u"solid");
+  const VynName centre = u"centre", dotted = u"dotted";
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontSet>(word(data), word(dotted)), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontSet>(word(data), VynWord{0}), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontGet>(word(data), VynWord{0}), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontGet>(VynWord{0}, word(font)), VYN_TK_BAD_INPUTS);
+  ASSERT_EQ(call<HostApi::VynDtlentitydataFontSet>(word(data), word(centre)), 0);
+  VynDtlentity entity{};
+  ASSERT_EQ(call<HostApi::VynDtlentityCreate>(drawing, static_cast<VynDtlsymdef*>(nullptr), data, &entity), 0);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFree>(data), 0);
+  EXPECT_EQ(content().entities.at(entity.id).font, yrlhost::EntityFont::centre);
+
+  ASSERT_EQ(call<HostApi::VynDtlentityDataGet>(&entity, static_cast<VynDtlsymdef*>(nullptr), &data), 0);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFontGet>(word(data), word(font)), 0);
+  EXPECT_EQ(std::u16string(font), u"centre");
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFree>(data), 0);
+}
+
 TEST_F(DrawingEntities, AnAllocatedCurvePassesToItsDataAndOthersAreCopied) {
   VynDtlentitydata first = nullptr, second = nullptr;
   VynCurvedata* curve = nullptr;

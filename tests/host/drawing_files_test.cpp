@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,14 +85,18 @@ class DrawingFiles : public yrltest::DrawingTest {
     entity.colour.value.rgb[0] = 0.995;
     entity.colour.value.rgb[1] = 0;
     entity.colour.value.rgb[2] = 1.0 / 3;
+    entity.font = yrlhost::EntityFont::hidden;
     line_ = yrlhost::host_entity_add(drawing, entity, error);
     entity.colour = VynColor{};
     entity.curve = yrlhost::draft_arc(c, 2.5, 0.3, 1.25);
     entity.view = content().views[0].id;
+    entity.font = yrlhost::EntityFont::centre;
     yrlhost::host_entity_add(drawing, entity, error);
     entity.curve = yrlhost::draft_arc(c, 1, 0, 2 * 3.141592653589793);
     entity.view = yrlhost::view_overlay;
+    entity.font = yrlhost::EntityFont::phantom;
     circle_ = yrlhost::host_entity_add(drawing, entity, error);
+    entity.font = yrlhost::EntityFont::solid;
     entity.view = yrlhost::view_background;
     entity.sheet = sheet2;
     entity.hidden = true;
@@ -186,6 +191,14 @@ TEST_F(DrawingFiles, ADrawingWithEveryKindOfContentSavesAndReopensToTheSameFile)
   // Read back bit for bit: the full circle's sweep, the odd doubles of the transform.
   const yrlhost::DrawingContent& reopened = *yrlhost::host_drawing(opened);
   EXPECT_EQ(reopened.entities.at(circle_).curve.record.arc.end_angle, 6.283185307179586);
+  // Each entity keeps its font; a solid one's line says none.
+  EXPECT_EQ(reopened.entities.at(line_).font, yrlhost::EntityFont::hidden);
+  EXPECT_EQ(reopened.entities.at(line_ + 1).font, yrlhost::EntityFont::centre);
+  EXPECT_EQ(reopened.entities.at(circle_).font, yrlhost::EntityFont::phantom);
+  EXPECT_EQ(reopened.entities.at(first_).font, yrlhost::EntityFont::solid);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find(" font ") != std::string::npos; }),
+            3);
   EXPECT_EQ(reopened.sheets[0].transform[3][1], -7e-300);
   EXPECT_EQ(reopened.sheets[0].transform[2][2], 1.0 / 3);
   EXPECT_EQ(reopened.current_sheet, 2);
@@ -292,7 +305,14 @@ TEST_F(DrawingFiles, MalformedDrawingLinesAreRefusedWithTheLine) {
        "f:5: an arc's second axis is not its first turned a quarter counter-clockwise in the sheet"},
       {{"entity 1 1 background 0 default spline 1 0 0 0 0 1 0 0"}, "f:5: a spline has fewer than 2 points"},
       {{"entity 1 1 background 0 default spline 2 0 0 0 0 1 0 0"},
-       "f:5: expected \"entity <id> <sheet> <view> <hidden> <colour> <curve>\""},
+       "f:5: expected \"entity <id> <sheet> <view> <hidden> <colour> <curve> [font <font>]\""},
+      {{"entity 1 1 background 0 default point 0 0 0 font dotted"},
+       "f:5: font \"dotted\" is not solid, hidden, centre or phantom"},
+      {{"entity 1 1 background 0 default point 0 0 0 weight 2"}, "f:5: expected \"font <font>\" after the curve"},
+      {{"entity 1 1 background 0 default point 0 0 0 font"},
+       "f:5: expected \"entity <id> <sheet> <view> <hidden> <colour> <curve> [font <font>]\""},
+      {{"entity 1 1 background 0 default point 0 0 0 font hidden hidden"},
+       "f:5: expected \"entity <id> <sheet> <view> <hidden> <colour> <curve> [font <font>]\""},
       {{"entity 1 1 background 0 default spline 99999999999 0"}, "f:5: point count \"99999999999\" is not an integer"},
       {{"entity 1 1 background 2 default point 0 0 0"}, "f:5: hidden \"2\" is not 0 or 1"},
       {{"entity 1 1 background 0 rgb 2 0 0 point 0 0 0"},

@@ -499,6 +499,82 @@ TEST_F(DxfTest, BlockCurvesAreScaledIntoTheDrawingsUnits) {
   expect_point(content.dimensions.at(4).position, 50, 70);
 }
 
+// An entity's line type becomes its font: its own, its layer's when it is BYLAYER (or
+// gives none; a layer the table lacks draws continuous lines), the block reference's
+// when it is BYBLOCK (continuous outside a block), and on layer 0 in a block the
+// reference's layer's. The fonts are kept in the drawing's file.
+TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
+  auto line = [](const char* layer, const char* line_type, int y) {
+    Groups g = {{0, "LINE"}, {8, layer}};
+    if (line_type) g.push_back({6, line_type});
+    g.insert(g.end(), {{10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}});
+    return g;
+  };
+  Groups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                 {0, "LAYER"}, {2, "Axes"}, {6, "CENTER"}, {70, "0"}, {62, "1"},
+                 {0, "LAYER"}, {2, "Hid"}, {6, "hidden"}, {70, "0"}, {62, "3"},
+                 {0, "LAYER"}, {2, "Parts"}, {6, "CONTINUOUS"}, {70, "0"}, {62, "5"},
+                 {0, "ENDTAB"}, {0, "ENDSEC"},
+                 {0, "SECTION"}, {2, "BLOCKS"},
+                 {0, "BLOCK"}, {2, "MARK"}, {10, "0"}, {20, "0"}, {30, "0"}};
+  for (const Groups& g : {line("0", "BYBLOCK", 0), line("0", nullptr, 1), line("Parts", "BYLAYER", 2)})
+    file.insert(file.end(), g.begin(), g.end());
+  file.insert(file.end(), {{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+  const Groups entities[] = {
+      line("Axes", nullptr, 0),        // 1: the layer's CENTER
+      line("Axes", "ByLayer", 1),      // 2: the same, spelled otherwise
+      line("Hid", nullptr, 2),         // 3: the layer's hidden
+      line("Hid", "Continuous", 3),    // 4: its own, over the layer's
+      line("0", "PHANTOM2", 4),        // 5
+      line("0", "DashDot", 5),         // 6
+      line("0", "DASHEDX2", 6),        // 7
+      line("0", "BORDER", 7),          // 8: a line type of its own: solid
+      line("0", "BYBLOCK", 8),         // 9: outside a block: continuous
+      line("Nowhere", nullptr, 9),     // 10: a layer not in the table
+      line("Axes", "CENTRE", 10),      // 11
+      line("0", "DIVIDE", 11),         // 12
+  };
+  for (const Groups& g : entities) file.insert(file.end(), g.begin(), g.end());
+  // The block on layer Hid with line type CENTER: its BYBLOCK line takes CENTER, its
+  // layer-0 line by layer takes Hid's, its line on Parts stays continuous.
+  file.insert(file.end(), {{0, "INSERT"}, {2, "MARK"}, {8, "Hid"}, {6, "CENTER"}, {10, "0"}, {20, "100"}});
+  file.insert(file.end(), {{0, "LWPOLYLINE"}, {8, "0"}, {6, "HIDDEN2"}, {90, "3"}, {70, "0"},
+                           {10, "0"}, {20, "50"}, {10, "5"}, {20, "50"}, {10, "5"}, {20, "55"}});
+  file.insert(file.end(), {{0, "CIRCLE"}, {8, "Axes"}, {10, "0"}, {20, "70"}, {40, "2"}});
+  file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+  const yrlhost::DrawingContent& content = load(dxf_text(file));
+  using F = yrlhost::EntityFont;
+  const F expected[] = {F::centre, F::centre, F::hidden,  F::solid,  F::phantom, F::centre, F::hidden, F::solid,
+                        F::solid,  F::solid,  F::centre,  F::phantom, F::centre, F::hidden, F::solid,
+                        F::hidden, F::hidden, F::centre};
+  ASSERT_EQ(content.entities.size(), std::size(expected)) << yrlhost::dxf_skipped_text(import);
+  int id = 1;
+  for (F font : expected) {
+    EXPECT_EQ(content.entities.at(id).font, font) << "entity " << id;
+    ++id;
+  }
+  // Saved and read back, each keeps its font.
+  std::string error;
+  std::vector<std::string> lines = yrlhost::host_model_lines(drawing_);
+  yrlhost::host_models_erase_all();
+  VynMdl again = yrlhost::host_model_read(lines, "again", error);
+  ASSERT_NE(again, nullptr) << error;
+  id = 1;
+  for (F font : expected) EXPECT_EQ(yrlhost::host_drawing(again)->entities.at(id++).font, font);
+}
+
+TEST(DxfLineType, NamesToFonts) {
+  using F = yrlhost::EntityFont;
+  const std::pair<const char*, F> cases[] = {
+      {"CONTINUOUS", F::solid}, {"", F::solid},          {"HIDDEN", F::hidden},     {"hiddenx2", F::hidden},
+      {"DASHED2", F::hidden},   {"CENTER", F::centre},   {"center2", F::centre},    {"CENTERX2", F::centre},
+      {"Centre", F::centre},    {"DASHDOT", F::centre},  {"CHAIN", F::centre},      {"PHANTOM", F::phantom},
+      {"phantomx2", F::phantom}, {"DIVIDE2", F::phantom}, {"DOT", F::solid},        {"BORDER", F::solid},
+      {" HIDDEN", F::solid},
+  };
+  for (const auto& [name, font] : cases) EXPECT_EQ(yrlhost::dxf_line_type_font(name), font) << name;
+}
+
 // What block references may not do: nest past the bound, or place more than the import
 // takes; both refuse the file with the reference's line; a reference in paper space, to
 // an external block or out of the sheet's plane is counted.

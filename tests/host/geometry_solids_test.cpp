@@ -652,6 +652,40 @@ TEST(GeometryQueries, GeometryAtAPoint) {
   EXPECT_TRUE(geom::geometry_at_point(Shape{}, {0, 0, 0}, tol).faces.empty());
 }
 
+// Where a point lies in the material: inside, outside (a hole, beside the part) or on a
+// face within the tolerance. No shape, a point beyond the model-size box or a tolerance
+// that is not positive classifies as outside.
+TEST(GeometryQueries, PointPlaceInsideOutsideOrOnTheBoundary) {
+  Shape part = block();
+  Shape hole;
+  ASSERT_EQ(geom::hole_tool({{5, 10, 5}, {0, -1, 0}}, 2, {blind(4), {}}, part, 3, hole), Status::ok);
+  part = combined(part, hole, Combine::remove);
+  using geom::PointPlace;
+  struct Case {
+    std::string name;
+    Vec3 point;
+    double tolerance;
+    PointPlace place;
+  };
+  const Case cases[] = {
+      {"inside the solid", {5, 3, 5}, tol, PointPlace::inside},
+      {"under the hole", {5, 5.9, 5}, tol, PointPlace::inside},
+      {"in the hole", {5, 8, 5}, tol, PointPlace::outside},
+      {"beside the hole's wall, in the material", {6.1, 8, 5}, tol, PointPlace::inside},
+      {"on the hole's wall", {6, 8, 5}, tol, PointPlace::on_boundary},
+      {"on a face", {3, 5, 10}, tol, PointPlace::on_boundary},
+      {"just off a face, within the tolerance", {3, 5, 10 + 1e-7}, tol, PointPlace::on_boundary},
+      {"just off a face, beyond the tolerance", {3, 5, 10 + 1e-5}, tol, PointPlace::outside},
+      {"off the part", {20, 20, 20}, tol, PointPlace::outside},
+      {"beyond the model-size box", {2e6, 5, 5}, tol, PointPlace::outside},
+      {"not a number", {NAN, 5, 5}, tol, PointPlace::outside},
+      {"tolerance 0", {5, 3, 5}, 0, PointPlace::outside},
+      {"tolerance not a number", {5, 3, 5}, NAN, PointPlace::outside},
+  };
+  for (const Case& c : cases) EXPECT_EQ(geom::point_place(part, c.point, c.tolerance), c.place) << c.name;
+  EXPECT_EQ(geom::point_place(Shape{}, {0, 0, 0}, tol), PointPlace::outside);
+}
+
 // Every edge bounds exactly two faces, the ones found at its middle.
 TEST(GeometryQueries, EdgesHaveTwoNeighbours) {
   Shape part = combined(block(), boss_tool(block()), Combine::add);

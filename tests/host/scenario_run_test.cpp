@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,7 +13,9 @@
 #include "host/api/host_behaviours.h"
 #include "host/files/file_set.h"
 #include "host/plugin/host_table.h"
+#include "host/script/scenario.h"
 #include "host/ui/ui.h"
+#include "host/util/events.h"
 #include "tests/host/feature_test.h"
 #include "tests/host/host_test.h"
 #include "tests/support/temp_dir.h"
@@ -158,6 +161,39 @@ TEST_F(ScenarioRunFeatures, ARunEndingWithAnIncompleteFeatureFails) {
                 report),
             0);
   EXPECT_NE(report.find("script failures: 0\n"), std::string::npos) << report;
+}
+
+// The scenario's checks of material: each asks where a point lies in the named part's
+// solid where it stands in the road; one that finds otherwise, a point on the boundary
+// or a part that is not in session fails the run, with what it found.
+TEST_F(ScenarioRunFeatures, ChecksOfMaterialPassWhereThePartHasItAndFailElsewhere) {
+  yrlhost::Scenario scenario;
+  std::string error;
+  // Before the block is built the part has no material at all.
+  ASSERT_TRUE(yrlhost::scenario_parse("outside BLOCK 5 5 5\n"
+                                      "inside BLOCK 5 5 5\n"
+                                      "outside BLOCK 5 5 4\n"
+                                      "outside BLOCK 11 5 5\n"
+                                      "inside BLOCK 5 5 10\n"
+                                      "inside PLATE 5 5 5\n",
+                                      "", scenario, error))
+      << error;
+  yrlhost::ScriptAction build;
+  build.run = [&] { block(); };
+  scenario.actions.insert(scenario.actions.begin() + 1, build);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(yrlhost::scenario_run(scenario, out), 1);
+  std::fclose(out);
+  EXPECT_EQ(yrlhost::script_take_failures(),
+            (std::vector<std::string>{"(5, 5, 4) lies inside part BLOCK, not outside",
+                                      "(5, 5, 10) lies on the boundary of part BLOCK, not inside",
+                                      "no part PLATE in session to find (5, 5, 5) inside of"}));
+  const std::vector<std::string>& events = yrlhost::host_events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "part BLOCK: (5, 5, 5) lies inside its material, as checked"),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "part BLOCK: (11, 5, 5) lies outside its material, as checked"),
+            events.end());
 }
 
 }  // namespace

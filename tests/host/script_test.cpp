@@ -117,7 +117,8 @@ TEST_F(Script, ActionsFromText) {
 TEST_F(Script, BadActionLinesAreRefusedAndNothingQueued) {
   for (const char* bad : {"", "wave dlg", "press dlg", "press a b c", "type d c t sideways",
                           "pick 4", "pick 4 x", "pick 4 12 + ", "pick 4 12 1 2", "pick 4 12 1 0 0 0 1", "abort x",
-                          "mouse 1 1 2", "box 1 2 3 4 5 z", "box 1 2", "box 1 2 3 4", "box 1 2 3 4 5 6 7", "close"}) {
+                          "mouse 1 1 2", "box 1 2 3 4 5 z", "box 1 2", "box 1 2 3 4", "box 1 2 3 4 5 6 7", "close",
+                          "inside P 1 2", "inside P 1 2 x", "outside P 1 2 3 4", "inside"}) {
     std::string error;
     EXPECT_FALSE(yrlhost::script_push_text(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -564,6 +564,30 @@ TEST_F(WindowPictures, AWindowShowsItsDrawingAndItsDisplayList) {
             (std::vector<std::vector<double>>{{10, 0, 0}, {0, 10, 0}}));
 }
 
+// An entity is drawn in its font: solid, hidden dashed (line style 2), centre lines
+// dash-dot (3), phantom lines dash-dot-dot (4).
+TEST_F(WindowPictures, EntitiesAreDrawnInTheirFonts) {
+  using F = yrlhost::EntityFont;
+  std::string error;
+  for (F font : {F::solid, F::hidden, F::centre, F::phantom}) {
+    yrlhost::DraftEntity entity;
+    entity.font = font;
+    entity.curve = yrlhost::draft_line(a, b);
+    ASSERT_GT(yrlhost::host_entity_add(drawing, entity, error), 0) << error;
+  }
+  const std::vector<DrawEntry> entries = yrlhost::window_entries(yrlhost::main_window_id);
+  ASSERT_EQ(entries.size(), 4u);
+  const int styles[] = {0, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(entries[static_cast<std::size_t>(i)].line_style, styles[i]) << i;
+  const yrlhost::SvgPicture picture = yrlhost::window_picture(yrlhost::main_window_id);
+  std::size_t dashed = 0;
+  for (std::size_t at = picture.text.find("stroke-dasharray"); at != std::string::npos;
+       at = picture.text.find("stroke-dasharray", at + 1))
+    ++dashed;
+  EXPECT_EQ(dashed, 3u) << picture.text;
+  EXPECT_EQ(svg_problems(picture.text), "");
+}
+
 // A highlight is drawn in the window it was made in only; a window that shows a part
 // shows its display list alone.
 TEST_F(WindowPictures, HighlightsBelongToTheirWindow) {

@@ -702,6 +702,39 @@ TEST_F(UiArrays, ListAndTableSelectionReachTheirActions) {
   EXPECT_EQ(yrlhost::live_object_count(yrlhost::LiveKind::string_array), 0u);
 }
 
+// What a dialog's tables show goes into the events when the dialog is shown, and again
+// after each of the user's actions that changed it (a validation dialog's verdict after
+// a repair): each row's labelled cells in column order.
+TEST_F(Ui, ATablesContentIsReportedWhenShownAndWhenAnActionChangesIt) {
+  layout_write("verdict", "table Rules Num Rule Result\npushbutton Fix\npushbutton Same\npushbutton Close\n");
+  ASSERT_EQ(create_own("verdict", "verdict"), 0);
+  const char* d = "verdict";
+  char gap[] = "Gap", cross[] = "Cross";
+  char* rows[] = {gap, cross};
+  ASSERT_EQ(UI(VynUITableRowsInsert)(1, d, "Rules", nullptr, 2, rows), 0);
+  auto label_set = [d](const char* row, const char* column, const char* text) {
+    std::u16string wide_text = wide(text);
+    EXPECT_EQ(UI(VynUITableCellLabelSet)(1, d, "Rules", row, column, wide_text.c_str()), 0);
+  };
+  label_set("Gap", "Rule", "Closed Loop");
+  label_set("Gap", "Result", "Failure");
+  label_set("Cross", "Rule", "Intersecting");
+  Hook fix, same, close;
+  fix.run = [&](const std::string&, const std::string&) { label_set("Gap", "Result", "Success"); };
+  same.run = [&](const std::string&, const std::string&) { label_set("Gap", "Result", "Success"); };
+  ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, d, "Fix", hook_call, &fix), 0);
+  ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, d, "Same", hook_call, &same), 0);
+  exit_on_press(d, "Close", close, -1);
+  for (const char* button : {"Fix", "Same", "Close"}) yrlhost::script_push(press(d, button));
+  const std::size_t before = yrlhost::host_events().size();
+  EXPECT_EQ(activate(d), -1);
+  std::vector<std::string> tables;
+  for (std::size_t i = before; i < yrlhost::host_events().size(); ++i)
+    if (yrlhost::host_events()[i].find(" table ") != std::string::npos) tables.push_back(yrlhost::host_events()[i]);
+  EXPECT_EQ(tables, (std::vector<std::string>{"dialog verdict table Rules: Closed Loop / Failure; Intersecting",
+                                              "dialog verdict table Rules: Closed Loop / Success; Intersecting"}));
+}
+
 // A list that takes one name at a time (single, browse) refuses a user's or the
 // plug-in's selection of several; multiple and extended take any number.
 TEST_F(UiArrays, AListsSelectionPolicyIsEnforced) {

@@ -238,7 +238,7 @@ TEST(YrlhostProgram, TheReportShowsTheModelsWithTheirContent) {
   const std::filesystem::path dir = temp.path();
   const std::filesystem::path scenario = plate_scenario(
       dir, "entity 1 1 background 0 rgb 1 0 0 line 0 0 0 10 0 0\n"
-           "entity 2 1 background 0 default arc 1 0 0 0 1 0 5 5 0 0 6.283185307179586 2\n");
+           "entity 2 1 background 0 default arc 1 0 0 0 1 0 5 5 0 0 6.283185307179586 2 font centre\n");
   ProgramRun run = run_yrlhost({"--scenario", scenario.string()});
   EXPECT_EQ(run.exit_code, 0) << run.out;
   const std::string report =
@@ -250,9 +250,9 @@ TEST(YrlhostProgram, TheReportShowsTheModelsWithTheirContent) {
       "    models and scales: none\n"
       "    views: none\n"
       "    entities:\n"
-      "      id sheet view       colour    hidden curve\n"
-      "      1  1     background rgb 1 0 0 no     line (0, 0, 0) (10, 0, 0)\n"
-      "      2  1     background default   no     circle (5, 5, 0) radius 2\n";
+      "      id sheet view       colour    hidden font   curve\n"
+      "      1  1     background rgb 1 0 0 no     solid  line (0, 0, 0) (10, 0, 0)\n"
+      "      2  1     background default   no     centre circle (5, 5, 0) radius 2\n";
   EXPECT_NE(run.out.find(report), std::string::npos) << run.out;
 }
 
@@ -343,7 +343,7 @@ TEST(YrlhostProgram, ScenariosOpenDxfDrawings) {
        0,
        {"events:\n  drawing every_kind is open\n",
         "  drawing every_kind (MM), current sheet 1\n",
-        "      5  1     background rgb 0.2 0.4 0.6 no     circle (20, 30, 0) radius 5\n",
+        "      5  1     background rgb 0.2 0.4 0.6 no     solid circle (20, 30, 0) radius 5\n",
         "      14 1     background rgb 1 1 0 free at (5, 5, 0)  \"Part \u230010\"\n",
         "      16 1     background 9    100   (50, -10, 0) 1/1,2/1  \"100\"\n"}},
       {"open " + fixtures + "/unsupported.dxf\n",

@@ -91,6 +91,55 @@ TEST(FeatDlgDepthStep, CompletesByDepthTypeAndValue) {
   }
 }
 
+// The sketch plane's step: a picked line of a view, or with one view declared a plane
+// set, or for a section or auxiliary profile a plane set; and always a plane chosen for
+// the profile's view as it is now (view 2, or the section's 10).
+TEST(FeatDlgSketchPlaneStep, CompletesWithAPlaneChosenForTheProfilesView) {
+  struct Case {
+    const char* name;
+    int views;
+    int kind;  // of the profile's view
+    int line;
+    int line_view;
+    int plane;
+    int chosen_for;
+    int complete;
+  } cases[] = {
+      {"a line picked", 2, 1, 5, 1, 9, 2, 1},
+      {"a line of no view", 2, 1, 5, -1, 9, 2, 0},
+      {"one view, its plane", 1, 1, 0, -1, 9, 2, 1},
+      {"several views, a plane and no line", 2, 1, 0, -1, 9, 2, 0},
+      {"one view, no plane", 1, 1, 0, -1, 0, 2, 0},
+      {"a section's plane", 2, 2, 0, -1, 9, 10, 1},
+      {"an auxiliary view's plane", 2, 3, 0, -1, 9, 10, 1},
+      {"a section, no plane", 2, 2, 0, -1, 0, 10, 0},
+      // Fault: a plane chosen for the view the profile had before completed the step, and
+      // the feature was built on it.
+      {"a line picked for another view", 2, 1, 5, 1, 9, 3, 0},
+      {"one view, a plane for another", 1, 1, 0, -1, 9, 3, 0},
+      {"a section's plane for another section", 2, 2, 0, -1, 9, 11, 0},
+      {"a plane for no view", 2, 2, 0, -1, 9, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YrlFeatInfo info{};
+    info.type = YRL_FEAT_EXTRUDE;
+    info.draw.view_count = c.views;
+    info.sketch.view_kind = c.kind;
+    info.sketch.view_id = c.kind == 1 ? 2 : 10;
+    info.plane.line_item.id = c.line;
+    info.plane.ref_view_id = c.line_view;
+    info.plane.plane.id = c.plane;
+    info.plane.profile_view = c.chosen_for;
+    YrlExtDlgInfo dlg{};
+    dlg.info = &info;
+    ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+    dlg.current = 2;
+    EXPECT_EQ(YrlExtDlgSketchPlaneValidate(&dlg), 0);
+    EXPECT_EQ(dlg.steps[2].complete, c.complete);
+  }
+}
+
 // Each type gets its table and title; every flag starts clear; a type outside 1 to 8
 // leaves the state as it was.
 TEST(FeatDlgSteps, TablesByType) {
@@ -150,6 +199,63 @@ TEST(FeatDlgSteps, ValidationWritesTheCurrentRow) {
   EXPECT_EQ(YrlExtDlgRevolveAxisValidate(&dlg), 0);
   EXPECT_EQ(dlg.steps[3].complete, 1);
   EXPECT_EQ(dlg.steps[0].complete, 0);
+}
+
+// The hole's circle page is complete with a circle of a declared view only. Fault: it
+// was complete with none, or with a circle of no view, and Next went on to pages that
+// could place nothing.
+TEST(FeatDlgSteps, TheHolesCirclePageWantsACircleOfAView) {
+  int circle = 0;
+  VynSelection picked = reinterpret_cast<VynSelection>(&circle);
+  struct Case {
+    const char* name;
+    VynSelection selection;
+    int id;
+    int view;
+    int complete;
+  } cases[] = {{"nothing picked", nullptr, 0, -1, 0},
+               {"a circle of TOP", picked, 5, 1, 1},
+               {"a circle of no view", picked, 5, -1, 0},
+               {"no selection", nullptr, 5, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YrlFeatInfo info{};
+    info.type = YRL_FEAT_HOLE;
+    info.hole.selection = c.selection;
+    info.hole.item.id = c.id;
+    info.hole.view_id = c.view;
+    YrlExtDlgInfo dlg{};
+    dlg.info = &info;
+    ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+    dlg.current = 1;
+    EXPECT_EQ(dlg.steps[1].validate(&dlg), 0);
+    EXPECT_EQ(dlg.steps[1].complete, c.complete);
+  }
+}
+
+// Prev and Next validate the step they come to: Prev back onto the hole's circle page
+// finds its circle there (a flag left clear counts for nothing), and Next onto it with
+// none finds the page incomplete.
+TEST(FeatDlgSteps, PrevAndNextValidateTheStepTheyShow) {
+  int circle = 0;
+  YrlFeatInfo info{};
+  info.type = YRL_FEAT_HOLE;
+  info.hole.selection = reinterpret_cast<VynSelection>(&circle);
+  info.hole.item.id = 5;
+  info.hole.view_id = 1;
+  YrlExtDlgInfo dlg{};
+  dlg.info = &info;
+  ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+  dlg.current = 2;
+  YrlExtDlgCBPrev(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 1);
+  info.hole = YrlHoleInfo{};
+  dlg.current = 0;
+  dlg.steps[1].complete = 1;
+  YrlExtDlgCBNext(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 0);
 }
 
 // ---- The driver on a real part ------------------------------------------------------------
@@ -266,6 +372,24 @@ class FeatDlgWizard : public FeatDlgDriver {
     user("option yrlfeatdlg depth_type_list Blind");
     user("type yrlfeatdlg depth_val_txt 20");
   }
+  // The 10 x 5 block of profile_and_plane built 20 deep from FRONT, the rectangle (x0,
+  // y0) - (x1, y1) drawn in FRONT as lines 11 to 14, and a protrusion run begun on the
+  // part (its picks still to make).
+  void run_on_block(YrlFeatInfo& info, double x0, double y0, double x1, double y1) {
+    YrlFeatInfo first;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
+    first.extent.depth_type = YRL_DEPTH_BLIND;
+    first.extent.depth = 20;
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
+    YrlFeatInfoEnd(&first);
+    line_entity(11, {x0, y0, 0}, {x1, y0, 0});
+    line_entity(12, {x1, y0, 0}, {x1, y1, 0});
+    line_entity(13, {x1, y1, 0}, {x0, y1, 0});
+    line_entity(14, {x0, y1, 0}, {x0, y0, 0});
+    for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    ASSERT_EQ(info.part.has_first_feature, 1);
+  }
   // How often the user was told of a feature the host would not delete, and of which.
   static std::vector<std::string> refusals() {
     std::vector<std::string> ids;
@@ -333,6 +457,29 @@ TEST_F(FeatDlgWizard, DepthTypedAfterAFailedBuildBuildsTheFeature) {
   user("press yrlfeatdlg ok_btn");
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   EXPECT_NEAR(volume(), 250, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a flip after a failed build (a boss turned into the block, which adds nothing)
+// did nothing: no feature was there to turn, the failure stayed, and OK stayed off until
+// another value was typed. The flip is the next try: the boss is built outward.
+TEST_F(FeatDlgWizard, AFlipAfterAFailedBuildBuildsTheFeature) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
+  ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
+  to_depth("2");
+  check([&] {
+    EXPECT_EQ(info.feature.id, 0);
+    EXPECT_FALSE(component("ok_btn").enabled);
+  });
+  user("press yrlfeatdlg depth_flip_btn");
+  check([&] {
+    EXPECT_GE(info.feature.id, 1);
+    EXPECT_NEAR(volume(), 1000 + 8, 1e-6);
+    EXPECT_TRUE(component("ok_btn").enabled);
+  });
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   YrlFeatInfoEnd(&info);
 }
 
@@ -758,22 +905,8 @@ TEST_F(FeatDlgWizard, FeatureNames) {
 // A cut on a part that has a solid: the sub-type can be switched, the depth list has
 // three rows, and "Thru All" completes the depth step and builds the cut.
 TEST_F(FeatDlgWizard, CutThroughAllOnAPartWithASolid) {
-  YrlFeatInfo first;
-  ASSERT_NO_FATAL_FAILURE(profile_and_plane(first));
-  first.extent.depth_type = YRL_DEPTH_BLIND;
-  first.extent.depth = 20;
-  ASSERT_EQ(YrlFeatInfoFeatRegen(&first), 0);
-  ASSERT_NEAR(volume(), 1000, 1e-6);
-  YrlFeatInfoEnd(&first);
-
-  line_entity(11, {4, 1, 0}, {6, 1, 0});
-  line_entity(12, {6, 1, 0}, {6, 3, 0});
-  line_entity(13, {6, 3, 0}, {4, 3, 0});
-  line_entity(14, {4, 3, 0}, {4, 1, 0});
-  for (int id : {11, 12, 13, 14}) ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", id), 0);
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  ASSERT_EQ(info.part.has_first_feature, 1);
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
   ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
 
   user("press yrlfeatdlg ftype_btn");
@@ -809,6 +942,81 @@ TEST_F(FeatDlgWizard, CutThroughAllOnAPartWithASolid) {
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   EXPECT_GE(info.feature.id, 1);
   EXPECT_LT(volume(), 1000 - 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a built cut switched to a protrusion kept the name the host gave the cut
+// (CUT<id>). With a depth both take (Blind 2 of a rectangle that stands half out of the
+// block) the feature is redefined in place and named as a protrusion; a name the user
+// typed stays through the switch.
+class FeatDlgSubTypeNames : public FeatDlgWizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FeatDlgSubTypeNames, ASubTypeChangeRenamesTheFeatureUnlessTheUserNamedIt) {
+  const bool typed = GetParam();
+  {
+    YrlFeatInfo info;
+    ASSERT_NO_FATAL_FAILURE(run_on_block(info, 8, 1, 12, 3));
+    ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {11, 12, 13, 14}));
+    user("press yrlfeatdlg ftype_btn");
+    if (typed) user("type yrlfeatdlg fname_txt BORE");
+    to_depth("2");
+    int id = 0;
+    check([&] {
+      id = info.feature.id;
+      EXPECT_NEAR(volume(), 1000 - 8, 1e-6);
+      EXPECT_EQ(component("fname_txt").value, typed ? "BORE" : "CUT" + std::to_string(id));
+    });
+    for (int i = 0; i < 3; ++i) user("press yrlfeatdlg prev_btn");
+    user("press yrlfeatdlg ftype_btn");
+    check([&] {
+      EXPECT_EQ(info.feature.id, id);
+      EXPECT_NEAR(volume(), 1000 + 8, 1e-6);
+      const std::string name = typed ? "BORE" : "PROTRUSION" + std::to_string(id);
+      EXPECT_EQ(component("fname_txt").value, name);
+      EXPECT_EQ(yrlhost::stored_model(part)->features.back().name, std::u16string(name.begin(), name.end()));
+    });
+    user("press yrlfeatdlg ok_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostsOrTyped, FeatDlgSubTypeNames, ::testing::Bool());
+
+// Fault: a cut took an open profile (its open ends were counted closed): Next went on
+// with three of a slot's four lines, and the build then failed with the section dialog
+// the user could not act on. An open profile keeps the page incomplete for a cut as for
+// a protrusion, and the switch to a cut does not turn it valid; the fourth line
+// completes it.
+TEST_F(FeatDlgWizard, ACutRefusesAnOpenProfileOnItsPage) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
+  user("press yrlfeatdlg ftype_btn");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 11 + 77 12 + 77 13");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sub_type, YRL_FEAT_CUT);
+    EXPECT_EQ(info.sketch.valid, 0);
+    EXPECT_EQ(info.sketch.open_ends, 2);
+    EXPECT_FALSE(component("next_btn").enabled);
+    EXPECT_EQ(component("skt_val_label").text, "Failed");
+  });
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 14");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 1);
+    EXPECT_TRUE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   YrlFeatInfoEnd(&info);
 }
 
@@ -1040,6 +1248,36 @@ TEST_F(FeatDlgWizard, DatumPointPickShowsItsEntities) {
   user("press yrlconfirmdlg yes_btn");
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   YrlFeatInfoEnd(&info);
+}
+
+// Fault: the hole's and the datum features' names took focus-out alone, so a name typed
+// with Enter was dropped (BORE gave HOLE29). Either event takes it, as the protrusion's
+// name does.
+TEST_F(FeatDlgWizard, NamesTypedWithEnterAreTaken) {
+  YrlFeatInfo drawing;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(drawing));
+  YrlFeatInfoEnd(&drawing);
+  const struct {
+    int type;
+    const char* field;
+    const char* name;
+  } cases[] = {{YRL_FEAT_HOLE, "hole_fname_txt", "BORE"}, {YRL_FEAT_DATUM_POINT, "dtm_fname_txt", "MARK"},
+               {YRL_FEAT_EXTRUDE, "fname_txt", "BLOCK"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, c.type), 0);
+    user(std::string("type yrlfeatdlg ") + c.field + " " + c.name + " activate");
+    check([&] {
+      char name[32];
+      vek::wstostr_bounded(name, sizeof name, info.name);
+      EXPECT_STREQ(name, c.name);
+    });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
 }
 
 // Fault: datum point entities picked from two views, or from none, were taken, and the

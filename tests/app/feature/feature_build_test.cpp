@@ -20,6 +20,7 @@
 #include "app/sketch/sketchsel.h"
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
+#include "app/views/views.h"
 #include "host/util/host_testing.h"
 #include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
@@ -461,6 +462,32 @@ TEST_F(HoleBuild, OrthographicViewRecordOfScaleZeroScalesNothing) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a hole record of a view that places no hole (a section view, or none) kept the
+// references and distances an earlier view had given it (TOP's FRONT and 7), and the
+// tree was built with them. They are cleared, and the view is refused.
+TEST_F(HoleBuild, AViewThatPlacesNoHoleLeavesNoReferences) {
+  YrlFeatInfo info;
+  block(info);
+  draw = info.draw;
+  partinfo = info.part;
+  declare_view("A-A", 10, 50, 0, {}, 2, 1);
+  YrlFeatInfo h;
+  hole(h, 4);
+  ASSERT_EQ(YrlFeatHoleRefDistancesGet(&h), 0);
+  ASSERT_NE(h.hole.first_ref, nullptr);
+  for (int view : {10, -1}) {
+    SCOPED_TRACE(view);
+    h.hole.first_distance = 7;
+    h.hole.view_id = view;
+    EXPECT_EQ(YrlFeatHoleRefDistancesGet(&h), -1);
+    EXPECT_EQ(h.hole.first_ref, nullptr);
+    EXPECT_EQ(h.hole.second_ref, nullptr);
+    EXPECT_EQ(h.hole.first_distance, 0);
+    EXPECT_EQ(h.hole.second_distance, 0);
+  }
+  YrlFeatInfoEnd(&info);
+}
+
 // A hole picked in a detail view of TOP: the detail's view-reference point (300, 100)
 // stands for its position point (5, 97) in TOP, and its circle there, drawn at the
 // detail's scale, is TOP's circle of radius 1 at (5, 97): x 5, z 3 in the part. Drawn at
@@ -636,6 +663,19 @@ TEST_F(HoleBuild, HolePickedInTop) {
   EXPECT_NEAR(h.hole.diameter, 2, 1e-12);
   ASSERT_EQ(h.sketch.count, 1);
   EXPECT_EQ(h.sketch.entities[0].entity_id, 5);
+  // Fault: a circle of no declared view was taken: the hole's view became -1, the good
+  // pick was lost and every later page refused its picks. It is refused as a profile of
+  // no view is, and the circle of TOP stays.
+  arc_entity(7, {1, 0, 0}, {50, 50, 0}, 0, 6.283185307179586, 1);
+  user("pick 77 7");
+  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+  EXPECT_EQ(message_count("One or more entities selected for the SKETCH (section) are NOT part of any view. "
+                          "Reselect section profile."),
+            1);
+  EXPECT_EQ(h.hole.item.id, 5);
+  EXPECT_EQ(h.hole.view_id, 1);
+  ASSERT_EQ(VynSelectionModelitemGet(h.hole.selection, &held), 0);
+  EXPECT_EQ(held.id, 5);
   h.sketch.found_plane = top10;
   h.sketch.use_found_plane = 1;
   h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0};
@@ -1313,14 +1353,30 @@ TEST_F(FeatureBuild, TypeZeroRunsAsAnExtrude) {
 }
 
 // A section view's profile is built on the plane through its cutting line, drawn as that
-// plane's own default view draws it, and where the view puts it: the view's reference
-// point (its view-reference point when it has one) stands for the end of the cutting
-// line that the view draws first, in the cutting view's reference plane. Rows: a cutting
-// line along x in TOP (the plane z = 5 reads as FRONT), the same drawn the other way
-// round (z = 10), a view-reference line's end picked at (45, 0), a line along z in TOP (x
-// = 3, reads as RIGHT) and one along x in FRONT (y = 5, reads as TOP). A half disc shows
-// arcs take the view's turn too: an arc left unturned would not meet its turned diameter
-// and the section would not solve.
+// plane's own default view draws it, and where the view puts it: its view-reference
+// point, when it has one, stands for the end of the cutting line that the view draws
+// first, in the cutting view's reference plane; without one, the corner of the section's
+// outline that stands for that end, on the side the part reaches from the line along the
+// cutting view's normal. Worked out for each kind of section, the rectangle 10 wide and 5
+// high drawn at (50, 0) - (60, 5), 10 deep along the plane's normal:
+// - a line along x in TOP (z = 5, read as FRONT: up is +y, TOP's normal): lower left at
+//   the line's left end (0, 0, 5), the block x 0 to 10, y 0 to 5, z 5 to 15; the same
+//   drawn the other way round (z = 10); a half disc, whose arc takes the view's turn
+//   too (left unturned, it would not meet its turned diameter and not solve);
+// - the view-reference line's end (45, 0) standing for that end: x 5 to 15;
+// - a line along z in TOP (x = 3, read as RIGHT: right is -z, up +y): lower left at the
+//   line's end drawn leftmost, z 15, the block z 5 to 15, x 3 to 13;
+// - a line along x in FRONT (y = 5, read as TOP: up is -z, FRONT's normal +z points
+//   down): upper left at the line's left end (0, 5, 0), the block z 0 to 5, y 5 to 15.
+//   Fault: anchored at its lower left as the other kinds are, it stood at z -5 to 0,
+//   behind the part;
+// - a vertical line in RIGHT (z = 5, read as FRONT: RIGHT's normal +x points right):
+//   lower left at the line's lowest end (0, 0, 5), the block x 0 to 10, z 5 to 15;
+// - a horizontal line in RIGHT (y = 5, read as TOP, drawn upright: its lowest end is
+//   z 10): lower left there, the block z 5 to 10, y 5 to 15;
+// - the rectangle picked from its top line (View Setup stores that line's corner (50, 5)
+//   as the view's point). Fault: the block moved down by the rectangle's height; the
+//   outline as a whole, not the first pick, places it.
 TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   const double pi = 3.141592653589793;
   struct Case {
@@ -1328,16 +1384,20 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
     int cut;
     bool half_disc;
     int vpr;
+    double stored_y;  // the view's stored reference point (50, stored_y)
     double volume;
     int faces;
     double lo[3], hi[3];
   } cases[] = {
-      {"along x in TOP", 1, false, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
-      {"half disc", 1, true, 0, 25 * pi / 2 * 10, 4, {0, 0, 5}, {10, 5, 15}},
-      {"drawn the other way", 10, false, 0, 500, 6, {0, 0, 10}, {10, 5, 20}},
-      {"view-reference point", 1, false, 9, 500, 6, {5, 0, 5}, {15, 5, 15}},
-      {"along z in TOP", 7, false, 0, 500, 6, {3, 0, 5}, {13, 5, 15}},
-      {"along x in FRONT", 8, false, 0, 500, 6, {0, 5, -5}, {10, 15, 0}},
+      {"along x in TOP", 1, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
+      {"half disc", 1, true, 0, 0, 25 * pi / 2 * 10, 4, {0, 0, 5}, {10, 5, 15}},
+      {"drawn the other way", 10, false, 0, 0, 500, 6, {0, 0, 10}, {10, 5, 20}},
+      {"view-reference point", 1, false, 9, 0, 500, 6, {5, 0, 5}, {15, 5, 15}},
+      {"along z in TOP", 7, false, 0, 0, 500, 6, {3, 0, 5}, {13, 5, 15}},
+      {"along x in FRONT", 8, false, 0, 0, 500, 6, {0, 5, 0}, {10, 15, 5}},
+      {"vertical in RIGHT", 11, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
+      {"horizontal in RIGHT", 12, false, 0, 0, 500, 6, {0, 5, 5}, {10, 15, 10}},
+      {"picked from its top line", 1, false, 0, 5, 500, 6, {0, 0, 5}, {10, 5, 15}},
   };
   section_view(0, 0);
   for (int id = 3; id <= 6; ++id) line_entity(id, {50, 0, 0}, {60, 0, 0});  // the profile: drawn by each row
@@ -1345,8 +1405,11 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   line_entity(8, {0, 5, 0}, {10, 5, 0});
   line_entity(9, {45, 0, 0}, {45, 5, 0});
   line_entity(10, {10, 90, 0}, {0, 90, 0});
+  line_entity(11, {125, 0, 0}, {125, 10, 0});
+  line_entity(12, {120, 5, 0}, {130, 5, 0});
   declare_view("TOP", 1, 0, 100, {1, 7, 10});
   declare_view("FRONT", 2, 0, 0, {8});
+  declare_view("RIGHT", 3, 130, 0, {11, 12});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int> ids;
@@ -1364,7 +1427,7 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
     std::vector<int> members = ids;
     members.push_back(2);
     if (c.vpr > 0) members.push_back(c.vpr);
-    declare_view("A-A", 10, 50, 0, members, 2, c.cut);
+    declare_view("A-A", 10, 50, c.stored_y, members, 2, c.cut);
     if (c.vpr > 0) {  // its end (45, 0) picked
       YrlViewData view{};
       ASSERT_EQ(YrlViewDataRead("A-A", &view), 0);
@@ -1374,6 +1437,85 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
     }
     expect_blind_from_auto_plane(ids, 10, c.volume, c.faces, c.lo, c.hi);
   }
+}
+
+// A profile the rules refuse builds nothing: the build answers -1 and the part has no
+// new feature. And a pick of entities of two views (or of none) after a valid profile
+// leaves no verdict standing for the entities picked. (Both are guarded earlier on the
+// wizard's roads; each holds on its own.)
+TEST_F(FeatureBuild, ARefusedProfileBuildsNothingAndAPickOfTwoViewsHasNoVerdict) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  line_entity(6, {2, 1, 0}, {8, 1, 0});
+  line_entity(7, {50, 50, 0}, {60, 50, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 6});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4, 6});  // a stray line inside: open ends
+  ASSERT_EQ(info.sketch.valid, 0);
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  const size_t before = feature_count();
+  EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(info.feature.id, 0);
+  // The verdict decides, not the host: a rectangle the host could build, refused.
+  info.sketch_failed = 0;
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(info.sketch.valid, 1);
+  info.sketch.valid = 0;
+  EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(info.feature.id, 0);
+
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(info.sketch.valid, 1);
+  profile(info, {1, 2, 5}, -2);  // FRONT's and TOP's lines
+  EXPECT_EQ(info.sketch.valid, 0);
+  EXPECT_EQ(info.sketch.view_id, -1);
+  profile(info, {1, 2, 3, 4});
+  profile(info, {7}, -1);  // a line of no view
+  EXPECT_EQ(info.sketch.valid, 0);
+  YrlFeatInfoEnd(&info);
+}
+
+// A view's outline is the box of its edges, hidden ones included: centre and phantom
+// lines, drawn past the edges, are left out, unless the view holds nothing else. A view
+// that cannot be read gives -2.
+TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
+  rectangle(0, 0, 10, 5);
+  std::string error;
+  const struct {
+    int id;
+    double a[3], b[3];
+    yrlhost::EntityFont font;
+  } lines[] = {{20, {-3, 2.5, 0}, {13, 2.5, 0}, yrlhost::EntityFont::centre},
+               {21, {5, -4, 0}, {5, 9, 0}, yrlhost::EntityFont::phantom},
+               {22, {3, 0, 0}, {3, 7, 0}, yrlhost::EntityFont::hidden}};
+  for (const auto& l : lines) {
+    yrlhost::DraftEntity entity;
+    entity.id = l.id;
+    entity.font = l.font;
+    entity.curve = yrlhost::draft_line(l.a, l.b);
+    ASSERT_EQ(yrlhost::host_entity_add(drawing, entity, error), l.id) << error;
+  }
+  declare_view("FRONT", 2, 0, 0, {20, 1, 2, 3, 4, 21, 22});
+  declare_view("AXES", 11, 0, 0, {20, 21}, 2);
+  const struct {
+    const char* view;
+    int status;
+    double outline[6];
+  } cases[] = {{"FRONT", 0, {0, 0, 0, 10, 7, 0}}, {"AXES", 0, {-3, -4, 0, 13, 9, 0}}, {"NONE", -2, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    double outline[6] = {};
+    ASSERT_EQ(YrlViewOutlineGet(c.view, outline), c.status);
+    for (int k = 0; k < 6 && c.status == 0; ++k) EXPECT_NEAR(outline[k], c.outline[k], 1e-12) << k;
+  }
+  EXPECT_EQ(YrlViewOutlineGet(nullptr, nullptr), -2);
 }
 
 // An auxiliary view's sketch plane: the wedge's sloping face, which the view's cutting

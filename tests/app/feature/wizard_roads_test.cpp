@@ -82,6 +82,12 @@ class WizardRoad : public yrltest::AppTest {
     return static_cast<int>(std::count_if(part.features.begin(), part.features.end(),
                                           [type](const yrlhost::StoredFeature& f) { return f.type == type; }));
   }
+  // The part's solid: its volume and box.
+  static void expect_solid(const yrlhost::StoredModel& part, double volume, const double lo[3], const double hi[3]) {
+    const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part.solid);
+    EXPECT_NEAR(s.volume, volume, 1e-6);
+    expect_box(s, lo, hi);
+  }
   static void expect_box(const yrlhost::geom::SolidSummary& s, const double lo[3], const double hi[3]) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(s.box.min[i], lo[i], 1e-6) << i;
@@ -378,10 +384,8 @@ TEST_F(WizardRoad, PicksChangedOnceBuiltBuildTheFeatureAfresh) {
   expect_all_active(*part);
   EXPECT_EQ(part->features.size(), 7u);  // 4 datums, the block, the hole, the points
   EXPECT_EQ(features_of_type(*part, 923), 3);  // the template's planes alone
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000 - kPi * 2 * 2 * 10, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000 - kPi * 2 * 2 * 10, lo, hi);
   expect_hole_along_y(*part, 2, 10, 5);
   expect_datum_points(*part, {{20, 10, 0}, {0, 10, 0}, {0, 0, 0}});
 }
@@ -434,10 +438,8 @@ TEST_F(WizardRoad, ButtonsOfTheLastPage) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000, 1e-6);
   const double lo[3] = {0, 0, -10}, hi[3] = {20, 10, 0};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000, lo, hi);
 }
 
 // Hole distances at a drawing scale of 2, in TOP and in RIGHT. TOP's circle, drawn 30
@@ -452,10 +454,8 @@ TEST_F(WizardRoad, HoleDistancesAtADrawingScaleOfTwo) {
   const yrlhost::StoredModel* part = road("hole_scale.txt", "SCALED", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 20 * 10 * 10 - kPi * 2 * 2 * 10 - kPi * 1 * 1 * 20, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 20 * 10 * 10 - kPi * 2 * 2 * 10 - kPi * 1 * 1 * 20, lo, hi);
   int top = 0, right = 0;
   for (const yrlhost::geom::FaceInfo& f : walls(*part)) {
     if (std::fabs(f.radius - 2) < 1e-9) {
@@ -475,6 +475,143 @@ TEST_F(WizardRoad, HoleDistancesAtADrawingScaleOfTwo) {
   EXPECT_GE(right, 1);
 }
 
+// Fault: every member of a view moved its reference point, so the centre lines drawn 2
+// past the block in FRONT and TOP (the views declared by boxes around them, as the guide
+// says) built it at y 2 to 12 and z 2 to 32 with the hole 12 from its left face: the
+// same volume and faces, and exit 0. Centre lines are annotations: the block stands at
+// the origin and the hole 10 from its left face, 15 from its back, as the scenario's
+// own checks of its material say.
+TEST_F(WizardRoad, CentreLinesPastTheOutlineDoNotMoveThePart) {
+  const yrlhost::StoredModel* part = road("centre_lines.txt", "CENTRES", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const double lo[3] = {0, 0, 0}, hi[3] = {40, 10, 30};
+  expect_solid(*part, 40 * 10 * 30 - kPi * 3 * 3 * 10, lo, hi);
+  expect_hole_along_y(*part, 3, 10, 15);
+  EXPECT_NE(report.find("part CENTRES: (7.5, 5, 15) lies outside its material, as checked"), std::string::npos)
+      << report;
+}
+
+// Fault: a profile picked again in another view kept the sketch plane chosen for the old
+// one: the block's profile changed to TOP's circle was rebuilt at once as a cylinder
+// along FRONT's direction on FRONT's plane, OK on, exit 0; datum point entities picked
+// again in TOP landed on FRONT's plane the same way. The plane's page asks again (no
+// feature stands meanwhile, OK is off), and the picks build where TOP draws them.
+TEST_F(WizardRoad, AProfilePickedInAnotherViewAsksForItsPlaneAgain) {
+  auto plane_asked_again = [] {
+    EXPECT_FALSE(component("ok_btn").enabled);
+    const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->info->feature.id, 0);
+    EXPECT_EQ(dlg->info->plane.line_item.id, 0);
+  };
+  const yrlhost::StoredModel* part =
+      road("repick_view.txt", "REPICKVIEW", {{"press yrlfeatdlg next_btn", 4, plane_asked_again},
+                                             {"press yrlfeatdlg next_btn", 8, plane_asked_again}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const double lo[3] = {8, 0, 3}, hi[3] = {12, 10, 7};
+  expect_solid(*part, kPi * 2 * 2 * 10, lo, hi);
+  expect_datum_points(*part, {{0, 0, 10}, {20, 0, 10}, {20, 0, 0}});
+  EXPECT_EQ(features_of_type(*part, 923), 3);  // no datum plane made for the first picks stays
+}
+
+// Fault: a profile moved from one section view to another kept the first one's plane
+// (its page skipped the automatic pick once a plane was set): B_B's rectangle was built
+// at A_A's cutting line, z 5 to 15, and the run ended clean. The plane made for A_A goes
+// and B_B's is made: the block stands from z 8 to 18, and the part keeps one datum plane
+// of the run's.
+TEST_F(WizardRoad, AProfileMovedToAnotherSectionStandsAtItsCuttingLine) {
+  const yrlhost::StoredModel* part = road("section_repick.txt", "SECREPICK", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const double lo[3] = {0, 0, 8}, hi[3] = {10, 5, 18};
+  expect_solid(*part, 500, lo, hi);
+  EXPECT_EQ(features_of_type(*part, 923), 4);
+}
+
+// Fault: a cut built through all and switched to a protrusion on the first page was
+// redefined as a protrusion through all (the depth page keeps the list of a protrusion,
+// Until and Blind, while the record said All), OK stayed on, and the part kept it named
+// CUT31. The depth is checked again: the cut goes and OK is off until Blind 4 (turned to
+// the back) builds the boss behind the block, named as a protrusion.
+TEST_F(WizardRoad, ACutTurnedIntoAProtrusionTakesADepthOfAProtrusion) {
+  const yrlhost::StoredModel* part = road("cut_to_protrusion.txt", "CUTPROT", {
+      {"press yrlfeatdlg next_btn", 7, [] {
+         EXPECT_FALSE(component("ok_btn").enabled);
+         const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+         ASSERT_NE(dlg, nullptr);
+         EXPECT_EQ(dlg->info->feature.id, 0);
+         EXPECT_EQ(component("depth_type_list").names, (std::vector<std::string>{"Until", "Blind"}));
+         EXPECT_NEAR(volume_of("CUTPROT"), 2000, 1e-6);
+       }}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  ASSERT_EQ(features_of_type(*part, 917), 2);
+  const std::u16string boss = part->features.back().name;
+  EXPECT_EQ(boss.rfind(u"PROTRUSION", 0), 0u) << std::string(boss.begin(), boss.end());
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 + 10 * 4 * 4, 1e-6);
+}
+
+// Fault: a section view without a view-reference line was anchored at its first picked
+// entity's lower left corner: a section read as TOP from FRONT's cutting line, whose
+// anchor is its upper edge (the cutting line lies at FRONT's plane, the part's back),
+// and picked circle first, put the cut behind the block, which the host refused as not
+// intersecting it. The section's outline places it: the pocket stands at x = 10, z = 5,
+// from the cutting line (y 5) up, as the scenario's checks of its material say.
+TEST_F(WizardRoad, ASectionWithoutViewReferenceStandsByItsOutline) {
+  const yrlhost::StoredModel* part = road("section_anchor.txt", "SECANCHOR", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 4000 - kPi * 2 * 2 * 5, 1e-6);
+  EXPECT_EQ(messages("YRL_FEAT_NO_INTERSECTION"), 0u);
+}
+
+// Fault: the profile's box around FRONT took the hidden lines and the centre line drawn
+// inside the outline; the profile failed, its page stayed incomplete, the user was told
+// nothing but "Checking that the picked entities belong to one view.", and the rest of
+// the road failed. The box takes the outline alone; a hidden line picked on purpose is
+// told with the rules it breaks, the validation dialog shows its verdict in the report,
+// and its delete repair takes the line out again.
+TEST_F(WizardRoad, HiddenLinesStayOutOfAProfilesBoxAndAreToldWhenPicked) {
+  const yrlhost::StoredModel* part = road("hidden_lines.txt", "HIDDEN", {
+      {"press yrlfeatdlg skt_val_btn", 1, [] {
+         const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+         ASSERT_NE(dlg, nullptr);
+         EXPECT_EQ(dlg->info->sketch.count, 5);  // the outline and the hidden line picked
+         EXPECT_FALSE(component("next_btn").enabled);
+       }}});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 40 * 10 * 30 - kPi * 3 * 3 * 10, 1e-6);
+  expect_hole_along_y(*part, 3, 20, 15);
+  for (const char* told : {"YRLFORM WARN Intersecting Entities: Failure at entities 1, 3, 5",
+                           "dialog yrlsketchvalidate table SketchRulesTable: Closed Loop / Failure; Multiple Closed "
+                           "Loops / Success; Intersecting Entities / Failure; Overlapping Entities / Success",
+                           "dialog yrlsketchvalidate table SketchRulesTable: Closed Loop / Success; Multiple Closed "
+                           "Loops / Success; Intersecting Entities / Success; Overlapping Entities / Success"})
+    EXPECT_NE(report.find(told), std::string::npos) << told << "\n" << report;
+}
+
+// A mounting plate drawn as a CAD user draws it (DXF, hidden lines and centre lines in
+// their line types, centre lines 3 past the outlines), its road written from the guide:
+// the plate, the boss, two holes and the slot stand where the drawing puts them, as the
+// scenario's checks of the material after each feature say. Fault: the centre lines
+// moved FRONT's and TOP's reference points, and the whole part stood 3 up and 3 back
+// (box (0, 3, 3) - (80, 21, 53)) with the same volume, faces and exit 0.
+TEST_F(WizardRoad, AMountingPlateDrawnWithCentreAndHiddenLinesStandsWhereItIsDrawn) {
+  const yrlhost::StoredModel* part = road("plate.txt", "PLATE", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const double lo[3] = {0, 0, 0}, hi[3] = {80, 18, 50};
+  expect_solid(*part, 80 * 10 * 50 + kPi * 8 * 8 * 8 - 2 * kPi * 4 * 4 * 10 - (20 * 8 + kPi * 4 * 4) * 10, lo, hi);
+  EXPECT_EQ(features_of_type(*part, 911), 2);
+  std::size_t checks = 0;
+  for (std::size_t at = report.find("as checked"); at != std::string::npos; at = report.find("as checked", at + 1))
+    ++checks;
+  EXPECT_EQ(checks, 18u);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
@@ -489,10 +626,8 @@ TEST_F(WizardRoad, ANewSessionOnASavedDrawingReadsThePartsViewMap) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 2000, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_box(s, lo, hi);
+  expect_solid(*part, 2000, lo, hi);
 }
 
 }  // namespace

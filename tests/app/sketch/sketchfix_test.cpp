@@ -26,7 +26,7 @@
 #include "app/views/views.h"
 #include "host/display/graphics.h"
 #include "tests/app/sketch/profile_fixture.h"
-#include "tests/app/feature/part_drawing_fixture.h"
+#include "tests/app/sketch/sketch_host_fixture.h"
 
 namespace yrltest {
 namespace {
@@ -37,7 +37,7 @@ constexpr double kDeg = 3.141592653589793 / 180;
 // Validates the profile as an extrude and runs one repair's geometry on it.
 template <typename Get>
 std::vector<YrlSketchFixLine> repair(Profile& p, Get get) {
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   YrlSketchFixLineList list{};
   EXPECT_EQ(get(&p.info, &list), 0);
   std::vector<YrlSketchFixLine> out(list.items, list.items + list.count);
@@ -59,7 +59,7 @@ std::vector<Shape> shapes_of(const std::vector<YrlSketchFixLine>& lines) {
 // The repaired profile (the untouched entities plus or in place of the records) validates.
 void expect_valid(const std::vector<Shape>& shapes) {
   Profile q(shapes);
-  YrlSketchValidate(&q.info, 0, nullptr, 0);
+  YrlSketchValidate(&q.info, 0, nullptr);
   EXPECT_EQ(q.info.valid, 1);
   EXPECT_EQ(q.info.open_ends, 0);
 }
@@ -77,10 +77,6 @@ void expect_segment(const YrlSketchFixLine& r, double x0, double y0, double x1, 
   } else {
     expect_point(r.start, x1, y1), expect_point(r.end, x0, y0);
   }
-}
-
-std::vector<Shape> gap_rectangle() {
-  return {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 1)};
 }
 
 TEST(SketchFixClose, OneGapGetsOneLineAndTheProfileCloses) {
@@ -144,7 +140,7 @@ TEST(SketchFixClose, GroupingPairsEndsOfOtherOrOfTheSameChain) {
 // foot and the bar's end on the side of the crossing (by the half-way rule).
 TEST(SketchFixClose, IntersectingOpenEndsAreNotOffered) {
   Profile p({line(0, 0, 10, 0), line(5, 0, 5, 5)});
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[0].end_status));
   ASSERT_TRUE(IsYrlSketchEndIntersects(p.entities[1].start_status));
   YrlSketchOpenPntList ends{};
@@ -189,6 +185,34 @@ TEST(SketchFixExtend, LCornerGapIsClosedAtTheLinesCrossing) {
   EXPECT_EQ(pieces[2].changed, 0);
   EXPECT_EQ(pieces[3].changed, 0);
   expect_valid(shapes_of(pieces));
+}
+
+// Fault: a gap between two collinear lines (a rectangle's bottom drawn in two pieces)
+// was "extended" by running each line to the crossings beyond, over the whole edge: two
+// lines over one another, and the profile still failed. The open ends facing each other
+// are joined: the line listed first runs up to the other's end, which stays, in either
+// order of the two; an open end that faces no collinear end is extended as before.
+TEST(SketchFixExtend, CollinearLinesAcrossAGapAreJoined) {
+  const std::vector<Shape> edges = {line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 0)};
+  struct Case {
+    const char* name;
+    std::vector<Shape> bottom;  // listed first
+    double joined[4];           // the first bottom line after the repair
+  } cases[] = {{"left piece first", {line(0, 0, 4, 0), line(6, 0, 10, 0)}, {0, 0, 6, 0}},
+               {"right piece first", {line(6, 0, 10, 0), line(0, 0, 4, 0)}, {4, 0, 10, 0}},
+               {"drawn against each other", {line(4, 0, 0, 0), line(6, 0, 10, 0)}, {6, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Shape> shapes = c.bottom;
+    shapes.insert(shapes.end(), edges.begin(), edges.end());
+    Profile p(shapes);
+    auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0].changed, 1);
+    expect_segment(pieces[0], c.joined[0], c.joined[1], c.joined[2], c.joined[3]);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(pieces[static_cast<std::size_t>(k)].changed, 0) << k;
+    expect_valid(shapes_of(pieces));
+  }
 }
 
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
@@ -316,42 +340,6 @@ TEST(SketchFixRevolve, LineAcrossTheAxisIsTrimmedAtTheAxis) {
 
 // ---- Applied in the stand-in host ---------------------------------------------------------
 
-class SketchFixHost : public PartDrawingTest {
- protected:
-  void declare_front(const std::vector<int>& members) { declare_view("FRONT", 2, 0, 0, members); }
-
-  std::vector<int> front_members() {
-    YrlViewData view;
-    EXPECT_EQ(YrlViewDataRead("FRONT", &view), 0);
-    std::vector<int> ids;
-    for (int i = 0; i < view.member_count; ++i) {
-      int id = 0;
-      EXPECT_EQ(YrlViewIntegerRetrieve(("FRONT_" + std::to_string(i)).c_str(), &id), 0);
-      ids.push_back(id);
-    }
-    return ids;
-  }
-
-
-  // Draft lines 1 to 4 of the rectangle with one gap, FRONT's members, picked as the
-  // profile of a protrusion run.
-  void gap_rectangle_run(YrlFeatInfo& info) {
-    const std::vector<Shape> shapes = gap_rectangle();
-    for (int k = 0; k < 4; ++k) {
-      const Shape& l = shapes[static_cast<size_t>(k)];
-      line_entity(k + 1, {l.a, l.b, 0}, {l.c, l.d, 0});
-    }
-    declare_front({1, 2, 3, 4});
-    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-    profile(info, {1, 2, 3, 4});
-  }
-
-  static int fix_count(const YrlFeatInfo& info) {
-    int n = 0;
-    VynArraySizeGet(info.fix_entities, &n);
-    return n;
-  }
-};
 
 // Close in the drawing: one new line, in the fix entities and in FRONT; the profile of
 // five entities validates. Fault: when the run ends without keeping it, the line is
@@ -479,6 +467,32 @@ TEST_F(SketchFixHost, AViewOfADamagedMemberCountLosesAndGainsMembers) {
   }
 }
 
+// A divide whose second piece cannot be made still replaces the profile, as a repair
+// does whatever its calls answer, and keeps a whole selection in that place: the
+// divided line itself, which then overlaps its first piece, so the profile fails and
+// says so. The repair answers the failure; the pieces made are fix entities.
+TEST_F(SketchFixHost, ADivideWhosePieceCannotBeMadeKeepsTheEntityInItsPlace) {
+  line_entity(1, {0, 0, 0}, {10, 10, 0});
+  line_entity(2, {0, 10, 0}, {10, 0, 0});
+  declare_front({1, 2});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2});
+  yrlhost::call_log_fail_on_call("VynDtlentityCreate_v", 2);
+  EXPECT_NE(YrlSketchFixDivide(&info), 0);
+  ASSERT_EQ(info.sketch.count, 4);
+  EXPECT_EQ(info.sketch.entities[1].entity_id, 1);
+  for (int i : {0, 2, 3}) EXPECT_GT(info.sketch.entities[i].entity_id, 2) << i;
+  for (int i = 0; i < 4; ++i) {
+    VynModelitem item{};
+    EXPECT_EQ(VynSelectionModelitemGet(info.sketch.selections[i], &item), 0) << i;
+  }
+  EXPECT_EQ(fix_count(info), 3);
+  EXPECT_EQ(info.sketch.valid, 0);
+  EXPECT_GE(info.sketch.overlapping_ends, 1);
+  YrlFeatInfoEnd(&info);
+}
+
 // The previews draw in temporary graphics and change nothing: the close preview draws
 // the closing line, then the four entities.
 TEST_F(SketchFixHost, PreviewsDrawAndLeaveTheProfileAsItWas) {
@@ -501,106 +515,6 @@ TEST_F(SketchFixHost, PreviewsDrawAndLeaveTheProfileAsItWas) {
   EXPECT_EQ(fix_count(info), 0);
   EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4}));
   YrlFeatInfoEnd(&info);
-}
-
-// ---- The validation dialog -------------------------------------------------------------------
-
-class SketchValDialog : public SketchFixHost {
- protected:
-  static std::string cell(const char* row, const char* column) {
-    auto table = yrlhost::ui_component_snapshot("yrlsketchvalidate", "SketchRulesTable");
-    if (!table) return "<no table>";
-    auto it = table->cells.find({row, column});
-    return it == table->cells.end() ? "<no cell>" : it->second.label;
-  }
-  static yrlhost::UiComponent component(const char* name) {
-    auto c = yrlhost::ui_component_snapshot("yrlsketchvalidate", name);
-    EXPECT_TRUE(c.has_value()) << name;
-    return c.value_or(yrlhost::UiComponent{});
-  }
-  void TearDown() override {
-    for (const std::string& f : yrlhost::script_failures()) ADD_FAILURE() << f;
-    SketchFixHost::TearDown();
-  }
-};
-
-// A profile with one gap: four rows, Closed Loop failing, the close repair offered and
-// Retain disabled; the user closes the dialog without a repair.
-TEST_F(SketchValDialog, OneGapShowsItsRulesAndOffersClose) {
-  YrlFeatInfo info;
-  gap_rectangle_run(info);
-  user("press yrlsketchvalidate CloseBtn");
-  ASSERT_EQ(YrlSketchValDlg(&info), 0);
-  auto table = component("SketchRulesTable");
-  EXPECT_EQ(table.rows, (std::vector<std::string>{"Closed Loop", "Multiple Closed Loops", "Intersecting Entities",
-                                                  "Overlapping Entities"}));
-  EXPECT_EQ(cell("Closed Loop", "Result"), "Failure");
-  EXPECT_EQ(cell("Multiple Closed Loops", "Result"), "Success");
-  EXPECT_EQ(cell("Intersecting Entities", "Result"), "Success");
-  EXPECT_EQ(cell("Overlapping Entities", "Result"), "Success");
-  EXPECT_EQ(table.cells.at({"Closed Loop", "Num"}).component, "Rule2Row");
-  EXPECT_TRUE(component("rule2_close_btn").enabled);
-  EXPECT_FALSE(component("rule2_divide_btn").enabled);
-  EXPECT_FALSE(component("rule2_rev_btn").enabled);
-  EXPECT_FALSE(component("RetainButton").enabled);
-  EXPECT_FALSE(component("FixButton").enabled);
-  EXPECT_EQ(info.sketch.count, 4);
-  YrlFeatInfoEnd(&info);
-}
-
-// Close, Fix, Retain: the profile is closed, the table refreshed, the line kept.
-TEST_F(SketchValDialog, CloseFixAndRetainKeepTheLine) {
-  YrlFeatInfo info;
-  gap_rectangle_run(info);
-  user("toggle yrlsketchvalidate rule2_close_btn");
-  user("toggle yrlsketchvalidate rule2_extend_btn");  // switches close off
-  user("toggle yrlsketchvalidate rule2_close_btn");
-  user("toggle yrlsketchvalidate FixButton");
-  user("toggle yrlsketchvalidate RetainButton");
-  user("press yrlsketchvalidate CloseBtn");
-  ASSERT_EQ(YrlSketchValDlg(&info), 0);
-  EXPECT_EQ(info.sketch.count, 5);
-  EXPECT_EQ(info.sketch.valid, 1);
-  EXPECT_EQ(cell("Closed Loop", "Result"), "Success");
-  EXPECT_EQ(info.keep_fix_entities, 1);
-  EXPECT_FALSE(component("rule2_close_btn").checked);
-  EXPECT_FALSE(component("rule2_close_btn").enabled);  // no open ends left
-  int made = static_cast<VynModelitem*>(info.fix_entities)[0].id;
-  YrlFeatInfoEnd(&info);
-  EXPECT_TRUE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
-}
-
-// Fault: a failed activation left the dialog created, so every later run failed to
-// create it. The next run opens and closes normally.
-TEST_F(SketchValDialog, FailedActivationDoesNotBlockTheNextRun) {
-  YrlFeatInfo info;
-  gap_rectangle_run(info);
-  yrlhost::call_log_fail_on_call("VynUIDialogActivate_v", 1, -1);
-  EXPECT_EQ(YrlSketchValDlg(&info), 0);
-  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlsketchvalidate"));
-  user("press yrlsketchvalidate CloseBtn");
-  EXPECT_EQ(YrlSketchValDlg(&info), 0);
-  EXPECT_EQ(yrlhost::script_front(), nullptr);
-  YrlFeatInfoEnd(&info);
-}
-
-// Fault: the overlap text grew without bound. It is cut before the first id that does
-// not fit, and never past its buffer.
-TEST(SketchValOverlapText, IsBoundedAtWholeIds) {
-  std::vector<Shape> shapes;
-  for (int k = 0; k < 40; ++k) shapes.push_back(line(0, 0, 10, 0));  // all on one another
-  Profile p(shapes);
-  for (int k = 0; k < 40; ++k) p.entities[static_cast<size_t>(k)].entity_id = 1000 + k;
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
-  ASSERT_GE(p.info.overlapping_ends, 1);
-  char text[32];
-  std::memset(text, 'x', sizeof text);
-  int n = YrlSketchValOverlapTextFormat(&p.info, text, sizeof text);
-  EXPECT_EQ(std::string(text), " 1000, 1001, 1002, 1003, 1004");
-  EXPECT_EQ(n, 5);
-  char wide[1024];
-  EXPECT_EQ(YrlSketchValOverlapTextFormat(&p.info, wide, sizeof wide), 40);
-  EXPECT_EQ(std::string(wide).substr(0, 12), " 1000, 1001,");
 }
 
 }  // namespace

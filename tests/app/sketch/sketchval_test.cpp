@@ -63,7 +63,7 @@ TEST(SketchValidation, FixtureProfiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Profile p(c.shapes);
-    YrlSketchValidate(&p.info, 0, nullptr, 0);
+    YrlSketchValidate(&p.info, 0, nullptr);
     EXPECT_EQ(p.info.valid, c.expect.valid);
     EXPECT_EQ(p.info.open_ends, c.expect.open_ends);
     EXPECT_EQ(p.info.intersecting_ends, c.expect.intersecting);
@@ -96,7 +96,7 @@ TEST(SketchValidation, EndStatuses) {
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
     Profile p(c.shapes);
-    YrlSketchValidate(&p.info, 0, nullptr, 0);
+    YrlSketchValidate(&p.info, 0, nullptr);
     ASSERT_EQ(c.statuses.size(), p.entities.size());
     for (size_t i = 0; i < c.statuses.size(); ++i) {
       EXPECT_EQ(p.entities[i].start_status, c.statuses[i].first) << "entity " << i;
@@ -105,12 +105,6 @@ TEST(SketchValidation, EndStatuses) {
   }
 }
 
-TEST(SketchValidation, CutClosesOpenEnds) {
-  Profile p({line(0, 0, 10, 0), line(10, 0, 10, 5)});
-  YrlSketchValidate(&p.info, 0, nullptr, 1);
-  EXPECT_EQ(p.info.open_ends, 0);
-  EXPECT_EQ(p.info.valid, 1);
-}
 
 TEST(SketchValidation, RevolveSides) {
   YrlSketchEntity axis{};
@@ -131,13 +125,13 @@ TEST(SketchValidation, RevolveSides) {
   for (const RevCase& c : cases) {
     SCOPED_TRACE(c.name);
     Profile p(c.shapes);
-    YrlSketchValidate(&p.info, 1, &axis, 0);
+    YrlSketchValidate(&p.info, 1, &axis);
     EXPECT_EQ(p.info.revolve_sides, c.sides);
     EXPECT_EQ(p.info.valid, c.valid);
   }
   // A revolve without an axis fails its sides verdict.
   Profile p(rectangle(2, 0, 5, 4));
-  YrlSketchValidate(&p.info, 1, nullptr, 0);
+  YrlSketchValidate(&p.info, 1, nullptr);
   EXPECT_EQ(p.info.revolve_sides, 0);
   EXPECT_EQ(p.info.valid, 0);
 }
@@ -161,17 +155,17 @@ TEST(SketchValidation, EndsMeetByDistanceInDrawingUnits) {
   for (const GapCase& c : cases) {
     SCOPED_TRACE(c.name);
     Profile p({line(0, 0, 30, 0), line(30, c.gap, 30, 30), line(30, 30, 0, 30), line(0, 30, 0, 0)});
-    YrlSketchValidate(&p.info, 0, nullptr, 0);
+    YrlSketchValidate(&p.info, 0, nullptr);
     EXPECT_EQ(p.info.valid, c.valid);
     EXPECT_EQ(p.info.open_ends, c.open_ends);
     EXPECT_EQ(p.info.intersecting_ends, 0);
   }
   // The same rule for an arc meeting a line, and for collinear lines end to end.
   Profile arc_gap({arc(0, 0, 30, 0, 90), line(0, 30.25, 0, 0), line(0, 0, 30, 0)});
-  YrlSketchValidate(&arc_gap.info, 0, nullptr, 0);
+  YrlSketchValidate(&arc_gap.info, 0, nullptr);
   EXPECT_EQ(arc_gap.info.open_ends, 2);
   Profile collinear({line(0, 0, 30, 0), line(30.005, 0, 60, 0)});
-  YrlSketchValidate(&collinear.info, 0, nullptr, 0);
+  YrlSketchValidate(&collinear.info, 0, nullptr);
   EXPECT_EQ(collinear.info.open_ends, 4);
 }
 
@@ -185,7 +179,7 @@ TEST(SketchValidation, TouchingACircleDoesNotDependOnItsSeam) {
     std::vector<int> line_end, circle_start;
     for (auto [x, y] : touch) {
       Profile p({circle, line(x * 3, y * 3, x, y)});
-      YrlSketchValidate(&p.info, 0, nullptr, 0);
+      YrlSketchValidate(&p.info, 0, nullptr);
       line_end.push_back(p.entities[1].end_status);
       circle_start.push_back(p.entities[0].start_status | p.entities[0].end_status);
     }
@@ -199,7 +193,7 @@ TEST(SketchValidation, TouchingACircleDoesNotDependOnItsSeam) {
   // the origin, touched there by a line's end, is touched as anywhere else.
   for (const Shape& circle : {circle10(5, 0, 5), arc(5, 0, 5, 0, 360)}) {
     Profile p({circle, line(0, -15, 0, 0)});
-    YrlSketchValidate(&p.info, 0, nullptr, 0);
+    YrlSketchValidate(&p.info, 0, nullptr);
     EXPECT_EQ(p.entities[1].end_status, YRL_SKETCH_END_INTERSECTS | YRL_SKETCH_END_OPEN);
   }
 }
@@ -209,7 +203,7 @@ TEST(SketchValidation, TouchingACircleDoesNotDependOnItsSeam) {
 // without a status of its own.
 TEST(SketchValidation, CrossingOfTheLinesExtensionsIsKept) {
   Profile p({line(0, 0, 10, 0), line(12, 2, 12, 10)});
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   ASSERT_EQ(p.entities[0].end_side.count, 1);
   ASSERT_EQ(p.entities[1].start_side.count, 1);
   EXPECT_NEAR(p.entities[0].end_side.items[0].point[0], 12, 1e-12);
@@ -227,14 +221,14 @@ TEST(SketchValidation, OpenChainPickedFromItsMiddleIsOneLoop) {
   const std::vector<std::vector<Shape>> orders = {{a, b, c}, {b, a, c}, {b, c, a}, {c, b, a}};
   for (const std::vector<Shape>& order : orders) {
     Profile p(order);
-    YrlSketchValidate(&p.info, 0, nullptr, 0);
+    YrlSketchValidate(&p.info, 0, nullptr);
     EXPECT_EQ(p.info.loop_count, 1);
     EXPECT_EQ(p.entities[0].loop, p.entities[1].loop);
     EXPECT_EQ(p.entities[1].loop, p.entities[2].loop);
   }
   // Two open chains stay two, each with its own number.
   Profile two({b, a, line(20, 0, 30, 0), line(30, 0, 30, 5), line(30, 5, 25, 8)});
-  YrlSketchValidate(&two.info, 0, nullptr, 0);
+  YrlSketchValidate(&two.info, 0, nullptr);
   EXPECT_EQ(two.info.loop_count, 2);
   EXPECT_EQ(two.entities[0].loop, two.entities[1].loop);
   EXPECT_NE(two.entities[1].loop, two.entities[2].loop);
@@ -244,9 +238,9 @@ TEST(SketchValidation, OpenChainPickedFromItsMiddleIsOneLoop) {
 // A validation run twice gives the same result (the meeting arrays are rebuilt).
 TEST(SketchValidation, RepeatedRunIsStable) {
   Profile p(rectangle(0, 0, 10, 5));
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   int points = p.entities[0].start_side.count;
-  YrlSketchValidate(&p.info, 0, nullptr, 0);
+  YrlSketchValidate(&p.info, 0, nullptr);
   EXPECT_EQ(p.entities[0].start_side.count, points);
   EXPECT_EQ(p.info.valid, 1);
 }
