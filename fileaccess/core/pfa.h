@@ -228,7 +228,7 @@ int pfa_dispose(VynFile** file);
 int pfa_fprintf(VynFile* file, const char* format, ...);
 int pfa_vfprintf(VynFile* file, const char* format, std::va_list args);
 // Reads one line of at most n - 1 bytes into buffer, always terminated; count (may be
-// null) receives its length. 0, or 5 with an empty line at the end of the file; 11 for
+// null) receives the bytes read, 0 bytes inside the line included. 0, or 5 with an empty line at the end of the file; 11 for
 // an invalid or directory handle, 10 for a closed one, 9 for a null buffer or n < 1.
 // In a Japanese or generic multibyte session a character cut by the limit is left in
 // the stream for the next read; when that leaves nothing, 11 with an empty line.

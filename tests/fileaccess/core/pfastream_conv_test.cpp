@@ -90,6 +90,52 @@ TEST_F(ConvertingStream, WritesAndReadsBackAsIconvConverts) {
   EXPECT_TRUE(lines == expected + "|");
 }
 
+// Reads the whole file through the converter: by blocks of n (pfa_read_file) or, with
+// lines set, by lines of at most n - 1 bytes; each read must succeed until the end.
+std::string read_converted(vek::VynFile* file, int n, bool lines) {
+  std::string back;
+  std::vector<char> block(static_cast<std::size_t>(n));
+  int count = 0;
+  int result = 0;
+  while ((result = lines ? vek::pfa_fgets(file, n, &count, block.data())
+                         : vek::pfa_read_file(file, n, &count, block.data())) ==
+         vek::PFA_E_NO_ERROR) {
+    EXPECT_GT(count, 0);
+    if (lines) {
+      EXPECT_EQ(block[static_cast<std::size_t>(count)], '\0');
+    }
+    back.append(block.data(), static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(result, vek::PFA_E_QUIT);
+  return back;
+}
+
+// Lines holding 0 bytes, and a two-byte character at every place around the edges of
+// the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
+TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
+  static const char zeros[] = "ab\0cd\n\0\n\xA4\xA2\0\xA4\xA4\nend\0";
+  std::vector<std::string> texts = {std::string(zeros, sizeof zeros - 1)};
+  for (std::size_t at : {1022u, 1023u, 1024u, 1025u, 2048u, 2049u, 2050u}) {
+    std::string euc(at, 'x');
+    euc += "\xB0\xA1\xB0\xA2";
+    euc += std::string(1100, 'y') + "\n";
+    texts.push_back(euc);
+  }
+  for (const std::string& euc : texts) {
+    std::optional<std::string> sjis = yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
+    ASSERT_TRUE(sjis);
+    for (int n : {3, 7, 1024, 1025, 1026, 4096}) {
+      for (bool lines : {false, true}) {
+        SCOPED_TRACE(std::to_string(euc.size()) + (lines ? " lines of " : " blocks of ") +
+                     std::to_string(n));
+        vek::VynFile* file = open("r", vek::PFA_ENCODE_SJIS, &*sjis);
+        EXPECT_TRUE(read_converted(file, n, lines) == euc);
+        vek::pfa_dispose(&file);
+      }
+    }
+  }
+}
+
 TEST_F(ConvertingStream, ACharacterThatNoLongerFitsStaysInTheStream) {
   const std::string sjis = "a\x82\xA0\xB1" "b\n";
   vek::VynFile* file = open("r", vek::PFA_ENCODE_SJIS, &sjis);
