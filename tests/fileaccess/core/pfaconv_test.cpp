@@ -66,6 +66,9 @@ TEST_F(FilenameConverter, WhatCannotBeConvertedWholeGivesAnEmptyName) {
       {std::string(130, '\xB1'), 3, 0},  // 130 half-width katakana take 260 bytes in EUC
       {std::string(260, 'n'), 0, 0},
       {std::string(260, 'n'), 0, 3},
+      // Converted, but not back to the same name: it would name another file.
+      {"\xB0\x21", 2, 0},  // JIS read with its first byte marked: written back unmarked
+      {"\x8E\x80", 1, 0},  // not EUC, though the EUC reader passes it
   };
   for (const Case& c : cases) {
     int result = -1;
