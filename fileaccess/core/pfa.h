@@ -117,17 +117,20 @@ int pfa_get_encode(const VynFile* file);
 const char* pfa_error_to_string(int code);
 
 // A new handle named by parsing name (a wide name is converted first), null when the
-// name does not parse or no record can be had.
+// name does not parse or no record can be had. A wide name, in every wide form below, is
+// taken only when its narrow form converts back to it: one with a character that the
+// session's text cannot hold names no file.
 VynFile* pfa_alloc_file(const char* name);
 VynFile* pfa_alloc_wfile(const VynWchar* name);
 // The same with a relative name taken in dir.
 VynFile* pfa_alloc_file_in_dir(const VynFile* dir, const char* name);
 VynFile* pfa_alloc_wfile_in_dir(const VynFile* dir, const VynWchar* name);
 // The full name as wide text into a buffer of 260: 0, else the code with the buffer
-// empty; 9 for a null buffer.
+// empty (4 when it has no exact wide form); 9 for a null buffer.
 int pfa_get_full_wname(const VynFile* file, VynWchar* buffer);
 // The absolute full name of in (the current directory for an empty or null name) into
-// out (260): 0; 9 with out empty (unless it is in) for a name that does not parse.
+// out (260): 0; 9 with out empty (unless it is in) for a name that does not parse or
+// has no exact narrow form.
 int pfa_filename_to_absolute(const VynWchar* in, VynWchar* out);
 // A directory handle: a delimiter is added to the path when it has none. A bare drive
 // ("C:") is that drive's current directory, as Win32 reads it, never its root. Null for
