@@ -231,8 +231,9 @@ int pfa_dispose(VynFile** file);
 int pfa_fprintf(VynFile* file, const char* format, ...);
 int pfa_vfprintf(VynFile* file, const char* format, std::va_list args);
 // Reads one line of at most n - 1 bytes into buffer, always terminated; count (may be
-// null) receives the bytes read, 0 bytes inside the line included. 0, or 5 with an empty line at the end of the file; 11 for
-// an invalid or directory handle, 10 for a closed one, 9 for a null buffer or n < 1.
+// null) receives the bytes read, 0 bytes inside the line included. 0, or 5 with an
+// empty line at the end of the file; 11 for an invalid or directory handle, 10 for a
+// closed one, 9 for a null buffer or n < 1.
 // In a Japanese or generic multibyte session a character cut by the limit is left in
 // the stream for the next read; when that leaves nothing, 11 with an empty line.
 int pfa_fgets(VynFile* file, int n, int* count, char* buffer);
@@ -268,10 +269,10 @@ int pfa_clear_fscanf_data(PfaFscanfData** state);
 // (white space or part of an item at its end) is repeated on more of the file, so that
 // only the file's end or text that does not match stops it; when the window is full,
 // white space in front of the first item makes room for formats that skip it. Items
-// with the white space between them must fit the buffer, and a 0 byte ends the text
-// a scan sees. The number of
-// items converted minus 1; -1 when nothing converts (the end flag is then set), for an
-// invalid, directory or closed handle, a null state or a position outside the buffer.
+// with the white space between them must fit the buffer, and a 0 byte ends the text a
+// scan sees. The number of items converted minus 1; -1 when nothing converts (the end
+// flag is then set), for an invalid, directory or closed handle, a null state or a
+// position outside the buffer.
 int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...);
 // The process's standard streams as handles ("stdio://err" and "stdio://out" open for
 // writing, "stdio://in" for reading), each made once.

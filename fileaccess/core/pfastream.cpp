@@ -431,14 +431,16 @@ int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* form
     // A scan that the window's end may have cut is tried again on more of the file:
     // white space or half an item at the end of the window is not the end of the file.
     if (state->end || !may_be_cut(state, used, whole)) break;
+    int skipped = 0;
     if (state->valid - state->position == state->size) {
       // No room behind a full window: only white space before the first item can give
       // some, and only when the format skips it anyway.
-      int blank = leading_space(state->buffer + state->position, state->size);
-      if (blank == 0 || !skips_leading_space(format)) break;
-      state->position += blank;
+      skipped = leading_space(state->buffer + state->position, state->size);
+      if (skipped == 0 || !skips_leading_space(format)) break;
+      state->position += skipped;
     }
-    if (!refill_window(file, state)) break;
+    // The window moved or grew: what the scan took is scanned again from its new place.
+    if (!refill_window(file, state) && skipped == 0) break;
   }
   va_end(args);
   if (converted < 1) {

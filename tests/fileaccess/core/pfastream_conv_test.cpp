@@ -3,6 +3,8 @@
 // incremental scanner (checked against the C library's sscanf).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -249,7 +251,7 @@ std::vector<std::string> spaced_texts() {
   std::vector<std::string> texts = {
       "1      \n2\n", "1 2\n   \n3 4\n", "1" + std::string(40, ' ') + "2", "\n\n\n\n\n\n\n\n\n\n7",
       "  \t\r\n 8 \n\n", "9" + std::string(300, '\n'), "1\n" + std::string(300, '\n') + "2\n",
-      "12 34\n56\n 78   9 10 11 12 13\n\n-5 6\n7", "", "   ", "x 1", "1 x 2",
+      "12 34\n56\n 78   9 10 11 12 13\n\n-5 6\n7", "", "   ", "x 1", "1 x 2", "\n1", " 2\n 3",
       std::string("1 2\0 3\n4", 9),  // the scan ends at a 0 byte, as fscanf's does
   };
   const char* const runs[] = {" ", "\n", "  ", " \n", "\t", "      \n", "\n\n\n", "\r\n",
@@ -264,6 +266,16 @@ std::vector<std::string> spaced_texts() {
   }
   texts.push_back(many);
   return texts;
+}
+
+// The longest run of text between white space.
+std::size_t longest_word(const std::string& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = std::isspace(static_cast<unsigned char>(c)) ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 // The values the C library's fscanf reads from path with format until it converts
@@ -307,8 +319,11 @@ TEST_F(IncrementalScan, WhiteSpaceAtTheWindowsEndIsNotTheEndOfTheFile) {
     yrltest::write_file(name, text);
     std::vector<long> one = fscanf_values(name, "%ld", 1);
     std::vector<long> pairs = fscanf_values(name, "%ld %ld", 2);
-    for (auto [size, threshold] : {std::pair{8, 4}, std::pair{8, 1}, std::pair{8, 7},
-                                   std::pair{16, 8}, std::pair{64, 8}, std::pair{4096, 8}}) {
+    for (auto [size, threshold] : {std::pair{2, 1}, std::pair{3, 2}, std::pair{8, 4},
+                                   std::pair{8, 1}, std::pair{8, 7}, std::pair{16, 8},
+                                   std::pair{64, 8}, std::pair{4096, 8}}) {
+      // Each item must fit the window.
+      if (longest_word(text) > static_cast<std::size_t>(size)) continue;
       SCOPED_TRACE(std::to_string(text.size()) + " bytes, window " + std::to_string(size) +
                    "/" + std::to_string(threshold));
       EXPECT_EQ(incremental_values(name, "%ld", 1, size, threshold), one);
