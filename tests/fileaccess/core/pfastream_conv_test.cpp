@@ -14,6 +14,7 @@
 #include "fileaccess/core/pfaconv.h"
 #include "fileaccess/core/pfaname.h"
 #include "runtime/text/lang.h"
+#include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/platform/iconv_reference.h"
 #include "tests/support/temp_dir.h"
@@ -333,6 +334,41 @@ TEST_F(IncrementalScan, WhiteSpaceAtTheWindowsEndIsNotTheEndOfTheFile) {
       }
     }
   }
+}
+
+// Whatever call fails beneath a scan, the numbers it gave are the file's first ones in
+// order: none skipped, invented or given twice, and the scan ends.
+TEST_F(IncrementalScan, AFailingCallEndsTheScanWithoutLosingItsPlace) {
+  std::string name = dir_.file("swept.txt");
+  const std::string text = spaced_texts().back().substr(0, 3000);
+  std::vector<long> reference;
+  std::vector<long> got;
+  yrltest::SweepOp op;
+  op.label = "incremental scan";
+  op.setup = [&] {
+    yrltest::write_file(name, text);
+    if (reference.empty()) reference = fscanf_values(name, "%ld", 1);
+  };
+  op.run = [&] {
+    got.clear();
+    vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+    if (!file) return 1;
+    vek::PfaFscanfData* state = nullptr;
+    if (vek::pfa_init_fscanf_data(&state, 16, 8) != vek::PFA_E_NO_ERROR) return 1;
+    long value = 0;
+    for (std::size_t scans = 0; scans <= text.size(); ++scans) {
+      if (vek::pfa_incremental_fscanf(file, state, "%ld", &value) != 0) break;
+      got.push_back(value);
+    }
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+    return got == reference ? 0 : 1;
+  };
+  op.check = [&](const yrltest::SweepRun& run) {
+    ASSERT_LE(got.size(), reference.size()) << run.why;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin())) << run.why;
+  };
+  yrltest::sweep_faults(op);
 }
 
 // A character scan takes white space as data: not a byte of it is dropped, not even
