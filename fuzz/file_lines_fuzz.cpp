@@ -1,11 +1,11 @@
 // Line reads of the file-access layer: the input is the file, whose first bytes also
 // pick a line limit and a session language. Read to its end with pfa_fgets (in
 // Japanese and the generic languages a character cut by the limit goes back to the
-// stream), every line holds at most limit - 1 bytes, its count is its length, and the
-// lines put together are the file, or the start of it when a character can never fit
-// the limit (11). Read with pfu_fgets in binary and in text mode, the lines put together
-// are the file, without its carriage returns in text mode. A file holding a NUL is
-// only read, since a line's text ends there.
+// stream), every line holds at most limit - 1 bytes, its count is the bytes read (0
+// bytes in it included), and the lines put together are the file, or the start of it
+// when a character can never fit the limit (11). Read with pfu_fgets in binary and in
+// text mode, the lines put together are the file, without its carriage returns in text
+// mode; a file holding a NUL is only read there, since a pfu line's text ends at it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +55,8 @@ std::string pfa_lines(const std::string& path, int limit, bool walked, bool* who
       break;
     }
     require(result == vek::PFA_E_NO_ERROR);
-    require(count == static_cast<int>(length) && count <= limit - 1);
-    lines.append(buffer.data(), length);
+    require(count >= static_cast<int>(length) && count <= limit - 1 && buffer[count] == '\0');
+    lines.append(buffer.data(), static_cast<std::size_t>(count));
     if (count == 0) break;  // a limit of 1 reads nothing
   }
   require(vek::pfa_dispose(&file) == vek::PFA_E_NO_ERROR);
@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vek::set_language(language);
   bool whole = false;
   std::string lines = pfa_lines(path, limit, is_walked(language), &whole);
-  if (comparable) require(whole ? lines == bytes : bytes.compare(0, lines.size(), lines) == 0);
-  if (comparable && !is_walked(language)) require(whole || limit == 1);
+  require(whole ? lines == bytes : bytes.compare(0, lines.size(), lines) == 0);
+  if (!is_walked(language)) require(whole || limit == 1);
 
   std::string no_returns;
   for (char c : bytes)

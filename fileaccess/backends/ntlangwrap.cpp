@@ -79,24 +79,24 @@ int checked_action(const char* function) {
   return -1;
 }
 
-// Forms name for the action: 1, or 0 with the last error set.
+// Forms name for the action: 1, or 0 with the last error set. Only an exact form is
+// handed on: one that converts back to name. Any other would name another file, or
+// several names the same one.
 int form(int chosen, const char* name, Name* out) {
   out->action = chosen;
   if (!name_fits(name)) return 0;
   out->narrow = name;
+  bool exact = true;
   if (chosen == NTLANGWRAP_WIDE) {
-    // strtows writes at most one unit per byte of name and the terminator.
-    strtows(out->wide, name);
+    exact = strtows_exact(out->wide, NTLANGWRAP_NAME_SIZE, name) == 0;
   } else if (chosen == NTLANGWRAP_CONVERTED) {
     char copy[NTLANGWRAP_NAME_SIZE];
     std::memcpy(copy, name, std::strlen(name) + 1);
-    if (pfa_filename_converter(copy, PFA_ENCODE_NONE, out->converted, PFA_ENCODE_SJIS) != 0) {
-      w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
-      return 0;
-    }
+    exact = pfa_filename_converter(copy, PFA_ENCODE_NONE, out->converted, PFA_ENCODE_SJIS) == 0;
     out->narrow = out->converted;
   }
-  return 1;
+  if (!exact) w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
+  return exact ? 1 : 0;
 }
 
 // The action and the name's form for a wrapper: 1, or 0 (reported or the last error set).
@@ -106,25 +106,32 @@ int prepare(const char* function, const char* name, Name* out) {
 }
 
 // A name that Windows gave in the action's form, back in the session's form into out
-// (NTLANGWRAP_NAME_SIZE bytes): 1, or 0 when it does not fit or does not convert.
+// (NTLANGWRAP_NAME_SIZE bytes): 1, or 0 with the last error set when it does not fit
+// or has no exact form in the session (a name with '?' in it would name nothing, or
+// another file).
 int narrow_back(int chosen, const VynWchar* wide, const char* narrow, char* out) {
+  char made[wstostr_room(NTLANGWRAP_NAME_SIZE)];
   if (chosen == NTLANGWRAP_WIDE) {
-    char made[wstostr_room(NTLANGWRAP_NAME_SIZE)];
-    wstostr(made, wide);
-    std::size_t length = std::strlen(made);
-    if (length >= NTLANGWRAP_NAME_SIZE) return 0;
-    std::memcpy(out, made, length + 1);
-    return 1;
+    if (wstostr_exact(made, sizeof made, wide) != 0) {
+      w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
+      return 0;
+    }
+    narrow = made;
   }
   std::size_t length = std::strlen(narrow);
-  if (length >= NTLANGWRAP_NAME_SIZE) return 0;
-  if (chosen == NTLANGWRAP_NARROW) {
+  if (length >= NTLANGWRAP_NAME_SIZE) {
+    w32::SetLastError(w32::ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  if (chosen != NTLANGWRAP_CONVERTED) {
     std::memcpy(out, narrow, length + 1);
     return 1;
   }
   char copy[NTLANGWRAP_NAME_SIZE];
   std::memcpy(copy, narrow, length + 1);
-  return pfa_filename_converter(copy, PFA_ENCODE_SJIS, out, PFA_ENCODE_NONE) == 0;
+  if (pfa_filename_converter(copy, PFA_ENCODE_SJIS, out, PFA_ENCODE_NONE) == 0) return 1;
+  w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
+  return 0;
 }
 
 }  // namespace
@@ -317,10 +324,7 @@ w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer) {
     return 0;
   }
   char out[NTLANGWRAP_NAME_SIZE];
-  if (!narrow_back(chosen, wide, narrow, out)) {
-    w32::SetLastError(w32::ERROR_FILENAME_EXCED_RANGE);
-    return 0;
-  }
+  if (!narrow_back(chosen, wide, narrow, out)) return 0;
   std::size_t made = std::strlen(out);
   std::memcpy(buffer, out, made + 1);
   return static_cast<w32::DWORD>(made);

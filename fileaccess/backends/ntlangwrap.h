@@ -6,9 +6,11 @@
 //
 // Every wrapper refuses, with its failure value and the last error set, a null name
 // (ERROR_INVALID_PARAMETER), a name of NTLANGWRAP_NAME_SIZE bytes or more
-// (ERROR_FILENAME_EXCED_RANGE) and a name without a Shift_JIS form in the converting
-// action (ERROR_NO_UNICODE_TRANSLATION); an invalid action is reported ("invalid
-// action") under the wrapper's name and gives its failure value.
+// (ERROR_FILENAME_EXCED_RANGE) and a name without an exact wide form in the wide action
+// or an exact Shift_JIS form in the converting action, one that converts back to the
+// name (ERROR_NO_UNICODE_TRANSLATION): an inexact form would name another file. An
+// invalid action is reported ("invalid action") under the wrapper's name and gives its
+// failure value.
 #pragma once
 
 #include <cstdint>
@@ -97,8 +99,9 @@ int ntlangwrap_open(const char* name, int flags, int permission);
 w32::BOOL ntlangwrap_SetCurrentDirectory(const char* name);
 
 // The current directory into buffer (NTLANGWRAP_NAME_SIZE bytes) in the session's
-// encoding: its length, or 0 (the buffer untouched) when it cannot be read or its form
-// would not fit 259 characters: it is never cut.
+// encoding: its length, or 0 (the buffer untouched) when it cannot be read, its form
+// would not fit 259 characters (ERROR_FILENAME_EXCED_RANGE: it is never cut) or it has
+// no exact form in the session's encoding (ERROR_NO_UNICODE_TRANSLATION).
 w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer);
 
 // What ntlangwrap_read_dir hands over for each entry: the four listing arrays it was
@@ -111,8 +114,8 @@ typedef void (*NtLangWrapDirEntry)(void* names, void* attributes, void* sizes, v
 // Calls callback for every entry that pattern finds (none when it finds nothing): 0; 1
 // for a refused pattern, an invalid action or a search that failed or broke off (the
 // entries handed over are then no complete listing). An entry whose narrow name would not fit
-// NTLANGWRAP_NAME_SIZE bytes, or cannot be converted back, is skipped: a cut name could
-// be another file's.
+// NTLANGWRAP_NAME_SIZE bytes, or has no exact form in the session's encoding, is
+// skipped: a cut name, or one with '?' for a character, could be another file's.
 int ntlangwrap_read_dir(const char* pattern, void* names, void* attributes, void* sizes,
                         void* times, NtLangWrapDirEntry callback);
 

@@ -244,8 +244,28 @@ int pfafs_fseek(VynFile*, void** slot, void* buffer, int, int position, int size
   return std::ferror(stream) ? PFA_E_ERROR : PFA_E_QUIT;
 }
 
-// One line of at most size - 1 bytes. A descriptor is read ahead and moved back to just
-// after the line feed.
+namespace {
+
+// Up to limit bytes of stream into buffer, through the first line feed: the bytes taken.
+// Read byte by byte rather than by fgets, whose line tells only up to its first 0 byte
+// how much it took.
+int take_line(std::FILE* stream, char* buffer, int limit) {
+  int length = 0;
+  flockfile(stream);
+  while (length < limit) {
+    int c = getc_unlocked(stream);
+    if (c == EOF) break;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  funlockfile(stream);
+  return length;
+}
+
+}  // namespace
+
+// One line of at most size - 1 bytes; the count is the bytes read, 0 bytes inside the
+// line included. A descriptor is read ahead and moved back to just after the line feed.
 int pfafs_fgets(VynFile*, void** slot, void* buffer_word, void* count_out, int size) {
   PfaFsStream* record = record_of(slot);
   auto* buffer = static_cast<char*>(buffer_word);
@@ -253,17 +273,21 @@ int pfafs_fgets(VynFile*, void** slot, void* buffer_word, void* count_out, int s
   if (!record || !buffer || size < 1) return PFA_E_INVALID_INPUT;
   if (count) *count = 0;
   buffer[0] = '\0';
-  if (record->stream) {
-    std::clearerr(record->stream);
-    if (!std::fgets(buffer, size, record->stream)) {
-      buffer[0] = '\0';
-      return std::ferror(record->stream) ? PFA_E_ERROR : PFA_E_QUIT;
-    }
-    if (count) *count = static_cast<int>(std::strlen(buffer));
-    return PFA_E_NO_ERROR;
-  }
   // A limit of 1 leaves room for the terminator alone: nothing is read, as fgets does.
   if (size == 1) return PFA_E_NO_ERROR;
+  if (record->stream) {
+    std::clearerr(record->stream);
+    int length = take_line(record->stream, buffer, size - 1);
+    // A read error loses the line, as fgets does: what was taken is not the whole line.
+    if (std::ferror(record->stream)) {
+      buffer[0] = '\0';
+      return PFA_E_ERROR;
+    }
+    if (length == 0) return PFA_E_QUIT;
+    buffer[length] = '\0';
+    if (count) *count = length;
+    return PFA_E_NO_ERROR;
+  }
   int got = w32::_read(record->descriptor, buffer, static_cast<unsigned>(size - 1));
   if (got < 0) return PFA_E_ERROR;
   if (got == 0) return PFA_E_QUIT;

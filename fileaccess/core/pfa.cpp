@@ -242,6 +242,17 @@ const char* pfa_error_to_string(int code) {
   return code >= 0 && code < count ? names[code] : "PFA_UNKNOWN_ERROR";
 }
 
+namespace {
+
+// The narrow form of a wide name into out (PFA_NAME_SIZE bytes): true only when it fits
+// and converts back to name. A character without a narrow form, made '?' or dropped,
+// would leave a name for another file, or for a pattern of files.
+bool narrow_name(const VynWchar* name, char* out) {
+  return name && wstostr_exact(out, PFA_NAME_SIZE, name) == 0;
+}
+
+}  // namespace
+
 VynFile* pfa_alloc_file(const char* name) {
   VynFile* file = nullptr;
   if (pfa_alloc_vyn_file(&file) != PFA_E_NO_ERROR) return nullptr;
@@ -250,7 +261,8 @@ VynFile* pfa_alloc_file(const char* name) {
 }
 
 VynFile* pfa_alloc_wfile(const VynWchar* name) {
-  return name ? pfa_alloc_file(str_ret(name)) : nullptr;
+  char narrow[PFA_NAME_SIZE];
+  return narrow_name(name, narrow) ? pfa_alloc_file(narrow) : nullptr;
 }
 
 VynFile* pfa_alloc_file_in_dir(const VynFile* dir, const char* name) {
@@ -261,14 +273,15 @@ VynFile* pfa_alloc_file_in_dir(const VynFile* dir, const char* name) {
 }
 
 VynFile* pfa_alloc_wfile_in_dir(const VynFile* dir, const VynWchar* name) {
-  return name ? pfa_alloc_file_in_dir(dir, str_ret(name)) : nullptr;
+  char narrow[PFA_NAME_SIZE];
+  return narrow_name(name, narrow) ? pfa_alloc_file_in_dir(dir, narrow) : nullptr;
 }
 
 int pfa_get_full_wname(const VynFile* file, VynWchar* buffer) {
   if (!buffer) return PFA_E_INVALID_INPUT;
   char name[PFA_NAME_SIZE];
   int answer = pfa_get_full_name(file, name);
-  if (answer == PFA_E_NO_ERROR && strtows_bounded(buffer, PFA_NAME_SIZE, name))
+  if (answer == PFA_E_NO_ERROR && strtows_exact(buffer, PFA_NAME_SIZE, name))
     answer = PFA_E_INVALID_NAME;
   if (answer != PFA_E_NO_ERROR) buffer[0] = 0;
   return answer;
@@ -280,7 +293,7 @@ int pfa_filename_to_absolute(const VynWchar* in, VynWchar* out) {
   char name[PFA_NAME_SIZE];
   VynFile* file = nullptr;
   int answer = PFA_E_INVALID_INPUT;
-  if (!wstostr_bounded(name, sizeof name, in) && pfa_alloc_vyn_file(&file) == PFA_E_NO_ERROR &&
+  if (narrow_name(in, name) && pfa_alloc_vyn_file(&file) == PFA_E_NO_ERROR &&
       pfa_parse_to_vyn_file(file, name) == PFA_E_NO_ERROR) {
     answer = pfa_make_absolute_path(file);
     if (answer == PFA_E_NO_ERROR) answer = pfa_get_full_wname(file, out);
@@ -312,7 +325,8 @@ VynFile* pfa_alloc_dir(const char* path) {
 }
 
 VynFile* pfa_alloc_wdir(const VynWchar* path) {
-  return path ? pfa_alloc_dir(str_ret(path)) : nullptr;
+  char narrow[PFA_NAME_SIZE];
+  return narrow_name(path, narrow) ? pfa_alloc_dir(narrow) : nullptr;
 }
 
 int pfa_lowercase_name_ext(VynFile* file) {
@@ -370,7 +384,7 @@ VynFile* pfa_fopen_file(const char* name, const char* mode) {
 
 VynFile* pfa_fopen_wfile_vers(const VynWchar* name, const char* mode, int rule) {
   char narrow[PFA_NAME_SIZE];
-  if (!name || wstostr_bounded(narrow, sizeof narrow, name)) return nullptr;
+  if (!narrow_name(name, narrow)) return nullptr;
   return pfa_fopen_file_vers(narrow, mode, rule);
 }
 
@@ -400,7 +414,7 @@ VynFile* pfa_open_file(const char* name, int flags, int permission) {
 
 VynFile* pfa_open_wfile_vers(const VynWchar* name, int flags, int permission, int rule) {
   char narrow[PFA_NAME_SIZE];
-  if (!name || wstostr_bounded(narrow, sizeof narrow, name)) return nullptr;
+  if (!narrow_name(name, narrow)) return nullptr;
   return pfa_open_file_vers(narrow, flags, permission, rule);
 }
 

@@ -117,17 +117,20 @@ int pfa_get_encode(const VynFile* file);
 const char* pfa_error_to_string(int code);
 
 // A new handle named by parsing name (a wide name is converted first), null when the
-// name does not parse or no record can be had.
+// name does not parse or no record can be had. A wide name, in every wide form below, is
+// taken only when its narrow form converts back to it: one with a character that the
+// session's text cannot hold names no file.
 VynFile* pfa_alloc_file(const char* name);
 VynFile* pfa_alloc_wfile(const VynWchar* name);
 // The same with a relative name taken in dir.
 VynFile* pfa_alloc_file_in_dir(const VynFile* dir, const char* name);
 VynFile* pfa_alloc_wfile_in_dir(const VynFile* dir, const VynWchar* name);
 // The full name as wide text into a buffer of 260: 0, else the code with the buffer
-// empty; 9 for a null buffer.
+// empty (4 when it has no exact wide form); 9 for a null buffer.
 int pfa_get_full_wname(const VynFile* file, VynWchar* buffer);
 // The absolute full name of in (the current directory for an empty or null name) into
-// out (260): 0; 9 with out empty (unless it is in) for a name that does not parse.
+// out (260): 0; 9 with out empty (unless it is in) for a name that does not parse or
+// has no exact narrow form.
 int pfa_filename_to_absolute(const VynWchar* in, VynWchar* out);
 // A directory handle: a delimiter is added to the path when it has none. A bare drive
 // ("C:") is that drive's current directory, as Win32 reads it, never its root. Null for
@@ -228,8 +231,9 @@ int pfa_dispose(VynFile** file);
 int pfa_fprintf(VynFile* file, const char* format, ...);
 int pfa_vfprintf(VynFile* file, const char* format, std::va_list args);
 // Reads one line of at most n - 1 bytes into buffer, always terminated; count (may be
-// null) receives its length. 0, or 5 with an empty line at the end of the file; 11 for
-// an invalid or directory handle, 10 for a closed one, 9 for a null buffer or n < 1.
+// null) receives the bytes read, 0 bytes inside the line included. 0, or 5 with an
+// empty line at the end of the file; 11 for an invalid or directory handle, 10 for a
+// closed one, 9 for a null buffer or n < 1.
 // In a Japanese or generic multibyte session a character cut by the limit is left in
 // the stream for the next read; when that leaves nothing, 11 with an empty line.
 int pfa_fgets(VynFile* file, int n, int* count, char* buffer);
@@ -259,11 +263,16 @@ int pfa_init_fscanf_data(PfaFscanfData** state, int size, int threshold);
 // Frees *state and its buffer and clears the pointer; 9 for a null or inconsistent state.
 int pfa_clear_fscanf_data(PfaFscanfData** state);
 // Scans the next items of format from the window, reading a line into an empty window
-// and refilling it when fewer than threshold unread bytes are left; the window moves on
-// past the text scanned, and after a scan that stopped part-way past the text of the
-// items that converted. The number of items converted minus 1; -1 when nothing
-// converts (the end flag is then set), for an invalid, directory or closed handle, a
-// null state or a position outside the buffer.
+// and filling the rest of it when fewer than threshold unread bytes are left; the
+// window moves on past the text scanned, and after a scan that stopped part-way past
+// the text of the items that converted. A scan that the window's end may have cut
+// (white space or part of an item at its end) is repeated on more of the file, so that
+// only the file's end or text that does not match stops it; when the window is full,
+// white space in front of the first item makes room for formats that skip it. Items
+// with the white space between them must fit the buffer, and a 0 byte ends the text a
+// scan sees. The number of items converted minus 1; -1 when nothing converts (the end
+// flag is then set), for an invalid, directory or closed handle, a null state or a
+// position outside the buffer.
 int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...);
 // The process's standard streams as handles ("stdio://err" and "stdio://out" open for
 // writing, "stdio://in" for reading), each made once.

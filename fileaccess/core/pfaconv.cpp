@@ -135,6 +135,26 @@ int copy_lines(VynFile* source, VynFile* target) {
   }
 }
 
+// Whether result, converted back the other way, is name again: the read converter's
+// EUC text written back, or the write converter's text read back.
+bool converts_back(const char* name, int read_converter, int write_converter,
+                   const char* result) {
+  int length = static_cast<int>(std::strlen(result));
+  char back[PFA_CHUNK_SIZE + 1];
+  int produced = 0;
+  if (read_converter) {
+    const char* source = result;
+    int left = length;
+    produced = pfa_write_convertor(read_converter, &left, &source, back);
+    if (left > 0) return false;
+  } else if (pfa_read_convertor(write_converter, PFA_CHUNK_SIZE, length, &produced, back, -1,
+                                nullptr, result) < length) {
+    return false;
+  }
+  back[produced] = '\0';
+  return std::strcmp(back, name) == 0;
+}
+
 }  // namespace
 
 int pfa_read_convertor(int converter, int room, int raw_count, int* produced, char* dest,
@@ -214,6 +234,10 @@ int pfa_filename_converter(char* name, int read_converter, char* out, int write_
   } else {
     failed = copy_if_fits(name, PFA_NAME_SIZE, result);
   }
+  // Only a name that converts back names one file: any other is refused like one that
+  // does not convert.
+  if (!failed && converter != PFA_ENCODE_NONE)
+    failed = !converts_back(name, read_converter, write_converter, result);
   char* target = out ? out : name;
   if (failed) {
     target[0] = '\0';

@@ -92,11 +92,12 @@ bool begins_with(const VynWchar* text, const VynWchar* prefix) {
   return wu_strncmp(text, prefix, wslen(prefix)) == 0;
 }
 
-// The file's location as wide text; false when it has none that can be read.
+// The file's location as wide text; false when it has none that can be read, or none
+// that converts exactly (it could seem to lie in a space it is not in).
 bool wide_location(const VynFile* file, VynWchar* out) {
   char location[kText];
   if (pfa_get_location(file, location, nullptr) != PFA_E_NO_ERROR) return false;
-  return strtows_bounded(out, kText, location) == 0;
+  return strtows_exact(out, kText, location) == 0;
 }
 
 // Which space (1 workspace, 2 common space, 0 neither) the file's location lies in.
@@ -156,7 +157,7 @@ bool record_name(const VynFile* file, const VynWchar* temporary, char* out) {
   if (!temporary || !temporary[0])
     return pfa_get_file_name(file, PFA_MASK_NAME | PFA_MASK_EXTENSION, out) == PFA_E_NO_ERROR;
   char extension[32];
-  if (wstostr_bounded(out, kText, temporary) ||
+  if (wstostr_exact(out, kText, temporary) ||
       pfa_get_extension(file, extension) != PFA_E_NO_ERROR)
     return false;
   if (!extension[0]) return true;
@@ -228,8 +229,9 @@ int find_alternate_fam_member_location(const VynFile* file, VynFile* out) {
   VynWchar workspace[kText], commonspace[kText];
   int space = space_of(file, workspace, commonspace);
   if (!space) return 0;
+  // A space without an exact narrow form ('?' for a character) names no folder.
   char other[wstostr_room(kText)];
-  if (wstostr_bounded(other, sizeof other, space == 1 ? commonspace : workspace)) return 0;
+  if (wstostr_exact(other, sizeof other, space == 1 ? commonspace : workspace)) return 0;
   if (pfa_copy_vyn_file(file, out) != PFA_E_NO_ERROR) return 0;
   return pfa_put_location(out, other, -1) == PFA_E_NO_ERROR ? 1 : 0;
 }

@@ -51,9 +51,11 @@ int is_replaced_model_tmp_name_set();
 VynWord get_p_new_solid();
 void set_p_new_solid(VynWord value);
 
-// With the path hook giving both the workspace and the common-space paths, a file whose
-// location begins with one of them is copied to out with the other as its location: 1;
-// else 0 (out as it was, or reset when the new location was refused).
+// With the path hook giving both the workspace and the common-space paths (neither
+// empty), a file whose location begins with one of them is copied to out with the other
+// as its location: 1; else 0 (out as it was, or reset when the new location was
+// refused). A location or a space without an exact form on the other side of the
+// conversion between narrow and wide text gives 0.
 int find_alternate_fam_member_location(const VynFile* file, VynFile* out);
 // For a file in the workspace or the common space: the location is cleared and the
 // location's library search (PfaLibrarySearch with the space's wide path) asked in both
@@ -64,7 +66,7 @@ int adjust_instance_location(VynFile* file);
 // The neutral-data import record, kept in the handle's appinfo list.
 struct NdImportRecord {
   int object_type;
-  char name[260];    // base name and extension
+  char name[260];    // base name and extension; empty when it cannot be formed exactly
   VynWord* entries;  // growable array (step 10)
 };
 

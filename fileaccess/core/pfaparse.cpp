@@ -14,6 +14,7 @@
 #include "fileaccess/names/pfavers.h"
 #include "runtime/diag/diag.h"
 #include "runtime/diag/runmode.h"
+#include "runtime/system/appinfo.h"
 #include "runtime/memory/getmem.h"
 #include "runtime/text/strutil.h"
 #include "runtime/text/wide.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kNameSize = PFA_NAME_SIZE;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int base_length(const VynFile* file) { return pfa_component_length(file, PFA_COMP_BASE_NAME); }
 
@@ -52,34 +52,14 @@ bool component_has_invalid_chars(const VynFile* file, int c) {
   return has_invalid_chars(file->text + file->component[c][0], pfa_component_length(file, c));
 }
 
-// The version that ends rest (length bytes): *dot gets where the name is cut. 0 when
-// it has none.
-bool find_version(const char* rest, int length, int* dot, int* version) {
-  if (length == 0 || !is_digit(rest[length - 1])) return false;
-  int at = length - 1;
-  while (at > 0 && is_digit(rest[at - 1])) --at;
-  // at is the first digit; the character before it decides.
-  if (at == 0) return false;
-  int digits = at;
-  bool negative = false;
-  if (rest[at - 1] == '-') {
-    negative = true;
-    --at;
-    if (at == 0) return false;
-  }
-  if (rest[at - 1] != '.' || at - 1 == 0) return false;
-  if (rest[digits] == '0') return false;
-  // '.' directly followed by '0' carries no version either.
-  if (!negative && rest[at] == '0') return false;
-  long value = 0;
-  for (int i = digits; i < length; ++i) {
-    value = value * 10 + (rest[i] - '0');
-    if (value > 32768) return false;
-  }
-  if (negative) value = -value;
-  if (value > 32767 || value < -32768) return false;
-  *dot = at - 1;
-  *version = static_cast<int>(value);
+// The version that ends rest: the text after its last '.' when that is a version
+// (is_vers_string) and the '.' is not rest's first character. *dot gets where the name
+// is cut.
+bool find_version(const char* rest, int* dot, int* version) {
+  const char* last = std::strrchr(rest, '.');
+  if (!last || last == rest || !is_vers_string(last + 1)) return false;
+  *dot = static_cast<int>(last - rest);
+  *version = std::atoi(last + 1);
   return true;
 }
 
@@ -246,7 +226,7 @@ int parse_to_pfa(VynFile* file, int location_type, const char* text) {
   }
   int dot = length;
   int version = 0;
-  bool has_version = find_version(rest, length, &dot, &version);
+  bool has_version = find_version(rest, &dot, &version);
   int end = has_version ? dot : length;
   int last_dot = -1;
   for (int i = end - 1; i > 0; --i) {

@@ -324,6 +324,78 @@ bool format_through_item(const char* format, int k, char* out, std::size_t size)
   return false;
 }
 
+// White space as the C library's scanner skips it.
+bool is_scan_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The white space that text (length bytes) begins with, in bytes.
+int leading_space(const char* text, int length) {
+  int n = 0;
+  while (n < length && is_scan_space(text[n])) ++n;
+  return n;
+}
+
+// Whether the scanner skips the white space in front of format's first item: the
+// format begins with white space or with a conversion other than %c, %[ and %n. Then
+// the scan reads the same without it.
+bool skips_leading_space(const char* format) {
+  if (is_scan_space(format[0])) return true;
+  if (format[0] != '%') return false;
+  char conversion = format[1 + std::strspn(format + 1, "*0123456789hlLqjzt")];
+  return conversion != '\0' && std::strchr("c[n%", conversion) == nullptr;
+}
+
+// Scans the window from its position into the targets: the items converted, in *used
+// the bytes they took and in *whole whether the scan ran to the format's end. A scan
+// that stopped part-way has used the text of the items that did convert all the same,
+// else the next scan would read them again: scanned once more with the format cut behind
+// them, the same targets get the same values.
+int scan_window(const PfaFscanfData* state, const char* format, std::va_list args, int* used,
+                bool* whole) {
+  const char* text = state->buffer + state->position;
+  int consumed = 0;
+  std::va_list again;
+  va_copy(again, args);
+  int converted = vyn_vscanf_low(text, &consumed, format, args);
+  *whole = consumed > 0;
+  if (converted >= 1 && consumed == 0) {
+    char through[VSCANF_MAX_FORMAT + 1];
+    if (format_through_item(format, converted, through, sizeof through))
+      vyn_vscanf_low(text, &consumed, through, again);
+  }
+  va_end(again);
+  *used = consumed;
+  return converted;
+}
+
+// Whether the window's end may have cut a scan short: it stopped before the format's
+// end, where more text could have let it go on, or it took all of the window.
+bool may_be_cut(const PfaFscanfData* state, int used, bool whole) {
+  return !whole || used >= state->valid - state->position;
+}
+
+// Moves the unread text to the front of the buffer and reads on behind it, line by
+// line, until the buffer is full or the file ends (a failed read sets the end flag). A
+// line whose first character does not fit what is left (a Japanese session's two-byte
+// character) stops the reading, but is no end. True when anything was added.
+bool refill_window(VynFile* file, PfaFscanfData* state) {
+  int unread = state->valid > state->position ? state->valid - state->position : 0;
+  std::memmove(state->buffer, state->buffer + state->position, static_cast<std::size_t>(unread));
+  state->position = 0;
+  state->valid = unread;
+  while (state->valid < state->size) {
+    int got = 0;
+    int result =
+        pfa_fgets(file, state->size - state->valid + 1, &got, state->buffer + state->valid);
+    if (result != PFA_E_NO_ERROR || got <= 0) {
+      if (result != PFA_E_NOT_VALID) state->end = 1;
+      break;
+    }
+    state->valid += got;
+  }
+  state->buffer[state->valid] = '\0';
+  return state->valid > unread;
+}
+
 }  // namespace
 
 int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...) {
@@ -341,42 +413,41 @@ int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* form
     state->position = 0;
     state->valid = got;
   } else if (!state->end && state->position + state->threshold >= state->valid) {
-    // Few unread bytes left: move them to the front and read on behind them. The
-    // window is measured by the text it holds, so that short lines are refilled too.
-    int unread = state->valid > state->position ? state->valid - state->position : 0;
-    std::memmove(state->buffer, state->buffer + state->position, static_cast<std::size_t>(unread));
-    state->position = 0;
-    state->valid = unread;
-    int got = 0;
-    if (unread < state->size &&
-        pfa_fgets(file, state->size - unread + 1, &got, state->buffer + unread) == PFA_E_NO_ERROR)
-      state->valid += got;
-    else
-      state->end = 1;
+    // Few unread bytes left: read on behind them. The window is measured by the text
+    // it holds, so that short lines are refilled too.
+    refill_window(file, state);
   }
   state->buffer[state->valid] = '\0';
-  const char* text = state->buffer + state->position;
-  int consumed = 0;
   std::va_list args;
   va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  int converted = vyn_vscanf_low(text, &consumed, format, args);
-  va_end(args);
-  if (converted >= 1 && consumed == 0) {
-    // The scan stopped before the format's end: the text of the items that did convert
-    // is used up all the same, else the next scan would read them again. Scanned once
-    // more with the format cut behind them, the same targets get the same values.
-    char through[VSCANF_MAX_FORMAT + 1];
-    if (format_through_item(format, converted, through, sizeof through))
-      vyn_vscanf_low(text, &consumed, through, again);
+  int used = 0;
+  int converted = 0;
+  for (;;) {
+    std::va_list attempt;
+    va_copy(attempt, args);
+    bool whole = false;
+    converted = scan_window(state, format, attempt, &used, &whole);
+    va_end(attempt);
+    // A scan that the window's end may have cut is tried again on more of the file:
+    // white space or half an item at the end of the window is not the end of the file.
+    if (state->end || !may_be_cut(state, used, whole)) break;
+    int skipped = 0;
+    if (state->valid - state->position == state->size) {
+      // No room behind a full window: only white space before the first item can give
+      // some, and only when the format skips it anyway.
+      skipped = leading_space(state->buffer + state->position, state->size);
+      if (skipped == 0 || !skips_leading_space(format)) break;
+      state->position += skipped;
+    }
+    // The window moved or grew: what the scan took is scanned again from its new place.
+    if (!refill_window(file, state) && skipped == 0) break;
   }
-  va_end(again);
+  va_end(args);
   if (converted < 1) {
     state->end = 1;
     return -1;
   }
-  if (consumed > 0 && consumed <= state->valid - state->position) state->position += consumed;
+  if (used > 0 && used <= state->valid - state->position) state->position += used;
   return converted - 1;
 }
 

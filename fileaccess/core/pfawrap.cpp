@@ -54,11 +54,12 @@ int wrap_flush(VynFile*, void** slot) {
   return file ? pfaloc_call_FL(file, PfaFlushFile) : PFA_E_INVALID_INPUT;
 }
 
+// Through the layer's copy, which refuses inner handles of two location types: the
+// from-handle's method would take the other's slot for its own kind of record.
 int wrap_copy(VynFile*, void** from_slot, VynFile*, void** to_slot, void* a, void* b) {
   VynFile* from = inner(from_slot);
   VynFile* to = inner(to_slot);
-  return from && to ? pfaloc_call_FLFLPP(from, PfaCopyThruCookie, to, a, b)
-                    : PFA_E_INVALID_INPUT;
+  return from && to ? pfa_copy_through_cookie(from, to, a, b) : PFA_E_INVALID_INPUT;
 }
 
 int wrap_setbuf(VynFile*, void** slot, void* buffer) {

@@ -213,10 +213,11 @@ struct VersionSearch {
   void* data;
 };
 
-// What an entry is to the name: -1 not it, 0 the name alone, N the name's version N.
+// What an entry is to the name: PFA_VERS_OTHER_NAME not it, 0 the name alone, N the
+// name's version N.
 int version_after(const char* rest) {
   if (!*rest) return 0;
-  if (*rest != '.' || !is_vers_string(rest + 1)) return -1;
+  if (*rest != '.' || !is_vers_string(rest + 1)) return PFA_VERS_OTHER_NAME;
   return std::atoi(rest + 1);
 }
 
@@ -224,7 +225,7 @@ int vers_filter(const char* entry, void* data, int is_directory) {
   auto* search = static_cast<VersionSearch*>(data);
   // A directory is never a version of a file, whatever its name.
   if (is_directory) return 1;
-  int exact = -1, other = -1;
+  int exact = PFA_VERS_OTHER_NAME, other = PFA_VERS_OTHER_NAME;
   if (std::strncmp(entry, search->name, static_cast<std::size_t>(search->length)) == 0)
     exact = version_after(entry + search->length);
   else if (strncasecmp(entry, search->name, static_cast<std::size_t>(search->length)) == 0)
@@ -483,8 +484,8 @@ void take_max_vers(int exact, int other_case, void* data) {
 
 void collect_revs(int exact, int other_case, void* data) {
   void** arrays = static_cast<void**>(data);
-  if (exact != -1) xar_append(&arrays[0], 1, &exact);
-  if (other_case != -1) xar_append(&arrays[1], 1, &other_case);
+  if (exact != PFA_VERS_OTHER_NAME) xar_append(&arrays[0], 1, &exact);
+  if (other_case != PFA_VERS_OTHER_NAME) xar_append(&arrays[1], 1, &other_case);
 }
 
 int pfa_get_file_vers_low(VynFile* dir, const char* name, int rule, int* version, int object_type,
@@ -502,7 +503,7 @@ int pfa_get_file_vers_low(VynFile* dir, const char* name, int rule, int* version
     }
   }
   if (pfa_open_dir_subset(dir, name, nullptr, 0) != PFA_E_NO_ERROR) return PFA_E_NO_ACCESS;
-  int max[2] = {-1, -1};
+  int max[2] = {PFA_VERS_OTHER_NAME, PFA_VERS_OTHER_NAME};
   pfa_search_file_versions(dir, name, take_max_vers, max);
   int v = max[0];
   if (max[1] > v &&
@@ -510,11 +511,15 @@ int pfa_get_file_vers_low(VynFile* dir, const char* name, int rule, int* version
        pfaloc_call_F(dir, PfaCaseSensitiveLoc) == 0))
     v = max[1];
   pfa_close(dir);
-  if (v == -1) {
+  if (v == PFA_VERS_OTHER_NAME) {
     if (rule == PFA_RULE_HIGHEST) return PFA_E_NOT_FOUND;
     *version = 1;
   } else if (v == 0) {
     *version = rule == PFA_RULE_HIGHEST ? 0 : 2;
+  } else if (v < 0) {
+    // Negative versions only: the highest of them names a file; the next one written
+    // is 1, as when there is none.
+    *version = rule == PFA_RULE_NEXT ? 1 : v;
   } else if (rule == PFA_RULE_NEXT) {
     // The next version must still be a version.
     if (v >= PFA_VERSION_MAX) return PFA_E_INVALID_NAME;
@@ -541,8 +546,13 @@ int pfa_get_versions(VynFile* file, int** versions) {
   void* arrays[2] = {xar_alloc(0, sizeof(int), 5), xar_alloc(0, sizeof(int), 5)};
   pfa_search_file_versions(dir, name, collect_revs, arrays);
   if (file->object_type == PFA_TYPE_UNKNOWN || pfaloc_call_F(dir, PfaCaseSensitiveLoc) == 0) {
-    for (int i = 0, n = xar_count(&arrays[1]); i < n; ++i)
-      xar_append(&arrays[0], 1, &static_cast<int*>(arrays[1])[i]);
+    // A version found in two cases is one version of the name.
+    for (int i = 0, n = xar_count(&arrays[1]); i < n; ++i) {
+      int version = static_cast<int*>(arrays[1])[i];
+      const int* listed = static_cast<const int*>(arrays[0]);
+      const int* end = listed + xar_count(&arrays[0]);
+      if (std::find(listed, end, version) == end) xar_append(&arrays[0], 1, &version);
+    }
   }
   pfa_close(dir);
   pfa_free_vyn_file(&dir);

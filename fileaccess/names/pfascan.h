@@ -2,6 +2,8 @@
 // a directory, and the resolution of the version rules from a listing.
 #pragma once
 
+#include <climits>
+
 #include "fileaccess/core/pfa.h"
 #include "runtime/vekbase.h"
 
@@ -64,26 +66,32 @@ int pfautl_comp_all_versions(const VynFile* a, const VynFile* b);
 int pfautl_comp_highest_vers(VynFile* kept, VynFile* offered);
 void sort_pfa_ptrs(VynFile** list, int count);
 
+// What a version search reports for an entry that is not the name: below every version
+// (-1 is one: "a.prt.-1" is version -1 of "a.prt").
+constexpr int PFA_VERS_OTHER_NAME = INT_MIN;
+
 // The callback of a version search: the version of an entry named exactly as the name
-// and of one named so in another case (-1 when the entry is not the name, 0 for the name
-// without a version).
+// and of one named so in another case (PFA_VERS_OTHER_NAME when the entry is not the
+// name, 0 for the name without a version).
 typedef void (*PfaVersionCallback)(int exact, int other_case, void* data);
 // Offers every entry of the open directory that is not a directory to the callback: the
 // location's answer.
 int pfa_search_file_versions(VynFile* dir, const char* name, PfaVersionCallback callback,
                              void* data);
-// The callbacks: the largest of each kind (int[2], both starting at -1); every version
-// into two growable int arrays (void*[2]).
+// The callbacks: the largest of each kind (int[2], both starting at PFA_VERS_OTHER_NAME);
+// every version into two growable int arrays (void*[2]).
 void take_max_vers(int exact, int other_case, void* data);
 void collect_revs(int exact, int other_case, void* data);
 
 // The version that rule 1 (highest) or 2 (next) gives for name in dir: 0; 7 without a
 // directory or when it cannot be listed, 2 for rule 1 when nothing exists, 4 for rule 2
-// when the highest version is 32767 (there is no next).
+// when the highest version is 32767 (there is no next). When only negative versions
+// exist, rule 1 gives the highest of them and rule 2 version 1.
 int pfa_get_file_vers_low(VynFile* dir, const char* name, int rule, int* version, int object_type,
                           int ask_location);
-// Every version of the handle's file into a new growable int array at *versions: the
-// count, -1 on failure.
+// Every version of the handle's file into a new growable int array at *versions, each
+// once, in the directory's order (0: the file without a version): the count, -1 on
+// failure.
 int pfa_get_versions(VynFile* file, int** versions);
 
 }  // namespace vek

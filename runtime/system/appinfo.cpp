@@ -197,7 +197,9 @@ int is_vers_string(const char* text) {
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
-  if (!is_ascii_digit(*p) || (!negative && *p == '0')) return 0;
+  // A leading '0' makes no version, signed or not: "-0" and "-05" would read as versions
+  // the name parser does not see.
+  if (!is_ascii_digit(*p) || *p == '0') return 0;
   // The magnitude saturates as it is read, so that no length of digits overflows.
   long limit = negative ? 32768 : 32767;
   long value = read_bounded_number(&p, limit);

@@ -48,8 +48,10 @@ const char* vyn_get_display_address();
 void get_display_kbd_screen(int* keyboard, int* screen);
 const char* get_raw_display();
 
-// 1 when the text is a version number: a digit other than '0' or '-' and a digit first,
-// digits only after, and a value that fits a signed 16-bit integer. 0 for a null text.
+// 1 when the text is a version number: an optional '-', a digit other than '0', digits
+// only after, and a value that fits a signed 16-bit integer ("-1" and "32767" are
+// versions; "0", "-0", "05" and "32768" are not). 0 for a null text. The one rule of
+// what a version is: file names are split by it too.
 int is_vers_string(const char* text);
 
 // Registers a document type with the shell under HKEY_CLASSES_ROOT, writing only the

@@ -436,6 +436,32 @@ int strtows_bounded(VynWchar* dst, std::size_t capacity, const char* src) {
   return convert_by_language(kToWide, dst, capacity, src);
 }
 
+int strtows_exact(VynWchar* dst, std::size_t capacity, const char* src) {
+  bool exact = strtows_bounded(dst, capacity, src) == 0 && src != nullptr && capacity > 0;
+  if (exact) {
+    std::size_t room = wstostr_room(static_cast<std::size_t>(wslen(dst)));
+    char* back = static_cast<char*>(getmem(room));
+    exact = wstostr_bounded(back, room, dst) == 0 && std::strcmp(back, src) == 0;
+    rlsmem(back);
+  }
+  if (exact) return 0;
+  if (dst != nullptr && capacity > 0) dst[0] = 0;
+  return 1;
+}
+
+int wstostr_exact(char* dst, std::size_t capacity, const VynWchar* src) {
+  bool exact = wstostr_bounded(dst, capacity, src) == 0 && src != nullptr && capacity > 0;
+  if (exact) {
+    std::size_t room = std::strlen(dst) + 1;
+    auto* back = static_cast<VynWchar*>(getmem(room * sizeof(VynWchar)));
+    exact = strtows_bounded(back, room, dst) == 0 && wscmp(back, src) == 0;
+    rlsmem(back);
+  }
+  if (exact) return 0;
+  if (dst != nullptr && capacity > 0) dst[0] = 0;
+  return 1;
+}
+
 char* wstostr(char* dst, const VynWchar* src) {
   wstostr_bounded(dst, src ? room_for(src) : 1, src);
   return dst;

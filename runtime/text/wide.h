@@ -38,6 +38,12 @@ char* vyn_wstr_to_str(char* dst, const VynWchar* src);
 // capacity is 0), else 0.
 int strtows_bounded(VynWchar* dst, std::size_t capacity, const char* src);
 int wstostr_bounded(char* dst, std::size_t capacity, const VynWchar* src);
+// The same, but only an exact conversion counts: the result, converted back, gives src
+// again. A text that is cut, holds a character without a form on the other side (made
+// '?' or U+FFFD, dropped, or ending the text) or whose form is shared with another text
+// gives 1 and an empty dst (when capacity allows); else 0.
+int strtows_exact(VynWchar* dst, std::size_t capacity, const char* src);
+int wstostr_exact(char* dst, std::size_t capacity, const VynWchar* src);
 
 // The paths of wstostr and strtows for Japanese (EUC), and the character-by-character
 // path through the current code page; same room rules and results.

@@ -6,14 +6,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <vector>
 #include <string>
 
 #include "fileaccess/backends/ntlangwrap_testing.h"
+#include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfadircache_testing.h"
+#include "fileaccess/core/pfafile.h"
 #include "platform/w32/changenotify.h"
 #include "platform/w32/environment.h"
 #include "platform/w32/process.h"
@@ -23,10 +27,12 @@
 #include "platform/w32/codepage.h"
 #include "platform/w32/error.h"
 #include "platform/w32/file.h"
+#include "platform/w32/path.h"
 #include "platform/w32/system_testing.h"
 #include "runtime/memory/getmem.h"
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/fileaccess_test.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -237,6 +243,9 @@ TEST_P(NtLangWrapSession, EveryWrapperReachesTheFileAndRefreshesWhatItChanges) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(std::fclose(stream), 0);
   EXPECT_EQ(refreshed(), Names{});
+  // A mode in capitals is a read all the same: the cache stays.
+  if (std::FILE* upper = vek::ntlangwrap_fopen(g.c_str(), "Rb")) std::fclose(upper);
+  EXPECT_EQ(refreshed(), Names{});
   EXPECT_EQ(yrltest::read_file(disk("d@/g@.txt")), "stream");
 
   // The descriptor open takes the narrow name as it stands even in the wide action, where
@@ -341,60 +350,77 @@ TEST_F(NtLangWrap, TheCurrentDirectoryIsNeverCut) {
   }
 }
 
+// One call of every wrapper, on name (a directory's name for the wrappers that take
+// one, and pattern for the listing), with whether it gave its failure value.
+struct WrapperCall {
+  const char* wrapper;
+  std::function<bool()> fails;
+};
+
+std::vector<WrapperCall> every_wrapper(const std::string& name, const std::string& directory,
+                                       const std::string& pattern,
+                                       std::vector<std::string>* listed) {
+  auto editable = std::make_shared<std::vector<char>>(name.begin(), name.end());
+  editable->push_back('\0');
+  return {
+      {"ntlangwrap_GetFileAttributes",
+       [=] { return vek::ntlangwrap_GetFileAttributes(name.c_str()) == w32::INVALID_FILE_ATTRIBUTES; }},
+      {"ntlangwrap_GetDriveType",
+       [=] { return vek::ntlangwrap_GetDriveType(directory.c_str()) == w32::DRIVE_UNKNOWN; }},
+      {"ntlangwrap_GetFileSecurity",
+       [=] {
+         w32::PSECURITY_DESCRIPTOR sd = nullptr;
+         return vek::ntlangwrap_GetFileSecurity(name.c_str(), 7, &sd) == w32::FALSE && !sd;
+       }},
+      {"ntlangwrap_SetFileSecurity",
+       [=] { return vek::ntlangwrap_SetFileSecurity(name.c_str(), 1, nullptr) == w32::FALSE; }},
+      {"ntlangwrap_FindFirstChangeNotification",
+       [=] {
+         return vek::ntlangwrap_FindFirstChangeNotification(directory.c_str(), w32::FALSE, 1) ==
+                w32::INVALID_HANDLE_VALUE;
+       }},
+      {"ntlangwrap_SetFileAttributes",
+       [=] { return vek::ntlangwrap_SetFileAttributes(name.c_str(), 0) == w32::FALSE; }},
+      {"ntlangwrap_CreateFile",
+       [=] {
+         return vek::ntlangwrap_CreateFile(name.c_str(), w32::GENERIC_WRITE, 0,
+                                           w32::CREATE_ALWAYS, 0) == w32::INVALID_HANDLE_VALUE;
+       }},
+      {"ntlangwrap_DeleteFile", [=] { return vek::ntlangwrap_DeleteFile(name.c_str()) == 1; }},
+      {"ntlangwrap_make_dir", [=] { return vek::ntlangwrap_make_dir(name.c_str(), nullptr) == 1; }},
+      {"ntlangwrap_remove_dir", [=] { return vek::ntlangwrap_remove_dir(name.c_str()) == 1; }},
+      {"ntlangwrap_move_file",
+       [=] { return vek::ntlangwrap_move_file(name.c_str(), (name + "2").c_str(), 0) == 1; }},
+      {"ntlangwrap_move_file",
+       [=] { return vek::ntlangwrap_move_file((name + "2").c_str(), name.c_str(), 0) == 1; }},
+      {"ntlangwrap_stat",
+       [=] {
+         w32::_stat st{};
+         return vek::ntlangwrap_stat(editable->data(), &st) == -1;
+       }},
+      {"ntlangwrap_fopen", [=] { return vek::ntlangwrap_fopen(name.c_str(), "w") == nullptr; }},
+      {"ntlangwrap_open",
+       [=] { return vek::ntlangwrap_open(name.c_str(), w32::_O_CREAT, 0) == -1; }},
+      {"ntlangwrap_SetCurrentDirectory",
+       [=] { return vek::ntlangwrap_SetCurrentDirectory(directory.c_str()) == w32::FALSE; }},
+      {"ntlangwrap_read_dir",
+       [=] {
+         return vek::ntlangwrap_read_dir(pattern.c_str(), listed, nullptr, nullptr, nullptr,
+                                         add_entry) == 1;
+       }},
+  };
+}
+
 TEST_F(NtLangWrap, EveryWrapperReportsAnInvalidActionWithItsFailureValue) {
   show_serious_reports();
   vek::ntlangwrap_testing_set_action(7);
   std::string name = dir.file("x");
-  std::vector<char> editable(name.begin(), name.end());
-  editable.push_back('\0');
-  w32::_stat st{};
-  char buffer[vek::NTLANGWRAP_NAME_SIZE];
   std::vector<std::string> listed;
-  struct Case {
-    const char* wrapper;
-    std::function<bool()> fails;
-  } cases[] = {
-      {"ntlangwrap_GetDriveType",
-       [&] { return vek::ntlangwrap_GetDriveType("C:\\") == w32::DRIVE_UNKNOWN; }},
-      {"ntlangwrap_GetFileSecurity",
-       [&] {
-         w32::PSECURITY_DESCRIPTOR sd = nullptr;
-         return vek::ntlangwrap_GetFileSecurity(name.c_str(), 7, &sd) == w32::FALSE;
-       }},
-      {"ntlangwrap_SetFileSecurity",
-       [&] { return vek::ntlangwrap_SetFileSecurity(name.c_str(), 1, nullptr) == w32::FALSE; }},
-      {"ntlangwrap_FindFirstChangeNotification",
-       [&] {
-         return vek::ntlangwrap_FindFirstChangeNotification(dir.path().c_str(), w32::FALSE, 1) ==
-                w32::INVALID_HANDLE_VALUE;
-       }},
-      {"ntlangwrap_SetFileAttributes",
-       [&] { return vek::ntlangwrap_SetFileAttributes(name.c_str(), 0) == w32::FALSE; }},
-      {"ntlangwrap_CreateFile",
-       [&] {
-         return vek::ntlangwrap_CreateFile(name.c_str(), w32::GENERIC_WRITE, 0,
-                                           w32::CREATE_ALWAYS, 0) == w32::INVALID_HANDLE_VALUE;
-       }},
-      {"ntlangwrap_DeleteFile", [&] { return vek::ntlangwrap_DeleteFile(name.c_str()) == 1; }},
-      {"ntlangwrap_make_dir", [&] { return vek::ntlangwrap_make_dir(name.c_str(), nullptr) == 1; }},
-      {"ntlangwrap_remove_dir", [&] { return vek::ntlangwrap_remove_dir(name.c_str()) == 1; }},
-      {"ntlangwrap_move_file",
-       [&] { return vek::ntlangwrap_move_file(name.c_str(), name.c_str(), 0) == 1; }},
-      {"ntlangwrap_stat", [&] { return vek::ntlangwrap_stat(editable.data(), &st) == -1; }},
-      {"ntlangwrap_fopen", [&] { return vek::ntlangwrap_fopen(name.c_str(), "w") == nullptr; }},
-      {"ntlangwrap_open",
-       [&] { return vek::ntlangwrap_open(name.c_str(), w32::_O_CREAT, 0) == -1; }},
-      {"ntlangwrap_SetCurrentDirectory",
-       [&] { return vek::ntlangwrap_SetCurrentDirectory(dir.path().c_str()) == w32::FALSE; }},
-      {"ntlangwrap_GetCurrentDirectory",
-       [&] { return vek::ntlangwrap_GetCurrentDirectory(buffer) == 0; }},
-      {"ntlangwrap_read_dir",
-       [&] {
-         return vek::ntlangwrap_read_dir((dir.path() + "/*").c_str(), &listed, nullptr, nullptr,
-                                         nullptr, add_entry) == 1;
-       }},
-  };
-  for (const Case& c : cases) {
+  std::vector<WrapperCall> calls = every_wrapper(name, dir.path(), dir.path() + "/*", &listed);
+  char buffer[vek::NTLANGWRAP_NAME_SIZE];
+  calls.push_back({"ntlangwrap_GetCurrentDirectory",
+                   [&] { return vek::ntlangwrap_GetCurrentDirectory(buffer) == 0; }});
+  for (const WrapperCall& c : calls) {
     SCOPED_TRACE(c.wrapper);
     yrltest::ConsoleCapture console;
     EXPECT_TRUE(c.fails());
@@ -403,6 +429,107 @@ TEST_F(NtLangWrap, EveryWrapperReportsAnInvalidActionWithItsFailureValue) {
   }
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_TRUE(listed.empty());
+}
+
+// The sandbox of the name tests: drive C: is a scratch directory.
+class NtLangWrapNames : public NtLangWrap {
+ protected:
+  void SetUp() override {
+    NtLangWrap::SetUp();
+    ASSERT_TRUE(w32::w32_set_drive('C', dir.path().c_str()));
+  }
+  // What stands on the drive, names in UTF-8.
+  std::vector<std::string> on_drive() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A name whose wide or Shift_JIS form does not convert back to it names another file (or
+// one that two names share): every wrapper refuses it and touches nothing.
+TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
+  yrltest::write_file(dir.file("keep"), "k");
+  yrltest::write_file(dir.file("report.txt"), "r");
+  yrltest::write_file(dir.file("x\xEF\xBF\xBD"), "x");  // x and U+FFFD
+  std::filesystem::create_directory(dir.file("d"));
+  const std::vector<std::string> before = on_drive();
+  struct Session {
+    int language;
+    w32::WORD system;
+    w32::UINT code_page;
+    std::vector<std::string> names;  // in the session's encoding
+  };
+  const Session sessions[] = {
+      // 0xFF ends the wide form; a lone lead byte becomes U+FFFD, as the file's name is.
+      {vek::LANG_JAPANESE, 0x0411, 932,
+       {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF"}},
+      // EUC without a Shift_JIS form: code set 3, a katakana byte out of its range.
+      {vek::LANG_ENGLISH, 0x0411, 932, {"C:\\\x8F\xB0\xA1", "C:\\d\\\x8E\x80"}},
+  };
+  for (const Session& session : sessions) {
+    start(session.language, session.system);
+    ASSERT_TRUE(w32::set_system_code_page(session.code_page));
+    for (const std::string& name : session.names) {
+      std::vector<std::string> listed;
+      for (const WrapperCall& c : every_wrapper(name, name, name + "*", &listed)) {
+        SCOPED_TRACE(name + " " + c.wrapper);
+        yrltest::ConsoleCapture quiet;
+        w32::SetLastError(0);
+        EXPECT_TRUE(c.fails());
+        EXPECT_EQ(w32::GetLastError(), w32::ERROR_NO_UNICODE_TRANSLATION);
+      }
+      EXPECT_TRUE(listed.empty());
+      EXPECT_EQ(on_drive(), before);
+    }
+  }
+  // The layer's delete of such a name fails and leaves the file its cut form names.
+  start(vek::LANG_JAPANESE, 0x0411);
+  vek::VynFile* file = vek::pfa_alloc_file("C:\\report.txt\xFFold");
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(vek::pfa_delete_file(file, 0), vek::PFA_E_NO_ERROR);
+  vek::pfa_free_vyn_file(&file);
+  EXPECT_EQ(on_drive(), before);
+}
+
+// Names that Windows gives back without an exact form in the session are never handed
+// on with '?' in them: a listing skips them, the current directory fails.
+TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
+  yrltest::write_file(dir.file("caf\xC3\xA9.txt"), "c");  // UTF-8: no form in code page 932
+  yrltest::write_file(dir.file("\xE3\x81\x82.txt"), "aa");  // U+3042
+  yrltest::write_file(dir.file("caf?.txt"), "q");  // what the lossy form would have named
+  std::filesystem::create_directory(dir.file("caf\xC3\xA9"));
+  start(vek::LANG_JAPANESE, 0x0411);
+  std::vector<std::string> listed;
+  EXPECT_EQ(vek::ntlangwrap_read_dir("C:\\*.txt", &listed, nullptr, nullptr, nullptr, add_entry), 0);
+  std::sort(listed.begin(), listed.end());
+  std::string kana = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE3\x81\x82");
+  EXPECT_EQ(listed, (std::vector<std::string>{"caf?.txt 1", kana + ".txt 2"}));
+  ASSERT_TRUE(w32::SetCurrentDirectoryW(u"C:\\caf\u00E9"));
+  char buffer[vek::NTLANGWRAP_NAME_SIZE];
+  std::memset(buffer, 'k', sizeof buffer);
+  EXPECT_EQ(vek::ntlangwrap_GetCurrentDirectory(buffer), 0u);
+  EXPECT_EQ(w32::GetLastError(), w32::ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(buffer[0], 'k');
+  // A directory with an exact form is given as before.
+  std::filesystem::create_directory(dir.file("\xE3\x81\x82"));
+  ASSERT_TRUE(w32::SetCurrentDirectoryW(u"C:\\\u3042"));
+  w32::DWORD length = vek::ntlangwrap_GetCurrentDirectory(buffer);
+  EXPECT_EQ(std::string(buffer, length), "C:\\" + kana);
+}
+
+// A failed security question hands back no block, whatever made it fail: the second
+// call is made only for the buffer Windows asked for.
+TEST_F(NtLangWrapNames, ASecurityQuestionThatFailsHandsBackNoBlock) {
+  start(vek::LANG_ENGLISH, 0x0409);
+  int blocks = yrltest::live_blocks();
+  w32::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  EXPECT_EQ(vek::ntlangwrap_GetFileSecurity("C:\\none.txt", 7, &descriptor), w32::FALSE);
+  EXPECT_EQ(w32::GetLastError(), w32::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(descriptor, nullptr);
+  EXPECT_EQ(yrltest::live_blocks(), blocks);
 }
 
 }  // namespace

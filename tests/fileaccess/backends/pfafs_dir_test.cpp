@@ -29,6 +29,7 @@
 #include "fileaccess/core/pfaops.h"
 #include "fileaccess/names/drives.h"
 #include "fileaccess/names/oshelp.h"
+#include "fileaccess/names/pfahandleops.h"
 #include "fileaccess/names/pfascan.h"
 #include "fileaccess/names/pfavers.h"
 #include "platform/w32/clock_testing.h"
@@ -390,6 +391,15 @@ TEST_F(PfaFsDirTest, VersionRulesReadTheListing) {
       {{"a.prt.99999", "a.prt.4"}, "a.prt", 1, 0, 4},  // 99999 is no version
       {{"A.PRT.5", "a.prt.2"}, "a.prt", 1, 0, 5},      // the location ignores case
       {{"a.prtx.9", "ba.prt.9", "a.prt.1"}, "a.prt", 1, 0, 1},
+      // "-0" is no version, as "0" is not; the highest of negative versions names a
+      // file, and a new version after them is 1.
+      {{"x.prt.-0"}, "x.prt", 1, vek::PFA_E_NOT_FOUND, -1},
+      {{"x.prt.-0"}, "x.prt", 2, 0, 1},
+      {{"a.prt.-1"}, "a.prt", 1, 0, -1},
+      {{"a.prt.-5", "a.prt.-1"}, "a.prt", 1, 0, -1},
+      {{"a.prt.-5", "a.prt.-1"}, "a.prt", 2, 0, 1},
+      {{"a.prt", "a.prt.-0", "a.prt.-1", "a.prt.-5"}, "a.prt", 1, 0, 0},
+      {{"a.prt", "a.prt.-3"}, "a.prt", 2, 0, 2},
   };
   int n = 0;
   for (const Row& row : rows) {
@@ -403,6 +413,41 @@ TEST_F(PfaFsDirTest, VersionRulesReadTheListing) {
     EXPECT_EQ(vek::pfa_get_file_vers(file, row.rule, &version), row.result);
     EXPECT_EQ(version, row.version);
     vek::pfa_free_vyn_file(&file);
+  }
+}
+
+// The versions listed for a name are those the name parser reads from the names in the
+// folder: each once, each naming a file that exists.
+TEST_F(PfaFsDirTest, EveryVersionListedNamesOneFileThatExists) {
+  ASSERT_TRUE(w32::w32_set_drive('C', dir.path().c_str()));
+  const char* const names[] = {"a.prt",    "a.prt.-0", "a.prt.-05", "a.prt.-1", "a.prt.-5",
+                               "a.prt.3",  "A.PRT.3",  "a.prt.03",  "a.prt.0",  "a.prt.-32768",
+                               "a.prt.-32769", "A.Prt.7", "a.prt.x"};
+  std::set<int> parsed;
+  for (const char* name : names) {
+    yrltest::write_file(dir.file(name), name);
+    vek::VynFile* file = vek::pfa_alloc_file((std::string("C:\\") + name).c_str());
+    ASSERT_NE(file, nullptr) << name;
+    char base[vek::PFA_NAME_SIZE] = "";
+    vek::pfa_get_file_name(file, 24, base);
+    if (std::string(base) == "a.prt") parsed.insert(file->version);
+    vek::pfa_free_vyn_file(&file);
+  }
+  EXPECT_EQ(parsed, (std::set<int>{-32768, -5, -1, 0, 3, 7}));
+  vek::VynFile* file = vek::pfa_alloc_file("C:\\a.prt");
+  int* versions = nullptr;
+  int count = vek::pfa_get_versions(file, &versions);
+  ASSERT_GE(count, 0);
+  std::vector<int> listed(versions, versions + count);
+  vek::xar_free(&versions);
+  vek::pfa_free_vyn_file(&file);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<int>(parsed.begin(), parsed.end())));
+  for (int version : listed) {
+    vek::VynFile* named = vek::pfa_alloc_file("C:\\a.prt");
+    vek::pfa_put_version(named, version);
+    EXPECT_EQ(vek::pfa_access(named, 0), 1) << version;
+    vek::pfa_free_vyn_file(&named);
   }
 }
 

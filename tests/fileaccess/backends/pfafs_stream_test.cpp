@@ -132,6 +132,40 @@ TEST_F(PfaFsStreamTest, DescriptorLinesKeepTheLimitAndTheRest) {
   }
 }
 
+// A 0 byte inside a line is part of it: the count says where the line ends, for a
+// stream and a descriptor, at every limit.
+TEST_F(PfaFsStreamTest, LinesCountTheZeroBytesTheyHold) {
+  static const char bytes[] = "ab\0cd\n\0\nef\0";
+  const std::string text(bytes, sizeof bytes - 1);
+  yrltest::write_file(dir.file("zero.txt"), text);
+  for (bool stream : {true, false}) {
+    for (int size : {2, 3, 7, 64}) {
+      SCOPED_TRACE(std::string(stream ? "stream " : "descriptor ") + std::to_string(size));
+      file = open("zero.txt", stream ? "r" : nullptr, 0);
+      ASSERT_NE(file, nullptr);
+      std::string back;
+      char buffer[64];
+      int count = -1;
+      int result;
+      while ((result = vek::pfa_fgets(file, size, &count, buffer)) == vek::PFA_E_NO_ERROR) {
+        ASSERT_GT(count, 0);
+        ASSERT_LT(count, size);
+        EXPECT_EQ(buffer[count], '\0');
+        // A line ends at its newline, at the limit or at the end of the file.
+        std::string line(buffer, static_cast<std::size_t>(count));
+        EXPECT_TRUE(line.back() == '\n' || count == size - 1 ||
+                    back.size() + line.size() == text.size());
+        EXPECT_EQ(line.find('\n'), line.back() == '\n' ? line.size() - 1 : std::string::npos);
+        back += line;
+      }
+      EXPECT_EQ(result, vek::PFA_E_QUIT);
+      EXPECT_EQ(count, 0);
+      EXPECT_TRUE(back == text);
+      vek::pfa_dispose(&file);
+    }
+  }
+}
+
 TEST_F(PfaFsStreamTest, FseekReadsOneBlockAndReportsWhatStoppedIt) {
   std::string data;
   for (int i = 0; i < 20000; ++i) data += static_cast<char>('0' + i % 10);

@@ -12,6 +12,7 @@
 #include "fileaccess/core/pfaconv.h"
 #include "platform/w32/error.h"
 #include "platform/w32/fault_testing.h"
+#include "platform/w32/path.h"
 #include "runtime/text/wide.h"
 #include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fault_sweep.h"
@@ -92,6 +93,23 @@ TEST_F(ConvertJpFile, FailuresReturnNonzeroAndLeaveTheFile) {
   EXPECT_NE(convert(dir_.file("cs3.txt"), 0, 1), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(yrltest::read_file(dir_.file("cs3.txt")), cs3);
   EXPECT_EQ(entries(dir_.path()).size(), 2u);
+}
+
+// A 0 byte is text like any other: the line it stands in is converted whole, in both
+// directions, on a drive of its own.
+TEST_F(ConvertJpFile, AZeroByteInsideALineIsConvertedWithIt) {
+  ASSERT_TRUE(w32::w32_set_drive('C', dir_.path().c_str()));
+  static const char bytes[] = "ab\0cd\nef\n\xA4\xA2\0\xA4\xA4\0\n\0";
+  const std::string euc(bytes, sizeof bytes - 1);
+  std::optional<std::string> sjis = yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
+  ASSERT_TRUE(sjis);
+  ASSERT_EQ(sjis->size(), euc.size());
+  yrltest::write_file(dir_.file("zero.txt"), euc);
+  EXPECT_EQ(vek::convert_jp_file(u"C:\\zero.txt", 0, 1), vek::PFA_E_NO_ERROR);
+  EXPECT_TRUE(yrltest::read_file(dir_.file("zero.txt")) == *sjis);
+  EXPECT_EQ(vek::convert_jp_file(u"C:\\zero.txt", 0, 0), vek::PFA_E_NO_ERROR);
+  EXPECT_TRUE(yrltest::read_file(dir_.file("zero.txt")) == euc);
+  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"zero.txt"});
 }
 
 void unlink_hook(void* data) { ::unlink(static_cast<std::string*>(data)->c_str()); }

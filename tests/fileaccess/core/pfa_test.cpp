@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "fileaccess/core/pfa.h"
+#include "fileaccess/core/pfaconv.h"
 #include "fileaccess/core/pfaname.h"
 #include "platform/w32/codepage.h"
+#include "platform/w32/path.h"
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/support/console_capture.h"
@@ -500,6 +502,47 @@ TEST_F(Pfa, TheStandardErrorHandleIsMadeAgainAfterItWasDisposed) {
 }  // namespace
 
 namespace {
+
+// A wide name is taken only in a narrow form that converts back to it, and a handle's
+// name is given as wide text only so: a character that the session's text cannot hold
+// would leave '?' or nothing in its place, and the name would be another file's.
+TEST_F(PfaHandle, WideNamesTakeOnlyAnExactNarrowForm) {
+  ASSERT_TRUE(w32::w32_set_drive('C', dir.path().c_str()));
+  vek::set_language(vek::LANG_JAPANESE);
+  yrltest::write_file(dir.file("\xE3\x81\x82.txt"), "kana");  // U+3042
+  yrltest::write_file(dir.file("caf\xC3\xA9.txt"), "latin");  // no form in code page 932
+  const std::u16string kana = u"C:\\\u3042.txt", latin = u"C:\\caf\u00E9.txt";
+  vek::VynFile* dir_handle = vek::pfa_alloc_dir("C:\\");
+  ASSERT_NE(dir_handle, nullptr);
+  VynWchar absolute[vek::PFA_NAME_SIZE];
+  for (const std::u16string& name : {kana, latin}) {
+    bool exact = name == kana;
+    SCOPED_TRACE(exact ? "kana" : "latin");
+    std::vector<vek::VynFile*> made = {
+        vek::pfa_alloc_wfile(name.c_str()), vek::pfa_alloc_wfile_in_dir(dir_handle, name.c_str() + 3),
+        vek::pfa_alloc_wdir((name + u"\\").c_str()), vek::pfa_fopen_wfile(name.c_str(), "r")};
+    for (vek::VynFile*& handle : made) {
+      EXPECT_EQ(handle != nullptr, exact) << &handle - made.data();
+      vek::pfa_dispose(&handle);
+      vek::pfa_free_vyn_file(&handle);
+    }
+    EXPECT_EQ(vek::pfa_filename_to_absolute(name.c_str(), absolute),
+              exact ? vek::PFA_E_NO_ERROR : vek::PFA_E_INVALID_INPUT);
+    EXPECT_TRUE(std::u16string(absolute) == (exact ? name : u""));
+    EXPECT_EQ(vek::convert_jp_file(name.c_str(), 0, 1),
+              exact ? vek::PFA_E_NO_ERROR : vek::PFA_E_NOT_VALID);
+  }
+  vek::pfa_free_vyn_file(&dir_handle);
+  EXPECT_EQ(yrltest::read_file(dir.file("caf\xC3\xA9.txt")), "latin");
+  // A narrow name whose wide form 0xFF would end is given no wide name.
+  name("C:\\x\xFF\xFF\\a.prt");
+  VynWchar full[vek::PFA_NAME_SIZE] = u"kept";
+  EXPECT_EQ(vek::pfa_get_full_wname(file, full), vek::PFA_E_INVALID_NAME);
+  EXPECT_EQ(full[0], 0);
+  name("C:\\\xA4\xA2.txt");
+  EXPECT_EQ(vek::pfa_get_full_wname(file, full), vek::PFA_E_NO_ERROR);
+  EXPECT_TRUE(std::u16string(full) == kana);
+}
 
 TEST_F(PfaHandle, NamedOpensChooseTheirRuleForStreamsAndDescriptors) {
   yrltest::InTempDir here;

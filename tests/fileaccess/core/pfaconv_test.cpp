@@ -66,6 +66,9 @@ TEST_F(FilenameConverter, WhatCannotBeConvertedWholeGivesAnEmptyName) {
       {std::string(130, '\xB1'), 3, 0},  // 130 half-width katakana take 260 bytes in EUC
       {std::string(260, 'n'), 0, 0},
       {std::string(260, 'n'), 0, 3},
+      // Converted, but not back to the same name: it would name another file.
+      {"\xB0\x21", 2, 0},  // JIS read with its first byte marked: written back unmarked
+      {"\x8E\x80", 1, 0},  // not EUC, though the EUC reader passes it
   };
   for (const Case& c : cases) {
     int result = -1;
@@ -204,12 +207,15 @@ TEST(TextConvertors, ACharacterThatDoesNotFitOrIsCutShortIsLeftUnconsumed) {
     int room;
     int consumed;
     std::string produced;
+    int count = -1;  // raw bytes handed over; -1: all of raw
   };
   const Case cases[] = {
       {3, "a\x82\xA0", 2, 1, "a"},        // the kanji needs two more bytes
       {3, "a\xB1", 2, 1, "a"},             // half-width katakana: two EUC bytes
       {3, "a\xB1", 3, 2, "a\x8E\xB1"},
       {3, "a\x82", 10, 1, "a"},            // lead byte at the end of the raw text
+      {3, "a\x82\xA0", 10, 1, "a", 2},     // ... though the byte behind it would pair
+      {1, "a\xA4\xA2", 10, 1, "a", 2},
       {3, "a\xF0\x40" "b", 10, 1, "a"},     // no Shift_JIS lead byte
       {1, "a\x8F\xB0", 10, 1, "a"},       // code set 3 cut short
       {1, "\x8F\xB0\xA1z", 3, 3, "\x8F\xB0\xA1"},
@@ -222,8 +228,9 @@ TEST(TextConvertors, ACharacterThatDoesNotFitOrIsCutShortIsLeftUnconsumed) {
     char dest[16];
     int produced = -1;
     int stop = -1;
-    EXPECT_EQ(vek::pfa_read_convertor(c.converter, c.room, static_cast<int>(c.raw.size()),
-                                      &produced, dest, -1, &stop, c.raw.data()),
+    int count = c.count >= 0 ? c.count : static_cast<int>(c.raw.size());
+    EXPECT_EQ(vek::pfa_read_convertor(c.converter, c.room, count, &produced, dest, -1, &stop,
+                                      c.raw.data()),
               c.consumed)
         << c.raw;
     EXPECT_EQ(std::string(dest, static_cast<std::size_t>(produced)), c.produced) << c.raw;

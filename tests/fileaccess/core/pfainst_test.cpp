@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileaccess/core/pfainst.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
 #include "runtime/memory/xar.h"
+#include "runtime/text/lang.h"
 #include "tests/fileaccess/fileaccess_test.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -39,6 +42,7 @@ std::vector<VynWord> to_give;  // what the location's get method answers with
 int get_answer;
 int props_for_type;  // the type the props hook answers for
 std::u16string workspace, commonspace;
+bool empty_spaces_answered;  // the path hook answers an empty space, rather than failing
 std::u16string found_in;  // the space whose library search finds the file
 
 std::string narrow(const VynWchar* w) {
@@ -103,7 +107,7 @@ int list_hook(VynWord a, VynWord b, VynWord c, VynWord d) {
 int path_hook(const VynWchar* key, VynWchar* out) {
   std::u16string k = key;
   const std::u16string& value = k == u"PDM_WORKSPACE" ? workspace : commonspace;
-  if (value.empty()) return 0;
+  if (value.empty() && !empty_spaces_answered) return 0;
   std::copy(value.c_str(), value.c_str() + value.size() + 1, out);
   return 1;
 }
@@ -122,6 +126,7 @@ class PfaInst : public yrltest::FileaccessTest {
     props_for_type = 2;
     workspace = u"C:\\ws\\";
     commonspace = u"C:\\cs\\";
+    empty_spaces_answered = false;
     found_in.clear();
     // The first handle registers the standard types.
     VynFile* first = nullptr;
@@ -390,9 +395,41 @@ TEST_F(PfaInst, AFamilyMemberIsLookedForInTheOtherSpace) {
   EXPECT_EQ(full_name(out), "C:\\ws\\b.prt");
   EXPECT_EQ(vek::find_alternate_fam_member_location(elsewhere, out), 0);
   EXPECT_EQ(full_name(out), "C:\\ws\\b.prt");
-  // Both spaces are needed.
+  // Both spaces are needed, and an empty one, whose prefix every location has, is none.
   commonspace.clear();
   EXPECT_EQ(vek::find_alternate_fam_member_location(in_ws, out), 0);
+  empty_spaces_answered = true;
+  EXPECT_EQ(vek::find_alternate_fam_member_location(in_ws, out), 0);
+  std::swap(workspace, commonspace);
+  EXPECT_EQ(vek::find_alternate_fam_member_location(elsewhere, out), 0);
+  EXPECT_EQ(full_name(out), "C:\\ws\\b.prt");
+}
+
+// A space or a location is compared and handed on only in its exact form: one with a
+// character that the session's narrow text cannot hold names no folder.
+TEST_F(PfaInst, ASpaceWithoutAnExactNarrowFormIsNoAlternative) {
+  bind_all();
+  commonspace = u"C:\\\u5171\u6709\\";  // a folder in kanji
+  VynFile* in_ws = file("C:\\ws\\a.prt");
+  VynFile* out = file("C:\\y\\d.prt");
+  EXPECT_EQ(vek::find_alternate_fam_member_location(in_ws, out), 0);  // English: "C:\??\"
+  EXPECT_EQ(full_name(out), "C:\\y\\d.prt");
+  vek::set_language(vek::LANG_JAPANESE);
+  EXPECT_EQ(vek::find_alternate_fam_member_location(in_ws, out), 1);
+  std::string kanji = *yrltest::run_iconv("EUC-JP", "UTF-16LE", std::string("\x71\x51\x09\x67", 4));
+  EXPECT_EQ(full_name(out), "C:\\" + kanji + "\\a.prt");
+  // A location whose wide form is inexact is in no space, though its cut form would be.
+  workspace = u"C:\\x";  // 0xFF ends the wide text
+  VynFile* broken = file("C:\\x\xFF\xFF\\a.prt");
+  EXPECT_EQ(vek::find_alternate_fam_member_location(broken, out), 0);
+  // A temporary name without a narrow form gives the import record no name.
+  vek::set_language(vek::LANG_ENGLISH);
+  ASSERT_EQ(vek::set_making_instance_names(nullptr, u"tmp\u5171", nullptr), 1);
+  VynFile* f = file("C:\\x\\a.prt");
+  EXPECT_EQ(vek::pfa_import_neutral_data(f), 0);
+  EXPECT_EQ(vek::pfa_put_name(f, "z"), 0);
+  ASSERT_EQ(propagated.size(), 1u);
+  EXPECT_EQ(propagated[0].full_name, "");
 }
 
 TEST_F(PfaInst, AnInstanceLocationComesFromTheLibrarySearchOrStays) {

@@ -3,6 +3,8 @@
 // incremental scanner (checked against the C library's sscanf).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfaconv.h"
 #include "fileaccess/core/pfaname.h"
+#include "runtime/text/lang.h"
+#include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/platform/iconv_reference.h"
 #include "tests/support/temp_dir.h"
@@ -90,6 +94,52 @@ TEST_F(ConvertingStream, WritesAndReadsBackAsIconvConverts) {
   EXPECT_TRUE(lines == expected + "|");
 }
 
+// Reads the whole file through the converter: by blocks of n (pfa_read_file) or, with
+// lines set, by lines of at most n - 1 bytes; each read must succeed until the end.
+std::string read_converted(vek::VynFile* file, int n, bool lines) {
+  std::string back;
+  std::vector<char> block(static_cast<std::size_t>(n));
+  int count = 0;
+  int result = 0;
+  while ((result = lines ? vek::pfa_fgets(file, n, &count, block.data())
+                         : vek::pfa_read_file(file, n, &count, block.data())) ==
+         vek::PFA_E_NO_ERROR) {
+    EXPECT_GT(count, 0);
+    if (lines) {
+      EXPECT_EQ(block[static_cast<std::size_t>(count)], '\0');
+    }
+    back.append(block.data(), static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(result, vek::PFA_E_QUIT);
+  return back;
+}
+
+// Lines holding 0 bytes, and a two-byte character at every place around the edges of
+// the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
+TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
+  static const char zeros[] = "ab\0cd\n\0\n\xA4\xA2\0\xA4\xA4\nend\0";
+  std::vector<std::string> texts = {std::string(zeros, sizeof zeros - 1)};
+  for (std::size_t at : {1022u, 1023u, 1024u, 1025u, 2048u, 2049u, 2050u}) {
+    std::string euc(at, 'x');
+    euc += "\xB0\xA1\xB0\xA2";
+    euc += std::string(1100, 'y') + "\n";
+    texts.push_back(euc);
+  }
+  for (const std::string& euc : texts) {
+    std::optional<std::string> sjis = yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
+    ASSERT_TRUE(sjis);
+    for (int n : {3, 7, 1024, 1025, 1026, 4096}) {
+      for (bool lines : {false, true}) {
+        SCOPED_TRACE(std::to_string(euc.size()) + (lines ? " lines of " : " blocks of ") +
+                     std::to_string(n));
+        vek::VynFile* file = open("r", vek::PFA_ENCODE_SJIS, &*sjis);
+        EXPECT_TRUE(read_converted(file, n, lines) == euc);
+        vek::pfa_dispose(&file);
+      }
+    }
+  }
+}
+
 TEST_F(ConvertingStream, ACharacterThatNoLongerFitsStaysInTheStream) {
   const std::string sjis = "a\x82\xA0\xB1" "b\n";
   vek::VynFile* file = open("r", vek::PFA_ENCODE_SJIS, &sjis);
@@ -164,7 +214,7 @@ class IncrementalScan : public yrltest::FileaccessTest {
 
 TEST_F(IncrementalScan, ScansAsSscanfDoesOverTheWholeText) {
   // Numbers across short and long lines, with windows smaller and larger than a line.
-  const std::string text = "12 34\n56\n 78   9 10 11 12 13\n\n-5 6\n7";
+  const std::string text = "12 34  \n56\n 78   9 10 11 12 13   \n\n-5 6\n7   \n  ";
   std::vector<int> expected;
   {
     const char* at = text.c_str();
@@ -191,6 +241,194 @@ TEST_F(IncrementalScan, ScansAsSscanfDoesOverTheWholeText) {
     EXPECT_EQ(vek::pfa_incremental_fscanf(file, state, "%d", &value), -1);
     EXPECT_EQ(vek::pfa_clear_fscanf_data(&state), vek::PFA_E_NO_ERROR);
     EXPECT_EQ(state, nullptr);
+    vek::pfa_dispose(&file);
+  }
+}
+
+// Texts that put white space where a window ends: trailing blanks, blank lines, runs
+// longer than the smaller buffers, and a file of 4,305 numbers apart by white space of
+// every kind and length.
+std::vector<std::string> spaced_texts() {
+  std::vector<std::string> texts = {
+      "1      \n2\n", "1 2\n   \n3 4\n", "1" + std::string(40, ' ') + "2", "\n\n\n\n\n\n\n\n\n\n7",
+      "  \t\r\n 8 \n\n", "9" + std::string(300, '\n'), "1\n" + std::string(300, '\n') + "2\n",
+      "12 34\n56\n 78   9 10 11 12 13\n\n-5 6\n7", "", "   ", "x 1", "1 x 2", "\n1", " 2\n 3",
+      std::string("1 2\0 3\n4", 9),  // the scan ends at a 0 byte, as fscanf's does
+  };
+  const char* const runs[] = {" ", "\n", "  ", " \n", "\t", "      \n", "\n\n\n", "\r\n",
+                              "          \n          ", "\t \n\v\f  \n"};
+  std::string many;
+  unsigned seed = 49;
+  for (int i = 0; i < 4305; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    many += std::to_string(static_cast<int>(seed >> 16) % 20000 - 10000);
+    many += runs[(seed >> 8) % 10];
+    if ((seed >> 4) % 50 == 0) many += std::string(40, ' ');
+  }
+  texts.push_back(many);
+  return texts;
+}
+
+// The longest run of text between white space.
+std::size_t longest_word(const std::string& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = std::isspace(static_cast<unsigned char>(c)) ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The values the C library's fscanf reads from path with format until it converts
+// fewer than per items, each conversion's count of items (per at most) flattened.
+std::vector<long> fscanf_values(const std::string& path, const char* format, int per) {
+  std::vector<long> values;
+  std::FILE* stream = std::fopen(path.c_str(), "r");
+  long v[2] = {};
+  int got = 0;
+  while ((got = std::fscanf(stream, format, &v[0], &v[1])) >= 1) {
+    values.insert(values.end(), v, v + got);
+    if (got < per) break;
+  }
+  std::fclose(stream);
+  return values;
+}
+
+// The same through pfa_incremental_fscanf until it answers -1 or converts fewer.
+std::vector<long> incremental_values(const std::string& path, const char* format, int per,
+                                     int size, int threshold) {
+  std::vector<long> values;
+  vek::VynFile* file = vek::pfa_fopen_file_vers(path.c_str(), "r", 0);
+  vek::PfaFscanfData* state = nullptr;
+  EXPECT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+  long v[2] = {};
+  int got = 0;
+  while ((got = vek::pfa_incremental_fscanf(file, state, format, &v[0], &v[1]) + 1) >= 1) {
+    values.insert(values.end(), v, v + got);
+    if (got < per) break;
+  }
+  EXPECT_EQ(vek::pfa_clear_fscanf_data(&state), vek::PFA_E_NO_ERROR);
+  vek::pfa_dispose(&file);
+  return values;
+}
+
+// White space is skipped as the C library's scanner skips it, however it falls on the
+// window: only the end of the file (or text that does not convert) ends the scan.
+TEST_F(IncrementalScan, WhiteSpaceAtTheWindowsEndIsNotTheEndOfTheFile) {
+  std::string name = dir_.file("spaced.txt");
+  for (const std::string& text : spaced_texts()) {
+    yrltest::write_file(name, text);
+    std::vector<long> one = fscanf_values(name, "%ld", 1);
+    std::vector<long> pairs = fscanf_values(name, "%ld %ld", 2);
+    for (auto [size, threshold] : {std::pair{2, 1}, std::pair{3, 2}, std::pair{8, 4},
+                                   std::pair{8, 1}, std::pair{8, 7}, std::pair{16, 8},
+                                   std::pair{64, 8}, std::pair{4096, 8}}) {
+      // Each item must fit the window.
+      if (longest_word(text) > static_cast<std::size_t>(size)) continue;
+      SCOPED_TRACE(std::to_string(text.size()) + " bytes, window " + std::to_string(size) +
+                   "/" + std::to_string(threshold));
+      EXPECT_EQ(incremental_values(name, "%ld", 1, size, threshold), one);
+      // Two items and the white space between them fit the largest window.
+      if (size == 4096) {
+        EXPECT_EQ(incremental_values(name, "%ld %ld", 2, size, threshold), pairs);
+      }
+    }
+  }
+}
+
+// Whatever call fails beneath a scan, the numbers it gave are the file's first ones in
+// order: none skipped, invented or given twice, and the scan ends.
+TEST_F(IncrementalScan, AFailingCallEndsTheScanWithoutLosingItsPlace) {
+  std::string name = dir_.file("swept.txt");
+  const std::string text = spaced_texts().back().substr(0, 3000);
+  std::vector<long> reference;
+  std::vector<long> got;
+  yrltest::SweepOp op;
+  op.label = "incremental scan";
+  op.setup = [&] {
+    yrltest::write_file(name, text);
+    if (reference.empty()) reference = fscanf_values(name, "%ld", 1);
+  };
+  op.run = [&] {
+    got.clear();
+    vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+    if (!file) return 1;
+    vek::PfaFscanfData* state = nullptr;
+    if (vek::pfa_init_fscanf_data(&state, 16, 8) != vek::PFA_E_NO_ERROR) return 1;
+    long value = 0;
+    for (std::size_t scans = 0; scans <= text.size(); ++scans) {
+      if (vek::pfa_incremental_fscanf(file, state, "%ld", &value) != 0) break;
+      got.push_back(value);
+    }
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+    return got == reference ? 0 : 1;
+  };
+  op.check = [&](const yrltest::SweepRun& run) {
+    ASSERT_LE(got.size(), reference.size()) << run.why;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin())) << run.why;
+  };
+  yrltest::sweep_faults(op);
+}
+
+// A character scan takes white space as data: not a byte of it is dropped, not even
+// from a full window of it.
+TEST_F(IncrementalScan, ACharacterScanTakesEveryByte) {
+  std::string name = dir_.file("chars.txt");
+  for (const std::string& text : spaced_texts()) {
+    // The scanner's text ends at a 0 byte, where fscanf would take it as a character.
+    if (text.size() > 2000 || text.find('\0') != std::string::npos) continue;
+    yrltest::write_file(name, text);
+    for (const char* format : {"%c", "%c%c"}) {
+      for (auto [size, threshold] :
+           {std::pair{2, 1}, std::pair{8, 1}, std::pair{8, 4}, std::pair{16, 8}}) {
+        vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+        vek::PfaFscanfData* state = nullptr;
+        ASSERT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+        std::string back;
+        char c[2] = {};
+        int got = 0;
+        while ((got = vek::pfa_incremental_fscanf(file, state, format, &c[0], &c[1]) + 1) >= 1)
+          back.append(c, static_cast<std::size_t>(got));
+        EXPECT_TRUE(back == text) << format << " " << size << "/" << threshold << " "
+                                  << back.size();
+        EXPECT_EQ(vek::pfa_clear_fscanf_data(&state), vek::PFA_E_NO_ERROR);
+        vek::pfa_dispose(&file);
+      }
+    }
+  }
+}
+
+// In a Japanese session a line read into the window never ends inside a two-byte
+// character: one that does not fit what is left of the window waits for the next
+// refill, and the file goes on behind it.
+TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
+  vek::set_language(vek::LANG_JAPANESE);
+  std::string text;
+  unsigned seed = 7;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    for (unsigned n = 1 + (seed >> 12) % 3; n > 0; --n) text += (seed >> 20) % 2 ? "\xA4\xA2" : "k";
+    text += (seed >> 8) % 4 ? " " : "\n";
+  }
+  std::string name = dir_.file("words.txt");
+  yrltest::write_file(name, text);
+  std::vector<std::string> expected;
+  {
+    std::FILE* stream = std::fopen(name.c_str(), "r");
+    char word[64];
+    while (std::fscanf(stream, "%63s", word) == 1) expected.push_back(word);
+    std::fclose(stream);
+  }
+  for (auto [size, threshold] : {std::pair{8, 2}, std::pair{8, 4}, std::pair{9, 3}, std::pair{10, 5}}) {
+    vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+    vek::PfaFscanfData* state = nullptr;
+    ASSERT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+    std::vector<std::string> words;
+    char word[64];
+    while (vek::pfa_incremental_fscanf(file, state, "%63s", word) == 0) words.push_back(word);
+    EXPECT_EQ(words, expected) << size << "/" << threshold;
+    EXPECT_EQ(vek::pfa_clear_fscanf_data(&state), vek::PFA_E_NO_ERROR);
     vek::pfa_dispose(&file);
   }
 }

@@ -10,6 +10,7 @@
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
 #include "tests/fileaccess/fileaccess_test.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -171,6 +172,37 @@ TEST_F(PfaWrap, TheOtherMethodsReachTheInnerHandlesLocation) {
   EXPECT_EQ(calls, (std::vector<std::string>{"ungetc 113", "fputs text", "flush", "rewind",
                                              "unwind", "setbuf buf", "fseek buf 1 2 3",
                                              "copy 1>2 buf null"}));
+}
+
+// A copy between inner handles of different location types is refused as the layer's
+// copy refuses it: the local file's method would read the other's slot as its stream.
+TEST_F(PfaWrap, ACopyBetweenInnerHandlesOfDifferentLocationsIsRefused) {
+  yrltest::TempDir dir;
+  std::string from_path = dir.file("from.txt"), to_path = dir.file("to.txt");
+  yrltest::write_file(from_path, "ab@@cd");
+  VynFile* from = wrap(vek::pfa_fopen_file_vers(from_path.c_str(), "r", vek::PFA_RULE_AS_NAMED));
+  VynFile* to_local = vek::pfa_fopen_file_vers(to_path.c_str(), "w", vek::PFA_RULE_AS_NAMED);
+  ASSERT_NE(from->location_slot, nullptr);
+  ASSERT_NE(to_local, nullptr);
+  // The target's inner handle is itself a wrapping one, whose slot holds a handle.
+  VynFile* to = wrap(wrap(to_local));
+  show_serious_reports();
+  yrltest::ConsoleCapture console;
+  int end = -1;
+  using namespace vek;
+  EXPECT_EQ(pfaloc_call_FLFLPP(from, PfaCopyThruCookie, to, const_cast<char*>("@@"), &end),
+            PFA_E_NOT_VALID);
+  EXPECT_NE(console.out().find("tried to call with different locations 1 and " +
+                               std::to_string(kWrap)),
+            std::string::npos)
+      << console.out();
+  // Between two local files the copy goes through.
+  VynFile* same = wrap(to_local);
+  static_cast<VynFile*>(to->location_slot)->location_slot = nullptr;
+  EXPECT_EQ(pfaloc_call_FLFLPP(from, PfaCopyThruCookie, same, const_cast<char*>("@@"), &end),
+            PFA_E_NO_ERROR);
+  EXPECT_EQ(pfaloc_call_FL(same, PfaCloseFile), 0);
+  EXPECT_EQ(yrltest::read_file(to_path), "ab");
 }
 
 TEST_F(PfaWrap, WithoutAnInnerHandleTheMethodsRefuse) {

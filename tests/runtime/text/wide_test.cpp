@@ -364,6 +364,64 @@ TEST_F(WideTest, BoundedConversionsCutAfterWholeCharacters) {
   EXPECT_EQ(vek::strtows_bounded(units.data(), 3, "\xA4\xA2\xA4\xA4"), 0);
 }
 
+// An exact conversion is one that comes back: what ends the text early, is replaced or
+// dropped, or does not fit is refused with an empty destination; what comes back is
+// converted as iconv converts it.
+TEST_F(WideTest, ExactConversionsRefuseWhatDoesNotComeBack) {
+  struct ToWide {
+    int language;
+    std::string narrow;
+    const char* code_page;  // iconv's name of the session's encoding; null: refused
+  };
+  const ToWide to_wide[] = {
+      {vek::LANG_JAPANESE, "C:\\keep\\\xA4\xA2.bak", "EUC-JP"},
+      {vek::LANG_JAPANESE, "\x8E\xB1x", "EUC-JP"},
+      {vek::LANG_JAPANESE, "C:\\keep\\\xFF.bak", nullptr},  // 0xFF ends the text
+      {vek::LANG_JAPANESE, "x\xA4", nullptr},                  // both become U+FFFD
+      {vek::LANG_JAPANESE, "x\xA5", nullptr},
+      {vek::LANG_JAPANESE, "\x8F\xB0\xA1", nullptr},          // code set 3: not in 932
+      {vek::LANG_ENGLISH, "caf\xE9", "CP1252"},
+      {vek::LANG_KOREAN, "\xC7\xD1", "CP949"},
+  };
+  for (const ToWide& c : to_wide) {
+    SCOPED_TRACE(c.narrow);
+    vek::set_language(c.language);
+    std::vector<char16_t> units(c.narrow.size() + 1, kWideCanary);
+    int refused = vek::strtows_exact(units.data(), units.size(), c.narrow.c_str());
+    EXPECT_EQ(refused, c.code_page ? 0 : 1);
+    EXPECT_EQ(std::u16string(units.data()), c.code_page ? iconv_decode(c.code_page, c.narrow) : u"");
+  }
+  struct ToNarrow {
+    int language;
+    std::u16string wide;
+    const char* code_page;
+  };
+  const ToNarrow to_narrow[] = {
+      {vek::LANG_JAPANESE, u"C:\\\u5171\u6709\\a?b", "EUC-JP"},
+      {vek::LANG_JAPANESE, u"caf\u00E9.txt", nullptr},  // no form in code page 932
+      {vek::LANG_JAPANESE, u"x\uFFFD", nullptr},
+      {vek::LANG_ENGLISH, u"caf\u00E9.txt", "CP1252"},
+      {vek::LANG_ENGLISH, u"C:\\\u5171", nullptr},
+  };
+  for (const ToNarrow& c : to_narrow) {
+    vek::set_language(c.language);
+    std::vector<char> bytes(4 * c.wide.size() + 1, kCanary);
+    int refused = vek::wstostr_exact(bytes.data(), bytes.size(), c.wide.c_str());
+    EXPECT_EQ(refused, c.code_page ? 0 : 1) << c.wide.size();
+    EXPECT_EQ(std::string(bytes.data()), c.code_page ? iconv_encode(c.code_page, c.wide) : "");
+  }
+  // A text that does not fit is no exact conversion either.
+  vek::set_language(vek::LANG_JAPANESE);
+  std::vector<char16_t> units(2, kWideCanary);
+  EXPECT_EQ(vek::strtows_exact(units.data(), units.size(), "\xA4\xA2\xA4\xA4"), 1);
+  EXPECT_EQ(units[0], 0);
+  char bytes[3];
+  EXPECT_EQ(vek::wstostr_exact(bytes, sizeof bytes, u"\u3042\u3044"), 1);
+  EXPECT_EQ(bytes[0], '\0');
+  EXPECT_EQ(vek::wstostr_exact(bytes, 0, u"x"), 1);
+  EXPECT_EQ(yrltest::live_blocks(), 0);
+}
+
 TEST_F(WideTest, NullArgumentsAreReportedAndLeaveTheDestinationEmpty) {
   vek::set_language(vek::LANG_ENGLISH);
   yrltest::ConsoleCapture console;
