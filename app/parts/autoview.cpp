@@ -327,10 +327,12 @@ int YrlAutoViewSetViewCplNames(const char* dialog, YrlAutoViewData* data) {
 namespace {
 
 // The stored entries of key as a new host array of char* (calloc'ed); an empty array when
-// none are stored.
+// none are stored. A list the host would not hand out is no empty one: its failure.
 int entries_read(const char* key, VynArray* entries) {
   *entries = nullptr;
-  if (YrlPartStringArrayRetrieve(key, entries) != VYN_TK_NO_ERROR || !*entries) {
+  int status = YrlPartStringArrayRetrieve(key, entries);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND && status != YRL_SLOT_WRONG_TYPE) return status;
+  if (status != VYN_TK_NO_ERROR || !*entries) {
     if (*entries) free_strings(entries);
     return array_new(static_cast<int>(sizeof(char*)), entries);
   }
@@ -343,14 +345,35 @@ void entry_text(char* text, int size, const char* view, const char* side, int id
 
 }  // namespace
 
+namespace {
+
+// The number of entries, and the index of the first whose view field is view (without
+// regard to case) or -1: 0, or the host's status when the list's size cannot be had (a
+// list of unknown size holds any pair).
+int entry_of_view(VynArray entries, const char* view, int* count, int* found) {
+  *count = 0;
+  *found = -1;
+  if (!entries) return VYN_TK_NO_ERROR;
+  if (int status = VynArraySizeGet(entries, count)) return status;
+  for (int i = 0; i < *count && *found < 0; ++i) {
+    char fields[3][kField];
+    if (YrlSplitAtSeperator(static_cast<char**>(entries)[i], fields, 3) == 3 && VynUtilStrcmp(fields[0], view) == 0)
+      *found = i;
+  }
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
 int YrlMappedViewAdd(const char* key, VynMdl part, const char* view) {
   if (!key || !view) return VYN_TK_BAD_INPUTS;
   VynArray entries = nullptr;
   int status = entries_read(key, &entries);
-  int index = 0;
-  if (entries) VynArraySizeGet(entries, &index);
+  int index = 0, own = -1;
+  if (status == VYN_TK_NO_ERROR) status = entry_of_view(entries, view, &index, &own);
   free_strings(&entries);
-  if (status != VYN_TK_NO_ERROR) return status;
+  // A view keeps the one pair it has (made by hand in the view map, perhaps): no second.
+  if (status != VYN_TK_NO_ERROR || own >= 0) return status;
   VynArray ids = nullptr, names = nullptr;
   int count = 0;
   status = YrlDatumNamesGet(part, &count, &ids, &names);
@@ -374,20 +397,29 @@ int YrlMappedViewAdd(const char* key, VynMdl part, const char* view) {
 int YrlMappedViewRemove(const char* key, const char* view) {
   if (!key || !view) return VYN_TK_BAD_INPUTS;
   VynArray entries = nullptr;
-  if (YrlPartStringArrayRetrieve(key, &entries) != VYN_TK_NO_ERROR || !entries) return VYN_TK_E_NOT_FOUND;
-  int count = 0;
-  VynArraySizeGet(entries, &count);
-  int found = -1;
-  for (int i = 0; i < count && found < 0; ++i) {
-    char fields[3][kField];
-    if (YrlSplitAtSeperator(static_cast<char**>(entries)[i], fields, 3) == 3 && VynUtilStrcmp(fields[0], view) == 0)
-      found = i;
-  }
-  int status = VYN_TK_E_NOT_FOUND;
+  // No mapping (or one of another kind) holds no pair; a mapping the host would not hand
+  // out may.
+  int status = YrlPartStringArrayRetrieve(key, &entries);
+  if (status == YRL_SLOT_WRONG_TYPE) status = VYN_TK_E_NOT_FOUND;
+  if (status != VYN_TK_NO_ERROR || !entries) return status != VYN_TK_NO_ERROR ? status : VYN_TK_E_NOT_FOUND;
+  int count = 0, found = -1;
+  status = entry_of_view(entries, view, &count, &found);
+  if (status == VYN_TK_NO_ERROR && found < 0) status = VYN_TK_E_NOT_FOUND;
   if (found >= 0) {
-    std::free(static_cast<char**>(entries)[found]);
-    VynArrayObjectRemove(&entries, found, 1);
-    status = YrlPartStringArraySave(key, entries);
+    // The entry is freed once the array no longer holds it: an array the host would not
+    // shorten keeps it, and is neither saved nor freed with a dangling entry.
+    char* removed = static_cast<char**>(entries)[found];
+    status = VynArrayObjectRemove(&entries, found, 1);
+    if (status == VYN_TK_NO_ERROR) {
+      status = YrlPartStringArraySave(key, entries);
+      // A list saved in part (entries moved up, the count not written) would pair one
+      // view twice: the whole list is put back, and the pair stays for the next try.
+      if (status != VYN_TK_NO_ERROR && VynArrayObjectAdd(&entries, found, 1, &removed) == VYN_TK_NO_ERROR) {
+        YrlPartStringArraySave(key, entries);
+        removed = nullptr;
+      }
+      std::free(removed);
+    }
   }
   free_strings(&entries);
   return status;
@@ -475,11 +507,18 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
   VynView made = nullptr;
   status = VynDrawingGeneralviewCreate(drawing, part, sheet, 0, position, 0.0, orientation, &made);
   if (status != VYN_TK_NO_ERROR) return status;
+  // The new view is named in the view's record and in the part's slot of the view, which
+  // is how Clear finds it; a drawing view that cannot be named so is taken out again.
+  char old_name[YRL_VIEW_NAME_SIZE] = "";
+  bool renamed = false;
+  char name[kField] = "";
   VynWchar wide[kField] = {};
   if ((status = VynDrawingViewNameGet(drawing, made, wide)) == VYN_TK_NO_ERROR) {
-    char name[kField];
     vek::wstostr_bounded(name, kField, wide);
+    int had = YrlViewSetupAutoViewNameGet(view, old_name);
+    if (had != VYN_TK_NO_ERROR) old_name[0] = '\0';
     status = YrlViewSetupAutoViewNameSet(view, name);
+    renamed = status == VYN_TK_NO_ERROR;
     VynName part_wide{};
     char part_name[YRL_MODEL_NAME_SIZE];
     YrlSlotName slot;
@@ -487,6 +526,15 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
         vek::wstostr_bounded(part_name, sizeof part_name, part_wide) == 0 &&
         (status = YrlPartViewSlotName(slot, part_name, group)) == VYN_TK_NO_ERROR)
       status = YrlPartStringSave(slot, name);
+  }
+  if (status != VYN_TK_NO_ERROR) {
+    if (renamed)
+      YrlViewDataChange(view, [&old_name](YrlViewData& r) {
+        std::memcpy(r.dwg_view_name, old_name, sizeof r.dwg_view_name);
+      });
+    int undone = VynDrawingViewDelete(drawing, made, 1);
+    if (undone != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", name, &undone);
+    return status;
   }
   double now = 0;
   if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01) {
