@@ -36,10 +36,10 @@ int YrlSplitAtSeperator(const char* text, char (*fields)[YRL_MAP_FIELD_SIZE], in
 
 namespace {
 
-void free_strings(VynArray* strings) {
+// Frees the first count strings (-1: as many as the array says it holds) and the array.
+void free_strings(VynArray* strings, int count = -1) {
   if (!*strings) return;
-  int count = 0;
-  VynArraySizeGet(*strings, &count);
+  if (count < 0 && VynArraySizeGet(*strings, &count) != VYN_TK_NO_ERROR) count = 0;
   for (int i = 0; i < count; ++i) std::free(static_cast<char**>(*strings)[i]);
   VynArrayFree(strings);
 }
@@ -326,14 +326,16 @@ int YrlAutoViewSetViewCplNames(const char* dialog, YrlAutoViewData* data) {
 
 namespace {
 
-// The stored entries of key as a new host array of char* (calloc'ed); an empty array when
-// none are stored. A list the host would not hand out is no empty one: its failure.
-int entries_read(const char* key, VynArray* entries) {
+// The stored entries of key as a new host array of count char* (calloc'ed); an empty
+// array when none are stored. A list the host would not hand out is no empty one: its
+// failure.
+int entries_read(const char* key, VynArray* entries, int* count) {
   *entries = nullptr;
-  int status = YrlPartStringArrayRetrieve(key, entries);
+  int status = YrlPartStringArrayRetrieve(key, entries, count);
   if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND && status != YRL_SLOT_WRONG_TYPE) return status;
   if (status != VYN_TK_NO_ERROR || !*entries) {
-    if (*entries) free_strings(entries);
+    free_strings(entries, *count);
+    *count = 0;
     return array_new(static_cast<int>(sizeof(char*)), entries);
   }
   return VYN_TK_NO_ERROR;
@@ -343,24 +345,15 @@ void entry_text(char* text, int size, const char* view, const char* side, int id
   std::snprintf(text, static_cast<std::size_t>(size), "%s%s%s%s%d", view, ",", side, ",", id);
 }
 
-}  // namespace
-
-namespace {
-
-// The number of entries, and the index of the first whose view field is view (without
-// regard to case) or -1: 0, or the host's status when the list's size cannot be had (a
-// list of unknown size holds any pair).
-int entry_of_view(VynArray entries, const char* view, int* count, int* found) {
-  *count = 0;
-  *found = -1;
-  if (!entries) return VYN_TK_NO_ERROR;
-  if (int status = VynArraySizeGet(entries, count)) return status;
-  for (int i = 0; i < *count && *found < 0; ++i) {
+// The index of the first of the count entries whose view field is view (without regard
+// to case), or -1.
+int entry_of_view(VynArray entries, int count, const char* view) {
+  for (int i = 0; entries && i < count; ++i) {
     char fields[3][kField];
     if (YrlSplitAtSeperator(static_cast<char**>(entries)[i], fields, 3) == 3 && VynUtilStrcmp(fields[0], view) == 0)
-      *found = i;
+      return i;
   }
-  return VYN_TK_NO_ERROR;
+  return -1;
 }
 
 }  // namespace
@@ -368,12 +361,12 @@ int entry_of_view(VynArray entries, const char* view, int* count, int* found) {
 int YrlMappedViewAdd(const char* key, VynMdl part, const char* view) {
   if (!key || !view) return VYN_TK_BAD_INPUTS;
   VynArray entries = nullptr;
-  int status = entries_read(key, &entries);
-  int index = 0, own = -1;
-  if (status == VYN_TK_NO_ERROR) status = entry_of_view(entries, view, &index, &own);
-  free_strings(&entries);
+  int index = 0;  // the next entry's
+  int status = entries_read(key, &entries, &index);
+  const bool paired = entry_of_view(entries, index, view) >= 0;
+  free_strings(&entries, index);
   // A view keeps the one pair it has (made by hand in the view map, perhaps): no second.
-  if (status != VYN_TK_NO_ERROR || own >= 0) return status;
+  if (status != VYN_TK_NO_ERROR || paired) return status;
   VynArray ids = nullptr, names = nullptr;
   int count = 0;
   status = YrlDatumNamesGet(part, &count, &ids, &names);
@@ -399,29 +392,31 @@ int YrlMappedViewRemove(const char* key, const char* view) {
   VynArray entries = nullptr;
   // No mapping (or one of another kind) holds no pair; a mapping the host would not hand
   // out may.
-  int status = YrlPartStringArrayRetrieve(key, &entries);
+  int count = 0;
+  int status = YrlPartStringArrayRetrieve(key, &entries, &count);
   if (status == YRL_SLOT_WRONG_TYPE) status = VYN_TK_E_NOT_FOUND;
   if (status != VYN_TK_NO_ERROR || !entries) return status != VYN_TK_NO_ERROR ? status : VYN_TK_E_NOT_FOUND;
-  int count = 0, found = -1;
-  status = entry_of_view(entries, view, &count, &found);
-  if (status == VYN_TK_NO_ERROR && found < 0) status = VYN_TK_E_NOT_FOUND;
+  int found = entry_of_view(entries, count, view);
+  status = VYN_TK_E_NOT_FOUND;
   if (found >= 0) {
     // The entry is freed once the array no longer holds it: an array the host would not
     // shorten keeps it, and is neither saved nor freed with a dangling entry.
     char* removed = static_cast<char**>(entries)[found];
     status = VynArrayObjectRemove(&entries, found, 1);
     if (status == VYN_TK_NO_ERROR) {
+      --count;
       status = YrlPartStringArraySave(key, entries);
       // A list saved in part (entries moved up, the count not written) would pair one
       // view twice: the whole list is put back, and the pair stays for the next try.
       if (status != VYN_TK_NO_ERROR && VynArrayObjectAdd(&entries, found, 1, &removed) == VYN_TK_NO_ERROR) {
+        ++count;
         YrlPartStringArraySave(key, entries);
         removed = nullptr;
       }
       std::free(removed);
     }
   }
-  free_strings(&entries);
+  free_strings(&entries, count);
   return status;
 }
 

@@ -702,6 +702,34 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
             std::string::npos);
 }
 
+// Every host call of adding a declared view's pair to a part's map, failed in turn: the
+// pair is added after the others, or the map is as it was; never are pairs lost.
+TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
+  VynMdl part = nullptr;
+  auto prepare = [&] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    part = drawing_part("BLOCK");
+    ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "TOP"), 0);
+    ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "RIGHT"), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "FRONT"), 0);
+  const std::vector<std::string> before{"TOP", "RIGHT"}, added{"TOP", "RIGHT", "FRONT"};
+  ASSERT_EQ(mapped_views("BLOCK"), added);
+  for (const HostCall& call : road_calls()) {
+    const std::string what = call.key + " " + std::to_string(call.n);
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    yrlhost::call_log_clear();
+    yrlhost::call_log_fail_on_call(call.key, call.n, -1);
+    int status = YrlMappedViewAdd("BLOCK", part, "FRONT");
+    yrlhost::call_log_fail_on_call(call.key, 0);
+    // A datum plane whose look the host refuses is no side to pair with: nothing added.
+    const std::vector<std::string> now = mapped_views("BLOCK");
+    EXPECT_TRUE(now == before || (status == 0 && now == added)) << what << " " << status;
+  }
+}
+
 TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
   ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
   VynMdl part = drawing_part("BLOCK");
