@@ -415,6 +415,8 @@ int YrlMappedViewRemove(const char* key, const char* view) {
       }
       std::free(removed);
     }
+    // A pair that could not be taken out is no pair that was not there.
+    if (status == VYN_TK_E_NOT_FOUND) status = VYN_TK_GENERAL_ERROR;
   }
   free_strings(&entries, count);
   return status;

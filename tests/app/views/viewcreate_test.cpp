@@ -537,17 +537,10 @@ class ViewClear : public ViewCreate {
     ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
     ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
     for (const char* name : {"BLOCK", "PLATE"}) {
-      VynMdl part = drawing_part(name);
+      VynMdl part = template_part(name);
       ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0) << name;
     }
     ASSERT_EQ(drawing_views(), 4u);
-  }
-
-  VynMdl drawing_part(const std::string& name) {
-    VynMdl part = template_part(name);
-    std::string error;
-    EXPECT_TRUE(yrlhost::host_drawing_model_add(drawing, std::u16string(name.begin(), name.end()), error)) << error;
-    return part;
   }
 
   std::size_t drawing_views() const { return yrlhost::host_drawing(drawing)->views.size(); }
@@ -645,7 +638,7 @@ TEST_F(ViewClear, EveryRefusalOfAClearIsSaidAndLeavesTheViewForTheNextClear) {
 
 TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
   ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "FRONT"), 0);
   ASSERT_EQ(YrlClearView("FRONT"), 0);
   EXPECT_EQ(mapped_views("BLOCK"), std::vector<std::string>{"FRONT"});
@@ -664,7 +657,7 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
   auto prepare = [&] {
     ASSERT_NO_FATAL_FAILURE(fresh_drawing());
     ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
-    part = drawing_part("BLOCK");
+    part = template_part("BLOCK");
     std::string error;
     ASSERT_EQ(yrlhost::host_sheet_add(drawing, error), 2) << error;
   };
@@ -708,7 +701,7 @@ TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
   VynMdl part = nullptr;
   auto prepare = [&] {
     ASSERT_NO_FATAL_FAILURE(fresh_drawing());
-    part = drawing_part("BLOCK");
+    part = template_part("BLOCK");
     ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "TOP"), 0);
     ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "RIGHT"), 0);
   };
@@ -732,7 +725,7 @@ TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
 
 TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
   ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
-  VynMdl part = drawing_part("BLOCK");
+  VynMdl part = template_part("BLOCK");
   ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveModelSet(part), 0);
