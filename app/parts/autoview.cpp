@@ -36,10 +36,10 @@ int YrlSplitAtSeperator(const char* text, char (*fields)[YRL_MAP_FIELD_SIZE], in
 
 namespace {
 
-void free_strings(VynArray* strings) {
+// Frees the first count strings (-1: as many as the array says it holds) and the array.
+void free_strings(VynArray* strings, int count = -1) {
   if (!*strings) return;
-  int count = 0;
-  VynArraySizeGet(*strings, &count);
+  if (count < 0 && VynArraySizeGet(*strings, &count) != VYN_TK_NO_ERROR) count = 0;
   for (int i = 0; i < count; ++i) std::free(static_cast<char**>(*strings)[i]);
   VynArrayFree(strings);
 }
@@ -326,12 +326,16 @@ int YrlAutoViewSetViewCplNames(const char* dialog, YrlAutoViewData* data) {
 
 namespace {
 
-// The stored entries of key as a new host array of char* (calloc'ed); an empty array when
-// none are stored.
-int entries_read(const char* key, VynArray* entries) {
+// The stored entries of key as a new host array of count char* (calloc'ed); an empty
+// array when none are stored. A list the host would not hand out is no empty one: its
+// failure.
+int entries_read(const char* key, VynArray* entries, int* count) {
   *entries = nullptr;
-  if (YrlPartStringArrayRetrieve(key, entries) != VYN_TK_NO_ERROR || !*entries) {
-    if (*entries) free_strings(entries);
+  int status = YrlPartStringArrayRetrieve(key, entries, count);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND && status != YRL_SLOT_WRONG_TYPE) return status;
+  if (status != VYN_TK_NO_ERROR || !*entries) {
+    free_strings(entries, *count);
+    *count = 0;
     return array_new(static_cast<int>(sizeof(char*)), entries);
   }
   return VYN_TK_NO_ERROR;
@@ -341,16 +345,28 @@ void entry_text(char* text, int size, const char* view, const char* side, int id
   std::snprintf(text, static_cast<std::size_t>(size), "%s%s%s%s%d", view, ",", side, ",", id);
 }
 
+// The index of the first of the count entries whose view field is view (without regard
+// to case), or -1.
+int entry_of_view(VynArray entries, int count, const char* view) {
+  for (int i = 0; entries && i < count; ++i) {
+    char fields[3][kField];
+    if (YrlSplitAtSeperator(static_cast<char**>(entries)[i], fields, 3) == 3 && VynUtilStrcmp(fields[0], view) == 0)
+      return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int YrlMappedViewAdd(const char* key, VynMdl part, const char* view) {
   if (!key || !view) return VYN_TK_BAD_INPUTS;
   VynArray entries = nullptr;
-  int status = entries_read(key, &entries);
-  int index = 0;
-  if (entries) VynArraySizeGet(entries, &index);
-  free_strings(&entries);
-  if (status != VYN_TK_NO_ERROR) return status;
+  int index = 0;  // the next entry's
+  int status = entries_read(key, &entries, &index);
+  const bool paired = entry_of_view(entries, index, view) >= 0;
+  free_strings(&entries, index);
+  // A view keeps the one pair it has (made by hand in the view map, perhaps): no second.
+  if (status != VYN_TK_NO_ERROR || paired) return status;
   VynArray ids = nullptr, names = nullptr;
   int count = 0;
   status = YrlDatumNamesGet(part, &count, &ids, &names);
@@ -374,22 +390,35 @@ int YrlMappedViewAdd(const char* key, VynMdl part, const char* view) {
 int YrlMappedViewRemove(const char* key, const char* view) {
   if (!key || !view) return VYN_TK_BAD_INPUTS;
   VynArray entries = nullptr;
-  if (YrlPartStringArrayRetrieve(key, &entries) != VYN_TK_NO_ERROR || !entries) return VYN_TK_E_NOT_FOUND;
+  // No mapping (or one of another kind) holds no pair; a mapping the host would not hand
+  // out may.
   int count = 0;
-  VynArraySizeGet(entries, &count);
-  int found = -1;
-  for (int i = 0; i < count && found < 0; ++i) {
-    char fields[3][kField];
-    if (YrlSplitAtSeperator(static_cast<char**>(entries)[i], fields, 3) == 3 && VynUtilStrcmp(fields[0], view) == 0)
-      found = i;
-  }
-  int status = VYN_TK_E_NOT_FOUND;
+  int status = YrlPartStringArrayRetrieve(key, &entries, &count);
+  if (status == YRL_SLOT_WRONG_TYPE) status = VYN_TK_E_NOT_FOUND;
+  if (status != VYN_TK_NO_ERROR || !entries) return status != VYN_TK_NO_ERROR ? status : VYN_TK_E_NOT_FOUND;
+  int found = entry_of_view(entries, count, view);
+  status = VYN_TK_E_NOT_FOUND;
   if (found >= 0) {
-    std::free(static_cast<char**>(entries)[found]);
-    VynArrayObjectRemove(&entries, found, 1);
-    status = YrlPartStringArraySave(key, entries);
+    // The entry is freed once the array no longer holds it: an array the host would not
+    // shorten keeps it, and is neither saved nor freed with a dangling entry.
+    char* removed = static_cast<char**>(entries)[found];
+    status = VynArrayObjectRemove(&entries, found, 1);
+    if (status == VYN_TK_NO_ERROR) {
+      --count;
+      status = YrlPartStringArraySave(key, entries);
+      // A list saved in part (entries moved up, the count not written) would pair one
+      // view twice: the whole list is put back, and the pair stays for the next try.
+      if (status != VYN_TK_NO_ERROR && VynArrayObjectAdd(&entries, found, 1, &removed) == VYN_TK_NO_ERROR) {
+        ++count;
+        YrlPartStringArraySave(key, entries);
+        removed = nullptr;
+      }
+      std::free(removed);
+    }
+    // A pair that could not be taken out is no pair that was not there.
+    if (status == VYN_TK_E_NOT_FOUND) status = VYN_TK_GENERAL_ERROR;
   }
-  free_strings(&entries);
+  free_strings(&entries, count);
   return status;
 }
 
@@ -475,11 +504,18 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
   VynView made = nullptr;
   status = VynDrawingGeneralviewCreate(drawing, part, sheet, 0, position, 0.0, orientation, &made);
   if (status != VYN_TK_NO_ERROR) return status;
+  // The new view is named in the view's record and in the part's slot of the view, which
+  // is how Clear finds it; a drawing view that cannot be named so is taken out again.
+  char old_name[YRL_VIEW_NAME_SIZE] = "";
+  bool renamed = false;
+  char name[kField] = "";
   VynWchar wide[kField] = {};
   if ((status = VynDrawingViewNameGet(drawing, made, wide)) == VYN_TK_NO_ERROR) {
-    char name[kField];
     vek::wstostr_bounded(name, kField, wide);
+    int had = YrlViewSetupAutoViewNameGet(view, old_name);
+    if (had != VYN_TK_NO_ERROR) old_name[0] = '\0';
     status = YrlViewSetupAutoViewNameSet(view, name);
+    renamed = status == VYN_TK_NO_ERROR;
     VynName part_wide{};
     char part_name[YRL_MODEL_NAME_SIZE];
     YrlSlotName slot;
@@ -487,6 +523,15 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
         vek::wstostr_bounded(part_name, sizeof part_name, part_wide) == 0 &&
         (status = YrlPartViewSlotName(slot, part_name, group)) == VYN_TK_NO_ERROR)
       status = YrlPartStringSave(slot, name);
+  }
+  if (status != VYN_TK_NO_ERROR) {
+    if (renamed)
+      YrlViewDataChange(view, [&old_name](YrlViewData& r) {
+        std::memcpy(r.dwg_view_name, old_name, sizeof r.dwg_view_name);
+      });
+    int undone = VynDrawingViewDelete(drawing, made, 1);
+    if (undone != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", name, &undone);
+    return status;
   }
   double now = 0;
   if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01) {

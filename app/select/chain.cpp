@@ -16,6 +16,7 @@
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
 #include "toolkit/api/app_api.h"
+#include "toolkit/api/catalogue_drawing_featref_api.h"
 #include "toolkit/local/geomdata.h"
 
 namespace {
@@ -105,6 +106,7 @@ namespace {
 
 struct Candidates {
   YrlChainData* chain;
+  int sheet;  // the picked entity's: a chain joins no entity of another sheet
   VynModelitem* items;
   YrlChainEnds* ends;
   int count;
@@ -157,9 +159,30 @@ bool chain_ends(VynModelitem* item, double* a, double* b) {
   return ok && YrlGetEndPointsFromEntity(item, a, b) == VYN_TK_NO_ERROR;
 }
 
+// The sheet the draft entity lies on: 0 with *sheet, else the host's failure.
+int entity_sheet(VynMdl drawing, VynModelitem* item, int* sheet) {
+  VynDtlentitydata data = nullptr;
+  int status = VynDtlentityDataGet(item, nullptr, &data);
+  if (status != VYN_TK_NO_ERROR) return status;
+  VynView view = nullptr;
+  status = VynDtlentitydataViewGet(reinterpret_cast<VynWord>(data), reinterpret_cast<VynWord>(&view));
+  VynDtlentitydataFree(data);
+  if (status == VYN_TK_NO_ERROR)
+    status = VynDrawingViewSheetGet(reinterpret_cast<VynWord>(drawing), reinterpret_cast<VynWord>(view),
+                                    reinterpret_cast<VynWord>(sheet));
+  return status;
+}
+
 void consider(Candidates* list, VynModelitem* item) {
   double a[3], b[3];
   if (chain_ends(item, a, b)) candidates_add(list, *item, a, b);
+}
+
+// The same for a candidate that may lie on another sheet: one whose sheet cannot be told
+// is left out with the others.
+void consider_on_sheet(Candidates* list, VynModelitem* item) {
+  int sheet = 0;
+  if (entity_sheet(list->chain->model, item, &sheet) == VYN_TK_NO_ERROR && sheet == list->sheet) consider(list, item);
 }
 
 // The members of the declared view that holds the entity, as draft entities; -1 when it
@@ -178,7 +201,7 @@ int view_members(VynMdl drawing, int entity_id, Candidates* list) {
       continue;
     VynModelitem item{YRL_DRAFT_ENTITY_TYPE, id, drawing};
     if (visited(list->chain, id) || YrlIsEntityHidden(&item, list->chain->hidden)) continue;
-    consider(list, &item);
+    consider_on_sheet(list, &item);
   }
   return 0;
 }
@@ -222,6 +245,27 @@ void chain_apply(Candidates* list, YrlChainData* chain) {
   std::free(joined);
 }
 
+// The candidates of a chain from the picked entity: the members of its declared view, or
+// the draft entities of its sheet (adding), or the entries of the current selection
+// (removing).
+int candidates_gather(Candidates* list, int picked_id, int mode, int within_view) {
+  YrlChainData* chain = list->chain;
+  if (within_view) return view_members(chain->model, picked_id, list) == 0 ? VYN_TK_NO_ERROR : -1;
+  if (mode == YRL_SEL_ADD)
+    return VynDrawingDtlentityVisit(chain->model, nullptr, list->sheet, YrlChainVisitAction, YrlChainFilterAction,
+                                    list);
+  // Removing: the candidates are the entries of the current selection, in order.
+  int n = YrlCurrSelCount();
+  for (int i = 0; i < n; ++i) {
+    VynModelitem entry{};
+    if (VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[i], &entry) != VYN_TK_NO_ERROR) continue;
+    if (entry.type != YRL_DRAFT_ENTITY_TYPE || visited(chain, entry.id) || YrlIsEntityHidden(&entry, chain->hidden))
+      continue;
+    consider_on_sheet(list, &entry);
+  }
+  return VYN_TK_NO_ERROR;
+}
+
 }  // namespace
 
 int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode, int within_view) {
@@ -251,23 +295,11 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
   YrlCollectBlankEnts(chain.model, &chain.hidden);
   tolerance = YrlPreferencesToleranceGet();
 
-  Candidates list{&chain, nullptr, nullptr, 0, 0};
-  if (within_view) {
-    status = view_members(chain.model, item.id, &list) == 0 ? VYN_TK_NO_ERROR : -1;
-  } else if (mode == YRL_SEL_ADD) {
-    status = VynDrawingDtlentityVisit(chain.model, nullptr, -1, YrlChainVisitAction, YrlChainFilterAction, &list);
-  } else {
-    // Removing: the candidates are the entries of the current selection, in order.
-    int n = YrlCurrSelCount();
-    for (int i = 0; i < n; ++i) {
-      VynModelitem entry{};
-      if (VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[i], &entry) != VYN_TK_NO_ERROR) continue;
-      if (entry.type != YRL_DRAFT_ENTITY_TYPE || visited(&chain, entry.id) ||
-          YrlIsEntityHidden(&entry, chain.hidden))
-        continue;
-      consider(&list, &entry);
-    }
-  }
+  // The chain runs on the sheet of the picked entity, the one the user sees, as a box
+  // pick does: an entity of another sheet whose end lies at an open end is no link.
+  Candidates list{&chain, 0, nullptr, nullptr, 0, 0};
+  status = entity_sheet(chain.model, &item, &list.sheet);
+  if (status == VYN_TK_NO_ERROR) status = candidates_gather(&list, item.id, mode, within_view);
   if (status == VYN_TK_NO_ERROR) chain_apply(&list, &chain);
   if (mode == YRL_SEL_REMOVE) YrlCurrSelRemove(&item);
   candidates_free(&list);

@@ -464,7 +464,8 @@ static void string_array_release(VynArray* array, int n) {
   *array = nullptr;
 }
 
-int YrlPartStringArrayRetrieve(const char* key, VynArray* strings) {
+int YrlPartStringArrayRetrieve(const char* key, VynArray* strings, int* handed) {
+  if (handed) *handed = 0;
   if (!key) return VYN_TK_BAD_INPUTS;
   YrlSlotName slot_name;
   int status = YrlSlotNameBuild(slot_name, "V_%s_CNT", key);
@@ -496,5 +497,6 @@ int YrlPartStringArrayRetrieve(const char* key, VynArray* strings) {
     return status;
   }
   *strings = array;
+  if (handed) *handed = count > 0 ? count : 0;
   return VYN_TK_NO_ERROR;
 }

@@ -155,5 +155,7 @@ int YrlPartSlotNamesGet(VynArray* names, int* count);
 int YrlPartStringArraySave(const char* key, VynArray strings);
 // Reads them back into a new host array of calloc'ed 81-char buffers (NULL for a count
 // of 0 or less); the caller frees each element and the array. On a failing entry read
-// nothing is handed over and everything allocated is freed.
-int YrlPartStringArrayRetrieve(const char* key, VynArray* strings);
+// nothing is handed over and everything allocated is freed. count (when given) gets the
+// number of strings handed over, so that the caller can walk and free them without
+// asking the host the array's size.
+int YrlPartStringArrayRetrieve(const char* key, VynArray* strings, int* count = nullptr);

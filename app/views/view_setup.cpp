@@ -263,6 +263,9 @@ void view_show(const char* name, const char* prefix) {
   draw_all(name);
   double scale = 1.0, ref[3], bounds[6];
   int status = YrlViewDataGet(name, &scale, ref, bounds, 1);
+  // A view that is not declared shows as none; one the host would not hand out is said.
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_DATA_UNREAD", &status, name);
   YrlViewCurrentViewShow(status == VYN_TK_NO_ERROR ? name : "NONE");
   if (page_type(prefix) == YRL_VIEW_ORTHO) scale = drawing_scale();
   YrlScaleInputSet(prefix, scale);
@@ -287,26 +290,34 @@ void YrlViewSetupInit() {
   YrlScaleInputSet("Ort", drawing_scale());
 }
 
-// The name of the view being edited on a section, auxiliary or detail page; -1 when
-// empty. A typed name longer than YRL_VIEW_NAME_MAX is refused whole ("YRL_VIEW_NAME_LONG",
-// VYN_TK_LINE_TOO_LONG), not cut: a cut name would be another view's.
+// The name of the view being edited on a section, auxiliary or detail page: the view
+// chosen in the option menu, else the typed name in upper case; -1 when there is none. A
+// typed name longer than YRL_VIEW_NAME_MAX is refused whole ("YRL_VIEW_NAME_LONG",
+// VYN_TK_LINE_TOO_LONG), not cut: a cut name would be another view's. A typed name that
+// is not the chosen view is refused ("YRL_VIEW_NAME_NOT_CHOSEN", VYN_TK_BAD_INPUTS): the
+// page would edit a view the user did not name.
 int YrlSectionNameGet(const char* prefix, char* name) {
   name[0] = '\0';
   char menu[48];
   component_name(menu, "%sOptViewSel", prefix);
   char chosen[YRL_PREF_TEXT_SIZE] = "";
   YrlOptionMenuValueGet(kDlg, menu, chosen);
-  if (chosen[0] && std::strcmp(chosen, kCreateNew) != 0) {
-    std::snprintf(name, YRL_VIEW_NAME_SIZE, "%s", chosen);
-    return VYN_TK_NO_ERROR;
-  }
+  const bool view_chosen = chosen[0] && std::strcmp(chosen, kCreateNew) != 0;
   char input[48];
   component_name(input, "%sVNameInput", prefix);
   char* text = nullptr;
-  int status = -1;
   // Blanks around the typed name are no part of it; a name of blanks is no name.
   if (VynUIInputpanelStringGet(kDlg, input, &text) == VYN_TK_NO_ERROR && text) RemoveExtraSpaces(text);
-  if (text && text[0]) {
+  int status = -1;
+  if (view_chosen) {
+    if (text && text[0] && VynUtilStrcmp(text, chosen) != 0) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_NOT_CHOSEN", text, chosen);
+      status = VYN_TK_BAD_INPUTS;
+    } else {
+      std::snprintf(name, YRL_VIEW_NAME_SIZE, "%s", chosen);
+      status = VYN_TK_NO_ERROR;
+    }
+  } else if (text && text[0]) {
     if (std::strlen(text) > static_cast<std::size_t>(YRL_VIEW_NAME_MAX)) {
       VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_LONG");
       status = VYN_TK_LINE_TOO_LONG;
@@ -367,6 +378,23 @@ void YrlOptViewSelSet(const char* prefix, const char* name) {
   VynArrayFree(&labels);
   if (narrow) VynArrayFree(&narrow);
   if (wide) VynArrayFree(&wide);
+}
+
+// The page edits an existing view: its name stands in the name input, which takes no
+// typing until "Create New View" is chosen, and the view can be deleted.
+void view_chosen_show(const char* prefix, const char* name) {
+  char input[48];
+  component_name(input, "%sVNameInput", prefix);
+  VynUIInputpanelStringSet(kDlg, input, name);
+  VynUIInputpanelDisable(kDlg, input);
+  button_set("%sVNameDelete", prefix, true);
+}
+
+// Shows that a change of the view's record was not stored; true when it was.
+bool view_stored(const char* name, int status) {
+  if (status == VYN_TK_NO_ERROR) return true;
+  VynMessageDisplay(YrlMsgFile, "YRL_VIEW_STORE_FAILED", name, &status);
+  return false;
 }
 
 void YrlMainTabLayoutSet(const char* prefix) {
@@ -533,18 +561,22 @@ void YrlVScaleInputAction(char*, char* component, void*) {
     YrlSectionNameGet(prefix, name);
     if (!YrlSectionExists(type, name)) name[0] = '\0';
   }
-  // A scale is divided by later: one that is not positive is refused and the stored one
-  // shown again.
-  if (!(scale > 0.0) || !std::isfinite(scale)) {
+  // A scale is divided by later: one that is not positive is refused. A refused scale, or
+  // one that could not be stored, gives way to the stored one again.
+  bool kept = scale > 0.0 && std::isfinite(scale);
+  if (!kept) {
     error_text("The scale must be greater than 0");
-    double stored = 1.0;
-    if (type == YRL_VIEW_ORTHO) stored = drawing_scale();
-    else if (name[0]) YrlViewDataGet(name, &stored, nullptr, nullptr, 0);
-    VynUIInputpanelDoubleSet(kDlg, component, stored);
-    return;
+  } else {
+    if (type == YRL_VIEW_ORTHO) kept = YrlViewDoubleSave("YRL_DWGSCALE", scale) == VYN_TK_NO_ERROR;
+    // An orthographic name without a record has no scale of its own to take (-4).
+    int stored = name[0] ? YrlViewDataDwgScaleSet(name, scale) : VYN_TK_NO_ERROR;
+    if (stored != VYN_TK_E_NOT_FOUND) kept = view_stored(name, stored) && kept;
   }
-  if (type == YRL_VIEW_ORTHO) YrlViewDoubleSave("YRL_DWGSCALE", scale);
-  if (name[0]) YrlViewDataDwgScaleSet(name, scale);
+  if (kept) return;
+  double shown = 1.0;
+  if (type == YRL_VIEW_ORTHO) shown = drawing_scale();
+  else if (name[0]) YrlViewDataGet(name, &shown, nullptr, nullptr, 0);
+  VynUIInputpanelDoubleSet(kDlg, component, shown);
 }
 
 void YrlOrthoComputeScaleAction(char*, char*, void*) {
@@ -596,11 +628,7 @@ void YrlViewSelAction(char*, char*, void*) {
     YrlScaleInputSet(prefix, 1.0);
     return;
   }
-  char input[48];
-  component_name(input, "%sVNameInput", prefix);
-  VynUIInputpanelStringSet(kDlg, input, chosen);
-  VynUIInputpanelDisable(kDlg, input);
-  button_set("%sVNameDelete", prefix, true);
+  view_chosen_show(prefix, chosen);
   view_show(chosen, prefix);
   YrlViewData r;
   if (YrlViewDataRead(chosen, &r) != VYN_TK_NO_ERROR) return;
@@ -644,15 +672,17 @@ void YrlViewPickBtnAction(char*, char*, void*) {
   // A name that another view (of any kind) holds is refused before anything changes.
   if (YrlViewNameCheck(name, type) != VYN_TK_NO_ERROR) return;
   if (YrlSectionExists(type, name)) {
-    panel_text("%sVNameInput", prefix, "");
     YrlOptViewSelSet(prefix, name);
+    view_chosen_show(prefix, name);
   } else {
     button_set("%sVNameDelete", prefix, true);
   }
   if (YrlCreateView(kDlg, name, type) != VYN_TK_NO_ERROR) return;
   YrlEntSelectedSet(prefix);
   if (!YrlSectionExists(type, name)) return;
+  // The new view is the page's view now: chosen in the menu, its name fixed in the input.
   YrlOptViewSelSet(prefix, name);
+  view_chosen_show(prefix, name);
   button_set(type == YRL_VIEW_DETAIL ? "%sVPRPickBtn" : "%sCPPickBtn", prefix, true);
 }
 
@@ -677,11 +707,13 @@ void YrlVNameDeleteAction(char*, char*, void*) {
   std::snprintf(text, sizeof text, "Delete %s view? ", chosen);
   int ok = 0;
   OkCancelDialog("Delete View?", text, &ok);
+  // A view that could not be removed stays chosen, shown with its members.
   if (ok) {
     VynWindowRepaint(-1);
-    YrlClearView(chosen);
-    YrlClearCurSel();
-    YrlMainTabLayoutSet(prefix);
+    if (YrlClearView(chosen) == VYN_TK_NO_ERROR) {
+      YrlClearCurSel();
+      YrlMainTabLayoutSet(prefix);
+    }
   }
   YrlEntSelectedSet(prefix);
 }
@@ -697,7 +729,7 @@ void YrlCPPickBtnAction(char*, char*, void*) {
   message("YRL_SEL_CUT_PLANE_PROMPT");
   VynModelitem item{};
   if (!YrlSelectLineEnts(YrlSelectLineEntCutPlnPickPostFilter, nullptr, &item, nullptr)) return;
-  YrlViewDataChange(name, [&](YrlViewData& r) { r.cut_plane_id = item.id; });
+  if (!view_stored(name, YrlViewDataChange(name, [&](YrlViewData& r) { r.cut_plane_id = item.id; }))) return;
   entity_text("%sCPEntSelected", prefix, item.id);
   draw_all(name);
   button_set("%sVPRPickBtn", prefix, true);
@@ -713,11 +745,12 @@ void YrlVPRPickBtnAction(char*, char*, void*) {
   double nearer[3] = {};
   if (!YrlSelectLineEnts(YrlSelectLineEntVPRPickPostFilter, &f, &item, nearer)) return;
   int position = 0;
-  YrlViewDataChange(f.name, [&](YrlViewData& r) {
+  int stored = YrlViewDataChange(f.name, [&](YrlViewData& r) {
     r.vpr_id = item.id;
     std::memcpy(r.vpr_point, nearer, sizeof nearer);
     position = r.position_id;
   });
+  if (!view_stored(f.name, stored)) return;
   entity_text("%sVPREntSelected", prefix, item.id);
   draw_all(f.name);
   button_set("%sPosPickBtn", prefix, true);
@@ -760,10 +793,11 @@ void YrlPosPickBtnAction(char*, char*, void*) {
   double nearer[3] = {};
   if (!YrlSelectLineEnts(filter, &f, &item, nearer)) return;
   const double* point = f.type == YRL_VIEW_SECTION ? position_crossing : nearer;
-  YrlViewDataChange(name, [&](YrlViewData& rec) {
+  int stored = YrlViewDataChange(name, [&](YrlViewData& rec) {
     rec.position_id = item.id;
     std::memcpy(rec.position_point, point, sizeof rec.position_point);
   });
+  if (!view_stored(name, stored)) return;
   entity_text("%sPosEntSelected", prefix, item.id);
   draw_all(name);
   if (f.type == YRL_VIEW_DETAIL) {
@@ -782,10 +816,11 @@ void Yrl1PosPickBtnAction(char*, char*, void*) {
   VynModelitem item{};
   double nearer[3] = {};
   if (!YrlSelectLineEnts(nullptr, nullptr, &item, nearer)) return;
-  YrlViewDataChange(name, [&](YrlViewData& r) {
+  int stored = YrlViewDataChange(name, [&](YrlViewData& r) {
     r.position1_id = item.id;
     std::memcpy(r.position1_point, nearer, sizeof nearer);
   });
+  if (!view_stored(name, stored)) return;
   entity_text("%s1PosEntSelected", prefix, item.id);
   draw_all(name);
 }

@@ -1,6 +1,5 @@
 // Creating and clearing named views, and the readers, writers, highlights and queries of
 // their records beyond those the named-view code needs.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,26 +72,144 @@ int record_highlight(const char* view_name, int YrlViewData::*field) {
 
 }  // namespace
 
+// ---- Drawing views of the declared views ----
+
+namespace {
+
+// The drawing view of that host name: 0, -4 when the drawing has none, else the host's
+// failure (a view whose name cannot be read may be the one).
+int drawing_view_named(VynMdl drawing, const char* name, VynView* view) {
+  VynArray views = nullptr;
+  if (int status = VynDrawingViewsCollect(drawing, &views)) return status;
+  VynWchar wanted[YRL_VIEW_NAME_SIZE];
+  vek::strtows_bounded(wanted, YRL_VIEW_NAME_SIZE, name);
+  int count = 0;
+  int status = VynArraySizeGet(views, &count);
+  int unread = VYN_TK_NO_ERROR;
+  bool found = false;
+  for (int i = 0; status == VYN_TK_NO_ERROR && i < count && !found; ++i) {
+    VynView candidate = static_cast<VynView*>(views)[i];
+    VynName each = {};
+    int named = VynDrawingViewNameGet(drawing, candidate, each);
+    if (named != VYN_TK_NO_ERROR) {
+      if (unread == VYN_TK_NO_ERROR) unread = named;
+    } else if (VynUtilWstrcmp(each, wanted) == 0) {
+      *view = candidate;
+      found = true;
+    }
+  }
+  VynArrayFree(&views);
+  if (found || status != VYN_TK_NO_ERROR) return status;
+  return unread != VYN_TK_NO_ERROR ? unread : VYN_TK_E_NOT_FOUND;
+}
+
+// Deletes the drawing view of that host name: 0 when it was deleted, -4 when the drawing
+// has none, else the failure.
+int drawing_view_delete_named(VynMdl drawing, const char* name) {
+  VynView view = nullptr;
+  int status = drawing_view_named(drawing, name, &view);
+  return status == VYN_TK_NO_ERROR ? VynDrawingViewDelete(drawing, view, 1) : status;
+}
+
+// The name of the part's drawing view of the view of that group id, as the part keeps it:
+// 0, -4 when the part keeps none (a slot name that cannot exist, or a slot of another
+// kind, keeps none either), else the host's failure.
+int part_drawing_view_name(const char* part_name, int group_id, YrlSlotName& slot, char* name) {
+  if (YrlPartViewSlotName(slot, part_name, group_id) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  int status = YrlPartStringRetrieve(slot, name);
+  return status == YRL_SLOT_WRONG_TYPE ? VYN_TK_E_NOT_FOUND : status;
+}
+
+// Whether the part has a drawing view of the view of that group id: 0 with *has set, or
+// the failure of a look that could not be made.
+int part_has_drawing_view(VynMdl drawing, const char* part_name, int group_id, bool* has) {
+  *has = false;
+  YrlSlotName slot;
+  char name[YRL_STORE_STRING_SIZE] = "";
+  int status = part_drawing_view_name(part_name, group_id, slot, name);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) return status;
+  VynView view = nullptr;
+  status = drawing_view_named(drawing, name, &view);
+  *has = status == VYN_TK_NO_ERROR;
+  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
+}
+
+// The names of the drawing's parts in session (YRL_MODEL_NAME_SIZE blocks).
+struct PartNames {
+  char (*names)[YRL_MODEL_NAME_SIZE] = nullptr;
+  int count = 0;
+};
+
+// 0 with every part's name, else the host's failure (and no names).
+int part_names(VynMdl drawing, PartNames* parts) {
+  VynArray solids = nullptr;
+  int status = VynDrawingSolidsCollect(drawing, &solids);
+  if (status != VYN_TK_NO_ERROR || !solids) return status != VYN_TK_NO_ERROR ? status : VYN_TK_GENERAL_ERROR;
+  int count = 0;
+  status = VynArraySizeGet(solids, &count);
+  if (status == VYN_TK_NO_ERROR && count > 0) {
+    parts->names = static_cast<char(*)[YRL_MODEL_NAME_SIZE]>(
+        std::calloc(static_cast<std::size_t>(count), YRL_MODEL_NAME_SIZE));
+    if (!parts->names) status = VYN_TK_GENERAL_ERROR;
+  }
+  for (int i = 0; status == VYN_TK_NO_ERROR && i < count; ++i) {
+    VynName wide{};
+    status = VynMdlNameGet(static_cast<VynMdl*>(solids)[i], wide);
+    if (status == VYN_TK_NO_ERROR) vek::wstostr_bounded(parts->names[parts->count++], YRL_MODEL_NAME_SIZE, wide);
+  }
+  VynArrayFree(&solids);
+  if (status != VYN_TK_NO_ERROR) {
+    std::free(parts->names);
+    *parts = PartNames{};
+  }
+  return status;
+}
+
+}  // namespace
+
 // ---- Creation ----
 
 namespace {
 
-// The active part's automatic drawing view of a newly declared view, on the part's own
-// sheet once it has one, and the view's pair in the part's mapping.
-void active_part_view_add(const char* view_name) {
+// Shows that the drawing's view data could not be read, so that nothing was changed for
+// view_name; answers the host's status.
+int data_unread(const char* view_name, int status) {
+  VynMessageDisplay(YrlMsgFile, "YRL_VIEW_DATA_UNREAD", &status, view_name);
+  return status;
+}
+
+// The active part's automatic drawing view of a declared view, on the part's own sheet
+// once it has one, and the view's pair in the part's mapping. A part that has a drawing
+// view of the view already gets no second one. What fails is said.
+void active_part_view_add(const char* view_name, int group_id) {
   VynMdl part = nullptr;
   char part_name[YRL_MODEL_NAME_SIZE] = "";
   if (YrlActiveModelGet(&part) != VYN_TK_NO_ERROR || !part) return;
   // The part's sheet and mapping are kept in class "Y_P", which View Setup's command does
   // not register.
-  YrlPartClassRegister();
+  int status = YrlPartClassRegister();
   YrlActiveModelNameGet(part_name);
+  if (!part_name[0]) return;
   int sheet = 0;
-  if (!part_name[0] || YrlDrwPartSheetNumGet(part_name, &sheet) != VYN_TK_NO_ERROR || sheet <= 1) return;
+  if (status == VYN_TK_NO_ERROR) {
+    status = YrlDrwPartSheetNumGet(part_name, &sheet);
+    if (status == VYN_TK_E_NOT_FOUND) return;  // no sheet of its own yet
+  }
+  if (status == VYN_TK_NO_ERROR && sheet <= 1) return;
   VynMdl drawing = nullptr;
-  VynMdlCurrentGet(&drawing);
-  if (YrlDrwPartSheetViewCreate(view_name, drawing, part, sheet) == VYN_TK_NO_ERROR && YrlPreferencesAutoViewMapGet())
-    YrlMappedViewAdd(part_name, part, view_name);
+  bool has = false;
+  if (status == VYN_TK_NO_ERROR) status = VynMdlCurrentGet(&drawing);
+  if (status == VYN_TK_NO_ERROR) status = part_has_drawing_view(drawing, part_name, group_id, &has);
+  if (status == VYN_TK_NO_ERROR && has) return;
+  if (status == VYN_TK_NO_ERROR) status = YrlDrwPartSheetViewCreate(view_name, drawing, part, sheet);
+  if (status != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_FAILED", view_name, part_name, &status);
+    return;
+  }
+  if (!YrlPreferencesAutoViewMapGet()) return;
+  if ((status = YrlMappedViewAdd(part_name, part, view_name)) != VYN_TK_NO_ERROR)
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_MAP_ADD_FAILED", view_name, part_name, &status);
 }
 
 int name_taken(const char* view_name) {
@@ -100,40 +217,31 @@ int name_taken(const char* view_name) {
   return VYN_TK_E_FOUND;
 }
 
-// Whether a view record's name is the member slot "<view_name>_<i>" of an index below
-// count.
-bool is_member_slot(const char* record_name, const char* view_name, int count) {
-  std::size_t length = std::strlen(view_name);
-  if (std::strncmp(record_name, view_name, length) != 0 || record_name[length] != '_') return false;
-  const char* digits = record_name + length + 1;
-  char* end = nullptr;
-  long index = std::strtol(digits, &end, 10);
-  if (end == digits || *end || index < 0 || index >= count) return false;
-  char formatted[24];
-  std::snprintf(formatted, sizeof formatted, "%ld", index);
-  return std::strcmp(formatted, digits) == 0;
+// Whether name is "<view>_<digits>" (view compared without regard to case): the name of
+// one of view's member slots, now or once it has that many members.
+bool is_member_slot_name(const char* name, const char* view) {
+  std::size_t length = std::strlen(view);
+  if (length == 0 || std::strlen(name) < length + 2 || name[length] != '_') return false;
+  if (VynUtilStrncmp(name, view, static_cast<int>(length) - 1) != 0) return false;
+  for (const char* digit = name + length + 1; *digit; ++digit)
+    if (*digit < '0' || *digit > '9') return false;
+  return true;
 }
 
-// 0 when the view's member slots "<name>_<i>", i < count, can be made: their names fit
-// (else "YRL_SLOT_NAME_TOO_LONG") and none of them is another view's record (else
-// "YRL_VIEW_NAME_TAKEN").
-int members_check(const char* view_name, int count) {
+// Whether views named a and b would share slots: either name is a member slot of the other.
+bool slots_shared(const char* a, const char* b) { return is_member_slot_name(a, b) || is_member_slot_name(b, a); }
+
+int name_shares_slots(const char* view_name, const char* other) {
+  VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_SLOTS", view_name, other);
+  return VYN_TK_E_FOUND;
+}
+
+// 0 when the view's member slots "<name>_<i>", i < count, have names that fit a slot;
+// else "YRL_SLOT_NAME_TOO_LONG" is shown.
+int member_names_fit(const char* view_name, int count) {
   if (count < 1) return VYN_TK_NO_ERROR;
   YrlSlotName slot;
-  if (int status = YrlSlotNameFormat(slot, "%s_%d", view_name, count - 1)) return status;
-  struct Find {
-    const char* name;
-    int count;
-    bool clash;
-  } find{view_name, count, false};
-  YrlViewRecordsVisit(
-      [](const char* record_name, const YrlViewData&, void* data) {
-        auto* f = static_cast<Find*>(data);
-        f->clash = is_member_slot(record_name, f->name, f->count);
-        return f->clash ? 1 : 0;
-      },
-      &find);
-  return find.clash ? name_taken(view_name) : VYN_TK_NO_ERROR;
+  return YrlSlotNameFormat(slot, "%s_%d", view_name, count - 1);
 }
 
 void selections_free(VynArray* picks, int count) {
@@ -142,88 +250,130 @@ void selections_free(VynArray* picks, int count) {
   VynArrayFree(picks);
 }
 
-// A view as it was before it was picked again: its record and the ids of the member
-// slots that the new members overwrite.
+// A view as it was before it was picked again: its record and its members' ids (0 where
+// the member's slot was missing).
 struct PreviousView {
   bool existed = false;
   YrlViewData record{};
   int* ids = nullptr;
-  int id_count = 0;
 };
 
-void previous_take(const char* view_name, int count, PreviousView* previous) {
-  previous->existed = YrlViewDataReadMembers(view_name, &previous->record) == VYN_TK_NO_ERROR;
-  if (!previous->existed) return;
-  int n = std::min(previous->record.member_count, count);
-  if (n < 1) return;
+// Reads the view as it is: 0 (existed false for a view not declared yet), or the status of
+// a read the host refused. A view that cannot be read whole cannot be put back, so it is
+// not picked again.
+int previous_take(const char* view_name, PreviousView* previous) {
+  int status = YrlViewDataReadMembers(view_name, &previous->record);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) return status;
+  previous->existed = true;
+  int n = previous->record.member_count;
+  if (n < 1) return VYN_TK_NO_ERROR;
   previous->ids = static_cast<int*>(std::calloc(static_cast<std::size_t>(n), sizeof(int)));
-  if (!previous->ids) return;
+  if (!previous->ids) return VYN_TK_GENERAL_ERROR;
   for (int i = 0; i < n; ++i) {
     YrlSlotName slot;
-    if (YrlSlotNameBuild(slot, "%s_%d", view_name, i) != VYN_TK_NO_ERROR ||
-        YrlViewIntegerRetrieve(slot, &previous->ids[i]) != VYN_TK_NO_ERROR)
-      break;
-    previous->id_count = i + 1;
+    if (YrlSlotNameBuild(slot, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) continue;  // cannot exist
+    int read = YrlViewIntegerRetrieve(slot, &previous->ids[i]);
+    if (read == VYN_TK_E_NOT_FOUND || read == YRL_SLOT_WRONG_TYPE) previous->ids[i] = 0;
+    else if (read != VYN_TK_NO_ERROR) return read;
   }
+  return VYN_TK_NO_ERROR;
 }
 
-// Puts the view back as it was (or removes the new record) after a failed creation: the
-// record, the member slots below written that it had, and its members as the current
-// group.
+// Puts the view back as it was (or removes the new one) after a failed creation: the
+// record, and each member slot below written as it was (a slot the view did not use as a
+// member is no member of anything: it goes); its members are the current group again.
 void previous_restore(const char* view_name, const PreviousView& previous, int written) {
   group_release_and_start();
-  if (!previous.existed) {
-    YrlViewStreamDelete(view_name);
-    return;
-  }
-  YrlViewDataWrite(view_name, previous.record);
-  for (int i = 0; i < written && i < previous.id_count; ++i) {
+  if (previous.existed) YrlViewDataWrite(view_name, previous.record);
+  else YrlViewStreamDelete(view_name);
+  const int had = previous.existed ? previous.record.member_count : 0;
+  for (int i = 0; i < written; ++i) {
     YrlSlotName slot;
-    if (YrlSlotNameBuild(slot, "%s_%d", view_name, i) == VYN_TK_NO_ERROR) YrlViewIntegerSave(slot, previous.ids[i]);
+    if (YrlSlotNameBuild(slot, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) continue;
+    if (i < had && previous.ids[i] != 0) YrlViewIntegerSave(slot, previous.ids[i]);
+    else YrlViewStreamDelete(slot);
   }
-  YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1);
+  if (previous.existed) YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1);
+}
+
+// What must hold before the user picks: the name is free for a view of that type, a new
+// section, auxiliary or detail view has a group id left, and the view as it stands can be
+// read. A refusal is shown and answered; previous gets the view as it stands.
+int before_pick(const char* view_name, int view_type, PreviousView* previous) {
+  if (int status = YrlViewClassRegister()) return data_unread(view_name, status);
+  if (int status = YrlViewNameCheck(view_name, view_type)) return status;
+  if (view_type != YRL_VIEW_ORTHO) {
+    int next = 0;
+    int status = YrlViewGroupIdNextGet(&next);
+    if (status == VYN_TK_GENERAL_ERROR) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NO_GROUP_ID", view_name);
+      return status;
+    }
+    if (status != VYN_TK_NO_ERROR) return data_unread(view_name, status);
+  }
+  if (int status = previous_take(view_name, previous)) return data_unread(view_name, status);
+  return VYN_TK_NO_ERROR;
 }
 
 }  // namespace
 
 int YrlViewNameCheck(const char* view_name, int view_type) {
   if (!view_name) return VYN_TK_BAD_INPUTS;
-  struct Find {
-    const char* name;
-    int type;
-    bool clash;
-  } find{view_name, view_type, false};
-  YrlViewRecordsVisit(
-      [](const char* record_name, const YrlViewData& record, void* data) {
-        auto* f = static_cast<Find*>(data);
-        f->clash = VynUtilStrcmp(record_name, f->name) == 0 && record.view_type != f->type;
-        return f->clash ? 1 : 0;
-      },
-      &find);
-  if (find.clash) return name_taken(view_name);
   // The drawing-wide slots are no view's name even before the drawing has them: the
   // first section's group counter or the first orthographic view's scale would be
   // written over the view's record.
   for (const char* shared : {"YRL_V_GROUPID", "YRL_DWGSCALE"})
     if (VynUtilStrcmp(view_name, shared) == 0) return name_taken(view_name);
-  // A slot of that name that is no view record: the group counter, the drawing scale or
-  // a member slot of another view.
+  // The six fixed names are views' names whether the drawing declares them or not.
+  for (const YrlViewIdName& fixed : yrl_view_id_list)
+    if (slots_shared(view_name, fixed.name)) return name_shares_slots(view_name, fixed.name);
+  enum Clash { none, taken, shared };
+  struct Find {
+    const char* name;
+    int type;
+    Clash clash;
+    char other[YRL_VIEW_NAME_SIZE];
+  } find{view_name, view_type, none, ""};
+  int status = YrlViewRecordsVisit(
+      [](const char* record_name, const YrlViewData& record, void* data) {
+        auto* f = static_cast<Find*>(data);
+        if (VynUtilStrcmp(record_name, f->name) == 0) {
+          if (record.view_type != f->type) f->clash = taken;
+        } else if (slots_shared(f->name, record_name)) {
+          f->clash = shared;
+          std::snprintf(f->other, sizeof f->other, "%s", record_name);
+        }
+        return f->clash != none ? 1 : 0;
+      },
+      &find);
+  if (find.clash == taken) return name_taken(view_name);
+  if (find.clash == shared) return name_shares_slots(view_name, find.other);
+  // A check that could not see every view cannot pass the name.
+  if (status != VYN_TK_NO_ERROR) return data_unread(view_name, status);
+  // A slot of that name that is no view record: another view's member or the drawing's
+  // data under a name of its own.
   int type = 0, size = 0;
   void* data = nullptr;
-  if (YrlViewSlotRetrieve(view_name, &type, &size, &data) == VYN_TK_NO_ERROR) {
-    VynExtdataFree(&data);
-    if (YrlViewDataRead(view_name, nullptr) != VYN_TK_NO_ERROR) return name_taken(view_name);
-  }
-  return VYN_TK_NO_ERROR;
+  status = YrlViewSlotRetrieve(view_name, &type, &size, &data);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) return data_unread(view_name, status);
+  VynExtdataFree(&data);
+  status = YrlViewRecordRead(view_name, nullptr);
+  if (status == VYN_TK_E_NOT_FOUND) return name_taken(view_name);
+  return status == VYN_TK_NO_ERROR ? status : data_unread(view_name, status);
 }
 
 int YrlCreateView(const char*, const char* view_name, int view_type) {
   if (!view_name || !view_name[0]) return VYN_TK_BAD_INPUTS;
   YrlSlotName record_slot;
   if (int status = YrlSlotNameFormat(record_slot, "%s", view_name)) return status;
-  // A name held by a view of another kind, or by other view data, is refused before
-  // anything is picked: picking would overwrite it.
-  if (int status = YrlViewNameCheck(view_name, view_type)) return status;
+  // Everything that refuses the view does so before anything is picked.
+  PreviousView previous;
+  if (int status = before_pick(view_name, view_type, &previous)) {
+    std::free(previous.ids);
+    return status;
+  }
   YrlViewData record{};
   double ref_point[3] = {kStartRef, kStartRef, 0.0};
   double bounds[6] = {};
@@ -235,33 +385,35 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   VynArray picks = nullptr;
   int count = 0;
   int status = YrlSelect("draft_ent", -1, view_sel, nullptr, nullptr, 0, &picks, &count, YRL_SEL_INSIDE);
-  if (status == VYN_TK_USER_ABORT) return status;
-  if (status == -14) {
-    VynMessageDisplay(YrlMsgFile, "YRL_SELECTION_ABORTED");
+  if (status == VYN_TK_USER_ABORT || status == -14) {
+    if (status == -14) VynMessageDisplay(YrlMsgFile, "YRL_SELECTION_ABORTED");
+    std::free(previous.ids);
     return status;
   }
   if (status != VYN_TK_NO_ERROR || count < 1) {
     VynMessageDisplay(YrlMsgFile, "YRL_NO_ENT_SELECTED");
-    // A failed pick leaves a view that exists as it was.
-    YrlViewData existing;
-    if (status != VYN_TK_NO_ERROR && YrlViewDataRead(view_name, &existing) == VYN_TK_NO_ERROR) return status;
-    if (count < 0) count = 0;
+    // A failed pick leaves a view that exists as it was; a new one is stored empty: what a
+    // failed pick counts may not have been handed over.
+    if (status != VYN_TK_NO_ERROR && previous.existed) {
+      selections_free(&picks, picks ? count : 0);
+      std::free(previous.ids);
+      return status;
+    }
+    if (status != VYN_TK_NO_ERROR) selections_free(&picks, picks ? count : 0);
+    count = 0;
   }
   // Every member slot must be storable before anything is written.
-  if (int failed = members_check(view_name, count)) {
+  if (int failed = member_names_fit(view_name, count)) {
     selections_free(&picks, count);
+    std::free(previous.ids);
     return failed;
   }
-
-  // A view picked again (its members were the current group) gets no automatic drawing
-  // view; a new one does when the preference says so.
-  int held = 0;
-  if (view_sel) VynArraySizeGet(view_sel, &held);
-  const int auto_view = held >= 1 ? 0 : YrlPreferencesAutoDrawingViewCreateGet();
   group_release_and_start();
 
   record.view_type = view_type;
   std::snprintf(record.view_name, sizeof record.view_name, "%s", view_name);
+  // The drawing view made for the view stays its own: picked again, the view keeps it.
+  if (previous.existed) std::memcpy(record.dwg_view_name, previous.record.dwg_view_name, sizeof record.dwg_view_name);
   YrlViewNameIdGet(view_name, &record.group_id);
   // A group id whose counter could not be stored would be handed out again: no view is
   // stored under it.
@@ -276,14 +428,12 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     scale = 1.0;
   record.scale = scale;
 
-  PreviousView previous;
-  previous_take(view_name, count, &previous);
   record.member_count = count;
-  YrlViewClassRegister();
   // Storing: the record, each member, the record again. A failed store puts the view back
   // as it was, so that no record lists members that were not stored.
   int stored = numbered != VYN_TK_NO_ERROR ? numbered : YrlViewDataWrite(view_name, record);
   int written = 0;
+  int unfolded = VYN_TK_NO_ERROR;  // the first entity whose outline could not be folded in
   auto* selections = static_cast<VynSelection*>(picks);
   // Centre and phantom lines (axes, symmetry lines) reach past the outline: they never
   // move where the view stands, unless the view holds nothing else.
@@ -309,6 +459,7 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     if (selection && !annotation) {
       status = YrlReferencePointGet(first, view_name, selection, ref_point, bounds);
       first = 0;
+      if (status != VYN_TK_NO_ERROR && unfolded == VYN_TK_NO_ERROR) unfolded = status;
     }
   }
   if (picks) VynArrayFree(&picks);
@@ -329,6 +480,10 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     return stored;
   }
   std::free(previous.ids);
+  // The view is stored with its members; its bounds and reference point leave out what
+  // could not be read, and the user is told.
+  if (count >= 1 && unfolded != VYN_TK_NO_ERROR)
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_OUTLINE_FAILED", view_name, &unfolded);
   if (count >= 1) {
     VynWindowRepaint(-1);
     VynWchar wide[YRL_VIEW_NAME_SIZE];
@@ -336,63 +491,75 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     YrlViewBoundDrawAllViews(wide);
     YrlViewCurrentViewShow(view_name);
   }
-  if (auto_view && view_type == YRL_VIEW_ORTHO) active_part_view_add(view_name);
+  // A view without members has no place for a drawing view; whether one is made does
+  // not hang on what the current group held, but on whether the part has one.
+  if (count >= 1 && view_type == YRL_VIEW_ORTHO && YrlPreferencesAutoDrawingViewCreateGet())
+    active_part_view_add(view_name, record.group_id);
   return VYN_TK_NO_ERROR;
 }
 
+// ---- Clearing ----
+
 namespace {
 
-// The drawing view of that host name; -4 when the drawing has none.
-int drawing_view_named(VynMdl drawing, const char* name, VynView* view) {
-  VynArray views = nullptr;
-  if (int status = VynDrawingViewsCollect(drawing, &views)) return status;
-  VynWchar wanted[YRL_VIEW_NAME_SIZE];
-  vek::strtows_bounded(wanted, YRL_VIEW_NAME_SIZE, name);
-  int count = 0;
-  VynArraySizeGet(views, &count);
-  int status = VYN_TK_E_NOT_FOUND;
-  for (int i = 0; i < count && status != VYN_TK_NO_ERROR; ++i) {
-    VynView candidate = static_cast<VynView*>(views)[i];
-    VynName found = {};
-    if (VynDrawingViewNameGet(drawing, candidate, found) == VYN_TK_NO_ERROR && VynUtilWstrcmp(found, wanted) == 0) {
-      *view = candidate;
-      status = VYN_TK_NO_ERROR;
-    }
-  }
-  VynArrayFree(&views);
-  return status;
-}
-
-// Deletes the drawing view of that host name: 0 when it was deleted, -4 when the drawing
-// has none, else the failure.
-int drawing_view_delete_named(VynMdl drawing, const char* name) {
-  VynView view = nullptr;
-  int status = drawing_view_named(drawing, name, &view);
-  return status == VYN_TK_NO_ERROR ? VynDrawingViewDelete(drawing, view, 1) : status;
-}
-
-// The names of the drawing's parts in session (YRL_MODEL_NAME_SIZE blocks); count 0 when
-// none can be had.
-struct PartNames {
-  char (*names)[YRL_MODEL_NAME_SIZE] = nullptr;
-  int count = 0;
+// Why a view could not be cleared: the first failure, said once.
+struct ClearFailure {
+  int status = VYN_TK_NO_ERROR;
+  char what[160] = "";
 };
 
-PartNames part_names(VynMdl drawing) {
-  PartNames parts;
-  VynArray solids = nullptr;
-  if (VynDrawingSolidsCollect(drawing, &solids) != VYN_TK_NO_ERROR || !solids) return parts;
-  int count = 0;
-  VynArraySizeGet(solids, &count);
-  parts.names = static_cast<char(*)[YRL_MODEL_NAME_SIZE]>(
-      std::calloc(static_cast<std::size_t>(count > 0 ? count : 1), YRL_MODEL_NAME_SIZE));
-  for (int i = 0; parts.names && i < count; ++i) {
-    VynName wide{};
-    if (VynMdlNameGet(static_cast<VynMdl*>(solids)[i], wide) != VYN_TK_NO_ERROR) continue;
-    vek::wstostr_bounded(parts.names[parts.count++], YRL_MODEL_NAME_SIZE, wide);
+void clear_failed(ClearFailure* failure, int status, const char* format, const char* a = "", const char* b = "") {
+  if (failure->status != VYN_TK_NO_ERROR) return;
+  failure->status = status;
+  std::snprintf(failure->what, sizeof failure->what, format, a, b);
+}
+
+// Removes one part's drawing view of the view, then its pair in the part's mapping, then
+// the part's record of the drawing view, so that whatever a failure leaves is still
+// named for the next Clear.
+void part_clear(VynMdl drawing, const char* part_name, const char* view_name, int group_id, ClearFailure* failure) {
+  YrlSlotName slot;
+  char name[YRL_STORE_STRING_SIZE] = "";
+  int status = part_drawing_view_name(part_name, group_id, slot, name);
+  if (status == VYN_TK_E_NOT_FOUND) return;  // the part has no drawing view of it
+  if (status != VYN_TK_NO_ERROR) {
+    clear_failed(failure, status, "the part %s's drawing view of it could not be read", part_name);
+    return;
   }
-  VynArrayFree(&solids);
-  return parts;
+  status = drawing_view_delete_named(drawing, name);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) {
+    clear_failed(failure, status, "the drawing view %s of the part %s could not be deleted", name, part_name);
+    return;
+  }
+  status = YrlMappedViewRemove(part_name, view_name);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) {
+    clear_failed(failure, status, "the part %s's view map could not be changed", part_name);
+    return;
+  }
+  if ((status = YrlPartStreamDelete(slot)) != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+    clear_failed(failure, status, "the part %s's record of its drawing view could not be deleted", part_name);
+}
+
+// The drawing view the record names (the last made, and the only one a drawing of older
+// data keeps) and, when the record named one, the view's pairs in every part's mapping.
+void record_view_clear(VynMdl drawing, const YrlViewData& record, const PartNames& parts, ClearFailure* failure) {
+  if (!record.dwg_view_name[0]) return;
+  int status = drawing_view_delete_named(drawing, record.dwg_view_name);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) {
+    clear_failed(failure, status, "the drawing view %s could not be deleted", record.dwg_view_name);
+    return;
+  }
+  for (int i = 0; i < parts.count; ++i) {
+    status = YrlMappedViewRemove(parts.names[i], record.view_name);
+    if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+      clear_failed(failure, status, "the part %s's view map could not be changed", parts.names[i]);
+  }
+}
+
+void bounds_redraw(const char* current) {
+  VynWchar wide[YRL_VIEW_NAME_SIZE];
+  vek::strtows_bounded(wide, YRL_VIEW_NAME_SIZE, current);
+  YrlViewBoundDrawAllViews(wide);
 }
 
 }  // namespace
@@ -401,50 +568,64 @@ int YrlClearView(const char* view_name) {
   if (!view_name) return VYN_TK_BAD_INPUTS;
   group_release_and_start();
   YrlViewData record{};
-  bool has_record = YrlViewDataRead(view_name, &record) == VYN_TK_NO_ERROR;
+  ClearFailure failure;
+  int status = YrlViewRecordRead(view_name, &record);
+  if (status == VYN_TK_E_NOT_FOUND) {
+    // No view of that name: nothing to remove, and no other slot is taken for one.
+    bounds_redraw(view_name);
+    YrlViewCurrentViewShow("NONE");
+    return status;
+  }
+  if (status != VYN_TK_NO_ERROR) clear_failed(&failure, status, "its record could not be read");
   // The parts' drawing views and mappings are kept in class "Y_P", which View Setup's
   // command does not register.
-  YrlPartClassRegister();
   VynMdl drawing = nullptr;
-  VynMdlCurrentGet(&drawing);
-  PartNames parts = part_names(drawing);
-  bool deleted = false;
+  PartNames parts;
+  if (failure.status == VYN_TK_NO_ERROR && (status = YrlPartClassRegister()) == VYN_TK_NO_ERROR &&
+      (status = VynMdlCurrentGet(&drawing)) == VYN_TK_NO_ERROR)
+    status = part_names(drawing, &parts);
+  if (failure.status == VYN_TK_NO_ERROR && status != VYN_TK_NO_ERROR)
+    clear_failed(&failure, status, "the parts of the drawing could not be listed");
   // Every part's drawing view of the view, as the part keeps its name, then the one the
-  // record names (the last made, and the only one a drawing of older data keeps).
-  for (int i = 0; has_record && i < parts.count; ++i) {
-    YrlSlotName slot;
-    char name[YRL_STORE_STRING_SIZE] = "";
-    if (YrlPartViewSlotName(slot, parts.names[i], record.group_id) != VYN_TK_NO_ERROR ||
-        YrlPartStringRetrieve(slot, name) != VYN_TK_NO_ERROR)
-      continue;
-    int status = drawing_view_delete_named(drawing, name);
-    if (status == VYN_TK_NO_ERROR) deleted = true;
-    // The part forgets a drawing view that is gone, not one that could not be deleted.
-    if (status == VYN_TK_NO_ERROR || status == VYN_TK_E_NOT_FOUND) YrlPartStreamDelete(slot);
-  }
-  if (has_record && record.dwg_view_name[0] &&
-      drawing_view_delete_named(drawing, record.dwg_view_name) == VYN_TK_NO_ERROR)
-    deleted = true;
-  if (deleted)
-    for (int i = 0; i < parts.count; ++i) YrlMappedViewRemove(parts.names[i], view_name);
+  // record names.
+  for (int i = 0; failure.status == VYN_TK_NO_ERROR && i < parts.count; ++i)
+    part_clear(drawing, parts.names[i], view_name, record.group_id, &failure);
+  if (failure.status == VYN_TK_NO_ERROR) record_view_clear(drawing, record, parts, &failure);
   std::free(parts.names);
-  int status = YrlViewStreamDelete(view_name);
-  VynWchar wide[YRL_VIEW_NAME_SIZE];
-  vek::strtows_bounded(wide, YRL_VIEW_NAME_SIZE, view_name);
-  YrlViewBoundDrawAllViews(wide);
+  // The record goes last, and only when nothing it names is left: it is what the next
+  // Clear starts from.
+  if (failure.status == VYN_TK_NO_ERROR && (status = YrlViewStreamDelete(view_name)) != VYN_TK_NO_ERROR)
+    clear_failed(&failure, status, "its record could not be deleted");
+  if (failure.status != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_CLEAR_FAILED", view_name, failure.what, &failure.status);
+    // The view stays as it was, its members the current group again.
+    bool shown = YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1) == VYN_TK_NO_ERROR;
+    bounds_redraw(view_name);
+    YrlViewCurrentViewShow(shown ? view_name : "NONE");
+    return failure.status;
+  }
+  bounds_redraw(view_name);
   YrlViewCurrentViewShow("NONE");
-  return status;
+  return VYN_TK_NO_ERROR;
 }
 
 int YrlViewSetupEntityAdd(const char* view_name, int entity_id) {
   YrlViewData record;
   // A damaged count is cut to the slots the drawing holds: past it the new member would
   // be out of every walk's reach, and one more than INT_MAX no count at all.
-  if (YrlViewDataReadMembers(view_name, &record) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  if (int status = YrlViewDataReadMembers(view_name, &record)) return status;
   YrlSlotName slot;
   int status = YrlSlotNameFormat(slot, "%s_%d", view_name, record.member_count);
-  if (status == VYN_TK_NO_ERROR) status = YrlViewIntegerSave(slot, entity_id);
   if (status != VYN_TK_NO_ERROR) return status;
+  // The next member's slot may hold another view's record (a drawing made before such
+  // names were refused): that view is not written over.
+  status = YrlViewRecordRead(slot, nullptr);
+  if (status == VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_MEMBER_SLOT_TAKEN", view_name, slot);
+    return VYN_TK_E_FOUND;
+  }
+  if (status != VYN_TK_E_NOT_FOUND) return status;
+  if ((status = YrlViewIntegerSave(slot, entity_id)) != VYN_TK_NO_ERROR) return status;
   ++record.member_count;
   return YrlViewDataWrite(view_name, record);
 }

@@ -141,17 +141,24 @@ void YrlViewDataFromBytes(const unsigned char* bytes, YrlViewData& r) {
   get_doubles(bytes, off_position1_point, r.position1_point, 3);
 }
 
-int YrlViewDataRead(const char* view_name, YrlViewData* record) {
+int YrlViewRecordRead(const char* view_name, YrlViewData* record) {
   void* data = nullptr;
   int size = 0;
-  if (YrlViewStreamRetrieve(view_name, &data, &size) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
-  int status = VYN_TK_E_NOT_FOUND;
+  int status = YrlViewStreamRetrieve(view_name, &data, &size);
+  // A slot of another kind (a member, the counter, the scale) is no record either.
+  if (status == YRL_SLOT_WRONG_TYPE) return VYN_TK_E_NOT_FOUND;
+  if (status != VYN_TK_NO_ERROR) return status;
+  status = VYN_TK_E_NOT_FOUND;
   if (size >= YRL_VIEW_DATA_SIZE) {
     if (record) YrlViewDataFromBytes(static_cast<const unsigned char*>(data), *record);
     status = VYN_TK_NO_ERROR;
   }
   VynExtdataFree(&data);
   return status;
+}
+
+int YrlViewDataRead(const char* view_name, YrlViewData* record) {
+  return YrlViewRecordRead(view_name, record) == VYN_TK_NO_ERROR ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
 int YrlViewDataWrite(const char* view_name, const YrlViewData& record) {
@@ -200,12 +207,12 @@ void member_count_clamp(YrlViewData* record, int slot_count) {
 
 int YrlViewDataReadMembers(const char* view_name, YrlViewData* record) {
   YrlViewData read;
-  if (int status = YrlViewDataRead(view_name, &read)) return status;
+  if (int status = YrlViewRecordRead(view_name, &read)) return status;
   VynArray names = nullptr;
   int count = 0;
   int status = YrlViewSlotNamesGet(&names, &count);
   if (names) VynArrayFree(&names);
-  if (status != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  if (status != VYN_TK_NO_ERROR) return status;
   member_count_clamp(&read, count);
   if (record) *record = read;
   return VYN_TK_NO_ERROR;
@@ -226,7 +233,14 @@ int YrlViewRecordsVisit(YrlViewRecordVisit visit, void* app_data) {
     VynWstringToString(narrow, wide);
     if (std::strlen(narrow) >= static_cast<std::size_t>(YRL_VIEW_NAME_SIZE)) continue;  // no view's name
     YrlViewData record;
-    if (YrlViewDataRead(narrow, &record) != VYN_TK_NO_ERROR) continue;  // member, counter, scale slots
+    int read = YrlViewRecordRead(narrow, &record);
+    if (read == VYN_TK_E_NOT_FOUND) continue;  // member, counter, scale slots
+    // A record the host would not hand out is walked past, but the walk did not see
+    // every view: its status says so.
+    if (read != VYN_TK_NO_ERROR) {
+      if (status == VYN_TK_NO_ERROR) status = read;
+      continue;
+    }
     member_count_clamp(&record, count);
     if (visit(narrow, record, app_data)) break;
   }
@@ -239,7 +253,7 @@ int YrlViewRecordsVisit(YrlViewRecordVisit visit, void* app_data) {
 int YrlViewDataGet(const char* view_name, double* scale, double* ref_point, double* bounds, int load_flag) {
   if (scale) *scale = 1.0;
   YrlViewData record;
-  if (YrlViewDataRead(view_name, &record) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  if (int status = YrlViewRecordRead(view_name, &record)) return status;
   int status = VYN_TK_NO_ERROR;
   if (load_flag) {
     // Released whatever it holds, so that an empty group is not lost either.

@@ -61,17 +61,21 @@ inline constexpr int YRL_DRAFT_ENTITY_TYPE = 77;
 // Reads the named view's record: -4 when the slot is missing, not a stream or not a whole
 // record (the host's copy is released either way).
 int YrlViewDataRead(const char* view_name, YrlViewData* record);
-// The same, with the member count cut to the number of slots of class "Y_V" (and a
-// negative one to 0), for walks over the members; -4 also when the slots cannot be
-// listed.
+// The same, but a read the host refuses answers the host's status: -4 says that the
+// drawing holds no record of that name, which a refusal does not.
+int YrlViewRecordRead(const char* view_name, YrlViewData* record);
+// YrlViewRecordRead with the member count cut to the number of slots of class "Y_V" (and
+// a negative one to 0), for walks over the members; the host's status also when the
+// slots cannot be listed.
 int YrlViewDataReadMembers(const char* view_name, YrlViewData* record);
 // Stores the record under its view name.
 int YrlViewDataWrite(const char* view_name, const YrlViewData& record);
 
 // Calls visit for every stored view record of class "Y_V", in the host's listing order
 // (slots that are no whole record are skipped; member counts are cut as
-// YrlViewDataReadMembers cuts them), until visit returns nonzero. The status
-// of the listing of the slot names.
+// YrlViewDataReadMembers cuts them), until visit returns nonzero. The status of the
+// listing of the slot names, or of the first record read the host refused (the walk
+// goes on past it): 0 only when every view was seen.
 typedef int (*YrlViewRecordVisit)(const char* view_name, const YrlViewData& record, void* app_data);
 int YrlViewRecordsVisit(YrlViewRecordVisit visit, void* app_data);
 
@@ -84,7 +88,8 @@ int YrlClearCurSel();
 
 // Scale (preset 1.0), reference point and bounds of the named view; with load_flag the
 // current group is rebuilt from the view's members. A record with no members gives a
-// zero point and zero bounds and leaves the scale 1.0. -4 when the record cannot be read.
+// zero point and zero bounds and leaves the scale 1.0. -4 when there is no record, the
+// host's status when it refuses the read.
 int YrlViewDataGet(const char* view_name, double* scale, double* ref_point, double* bounds, int load_flag);
 // View-reference point, position point, and (types 2 and 3) second position point, given
 // only when the record has members; -4 when it cannot be read.
@@ -106,23 +111,38 @@ int YrlViewSetupFindNoOfViews(int* views, int* orthographic, int* section);
 inline constexpr int YRL_VIEW_NAME_MAX = 24;
 
 // 0 when a view of view_type may take the name: no view of another kind holds it
-// (compared without regard to case), it is not the name of the group counter or the
-// drawing scale (whether or not the drawing has them yet) and no other slot of the view
-// data has it (another view's member); else "YRL_VIEW_NAME_TAKEN" is shown and
-// VYN_TK_E_FOUND answered.
+// (compared without regard to case); it is not the name of the group counter or the
+// drawing scale (whether or not the drawing has them yet); no other slot of the view data
+// has it (another view's member); and it shares no slots with another view: it is not
+// "<view>_<digits>" for a declared view or one of the six fixed names, nor is any
+// declared view "<name>_<digits>", since a view keeps its members in the slots
+// "<name>_0", "<name>_1", ... Otherwise "YRL_VIEW_NAME_TAKEN" or "YRL_VIEW_NAME_SLOTS"
+// is shown and VYN_TK_E_FOUND answered. A check that cannot see every view refuses the
+// name with "YRL_VIEW_DATA_UNREAD" and the host's status.
 int YrlViewNameCheck(const char* view_name, int view_type);
 // Picks the view's members in the selection dialog (the current group preset) and writes
 // its record: type, name, group id, scale of the page's scale input, members, reference
-// point and bounds. -3 (nothing stored) when the user gave up, -14 when the pick was
-// aborted; a pick that fails otherwise leaves an existing view as it was. A name that
-// YrlViewNameCheck refuses, or whose member slots cannot all be named, stores nothing;
-// when a store fails the view is put back as it was (a new view is removed) and the
-// failure answered.
+// point and bounds; a view picked again keeps the name of its drawing view. Refused with
+// a message before anything is picked: a name that YrlViewNameCheck refuses, a new
+// section, auxiliary or detail view when no group id is left ("YRL_VIEW_NO_GROUP_ID"),
+// and a view that exists but cannot be read ("YRL_VIEW_DATA_UNREAD"). -3 (nothing
+// stored) when the user gave up, -14 when the pick was aborted; a pick that fails
+// otherwise leaves an existing view as it was. A view whose member slots cannot all be
+// named stores nothing; when a store fails the view is put back as it was (a new view is
+// removed) and the failure answered. An orthographic view with members gets a drawing
+// view of the active part on the part's sheet when the preference says so and the part
+// has none of it yet.
 int YrlCreateView(const char* dialog, const char* view_name, int view_type);
-// Removes a view: every part's drawing view of it (with the view's pairs in the parts'
-// mappings, once one was deleted), its record; the current group starts empty.
+// Removes a view: every part's drawing view of it with the view's pair in that part's
+// mapping and the part's record of the drawing view; the drawing view the record names
+// (with the view's pairs in every part's mapping); then the record. The current group
+// starts empty. -4, nothing removed, when the drawing holds no view record of that name.
+// When anything cannot be removed, "YRL_VIEW_CLEAR_FAILED" says what, the record stays
+// (so that the next Clear tries again) with its members as the current group, and the
+// failure is answered.
 int YrlClearView(const char* view_name);
-// Appends a member to the view's record.
+// Appends a member to the view's record. A next member slot that holds another view's
+// record is not written over: "YRL_VIEW_MEMBER_SLOT_TAKEN", VYN_TK_E_FOUND.
 int YrlViewSetupEntityAdd(const char* view_name, int entity_id);
 
 // ---- Further readers (-4 when the record cannot be read) --------------------------------
@@ -144,12 +164,12 @@ int YrlViewSetupAutoViewNameGet(const char* view_name, char* name);
 
 // ---- Record writers ---------------------------------------------------------------------
 
-// Reads the named view's record, lets change change it and saves it; -4 when it cannot
-// be read.
+// Reads the named view's record, lets change change it and saves it; -4 when there is no
+// record, the host's status when it refuses the read or the save.
 template <typename Change>
 int YrlViewDataChange(const char* view_name, Change change) {
   YrlViewData record;
-  if (YrlViewDataRead(view_name, &record) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  if (int status = YrlViewRecordRead(view_name, &record)) return status;
   change(record);
   return YrlViewDataWrite(view_name, record);
 }

@@ -251,21 +251,33 @@ int YrlViewSetupIdTypeGetBySelection(VynSelection selection, int* type, char* na
 
 // ---- Group ids --------------------------------------------------------------------------
 
-int YRLGetNewViewGroupID(int* group_id) {
+int YrlViewGroupIdNextGet(int* group_id) {
   int next = YRL_FIRST_NEW_GROUP_ID;
-  if (YrlViewIntegerRetrieve("YRL_V_GROUPID", &next) != VYN_TK_NO_ERROR) next = YRL_FIRST_NEW_GROUP_ID;
+  // Only a drawing without the counter starts at the first id: one whose counter cannot
+  // be read might hand out a deleted view's id again.
+  int status = YrlViewIntegerRetrieve("YRL_V_GROUPID", &next);
+  if (status == VYN_TK_E_NOT_FOUND) next = YRL_FIRST_NEW_GROUP_ID;
+  else if (status != VYN_TK_NO_ERROR) return status;
   // A sound counter lies above every id handed out: one that does not (a drawing edited
   // by hand, or a counter that could not be stored) would hand out an orthographic
   // view's id or a declared view's again.
   if (next < YRL_FIRST_NEW_GROUP_ID) next = YRL_FIRST_NEW_GROUP_ID;
-  YrlViewRecordsVisit(
+  status = YrlViewRecordsVisit(
       [](const char*, const YrlViewData& record, void* data) {
         int* above = static_cast<int*>(data);
         if (record.group_id >= *above) *above = record.group_id == INT_MAX ? INT_MAX : record.group_id + 1;
         return 0;
       },
       &next);
+  if (status != VYN_TK_NO_ERROR) return status;  // an unseen view may hold the id
   if (next == INT_MAX) return VYN_TK_GENERAL_ERROR;  // no id is left to count on from
+  if (group_id) *group_id = next;
+  return VYN_TK_NO_ERROR;
+}
+
+int YRLGetNewViewGroupID(int* group_id) {
+  int next = 0;
+  if (int status = YrlViewGroupIdNextGet(&next)) return status;
   if (group_id) *group_id = next;
   return YrlViewIntegerSave("YRL_V_GROUPID", next + 1);
 }

@@ -97,9 +97,12 @@ int YrlViewSetupIdTypeGetBySelection(VynSelection selection, int* type, char* na
 
 // ---- Group ids --------------------------------------------------------------------------
 
-// The next group id (10 when the drawing has no counter, and never below 10 or at a
-// declared view's id, whatever a damaged counter holds); stores it + 1 and returns the
-// status of that store, -1 when no id is left.
+// The group id a new view would get now (10 when the drawing has no counter, and never
+// below 10 or at a declared view's id, whatever a damaged counter holds), nothing stored:
+// -1 when no id is left, the host's status when the counter or a view cannot be read.
+int YrlViewGroupIdNextGet(int* group_id);
+// Hands out that id: stores it + 1 as the counter and returns the status of that store
+// (or YrlViewGroupIdNextGet's failure, nothing stored).
 int YRLGetNewViewGroupID(int* group_id);
 
 // ---- Reference points and scale (points are three doubles, bounds six) ------------------

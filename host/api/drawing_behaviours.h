@@ -86,6 +86,10 @@ YRL_DRAWING_BEHAVIOUR(VynCurvedataAlloc, VynCurvedata** curve)
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataCurveSet, VynDtlentitydata data, VynCurvedata* curve)
 // A view of the data's drawing: the new entity's sheet and view.
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataViewSet, VynDtlentitydata data, VynView view)
+// The view the data's entity lies in (its sheet's background or overlay view, or a
+// drawing view), by word count: (VynDtlentitydata data, VynView* view). -4 for new data
+// not placed yet.
+YRL_DRAWING_BEHAVIOUR(VynDtlentitydataViewGet, VynWord data, VynWord view)
 YRL_DRAWING_BEHAVIOUR(VynDtlentitydataColorSet, VynDtlentitydata data, const VynColor* color)
 // A new entity of the data's curve, view (without one: the current sheet's background
 // view) and colour in the data's drawing; the data then names it. -2 for a curve the

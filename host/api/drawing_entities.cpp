@@ -263,6 +263,17 @@ VynError Behaviour<HostApi::VynDtlentitydataViewSet>::run(int, VynDtlentitydata 
   return VYN_TK_NO_ERROR;
 }
 
+VynError Behaviour<HostApi::VynDtlentitydataViewGet>::run(int, VynWord data, VynWord view) {
+  VynDtlentitydataRecord* held = live_data(reinterpret_cast<VynDtlentitydata>(data));
+  StoredModel* model = held ? stored_drawing(held->drawing) : nullptr;
+  auto* out = reinterpret_cast<VynView*>(view);
+  if (!model || !out) return VYN_TK_BAD_INPUTS;
+  VynView place = held->placed ? drawing_view_handle(*model, held->sheet, held->view) : nullptr;
+  if (!place) return VYN_TK_E_NOT_FOUND;
+  *out = place;
+  return VYN_TK_NO_ERROR;
+}
+
 VynError Behaviour<HostApi::VynDtlentitydataColorSet>::run(int, VynDtlentitydata data,
                                                            const VynColor* color) {
   VynDtlentitydataRecord* held = live_data(data);

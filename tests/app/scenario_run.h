@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/script/scenario.h"
 #include "host/script/scenario_run.h"
@@ -51,6 +52,21 @@ inline std::string run_shipped_scenario(const std::string& file, const std::stri
   std::string report = scenario_report(scenario, code);
   EXPECT_EQ(code, exit_code);
   return report;
+}
+
+// Puts run into the scenario as a check just before the occurrence-th action (from 1)
+// written as before; a test failure when there is no such action.
+inline void scenario_check_before(yrlhost::Scenario& scenario, const std::string& before, int occurrence,
+                                  std::function<void()> run) {
+  int seen = 0;
+  for (auto at = scenario.actions.begin(); at != scenario.actions.end(); ++at) {
+    if (at->source != before || ++seen != occurrence) continue;
+    yrlhost::ScriptAction action;
+    action.run = std::move(run);
+    scenario.actions.insert(at, std::move(action));
+    return;
+  }
+  ADD_FAILURE() << "no action " << before << " (" << occurrence << ")";
 }
 
 }  // namespace yrltest

@@ -105,8 +105,19 @@ TEST_F(DrawingEntities, AnEntityMadeFromDataReadsBackItsCurveViewColourAndId) {
   ASSERT_EQ(call<HostApi::VynDtlentitydataCurveGet>(data, &curve), 0);
   EXPECT_EQ(curve->line.type, VYN_CURVE_LINE);
   EXPECT_EQ(curve->line.end2[1], 6);
+  // The view the entity lies in, by word count: sheet 2's background.
+  auto word = [](auto value) { return reinterpret_cast<VynWord>(value); };
+  VynView in = nullptr;
+  EXPECT_EQ(call<HostApi::VynDtlentitydataViewGet>(word(data), word(&in)), 0);
+  EXPECT_EQ(in, background2);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataViewGet>(word(data), VynWord{0}), VYN_TK_BAD_INPUTS);
   EXPECT_EQ(call<HostApi::VynDtlentitydataFree>(data), 0);
   EXPECT_EQ(call<HostApi::VynDtlentitydataFree>(data), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataViewGet>(word(data), word(&in)), VYN_TK_BAD_INPUTS);
+  // New data is in no view until one is given.
+  ASSERT_EQ(call<HostApi::VynDtlentitydataAlloc>(drawing, &data), 0);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataViewGet>(word(data), word(&in)), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(call<HostApi::VynDtlentitydataFree>(data), 0);
 
   // Without a view, the current sheet's background view; without a colour, the default.
   ASSERT_EQ(call<HostApi::VynDrawingCurrentSheetSet>(drawing, sheet2), 0);

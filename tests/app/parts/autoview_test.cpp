@@ -204,6 +204,7 @@ TEST_F(AutoView, MappedViewAddAndRemove) {
   ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "REAR"), 0);
   ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "TOP"), 0);
   EXPECT_EQ(YrlMappedViewAdd("BLOCK", part, "SEC_A"), 0);  // no side: nothing stored
+  EXPECT_EQ(YrlMappedViewAdd("BLOCK", part, "rear"), 0);   // REAR keeps its one pair
   EXPECT_EQ(stored("BLOCK"), "REAR,FRONT(Side2)," + std::to_string(feature_id(part, "FRONT")) + " | TOP,TOP(Side1)," +
                                  std::to_string(feature_id(part, "TOP")));
   EXPECT_EQ(YrlMappedViewRemove("BLOCK", "rear"), 0);

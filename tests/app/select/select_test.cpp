@@ -128,8 +128,8 @@ TEST_F(Selection, ChainEndsAndKinds) {
   line_entity(2, {4.25, 0, 0}, {8, 0, 0});    // 0.25 away: joins
   line_entity(3, {8.5, 0, 0}, {12, 0, 0});    // exactly 0.5 away: does not
   arc_entity(4, {1, 0, 0}, {0, 2, 0}, -kPi / 2, kPi, 2);  // half arc from (0,0) to (0,4) on the right
-  arc_entity(6, {1, 0, 0}, {50, 50, 0}, 0, 6.283185307179586, 3);  // full circle
-  line_entity(7, {50, 47, 0}, {60, 47, 0});   // touches the circle's start point
+  arc_entity(6, {1, 0, 0}, {50, 50, 0}, 0, 6.283185307179586, 3);  // full circle from (53, 50)
+  line_entity(7, {53, 50, 0}, {60, 50, 0});   // starts at the circle's start point
   user("radio yrlselobj RadioSelType chain");
   user("press yrlselobj Add");
   user("pick 77 2");
@@ -137,12 +137,63 @@ TEST_F(Selection, ChainEndsAndKinds) {
   EXPECT_EQ(run_select(), drafts({2, 1, 4}));
   EXPECT_EQ(tolerance, 0.5);
 
-  // A full circle starts no chain: it stays a single pick.
-  user("radio yrlselobj RadioSelType chain");
+  // A full circle starts no chain, and joins none: where its ends meet is no open end.
+  for (int picked : {6, 7}) {
+    user("radio yrlselobj RadioSelType chain");
+    user("press yrlselobj Add");
+    user("pick 77 " + std::to_string(picked));
+    user("press yrlselobj Close");
+    EXPECT_EQ(run_select(), drafts({picked}));
+  }
+}
+
+TEST_F(Selection, AChainRunsOnThePickedEntitysSheetOnly) {
+  const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  line_entity(1, {0, 0, 0}, {10, 0, 0});
+  line_entity(2, {10, 0, 0}, {20, 0, 0});
+  sheet_set(identity, 2);  // lines 3 and 4 on sheet 2 go on where 2 ends
+  for (int id : {3, 4}) {
+    yrlhost::DraftEntity other;
+    other.id = id;
+    other.sheet = 2;
+    const double a[3] = {10.0 * id - 10, 0, 0}, b[3] = {10.0 * id, 0, 0};
+    other.curve = yrlhost::draft_line(a, b);
+    std::string error;
+    ASSERT_EQ(yrlhost::host_entity_add(drawing, other, error), id) << error;
+  }
+  std::string error;
+  struct Case {
+    int current_sheet;
+    int picked;
+    Items expected;
+  };
+  for (const Case& c : {Case{1, 1, drafts({1, 2})}, Case{2, 4, drafts({4, 3})}}) {
+    ASSERT_TRUE(yrlhost::host_current_sheet_set(drawing, c.current_sheet, error)) << error;
+    user("radio yrlselobj RadioSelType chain");
+    user("press yrlselobj Add");
+    user("pick 77 " + std::to_string(c.picked));
+    user("press yrlselobj Close");
+    EXPECT_EQ(run_select(), c.expected) << c.picked;
+  }
+  // Removing: the entries of another sheet stay, joined or not.
+  ASSERT_TRUE(yrlhost::host_current_sheet_set(drawing, 1, error)) << error;
+  user("radio yrlselobj RadioSelType single");
   user("press yrlselobj Add");
-  user("pick 77 6");
+  user("pick 77 1 + 77 2 + 77 3");
+  user("radio yrlselobj RadioSelType chain");
+  user("press yrlselobj Remove");
+  user("pick 77 1");
   user("press yrlselobj Close");
-  EXPECT_EQ(run_select(), drafts({6}));
+  EXPECT_EQ(run_select(), drafts({3}));
+  // The picked entity's sheet cannot be told: the chain takes nothing beyond it.
+  for (const char* key : {"VynDtlentitydataViewGet_v", "VynDrawingViewSheetGet_v"}) {
+    user("radio yrlselobj RadioSelType chain");
+    user("press yrlselobj Add");
+    user("pick 77 1");
+    user("press yrlselobj Close");
+    yrlhost::call_log_fail_on_call(key, 1, -1);
+    EXPECT_EQ(run_select(), drafts({1})) << key;
+  }
 }
 
 TEST_F(Selection, ALongChainIsGrownWithoutRecursion) {
@@ -265,6 +316,19 @@ TEST_F(Selection, BoxesOfTheCurrentSheet) {
 
 // Drawings of other tools: the entities a block reference places and the splines of
 // ellipses are selected by their outlines like any others.
+TEST_F(Selection, ADimensionWhoseSheetCannotBeToldIsNotBoxed) {
+  dimension(4, 2, 8);
+  for (const char* key : {"", "VynDrawingDimensionViewGet_v", "VynDrawingViewSheetGet_v"}) {
+    user("radio yrlselobj RadioSelType inside");
+    user("press yrlselobj Add");
+    user("mouse 1 0 0 0");
+    user("box 10 10 0");
+    user("press yrlselobj Close");
+    if (key[0]) yrlhost::call_log_fail_on_call(key, 1, -1);
+    EXPECT_EQ(run_select("dimension"), key[0] ? Items{} : (Items{{8, 4}})) << key;
+  }
+}
+
 TEST_F(Selection, BoxesMeetPlacedBlocksAndSplines) {
   // The box runs from the mouse click to the drag's second corner.
   struct Case {

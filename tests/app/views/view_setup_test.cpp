@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
+#include "toolkit/api/app_api.h"
+#include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
 #include "host/ui/messages.h"
 #include "host/store/models.h"
@@ -55,6 +58,17 @@ class ViewSetup : public yrltest::UtilTest {
     double scale = -1;
     EXPECT_EQ(YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale), 0);
     return scale;
+  }
+
+  // The user declares FRONT by a box and, on the section page, the section name by a
+  // box around the fourth rectangle; the dialog stays open.
+  static void front_and_section(const std::string& name) {
+    user("press yrlviewsetup OrtViewPickBtn");
+    box_select(-1, -1, 41, 21);
+    user("tab yrlviewsetup MainTab Sec");
+    user("type yrlviewsetup SecVNameInput " + name + " none");
+    user("press yrlviewsetup SecViewPickBtn");
+    box_select(99, -1, 121, 21);
   }
 
   static bool main_tab_enabled() {
@@ -210,6 +224,102 @@ TEST_F(ViewSetup, ASectionNamedLikeAnOrthographicViewIsRefusedAndTheViewKept) {
   EXPECT_EQ(section, 1);
 }
 
+TEST_F(ViewSetup, APageEditsTheChosenViewAndNoOtherNameTypedOverIt) {
+  front_and_section("a_a");
+  // A_A is the page's view: chosen, its name in the input, which takes no typing.
+  check([] {
+    auto input = yrlhost::ui_component("yrlviewsetup", "SecVNameInput");
+    ASSERT_TRUE(input);
+    EXPECT_FALSE(input->enabled);
+    EXPECT_EQ(input->value, "A_A");
+    auto menu = yrlhost::ui_component("yrlviewsetup", "SecOptViewSel");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->selected, std::vector<std::string>{"A_A"});
+    // Another name in the input all the same: the page's actions refuse it.
+    EXPECT_EQ(VynUIInputpanelStringSet("yrlviewsetup", "SecVNameInput", "b_b"), 0);
+  });
+  user("press yrlviewsetup SecViewPickBtn");  // no selection dialog opens
+  user("press yrlviewsetup SecViewClearBtn");
+  user("press yrlviewsetup SecCPPickBtn");    // nothing is picked
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  const std::string refused =
+      "The typed name b_b is not the chosen view A_A: choose \"Create New View\" to declare a new view.";
+  const auto messages = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), refused), 3);
+  YrlViewData a = record("A_A");
+  EXPECT_EQ(a.member_count, 4);
+  EXPECT_EQ(a.cut_plane_id, 0);
+  YrlViewData none{};
+  EXPECT_NE(YrlViewDataRead("B_B", &none), 0);
+}
+
+TEST_F(ViewSetup, AChangeOfAViewThatIsNotStoredIsSaid) {
+  front_and_section("a_a");
+  user("press yrlviewsetup SecCPPickBtn");
+  check([] { yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1); });
+  user("pick 77 1");
+  // The scale too.
+  check([] { yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1); });
+  user("type yrlviewsetup SecVScaleInput 3 focusout");
+  check([] {
+    auto cp = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
+    ASSERT_TRUE(cp);
+    EXPECT_EQ(cp->value, "");  // no line is shown as the cut
+    auto vpr = yrlhost::ui_component("yrlviewsetup", "SecVPRPickBtn");
+    ASSERT_TRUE(vpr);
+    EXPECT_FALSE(vpr->enabled);
+    auto scale = yrlhost::ui_component("yrlviewsetup", "SecVScaleInput");
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(std::stod(scale->value), 1.0);  // the stored scale again
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  const auto messages = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Could not store the view A_A in the drawing (status -1)."), 2);
+  YrlViewData a = record("A_A");
+  EXPECT_EQ(a.cut_plane_id, 0);
+  EXPECT_EQ(a.scale, 1.0);
+}
+
+TEST_F(ViewSetup, AClearOrDeleteThatFailsKeepsTheViewShown) {
+  front_and_section("a_a");
+  // Delete: the record cannot be deleted; A_A stays chosen with its four members.
+  check([] { yrlhost::call_log_fail_on_call("VynExtdataSlotDelete_v", 1, -1); });
+  user("press yrlviewsetup SecVNameDelete");
+  user("press okcancel OK");
+  check([] {
+    auto menu = yrlhost::ui_component("yrlviewsetup", "SecOptViewSel");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->selected, std::vector<std::string>{"A_A"});
+    auto count = yrlhost::ui_component("yrlviewsetup", "SecViewEntSelected");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->value, " 4 selected");
+  });
+  // Clear on the orthographic page: the same for FRONT.
+  user("tab yrlviewsetup MainTab Ort");
+  check([] { yrlhost::call_log_fail_on_call("VynExtdataSlotDelete_v", 1, -1); });
+  user("press yrlviewsetup OrtViewClearBtn");
+  user("press okcancel OK");
+  check([] {
+    auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->value, " 4 selected");
+    EXPECT_TRUE(yrlhost::ui_component("yrlviewsetup", "MainTab")->enabled);
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("FRONT").member_count, 4);
+  EXPECT_EQ(record("A_A").member_count, 4);
+  const auto messages = yrlhost::messages_displayed();
+  for (const char* name : {"A_A", "FRONT"}) {
+    const std::string said = std::string("The view ") + name +
+                             " was not cleared: its record could not be deleted (status -1). Clear it again to try "
+                             "once more.";
+    EXPECT_NE(std::find(messages.begin(), messages.end(), said), messages.end()) << name;
+  }
+}
+
 TEST_F(ViewSetup, AScaleTypedOnTheSectionPageChangesOnlyASectionView) {
   user("press yrlviewsetup OrtViewPickBtn");
   box_select(-1, -1, 41, 21);
@@ -257,12 +367,7 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
 }
 
 TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
-  user("press yrlviewsetup OrtViewPickBtn");
-  box_select(-1, -1, 41, 21);
-  user("tab yrlviewsetup MainTab Sec");
-  user("type yrlviewsetup SecVNameInput sec_a none");
-  user("press yrlviewsetup SecViewPickBtn");
-  box_select(99, -1, 121, 21);
+  front_and_section("sec_a");
   user("option yrlviewsetup SecOptViewSel SEC_A");
   user("press yrlviewsetup SecViewPickBtn");
   user("press yrlselobj Close");  // the members stay as they were

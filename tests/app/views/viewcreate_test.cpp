@@ -2,14 +2,27 @@
 // writers of their records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "app/parts/autoview.h"
+#include "app/prefs/prefs.h"
 #include "app/select/select.h"
 #include "app/storage/storage.h"
+#include "app/util/apputil.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
 #include "host/plugin/call_log.h"
+#include "host/script/script.h"
+#include "host/util/host_testing.h"
+#include "host/store/drawings.h"
+#include "host/store/extdata.h"
+#include "host/store/models.h"
 #include "host/ui/messages.h"
 #include "host/display/selection.h"
 #include "tests/app/util/apputil_fixture.h"
@@ -20,6 +33,11 @@ class ViewCreate : public yrltest::UtilTest {
  protected:
   void SetUp() override {
     UtilTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(lines());
+  }
+
+  // FRONT's two lines and the section's two.
+  void lines() {
     ASSERT_EQ(YrlAllClassRegister(), 0);
     line_entity(1, {0, 0, 0}, {40, 0, 0});
     line_entity(2, {40, 0, 0}, {40, 20, 0});
@@ -27,10 +45,56 @@ class ViewCreate : public yrltest::UtilTest {
     line_entity(4, {130, 100, 0}, {130, 110, 0});
   }
 
+  // A new drawing with the lines and nothing else, and no dialog left open.
+  void fresh_drawing() {
+    YrlClearCurSel();
+    yrlhost::ui_testing_reset();
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    YrlAllClassRegisterSet(0);
+    ASSERT_NO_FATAL_FAILURE(lines());
+  }
+
+  // A fresh drawing that declares FRONT (lines 1 and 2) and the section SEC_A (3 and 4)
+  // through the dialog; FRONT's members are the current group.
+  void fresh_declared() {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    box_select(99, 99, 131, 111);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", "SEC_A", 2), 0);
+    YrlClearCurSel();
+    box_select(-1, -1, 41, 21);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  }
+
+  // A record as a drawing of older data may hold it, with its members.
+  static void record_write(const char* name, int type, int group, std::vector<int> members) {
+    YrlViewData r{};
+    r.view_type = type;
+    r.group_id = group;
+    std::snprintf(r.view_name, sizeof r.view_name, "%s", name);
+    r.scale = 1;
+    r.member_count = static_cast<int>(members.size());
+    ASSERT_EQ(YrlViewDataWrite(name, r), 0);
+    for (std::size_t i = 0; i < members.size(); ++i)
+      ASSERT_EQ(YrlViewIntegerSave((std::string(name) + "_" + std::to_string(i)).c_str(), members[i]), 0);
+  }
+
   static YrlViewData record(const char* name) {
     YrlViewData r{};
     EXPECT_EQ(YrlViewDataRead(name, &r), 0) << name;
     return r;
+  }
+
+  // The drawing's external data, all classes and slots, as the host saves it; the group
+  // counter left out (a failed creation may have used up an id, which is never reused).
+  std::vector<std::string> stored_data() const {
+    std::vector<std::string> lines = yrlhost::extdata_save_lines(drawing);
+    // A slot whose write failed is made but holds nothing: no read finds it.
+    auto unkept = [](const std::string& l) {
+      return l.rfind("slot YRL_V_GROUPID ", 0) == 0 || (l.rfind("slot ", 0) == 0 && l.find(" 0 -") != std::string::npos);
+    };
+    lines.erase(std::remove_if(lines.begin(), lines.end(), unkept), lines.end());
+    return lines;
   }
 
   // A new section of the box's two lines takes group id group; the counter then holds
@@ -50,7 +114,43 @@ class ViewCreate : public yrltest::UtilTest {
     if (view_sel) VynArraySizeGet(view_sel, &n);
     return n;
   }
+
+  static std::size_t shown() { return yrlhost::messages_displayed().size(); }
+  static std::string last_shown() {
+    auto all = yrlhost::messages_displayed();
+    return all.empty() ? "" : all.back();
+  }
 };
+
+// One host call of a road: its key and which call of that key it was, counted from the
+// road's start (as call_log_fail_on_call counts).
+struct HostCall {
+  std::string key;
+  int n;
+};
+
+// The calls logged since the log was cleared, from index from up to (not with) to; frees
+// and messages are left out: their failure changes nothing the road keeps.
+std::vector<HostCall> road_calls(std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1)) {
+  std::map<std::string, int> seen;
+  std::vector<HostCall> calls;
+  const auto& log = yrlhost::call_log();
+  for (std::size_t i = 0; i < log.size() && i < to; ++i) {
+    const std::string& key = log[i].key;
+    int n = ++seen[key];
+    bool kept = key.find("Free_v") == std::string::npos && key != "VynMessageDisplay_v";
+    if (i >= from && kept) calls.push_back(HostCall{key, n});
+  }
+  return calls;
+}
+
+// Where the first call of key stands in the log; the log's size when there is none.
+std::size_t call_index(const std::string& key) {
+  const auto& log = yrlhost::call_log();
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (log[i].key == key) return i;
+  return log.size();
+}
 
 TEST_F(ViewCreate, AnOrthographicViewFromABoxPick) {
   box_select(-1, -1, 41, 21);
@@ -130,64 +230,114 @@ TEST_F(ViewCreate, NothingPickedStoresAnEmptyViewAndAFailedPickKeepsTheOldOne) {
   EXPECT_EQ(ref[0], 0);
 }
 
-TEST_F(ViewCreate, ANameHeldByAViewOfAnotherKindOrByOtherViewDataIsRefused) {
-  box_select(-1, -1, 41, 21);
-  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
-  const YrlViewData front = record("FRONT");
-  // No selection dialog opens for a refused name: nothing is queued for one.
-  for (int type : {2, 3, 4}) {
-    for (const char* name : {"FRONT", "front", "YRL_DWGSCALE", "FRONT_1"}) {
-      EXPECT_EQ(YrlCreateView("yrlviewsetup", name, type), VYN_TK_E_FOUND) << name << " " << type;
-      ASSERT_FALSE(yrlhost::messages_displayed().empty());
-      EXPECT_EQ(yrlhost::messages_displayed().back(),
-                std::string("The name ") + name +
-                    " belongs to another view or to the drawing's view data; choose another name.");
+TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick) {
+  // Every refusal comes before the pick: no selection dialog opens, since nothing is
+  // queued for one (it would wait for the user), and nothing is stored.
+  enum Start { fresh, declared };
+  struct Case {
+    Start start;
+    const char* name;
+    int type;
+    const char* other;  // the view whose slots the name would share; null: a name taken
+  };
+  const Case cases[] = {
+      // A new drawing: the drawing-wide slots are refused before the drawing has them, and
+      // the six fixed names own their member slots whether declared or not.
+      {fresh, "YRL_V_GROUPID", 2, nullptr},
+      {fresh, "YRL_DWGSCALE", 3, nullptr},
+      {fresh, "yrl_dwgscale", 4, nullptr},
+      {fresh, "FRONT_10", 2, "FRONT"},
+      {fresh, "top_0", 3, "TOP"},
+      {fresh, "LEFT_007", 4, "LEFT"},
+      // FRONT and SEC_A declared, and two sections of a drawing made before such names were
+      // refused: REAR_0 and S_1.
+      {declared, "FRONT", 2, nullptr},
+      {declared, "front", 3, nullptr},
+      {declared, "SEC_A", 4, nullptr},
+      {declared, "YRL_DWGSCALE", 2, nullptr},
+      {declared, "FRONT_1", 2, "FRONT"},
+      {declared, "SEC_A_0", 3, "SEC_A"},
+      {declared, "sec_a_12", 4, "SEC_A"},
+      {declared, "REAR", 1, "REAR_0"},
+      {declared, "S", 2, "S_1"},
+      {declared, "S_1_2", 2, "S_1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(c.start == fresh ? fresh_drawing() : fresh_declared());
+    if (c.start == declared) {
+      ASSERT_NO_FATAL_FAILURE(record_write("REAR_0", 2, 10, {3}));
+      ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
     }
+    const std::vector<std::string> before = stored_data();
+    int next_before = 0, next_after = 0;
+    int counter = YrlViewIntegerRetrieve("YRL_V_GROUPID", &next_before);
+    EXPECT_EQ(YrlCreateView("yrlviewsetup", c.name, c.type), VYN_TK_E_FOUND) << c.name << " " << c.type;
+    const std::string expected =
+        c.other ? std::string("The name ") + c.name + " is refused: a view keeps its members as <name>_0, "
+                      "<name>_1, ..., so a view named " + c.name + " and the view " + c.other +
+                      " would share slots in the drawing; choose another name."
+                : std::string("The name ") + c.name +
+                      " belongs to another view or to the drawing's view data; choose another name.";
+    EXPECT_EQ(last_shown(), expected) << c.name;
+    EXPECT_EQ(stored_data(), before) << c.name;
+    EXPECT_EQ(YrlViewIntegerRetrieve("YRL_V_GROUPID", &next_after), counter) << c.name;
+    EXPECT_EQ(next_after, next_before) << c.name;  // no group id was handed out
   }
-  YrlViewData after = record("FRONT");
-  EXPECT_EQ(after.view_type, 1);
-  EXPECT_EQ(after.group_id, front.group_id);
-  EXPECT_EQ(after.member_count, 2);
-  int id = 0;
-  EXPECT_EQ(YrlViewIntegerRetrieve("FRONT_1", &id), 0);
-  EXPECT_EQ(id, 2);
-  double scale = 0;
-  EXPECT_EQ(YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale), 0);
-  EXPECT_EQ(scale, 1.0);
-  int next = 0;
-  EXPECT_NE(YrlViewIntegerRetrieve("YRL_V_GROUPID", &next), 0);  // no group id was handed out
-
-  // A section view of two members whose member slot would be another view's record.
-  YrlClearCurSel();
-  box_select(99, 99, 131, 111);
-  ASSERT_EQ(YrlCreateView("yrlviewsetup", "SEC_1", 2), 0);
-  YrlClearCurSel();
-  box_select(99, 99, 131, 111);
-  EXPECT_EQ(YrlCreateView("yrlviewsetup", "SEC", 2), VYN_TK_E_FOUND);
-  EXPECT_EQ(record("SEC_1").view_type, 2);
-  YrlViewData none{};
-  EXPECT_NE(YrlViewDataRead("SEC", &none), 0);
-  // The same kind keeps its name: picked again.
-  YrlClearCurSel();
-  box_select(99, 99, 131, 111);
-  EXPECT_EQ(YrlCreateView("yrlviewsetup", "SEC_1", 2), 0);
+  // Names that only look alike are free; a view of the same kind picks its own name again.
+  ASSERT_NO_FATAL_FAILURE(fresh_declared());
+  ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
+  for (const char* name : {"FRONTAL", "FRONT_X", "FRONT_", "S_1_A", "SEC_A"}) {
+    YrlClearCurSel();
+    box_select(99, 99, 131, 111);
+    EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
+    EXPECT_EQ(record(name).member_count, 2) << name;
+  }
 }
 
-TEST_F(ViewCreate, TheDrawingsSharedSlotNamesAreRefusedBeforeTheDrawingHasThem) {
-  // A new drawing: no group counter, no drawing scale yet. A view of either name would be
-  // written over by the first section's counter or the first orthographic view's scale.
-  for (int type : {2, 3, 4}) {
-    for (const char* name : {"YRL_V_GROUPID", "YRL_DWGSCALE", "yrl_dwgscale"}) {
-      EXPECT_EQ(YrlCreateView("yrlviewsetup", name, type), VYN_TK_E_FOUND) << name << " " << type;
-      ASSERT_FALSE(yrlhost::messages_displayed().empty());
-      EXPECT_EQ(yrlhost::messages_displayed().back(),
-                std::string("The name ") + name +
-                    " belongs to another view or to the drawing's view data; choose another name.");
-      YrlViewData r{};
-      EXPECT_NE(YrlViewDataRead(name, &r), 0) << name;
+// Every host call that creating a view makes before the pick, failed in turn: the view
+// is refused with a message before anything is picked, and the drawing's data stays as
+// it was. A check that cannot look refuses.
+TEST_F(ViewCreate, ALookBeforeThePickThatFailsRefusesTheView) {
+  struct Road {
+    const char* name;
+    int type;
+  };
+  for (const Road road : {Road{"SEC_B", 2}, Road{"FRONT", 1}, Road{"SEC_A", 2}}) {
+    ASSERT_NO_FATAL_FAILURE(fresh_declared());
+    yrlhost::call_log_clear();
+    box_select(99, 99, 131, 111);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", road.name, road.type), 0) << road.name;
+    // The pick starts where the page's tab is read for the scale input.
+    const std::vector<HostCall> calls = road_calls(0, call_index("VynUITabSelectednamesGet_v"));
+    ASSERT_FALSE(calls.empty());
+    for (const HostCall& call : calls) {
+      ASSERT_NO_FATAL_FAILURE(fresh_declared());
+      const std::vector<std::string> before = stored_data();
+      const std::size_t messages = shown();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(call.key, call.n, -1);
+      EXPECT_NE(YrlCreateView("yrlviewsetup", road.name, road.type), 0) << road.name << " " << call.key << " " << call.n;
+      yrlhost::call_log_fail_on_call(call.key, 0);
+      EXPECT_GT(shown(), messages) << road.name << " " << call.key << " " << call.n;
+      EXPECT_EQ(stored_data(), before) << road.name << " " << call.key << " " << call.n;
     }
   }
-  expect_new_section("SEC_A", 10);
+  // The name check alone, with the slot listing refused: it cannot tell FRONT is taken.
+  yrlhost::call_log_fail_on_call("VynExtdataSlotNamesList_v", 1, -1);
+  EXPECT_EQ(YrlViewNameCheck("FRONT", 2), -1);
+  EXPECT_EQ(last_shown(), "Could not read the drawing's view data (status -1); the view FRONT was left as it was.");
+  EXPECT_EQ(record("FRONT").view_type, 1);
+}
+
+TEST_F(ViewCreate, ANewViewWithNoGroupIdLeftIsRefusedBeforeThePick) {
+  ASSERT_NO_FATAL_FAILURE(record_write("LAST", 3, INT_MAX, {3}));
+  const std::vector<std::string> before = stored_data();
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "SEC_B", 2), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(last_shown(), "No group id is left for a new view in this drawing; the view SEC_B was not declared.");
+  EXPECT_EQ(stored_data(), before);
+  // An orthographic view needs none.
+  box_select(-1, -1, 41, 21);
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
 }
 
 TEST_F(ViewCreate, AViewWhoseMemberSlotsCannotBeNamedStoresNothing) {
@@ -245,6 +395,110 @@ TEST_F(ViewCreate, AFailedStorePutsTheViewBackAsItWas) {
   expect_new_section("SEC_C", 11);
 }
 
+// Every host call that creating a view makes once the user closes the selection dialog,
+// failed in turn: the creation fails and the drawing's data is as it was, or the view is
+// stored whole, as a run without the failure stores it, or with what failed said to the
+// user and no member slot missing.
+TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
+  struct Road {
+    const char* name;
+    int type;
+    bool declared;              // FRONT and SEC_A declared first (FRONT's members the group)
+    std::vector<int> expected;  // the members a run without failures stores
+  };
+  const Road roads[] = {
+      {"FRONT", 1, false, {1, 2}},
+      {"FRONT", 1, true, {1, 2, 3, 4}},
+      {"SEC_B", 2, true, {3, 4}},
+  };
+  for (const Road& road : roads) {
+    std::size_t closed = 0;  // where the log stood when the user closed the dialog
+    auto run = [&](const HostCall* failed) {
+      ASSERT_NO_FATAL_FAILURE(road.declared ? fresh_declared() : fresh_drawing());
+      yrlhost::call_log_clear();
+      if (failed) yrlhost::call_log_fail_on_call(failed->key, failed->n, -1);
+      user(road.type == 1 ? "press yrlselobj Add" : "press yrlselobj Add");
+      user("mouse 1 " + std::string(road.expected.front() == 1 ? "-1 -1" : "99 99") + " 0");
+      user(road.expected.back() == 2 ? "box 41 21 0" : "box 131 111 0");
+      check([&closed] { closed = yrlhost::call_log().size(); });
+      user("press yrlselobj Close");
+    };
+    ASSERT_NO_FATAL_FAILURE(run(nullptr));
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", road.name, road.type), 0) << road.name;
+    const YrlViewData clean = record(road.name);
+    const std::vector<HostCall> calls = road_calls(closed);
+    ASSERT_FALSE(calls.empty());
+    for (const HostCall& call : calls) {
+      // Closing the dialog is the user's part: the host that cannot close it keeps it open.
+      if (call.key == "VynUIDialogExit_v") continue;
+      const std::string what = std::string(road.name) + " " + call.key + " " + std::to_string(call.n);
+      ASSERT_NO_FATAL_FAILURE(road.declared ? fresh_declared() : fresh_drawing());
+      const std::vector<std::string> before = stored_data();
+      const std::size_t messages = shown();
+      ASSERT_NO_FATAL_FAILURE(run(&call));
+      int status = YrlCreateView("yrlviewsetup", road.name, road.type);
+      // A failure inside the dialog may leave the user's actions unused.
+      yrlhost::call_log_fail_on_call(call.key, 0);
+      yrlhost::script_clear();
+      yrlhost::script_take_failures();
+      if (status != 0) {
+        EXPECT_EQ(stored_data(), before) << what;
+        continue;
+      }
+      YrlViewData r{};
+      ASSERT_EQ(YrlViewDataRead(road.name, &r), 0) << what;
+      std::vector<int> ids;
+      for (int i = 0; i < r.member_count; ++i) {
+        int id = 0;
+        EXPECT_EQ(YrlViewIntegerRetrieve((std::string(road.name) + "_" + std::to_string(i)).c_str(), &id), 0) << what;
+        ids.push_back(id);
+      }
+      if (shown() == messages) {
+        EXPECT_EQ(ids, road.expected) << what;
+        unsigned char got[YRL_VIEW_DATA_SIZE], want[YRL_VIEW_DATA_SIZE];
+        YrlViewDataToBytes(r, got);
+        YrlViewDataToBytes(clean, want);
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << what;
+      }
+    }
+  }
+}
+
+TEST_F(ViewCreate, TheDrawingScaleNotStoredFailsTheNewViewAndStoresNothing) {
+  const std::vector<std::string> before = stored_data();
+  box_select(-1, -1, 41, 21);
+  // The record, its two members, the record again, then the drawing scale.
+  yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 5, -1);
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), -1);
+  EXPECT_EQ(last_shown(), "Could not store the value YRL_DWGSCALE in the drawing (status -1).");
+  EXPECT_EQ(stored_data(), before);
+}
+
+TEST_F(ViewCreate, AMemberIsNotAppendedOverAnotherViewsRecord) {
+  // A drawing made before such names were refused: FRONT of two members beside a section
+  // named FRONT_2, FRONT's next member slot.
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT_2", 2, 10, {3, 4}));
+  const std::vector<std::string> before = stored_data();
+  EXPECT_EQ(YrlViewSetupEntityAdd("FRONT", 9), VYN_TK_E_FOUND);
+  EXPECT_EQ(last_shown(),
+            "The entity cannot join the view FRONT: its next member slot FRONT_2 is the view FRONT_2. Delete that "
+            "view to add members to FRONT.");
+  EXPECT_EQ(stored_data(), before);
+  // A member slot left by a cleared view is no view's: it is taken.
+  ASSERT_EQ(YrlViewStreamDelete("FRONT_2"), 0);
+  ASSERT_EQ(YrlViewIntegerSave("FRONT_2", 3), 0);
+  EXPECT_EQ(YrlViewSetupEntityAdd("FRONT", 9), 0);
+  EXPECT_EQ(record("FRONT").member_count, 3);
+  int id = 0;
+  EXPECT_EQ(YrlViewIntegerRetrieve("FRONT_2", &id), 0);
+  EXPECT_EQ(id, 9);
+  // The record cannot be read: nothing is appended, and the host's status says why.
+  yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 1, -1);
+  EXPECT_EQ(YrlViewSetupEntityAdd("FRONT", 10), -1);
+  EXPECT_EQ(record("FRONT").member_count, 3);
+}
+
 TEST_F(ViewCreate, ClearingAView) {
   box_select(-1, -1, 41, 21);
   ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
@@ -266,6 +520,229 @@ TEST_F(ViewCreate, ClearingAView) {
   EXPECT_EQ(YrlViewSetupViewnameGet(1, name, nullptr, nullptr), 0);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(YrlViewSetupAutoViewNameGet("FRONT", dwg), VYN_TK_E_NOT_FOUND);
+}
+
+// Clearing views that parts have drawing views and pairs of.
+class ViewClear : public ViewCreate {
+ protected:
+  void SetUp() override {
+    ViewCreate::SetUp();
+    preferences.auto_drawing_view_create = 1;
+  }
+
+  // A fresh drawing with FRONT (lines 1, 2) and TOP (3, 4) declared and the parts BLOCK
+  // and PLATE mapped to them, each with its drawing views on a sheet of its own.
+  void fresh_parts() {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+    ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+    for (const char* name : {"BLOCK", "PLATE"}) {
+      VynMdl part = template_part(name);
+      ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0) << name;
+    }
+    ASSERT_EQ(drawing_views(), 4u);
+  }
+
+  std::size_t drawing_views() const { return yrlhost::host_drawing(drawing)->views.size(); }
+
+  // The views the part's map pairs, in stored order.
+  static std::vector<std::string> mapped_views(const char* part) {
+    VynArray views = nullptr;
+    int count = 0;
+    std::vector<std::string> out;
+    if (YrlMappedViewsGet(part, &views, nullptr, nullptr, &count) != 0) return out;
+    for (int i = 0; i < count; ++i) out.emplace_back(static_cast<char*>(views) + YRL_MAP_FIELD_SIZE * i);
+    VynArrayFree(&views);
+    return out;
+  }
+
+  // Whether the part keeps the name of a drawing view of the view of that group id.
+  static bool part_names_view(const char* part, int group) {
+    YrlSlotName slot;
+    char name[YRL_STORE_STRING_SIZE];
+    return YrlPartViewSlotName(slot, part, group) == 0 && YrlPartStringRetrieve(slot, name) == 0;
+  }
+
+  // FRONT is gone with everything that named it; TOP keeps its own.
+  void expect_front_cleared(const std::string& what) {
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead("FRONT", &r), 0) << what;
+    EXPECT_EQ(drawing_views(), 2u) << what;
+    for (const char* part : {"BLOCK", "PLATE"}) {
+      EXPECT_EQ(mapped_views(part), std::vector<std::string>{"TOP"}) << what << " " << part;
+      EXPECT_FALSE(part_names_view(part, 2)) << what << " " << part;
+      EXPECT_TRUE(part_names_view(part, 1)) << what << " " << part;
+    }
+  }
+};
+
+TEST_F(ViewClear, AClearThatTheHostRefusesKeepsTheViewForTheNextClear) {
+  ASSERT_NO_FATAL_FAILURE(fresh_parts());
+  // Refused on every call: nothing that names FRONT's drawing views goes.
+  yrlhost::call_log_set_result_word("VynDrawingViewDelete_v", -1);
+  EXPECT_EQ(YrlClearView("FRONT"), -1);
+  const std::string shown = last_shown();
+  EXPECT_EQ(shown.rfind("The view FRONT was not cleared: the drawing view VIEW_", 0), 0u) << shown;
+  EXPECT_NE(shown.find(" of the part BLOCK could not be deleted (status -1). Clear it again to try once more."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(record("FRONT").member_count, 2);
+  EXPECT_EQ(drawing_views(), 4u);
+  for (const char* part : {"BLOCK", "PLATE"}) {
+    EXPECT_EQ(mapped_views(part).size(), 2u) << part;
+    EXPECT_TRUE(part_names_view(part, 2)) << part;
+  }
+  EXPECT_EQ(group_size(), 2);  // FRONT's members, as the dialog shows them
+  // The next Clear that the host lets through takes everything.
+  yrlhost::call_log_clear_result("VynDrawingViewDelete_v");
+  EXPECT_EQ(YrlClearView("FRONT"), 0);
+  expect_front_cleared("second Clear");
+}
+
+// Every host call of a Clear, failed in turn: the Clear succeeds and nothing that named
+// the view is left, or it fails, says so, and keeps the record, and the next Clear takes
+// everything. The record names the last drawing view made, or (picked again by an older
+// version, which emptied the name) none: then only the parts' own slots lead to the views.
+TEST_F(ViewClear, EveryRefusalOfAClearIsSaidAndLeavesTheViewForTheNextClear) {
+  for (const bool named : {true, false}) {
+    auto prepare = [named, this] {
+      ASSERT_NO_FATAL_FAILURE(fresh_parts());
+      if (named) return;
+      ASSERT_EQ(YrlViewDataChange("FRONT", [](YrlViewData& r) { r.dwg_view_name[0] = '\0'; }), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    yrlhost::call_log_clear();
+    ASSERT_EQ(YrlClearView("FRONT"), 0);
+    ASSERT_NO_FATAL_FAILURE(expect_front_cleared("without failures"));
+    const std::vector<HostCall> calls = road_calls();
+    ASSERT_FALSE(calls.empty());
+    for (const HostCall& call : calls) {
+      const std::string what = call.key + " " + std::to_string(call.n) + (named ? ", named" : ", unnamed");
+      ASSERT_NO_FATAL_FAILURE(prepare());
+      const std::size_t messages = shown();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(call.key, call.n, -1);
+      int status = YrlClearView("FRONT");
+      yrlhost::call_log_fail_on_call(call.key, 0);
+      if (status != 0) {
+        EXPECT_GT(shown(), messages) << what;
+        EXPECT_EQ(last_shown().rfind("The view FRONT was not cleared: ", 0), 0u) << what << ": " << last_shown();
+        YrlViewData r{};
+        EXPECT_EQ(YrlViewDataRead("FRONT", &r), 0) << what;
+        EXPECT_EQ(YrlClearView("FRONT"), 0) << what;
+      }
+      expect_front_cleared(what);
+    }
+  }
+}
+
+TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "FRONT"), 0);
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(mapped_views("BLOCK"), std::vector<std::string>{"FRONT"});
+  // Only a view record is cleared: a name that is another slot is left alone.
+  ASSERT_EQ(YrlViewIntegerSave("FRONT_0", 1), 0);
+  EXPECT_EQ(YrlClearView("FRONT_0"), VYN_TK_E_NOT_FOUND);
+  int id = 0;
+  EXPECT_EQ(YrlViewIntegerRetrieve("FRONT_0", &id), 0);
+}
+
+// Every host call of making a part's drawing view of a declared view, failed in turn: the
+// view is made and named in the view's record and the part's slot, or nothing is left of
+// it and the failure is answered.
+TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
+  VynMdl part = nullptr;
+  auto prepare = [&] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+    part = template_part("BLOCK");
+    std::string error;
+    ASSERT_EQ(yrlhost::host_sheet_add(drawing, error), 2) << error;
+  };
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0);
+  const std::vector<HostCall> calls = road_calls();
+  for (const HostCall& call : calls) {
+    const std::string what = call.key + " " + std::to_string(call.n);
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    yrlhost::call_log_clear();
+    yrlhost::call_log_fail_on_call(call.key, call.n, -1);
+    int status = YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2);
+    yrlhost::call_log_fail_on_call(call.key, 0);
+    char name[YRL_VIEW_NAME_SIZE] = "";
+    if (status != 0) {
+      EXPECT_EQ(drawing_views(), 0u) << what;
+      EXPECT_NE(YrlViewSetupAutoViewNameGet("FRONT", name), 0) << what;
+      EXPECT_FALSE(part_names_view("BLOCK", 2)) << what;
+      continue;
+    }
+    ASSERT_EQ(drawing_views(), 1u) << what;
+    EXPECT_EQ(YrlViewSetupAutoViewNameGet("FRONT", name), 0) << what;
+    const auto& made = yrlhost::host_drawing(drawing)->views[0].name;
+    EXPECT_EQ(std::string(made.begin(), made.end()), name) << what;
+    EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
+  }
+  // The view cannot be taken out again either: the user is told it is left.
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1);
+  yrlhost::call_log_fail_on_call("VynDrawingViewDelete_v", 1, -1);
+  EXPECT_EQ(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), -1);
+  EXPECT_EQ(last_shown().rfind("The drawing view VIEW_", 0), 0u) << last_shown();
+  EXPECT_NE(last_shown().find(" could not be taken out again (status -1); delete it in the drawing."),
+            std::string::npos);
+}
+
+// Every host call of adding a declared view's pair to a part's map, failed in turn: the
+// pair is added after the others, or the map is as it was; never are pairs lost.
+TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
+  VynMdl part = nullptr;
+  auto prepare = [&] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    part = template_part("BLOCK");
+    ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "TOP"), 0);
+    ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "RIGHT"), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlMappedViewAdd("BLOCK", part, "FRONT"), 0);
+  const std::vector<std::string> before{"TOP", "RIGHT"}, added{"TOP", "RIGHT", "FRONT"};
+  ASSERT_EQ(mapped_views("BLOCK"), added);
+  for (const HostCall& call : road_calls()) {
+    const std::string what = call.key + " " + std::to_string(call.n);
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    yrlhost::call_log_clear();
+    yrlhost::call_log_fail_on_call(call.key, call.n, -1);
+    int status = YrlMappedViewAdd("BLOCK", part, "FRONT");
+    yrlhost::call_log_fail_on_call(call.key, 0);
+    // A datum plane whose look the host refuses is no side to pair with: nothing added.
+    const std::vector<std::string> now = mapped_views("BLOCK");
+    EXPECT_TRUE(now == before || (status == 0 && now == added)) << what << " " << status;
+  }
+}
+
+TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(part), 0);
+  ASSERT_EQ(drawing_views(), 1u);
+  box_select(-1, -1, 41, 21);
+  yrlhost::call_log_fail_on_call("VynDrawingGeneralviewCreate_v", 1, -1);
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);  // the view itself is declared
+  EXPECT_EQ(last_shown(), "Could not make the drawing view of the view FRONT for the part BLOCK (status -1).");
+  EXPECT_EQ(drawing_views(), 1u);
+  EXPECT_EQ(record("FRONT").member_count, 2);
+  // Picked again, it gets the drawing view it lacks, once.
+  for (int pick = 0; pick < 2; ++pick) {
+    box_select(-1, -1, 41, 21);
+    EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+    EXPECT_EQ(drawing_views(), 2u) << pick;
+    EXPECT_EQ(mapped_views("BLOCK"), (std::vector<std::string>{"TOP", "FRONT"})) << pick;
+  }
 }
 
 TEST_F(ViewCreate, RecordFieldsReadAndWritten) {
