@@ -210,8 +210,10 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
         if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
           failed(p.kept + " is left, a second name of " + p.target);
       } else if (!step_allowed() || std::rename(p.kept.c_str(), p.target.c_str()) != 0) {
+        const int reason = errno;  // the rename's, before the look at the target
         bool there = exists(p.target);
         mixed = mixed || there;
+        errno = reason;
         failed(p.target + (there ? " holds the new file" : " is missing") + ", the old one is " + p.kept);
       }
     } else if (p.kept.empty() && p.placed && exists(p.target) && file_id(p.target) == p.made) {

@@ -83,12 +83,19 @@ std::string indented(const std::string& text, const std::string& lead) {
 }  // namespace
 
 int scenario_run(const Scenario& scenario, std::FILE* out) {
+  // The run's first failure in the order of its steps: a drawing that did not open fails
+  // every action after it, and a save comes last.
+  std::string first_failure;
+  auto run_failure = [&](const std::string& what) {
+    host_event(what);
+    if (first_failure.empty()) first_failure = what;
+  };
   bool failed = false;
   bool unreadable = false;  // a DXF file the scenario names cannot be read
   for (const ScenarioModelStep& step : scenario.models) {
     std::string error;
     if (!open_model(step, error)) {
-      host_event(step_failure(step) + ": " + error);
+      run_failure(step_failure(step) + ": " + error);
       failed = true;
       unreadable = unreadable || (step.kind == ScenarioModelStep::Kind::open_file &&
                                   dxf_path_is(step.name_or_path));
@@ -97,14 +104,15 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
   for (const ScriptAction& action : scenario.actions) script_push(action);
   script_run();
   incomplete_features_fail();
+  if (first_failure.empty() && !script_failures().empty()) first_failure = script_failures().front();
   for (const std::string& path : scenario.save_paths) {
     std::string error;
     VynMdl model = host_current_model();
     if (!model) {
-      host_event("nothing to save to " + path + ": no current model");
+      run_failure("nothing to save to " + path + ": no current model");
       failed = true;
     } else if (std::string notes; !host_model_save(model, path, error, &notes)) {
-      host_event("cannot save " + host_model_name(model) + ": " + error);
+      run_failure("cannot save " + host_model_name(model) + ": " + error);
       failed = true;
     } else {
       host_event("saved " + host_model_name(model) + " to " + path + (notes.empty() ? "" : "; " + notes));
@@ -125,8 +133,7 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
   }
   // The first failure is where to look: the ones after it often follow from it.
   std::fprintf(out, "script failures: %zu\n", script_failures().size());
-  if (!script_failures().empty())
-    std::fprintf(out, "%s\n", indented("first failure: " + script_failures().front(), "").c_str());
+  if (!first_failure.empty()) std::fprintf(out, "%s\n", indented("first failure: " + first_failure, "").c_str());
   if (unreadable) return 2;
   return failed || !script_failures().empty() ? 1 : 0;
 }

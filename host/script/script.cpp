@@ -117,7 +117,9 @@ ScriptAction script_pop() {
   ScriptAction action = std::move(queue().front());
   queue().pop_front();
   failures_in_a_row() = 0;
-  if (action.kind != ScriptActionKind::check) line_in_hand() = line_taken() = action.line;
+  // A check of the scenario's is an action of its line too: its failure names that line.
+  // A test's check, without a line, leaves the line of the action before it.
+  if (action.kind != ScriptActionKind::check || action.line > 0) line_in_hand() = line_taken() = action.line;
   if (action.kind != ScriptActionKind::check) host_event("user: " + script_action_text(action));
   return action;
 }

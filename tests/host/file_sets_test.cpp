@@ -88,6 +88,28 @@ class Saves : public FeatureTest {
     return names;
   }
 
+  // Looks at the set's files as a read of them does (file_set_recover); what it told.
+  std::string recovered() {
+    std::vector<std::string> notes;
+    EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
+    std::string told;
+    for (const std::string& note : notes) told += note + "\n";
+    return told;
+  }
+
+  // The set's files are as `whole` has them (none where it has none), and told names each
+  // other file that is not as `whole` has it.
+  void expect_set_as(const Files& whole, const std::string& told) const {
+    for (const std::string& name : set_names) {
+      if (whole.count(name)) {
+        EXPECT_EQ(read_file(file(name)), whole.at(name)) << name << told;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(file(name))) << name << told;
+      }
+    }
+    for (const std::string& name : unlike(whole)) EXPECT_NE(told.find(file(name)), std::string::npos) << name << told;
+  }
+
   TempDir temp;
   const std::string dir = temp.path();
   const std::string path = file("d.drw");
@@ -100,80 +122,83 @@ class Saves : public FeatureTest {
 // was gone and the folder mixed two saves under a message that named the .brep alone.
 // Every step of a save (each file written, the journal, each old file kept, each file
 // placed, the journal removed, each kept file removed, and each step that undoes the set)
-// is made to fail alone and with every later step: a save that fails leaves every old
-// file in place or, named in the message, where it lies; every file of the folder that
-// differs from the last save is named, a mix of two saves as such; and the next open of
-// its files puts the last save back whole. A save that works leaves the new files, and
-// names what it could not remove.
+// is made to fail alone and with every later step, over the last save's three files and
+// over its drawing alone (a part saved for the first time): a save that fails leaves
+// every old file in place or, named in the message, where it lies; every file of the
+// folder that differs from the last save is named, a mix of two saves as such; and the
+// next open of its files puts the last save back whole. A save that works leaves the new
+// files, and names what it could not remove.
 TEST_F(Saves, NoSingleOrDoubleFailureLosesAnOldFileOrHidesWhatIsLeft) {
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
   for (bool no_links : {false, true}) {
-    SCOPED_TRACE(no_links ? "without hard links" : "with hard links");
-    int singles = 0, doubles = 0;
-    for (int first = 0;; ++first) {
-      bool reached = true;
-      for (int second = first;; ++second) {
-        SCOPED_TRACE("steps " + std::to_string(first) + " and " + std::to_string(second));
-        restore(old);
-        yrlhost::file_set_failure_testing_set(first, no_links, second == first ? -1 : second);
-        std::string error, notes;
-        const bool saved = yrlhost::host_model_save(drawing, path, error, &notes);
-        const int steps = yrlhost::file_set_steps();
-        yrlhost::file_set_failure_testing_set(-1);
-        if (steps <= second) {
-          reached = second != first;
-          break;
-        }
-        (second == first ? singles : doubles)++;
-        const std::string& said = saved ? notes : error;
-        auto named = [&](const std::string& name) { return said.find(file(name)) != std::string::npos; };
-        if (saved) {
-          // Only a kept old file that could not be removed: the new files are in place.
-          for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), fresh.at(name)) << name;
-          for (const std::string& name : unlike(fresh)) {
-            EXPECT_TRUE(name.ends_with(".old")) << name;
-            EXPECT_TRUE(named(name)) << name << ": " << said;
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) {
+      const Files& start = *before;
+      SCOPED_TRACE(std::string(no_links ? "without hard links" : "with hard links") + ", over " +
+                   std::to_string(start.size()) + " old files");
+      int singles = 0, doubles = 0;
+      for (int first = 0;; ++first) {
+        bool reached = true;
+        for (int second = first;; ++second) {
+          SCOPED_TRACE("steps " + std::to_string(first) + " and " + std::to_string(second));
+          restore(start);
+          yrlhost::file_set_failure_testing_set(first, no_links, second == first ? -1 : second);
+          std::string error, notes;
+          const bool saved = yrlhost::host_model_save(drawing, path, error, &notes);
+          const int steps = yrlhost::file_set_steps();
+          yrlhost::file_set_failure_testing_set(-1);
+          if (steps <= second) {
+            reached = second != first;
+            break;
           }
+          (second == first ? singles : doubles)++;
+          const std::string& said = saved ? notes : error;
+          auto named = [&](const std::string& name) { return said.find(file(name)) != std::string::npos; };
+          // Every step fails as an I/O error: each reason told is that one.
+          EXPECT_EQ(said.find("(No such file or directory)"), std::string::npos) << said;
+          if (saved) {
+            // Only a kept old file that could not be removed: the new files are in place.
+            for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), fresh.at(name)) << name;
+            for (const std::string& name : unlike(fresh)) {
+              EXPECT_TRUE(name.ends_with(".old")) << name;
+              EXPECT_TRUE(named(name)) << name << ": " << said;
+            }
+            if (second == first) {
+              EXPECT_NE(said.find("(Input/output error)"), std::string::npos) << said;
+            }
+            continue;
+          }
+          bool starts_with_a_file = false;
+          for (const std::string& name : set_names) starts_with_a_file |= error.starts_with(file(name) + ": ");
+          EXPECT_TRUE(starts_with_a_file) << error;
+          const Files now = folder_files(dir);
+          // Every old file is in place, or named and kept under a name the message gives.
+          for (const auto& [name, bytes] : start) {
+            if (now.count(name) && now.at(name) == bytes) continue;
+            EXPECT_TRUE(named(name)) << name << ": " << error;
+            bool kept = false;
+            for (const auto& [other, held] : now) kept |= held == bytes && named(other);
+            EXPECT_TRUE(kept) << name << ": " << error;
+          }
+          bool mixed = false;
+          for (const std::string& name : set_names) mixed |= now.count(name) && now.at(name) == fresh.at(name);
+          EXPECT_EQ(error.find("the files mix two saves") != std::string::npos, mixed) << error;
+          for (const std::string& name : unlike(start)) EXPECT_TRUE(named(name)) << name << ": " << error;
+          // A single failure leaves nothing behind.
           if (second == first) {
-            EXPECT_NE(said.find("(Input/output error)"), std::string::npos) << said;
+            EXPECT_EQ(unlike(start), std::vector<std::string>{}) << error;
           }
-          continue;
+          // What is left is put back before the files are read again: the last save whole,
+          // and only files the journal did not list (a temporary file from before it was
+          // written) stay, named.
+          expect_set_as(start, recovered());
         }
-        bool starts_with_a_file = false;
-        for (const std::string& name : set_names) starts_with_a_file |= error.starts_with(file(name) + ": ");
-        EXPECT_TRUE(starts_with_a_file) << error;
-        const Files now = folder_files(dir);
-        // Every old file is in place, or named and kept under a name the message gives.
-        for (const std::string& name : set_names) {
-          if (now.count(name) && now.at(name) == old.at(name)) continue;
-          EXPECT_TRUE(named(name)) << name << ": " << error;
-          bool kept = false;
-          for (const auto& [other, bytes] : now) kept |= bytes == old.at(name) && named(other);
-          EXPECT_TRUE(kept) << name << ": " << error;
-        }
-        bool mixed = false;
-        for (const std::string& name : set_names) mixed |= now.count(name) && now.at(name) == fresh.at(name);
-        EXPECT_EQ(error.find("the files mix two saves") != std::string::npos, mixed) << error;
-        for (const std::string& name : unlike(old)) EXPECT_TRUE(named(name)) << name << ": " << error;
-        // A single failure leaves nothing behind.
-        if (second == first) {
-          EXPECT_EQ(unlike(old), std::vector<std::string>{}) << error;
-        }
-        // What is left is put back before the files are read again: the last save whole,
-        // and only files the journal did not list (a temporary file from before it was
-        // written) stay, named.
-        std::vector<std::string> recovered;
-        EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, recovered));
-        std::string told;
-        for (const std::string& note : recovered) told += note + "\n";
-        for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name << told;
-        for (const std::string& name : unlike(old)) EXPECT_NE(told.find(file(name)), std::string::npos) << name << told;
+        if (!reached) break;
       }
-      if (!reached) break;
+      // Three files written, the journal, each old file kept, three placed, the journal
+      // removed and each kept file removed.
+      EXPECT_EQ(singles, 3 + 1 + static_cast<int>(start.size()) + 3 + 1 + static_cast<int>(start.size()));
+      EXPECT_GT(doubles, singles);
     }
-    // Three files written, the journal, three kept, three placed, the journal removed and
-    // three kept files removed.
-    EXPECT_EQ(singles, 14);
-    EXPECT_GT(doubles, singles);
   }
 }
 
@@ -182,28 +207,30 @@ TEST_F(Saves, NoSingleOrDoubleFailureLosesAnOldFileOrHidesWhatIsLeft) {
 // ended at every step of a save in turn: the next look at the files before a read puts
 // the last save back whole while the set was not in place, and keeps the new one once it
 // was, naming the kept files that it left; the open of the drawing says so in the events
-// and reads one save.
+// and reads one save. The same over the drawing alone (a part saved for the first time):
+// a part file that the save had placed goes again.
 TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
   int ended = 0;
   for (bool no_links : {false, true}) {
-    for (int step = 0;; ++step) {
-      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links"));
-      restore(old);
-      const int ended_as = save_ended_at(step, path, no_links);
-      if (ended_as == 3) break;  // the save ran to its end before the step
-      ASSERT_EQ(ended_as, 0);
-      ++ended;
-      std::vector<std::string> notes;
-      EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
-      std::string told;
-      for (const std::string& note : notes) told += note + "\n";
-      const bool in_place = read_file(file("d.drw")) == fresh.at("d.drw");
-      const Files& whole = in_place ? fresh : old;
-      for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), whole.at(name)) << name << told;
-      for (const std::string& name : unlike(whole)) EXPECT_NE(told.find(file(name)), std::string::npos) << name << told;
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) {
+      const Files& start = *before;
+      for (int step = 0;; ++step) {
+        SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
+                     std::to_string(start.size()) + " old files");
+        restore(start);
+        const int ended_as = save_ended_at(step, path, no_links);
+        if (ended_as == 3) break;  // the save ran to its end before the step
+        ASSERT_EQ(ended_as, 0);
+        ++ended;
+        const std::string told = recovered();
+        const bool in_place = read_file(file("d.drw")) == fresh.at("d.drw");
+        expect_set_as(in_place ? fresh : start, told);
+      }
     }
   }
-  EXPECT_EQ(ended, 2 * 14);
+  // Each step of a save over three old files and over one.
+  EXPECT_EQ(ended, 2 * (14 + 10));
 
   // Ended after the part's file was placed: opening the drawing (out of session) puts the
   // last save back, says so, and reads it.
@@ -272,6 +299,67 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
   EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
   EXPECT_EQ(folder_files(dir).size(), 3u);
+}
+
+// A journal that another user owns is no save's of this user: a journal left by a save
+// ended after its part's file was placed, handed to another user, makes the next look at
+// the files rename and remove nothing, and is told with the files beside it; given back,
+// it is undone.
+TEST_F(Saves, AJournalOfAnotherUserIsLeftAndTold) {
+  restore(old);
+  ASSERT_EQ(save_ended_at(8, path), 0);
+  std::string journal;
+  for (const auto& [name, bytes] : folder_files(dir))
+    if (name.ends_with(".save")) journal = file(name);
+  ASSERT_FALSE(journal.empty());
+  if (::lchown(journal.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "this user cannot hand a file to another user";
+  const Files left = folder_files(dir);
+  std::vector<std::string> notes;
+  EXPECT_TRUE(yrlhost::file_set_recover({path}, notes));
+  EXPECT_EQ(folder_files(dir), left);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].starts_with(path + ": an earlier save left ")) << notes[0];
+  EXPECT_NE(notes[0].find(journal), std::string::npos) << notes[0];
+
+  ASSERT_EQ(::lchown(journal.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+  notes.clear();
+  EXPECT_TRUE(yrlhost::file_set_recover({path}, notes));
+  EXPECT_EQ(folder_files(dir), old);
+}
+
+// A save that finds an unfinished save of its files, and cannot undo it (its first
+// put-back fails), writes nothing and says what stays: the journal, and the files as the
+// unfinished save left them. The next save undoes it and saves.
+TEST_F(Saves, ASaveThatCannotUndoAnEarlierOneWritesNothing) {
+  for (bool no_links : {false, true}) {
+    SCOPED_TRACE(no_links ? "without hard links" : "with hard links");
+    restore(old);
+    ASSERT_EQ(save_ended_at(8, path, no_links), 0);  // the .prt placed
+    const Files left = folder_files(dir);
+    ASSERT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
+    yrlhost::file_set_failure_testing_set(0, no_links);
+    std::string error;
+    EXPECT_FALSE(yrlhost::host_model_save(drawing, path, error));
+    yrlhost::file_set_failure_testing_set(-1, no_links);
+    EXPECT_NE(error.find(".save: a save that did not finish cannot be undone: "), std::string::npos) << error;
+    EXPECT_NE(error.find(".save stays: "), std::string::npos) << error;
+    // The put-back's own reason, not that of a look at the folder after it.
+    EXPECT_NE(error.find(" (Input/output error); "), std::string::npos) << error;
+    EXPECT_EQ(error.find("(No such file or directory)"), std::string::npos) << error;
+    // Nothing written; every old file is still there, under its name or its kept name.
+    const Files now = folder_files(dir);
+    for (const auto& [name, bytes] : now) EXPECT_TRUE(left.count(name) || old.count(name)) << name << ": " << error;
+    for (const auto& [name, bytes] : old) {
+      bool there = false;
+      for (const auto& [other, held] : now) there |= held == bytes;
+      EXPECT_TRUE(there) << name;
+    }
+    std::string notes;
+    ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error, &notes)) << error;
+    EXPECT_EQ(folder_files(dir), fresh);
+    EXPECT_NE(notes.find(".save: a save that did not finish was undone"), std::string::npos) << notes;
+  }
 }
 
 // Fault: a drawing whose file name had 245 to 248 bytes saved once and never again (its

@@ -417,8 +417,15 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
     EXPECT_EQ(geom::hole_tool(axis, diameter, extent, into, 2, tool), Status::ok);
     return tool;
   };
-  // The block cut through in two bodies, x 0..4 and 6..10.
+  // The block cut through in two bodies, x 0..4 and 6..10, and in three, x 0..2, 3..6 and
+  // 7..10.
   const Shape two_bodies = combined(part, prism_on_front(rectangle(4, -1, 6, 11), {blind(20), {}}), Combine::remove);
+  const Shape three_bodies = combined(
+      part, prism_on_front(joined(rectangle(2, -1, 3, 11), rectangle(6, -1, 7, 11, 5)), {blind(20), {}}),
+      Combine::remove);
+  // Regions behind the back face (z -3..0), and in the block's depth (z 0..5).
+  auto behind = [&](const std::vector<SectionEntity>& profile) { return prism_on_front(profile, {{}, blind(3)}); };
+  auto within = [&](const std::vector<SectionEntity>& profile) { return prism_on_front(profile, {blind(5), {}}); };
   struct Case {
     std::string name;
     Shape part;
@@ -505,6 +512,24 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
       {"small protrusion inside a large block", large,
        prism_on_front(rectangle(500, 500, 501, 501), {blind(1), {}}), Combine::add,
        Status::adds_nothing, 0, 0},
+      // Each region of a protrusion is judged, whatever the other regions and bodies.
+      {"three regions on one body", part,
+       behind(joined(joined(rectangle(1, 1, 2, 2), rectangle(4, 4, 5, 5, 5)), rectangle(7, 7, 8, 8, 9))),
+       Combine::add, Status::ok, 9, 1},
+      {"three regions on one body and one apart", part,
+       behind(joined(joined(rectangle(1, 1, 2, 2), rectangle(4, 4, 5, 5, 5)),
+                     joined(rectangle(7, 7, 8, 8, 9), rectangle(20, 0, 22, 2, 13)))),
+       Combine::add, Status::no_intersection, 0, 0},
+      {"two bridges joining three bodies", three_bodies,
+       within(joined(rectangle(1, 2, 4, 4), rectangle(5, 6, 8, 8, 5))), Combine::add, Status::ok, 20, 1},
+      {"a bridge over two bodies and a region on the third", three_bodies,
+       behind(joined(rectangle(1, 2, 4, 4), rectangle(8, 2, 9, 4, 5))), Combine::add, Status::ok, 24, 2},
+      {"a bridge over three bodies and a region apart", three_bodies,
+       within(joined(rectangle(1, 2, 9, 4), rectangle(12, 2, 14, 4, 5))), Combine::add, Status::no_intersection,
+       0, 0},
+      {"a bridge over three bodies and a region in a gap, touching none", three_bodies,
+       within(joined(rectangle(1, 2, 9, 4), rectangle(2.25, 6, 2.75, 8, 5))), Combine::add,
+       Status::no_intersection, 0, 0},
   };
   for (const Case& c : cases) {
     Shape out;

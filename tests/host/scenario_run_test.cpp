@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -130,6 +131,53 @@ TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
   EXPECT_NE(report.find(".old is left, the old " + saved + " (Input/output error)\n", said), std::string::npos) << report;
 }
 
+// Fault: a check that failed named the line of the action before it (or none), not its
+// own: a failed check of material after a feature pointed at the feature's OK.
+TEST_F(ScenarioRun, AFailedCheckNamesItsOwnLine) {
+  yrlhost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse("drawing DEMO\n"
+                                      "press yrlabout CloseButton\n"
+                                      "# the check\n"
+                                      "inside NOPART 1 2 3\n",
+                                      "", scenario, error))
+      << error;
+  std::string report;
+  EXPECT_EQ(run_scenario(scenario, report), 1);
+  EXPECT_EQ(yrlhost::script_take_failures(),
+            (std::vector<std::string>{"line 2: nothing waits for the user's action \"press yrlabout CloseButton\"",
+                                      "line 4: no part NOPART in session to find (1, 2, 3) inside of"}));
+}
+
+// A drawing that cannot be opened fails every line after it: the report's first failure is
+// the open, with its line, not the first action that met no drawing. A save that fails
+// when nothing else did is the first failure too.
+TEST_F(ScenarioRun, TheFirstFailureIsThatOfTheRunsFirstStep) {
+  yrltest::TempDir temp;
+  yrlhost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse("# no such drawing\nopen " + temp.file("none.drw") +
+                                          "\nmenu NoMenu NoButton\n",
+                                      "", scenario, error))
+      << error;
+  std::string report;
+  EXPECT_EQ(run_scenario(scenario, report), 1);
+  EXPECT_EQ(yrlhost::script_take_failures().size(), 1u);
+  EXPECT_NE(report.find("\nscript failures: 1\nfirst failure: cannot open the file of line 2: " + temp.file("none.drw")),
+            std::string::npos)
+      << report;
+
+  std::filesystem::create_directory(temp.file("taken.drw"));
+  ASSERT_TRUE(yrlhost::scenario_parse("drawing DEMO\nsave " + temp.file("taken.drw") + "\n", "", scenario, error))
+      << error;
+  report.clear();
+  EXPECT_EQ(run_scenario(scenario, report), 1);
+  EXPECT_NE(report.find("\nscript failures: 0\nfirst failure: cannot save DEMO: " + temp.file("taken.drw") +
+                        ": cannot be replaced (Is a directory)\n"),
+            std::string::npos)
+      << report;
+}
+
 // A run that ends with an incomplete feature in a part (made, but with no section, so
 // without geometry) fails: a script failure names the feature and the exit code is 1. The
 // same run without it, or after it is deleted, passes.
@@ -186,9 +234,9 @@ TEST_F(ScenarioRunFeatures, ChecksOfMaterialPassWhereThePartHasItAndFailElsewher
   EXPECT_EQ(yrlhost::scenario_run(scenario, out), 1);
   std::fclose(out);
   EXPECT_EQ(yrlhost::script_take_failures(),
-            (std::vector<std::string>{"(5, 5, 4) lies inside part BLOCK, not outside",
-                                      "(5, 5, 10) lies on the boundary of part BLOCK, not inside",
-                                      "no part PLATE in session to find (5, 5, 5) inside of"}));
+            (std::vector<std::string>{"line 3: (5, 5, 4) lies inside part BLOCK, not outside",
+                                      "line 5: (5, 5, 10) lies on the boundary of part BLOCK, not inside",
+                                      "line 6: no part PLATE in session to find (5, 5, 5) inside of"}));
   const std::vector<std::string>& events = yrlhost::host_events();
   EXPECT_NE(std::find(events.begin(), events.end(), "part BLOCK: (5, 5, 5) lies inside its material, as checked"),
             events.end());

@@ -21,6 +21,7 @@
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
+#include "host/util/events.h"
 #include "host/util/host_testing.h"
 #include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
@@ -841,6 +842,14 @@ TEST_F(FeatureBuild, UnsolvedSectionIsReported) {
   EXPECT_NE(text.find("  0    "), std::string::npos);
   ASSERT_FALSE(yrlhost::info_windows_shown().empty());
   EXPECT_NE(yrlhost::info_windows_shown().back().file.find("drw0001.ent"), std::string::npos);
+  // The report tells the window with the file where it lies and the lines the user reads.
+  const std::vector<std::string>& events = yrlhost::host_events();
+  EXPECT_NE(std::find_if(events.begin(), events.end(),
+                         [&](const std::string& event) {
+                           return event.starts_with("information window: " + dir.file("drw0001.ent") +
+                                                    "\nThe section was not solved successfully\n");
+                         }),
+            events.end());
   YrlFeatInfoEnd(&info);
 }
 

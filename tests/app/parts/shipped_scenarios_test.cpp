@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "host/geometry/geometry.h"
@@ -40,24 +42,61 @@ const Road roads[] = {
     {"bracket_dxf.txt", "BRACKET", 13, (40 * 5 + 5 * 25 - 10 * 3) * 20 - kPi * 9 * 5},
     // A flange and a hub turned about a bore: top, bottom, step, two walls and the bore.
     {"bushing.txt", "BUSHING", 6, 163.3628},
+    // A block (6) and a hole through it (1), drawn with centre lines and hidden lines.
+    {"centre_lines.txt", "CENTRES", 7, 40 * 10 * 30 - kPi * 9 * 10},
+    // A block (6) and the boss of 10 by 4 behind it that a cut became (its four sides and
+    // its back; the block's back stays one face around it).
+    {"cut_to_protrusion.txt", "CUTPROT", 11, 2000 + 10 * 4 * 4},
     // A block (6), a pocket (5), a blind hole (2).
     {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
     // A block (6) and two holes through it (1 each).
+    {"hidden_lines.txt", "HIDDEN", 7, 40 * 10 * 30 - kPi * 9 * 10},
     {"hole_scale.txt", "SCALED", 8, 2000 - kPi * 4 * 10 - kPi * 20},
     {"last_page.txt", "LASTPAGE", 6, 2000},
     {"new_session.txt", "PLATE", 6, 2000},
+    // The mounting plate (6), its boss's side and top (2), two holes (1 each) and a slot
+    // with round ends (4): 80 by 10 by 50, a boss of radius 8 and 8 high, holes of radius
+    // 4, a slot 20 long between its ends' centres and 8 wide.
+    {"plate.txt", "PLATE", 14, 80 * 10 * 50 + kPi * 64 * 8 - 2 * kPi * 16 * 10 - (20 * 8 + kPi * 16) * 10},
     // A block (6) and a hole through it (1).
     {"repick.txt", "REPICK", 7, 2000 - kPi * 4 * 10},
     {"repick_built.txt", "REBUILT", 7, 2000 - kPi * 4 * 10},
+    // A cylinder of radius 2 and height 10: its wall and two ends.
+    {"repick_view.txt", "REPICKVIEW", 3, kPi * 4 * 10},
     // A solid bushing: top, bottom, step and two walls.
     {"revolve_on_axis.txt", "SPOOL", 5, 72 * kPi},
+    // A block (6) and a round pocket from a section (its wall and floor).
+    {"section_anchor.txt", "SECANCHOR", 8, 20 * 10 * 20 - kPi * 4 * 5},
+    {"section_repick.txt", "SECREPICK", 6, 500},
     {"section_scale.txt", "SECTION2", 6, 500},
     {"section_view.txt", "SECTION", 6, 500},
+    {"section_views_two.txt", "SECTIONS", 6, 500},
     // A stepped block (8), a slot (4), a hole on either side of the slot (2).
     {"step_block.txt", "STEP_BLOCK", 14, (60 * 20 + 40 * 10) * 40.0 - 15 * 20 * 30 - kPi * 16 * 45},
+    // The bracket's L with its gap closed by a repair (8 faces, the closing line's one with
+    // the side it lies in line with).
+    {"view_member_slots.txt", "BRACKET", 8, (40 * 5 + 5 * 25) * 20},
 };
 
+// The shipped roads that build no solid: views alone, a part without features, datum
+// points.
+const char* const roads_without_solid[] = {"datum_point.txt", "part_setup.txt", "view_emptied_repick.txt",
+                                           "view_name_taken.txt", "view_setup.txt"};
+
 class ShippedScenarios : public yrltest::AppTest, public ::testing::WithParamInterface<Road> {};
+
+// A road added to host/scenarios is checked here too: each is in the table above or builds
+// no solid.
+TEST(ShippedScenarioList, EveryShippedRoadIsChecked) {
+  std::set<std::string> listed(std::begin(roads_without_solid), std::end(roads_without_solid));
+  for (const Road& road : roads) listed.insert(road.file);
+  for (const auto& entry : std::filesystem::directory_iterator(YRL_SCENARIO_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".txt")) {
+      EXPECT_TRUE(listed.count(name)) << name;
+    }
+  }
+}
 
 TEST_P(ShippedScenarios, ThePartIsOneValidSolidWithTheFacesACadUserCounts) {
   const Road& road = GetParam();
