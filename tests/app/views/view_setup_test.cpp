@@ -224,6 +224,42 @@ TEST_F(ViewSetup, ASectionNamedLikeAnOrthographicViewIsRefusedAndTheViewKept) {
   EXPECT_EQ(section, 1);
 }
 
+TEST_F(ViewSetup, NamesThatWouldShareAViewsSlotsAreRefusedOnThePagesBeforeThePick) {
+  // Each refused name opens no selection dialog: the next action queued is for the page.
+  front_and_section("a_a");
+  user("option yrlviewsetup SecOptViewSel \"Create New View\"");
+  for (const char* name : {"front_0", "a_a_1", "FRONT_10"}) {
+    user(std::string("type yrlviewsetup SecVNameInput ") + name + " none");
+    user("press yrlviewsetup SecViewPickBtn");
+  }
+  // A blank inside a name is part of it; around it, none.
+  user("type yrlviewsetup SecVNameInput \"  a b  \" none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  // The section's name on another page: another view's.
+  user("tab yrlviewsetup MainTab Aux");
+  user("type yrlviewsetup AuxVNameInput a_a none");
+  user("press yrlviewsetup AuxViewPickBtn");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("A_A").group_id, 10);
+  EXPECT_EQ(record("A B").group_id, 11);  // the refusals handed out no id
+  EXPECT_EQ(record("A B").member_count, 4);
+  for (const char* refused : {"FRONT_0", "A_A_1", "FRONT_10"}) {
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead(refused, &r), 0) << refused;
+  }
+  const auto& shown = yrlhost::messages_displayed();
+  auto slots = [](const char* name, const char* other) {
+    return std::string("The name ") + name + " is refused: a view keeps its members as <name>_0, <name>_1, ..., so a "
+           "view named " + name + " and the view " + other + " would share slots in the drawing; choose another name.";
+  };
+  for (const std::string& said :
+       {slots("FRONT_0", "FRONT"), slots("A_A_1", "A_A"), slots("FRONT_10", "FRONT"),
+        std::string("The name A_A belongs to another view or to the drawing's view data; choose another name.")})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), said), shown.end()) << said;
+}
+
 TEST_F(ViewSetup, APageEditsTheChosenViewAndNoOtherNameTypedOverIt) {
   front_and_section("a_a");
   // A_A is the page's view: chosen, its name in the input, which takes no typing.

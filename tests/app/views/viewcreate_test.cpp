@@ -670,6 +670,38 @@ TEST_F(ViewClear, EveryRefusalOfAClearIsSaidAndLeavesTheViewForTheNextClear) {
   }
 }
 
+// A drawing of older data, whose parts keep no name of their drawing views: only the
+// view's record leads to its drawing view. A Clear whose delete the host refuses keeps the
+// view's pair with the view, and the next Clear takes both.
+TEST_F(ViewClear, AViewWhoseDrawingViewOnlyItsRecordNamesKeepsItsPairUntilTheViewGoes) {
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+  ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  ASSERT_EQ(drawing_views(), 2u);
+  for (int group : {1, 2}) {
+    YrlSlotName slot;
+    ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", group), 0);
+    ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  }
+  auto fronts = [] {
+    const std::vector<std::string> views = mapped_views("BLOCK");
+    return std::count(views.begin(), views.end(), "FRONT");
+  };
+  ASSERT_EQ(fronts(), 1);
+  yrlhost::call_log_set_result_word("VynDrawingViewDelete_v", -1);
+  EXPECT_EQ(YrlClearView("FRONT"), -1);
+  yrlhost::call_log_clear_result("VynDrawingViewDelete_v");
+  EXPECT_EQ(last_shown().rfind("The view FRONT was not cleared: the drawing view VIEW_", 0), 0u) << last_shown();
+  EXPECT_EQ(record("FRONT").member_count, 2);
+  EXPECT_EQ(drawing_views(), 2u);
+  EXPECT_EQ(fronts(), 1);
+  EXPECT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 1u);
+  EXPECT_EQ(fronts(), 0);
+  EXPECT_EQ(mapped_views("BLOCK"), std::vector<std::string>{"TOP"});
+}
+
 TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
   ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
   VynMdl part = template_part("BLOCK");
