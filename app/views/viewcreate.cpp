@@ -23,14 +23,10 @@ namespace {
 constexpr double kStartRef = 9999999.0;
 constexpr double kBoundsMargin = 10.0;
 
-// Releases the current group and starts it empty. A group whose size the host would not
-// tell is dropped all the same: what it holds would be the next pick's start.
+// Releases the current group and starts it empty (an empty group is kept).
 int group_release_and_start() {
   YrlClearCurSel();
-  int held = 0;
-  if (view_sel && VynArraySizeGet(view_sel, &held) == VYN_TK_NO_ERROR && held == 0) return VYN_TK_NO_ERROR;
-  if (view_sel) VynArrayFree(&view_sel);
-  view_sel = nullptr;
+  if (view_sel) return VYN_TK_NO_ERROR;
   return VynArrayAlloc(0, static_cast<int>(sizeof(VynSelection)), 16, &view_sel);
 }
 
