@@ -215,13 +215,21 @@ int group_count() {
   return n;
 }
 
-// " %d selected" of the current group, and the page's clear button.
+int YrlCurRadioViewTypeGet(char* name);
+
+// " %d selected" of the current group, and the page's clear button: enabled while the
+// group holds members and, on the orthographic page, for a declared view picked empty,
+// whose record and drawing view only its Clear removes (the other pages delete theirs).
 void YrlEntSelectedSet(const char* prefix) {
   int n = group_count();
   char text[32];
   std::snprintf(text, sizeof text, " %d selected", n);
   panel_text("%sViewEntSelected", prefix, text);
-  button_set("%sViewClearBtn", prefix, n >= 1);
+  bool clearable = n >= 1;
+  char name[YRL_VIEW_NAME_SIZE];
+  if (!clearable && page_type(prefix) == YRL_VIEW_ORTHO && YrlCurRadioViewTypeGet(name) == VYN_TK_NO_ERROR)
+    clearable = YrlViewRecordRead(name, nullptr) != VYN_TK_E_NOT_FOUND;
+  button_set("%sViewClearBtn", prefix, clearable);
 }
 
 void YrlScaleInputSet(const char* prefix, double scale) {

@@ -141,6 +141,14 @@ struct PartNames {
   int count = 0;
 };
 
+// The model's name, narrow (YRL_MODEL_NAME_SIZE chars): 0, or the host's failure.
+int model_name(VynMdl model, char* name) {
+  VynName wide{};
+  int status = VynMdlNameGet(model, wide);
+  if (status == VYN_TK_NO_ERROR) vek::wstostr_bounded(name, YRL_MODEL_NAME_SIZE, wide);
+  return status;
+}
+
 // 0 with every part's name, else the host's failure (and no names).
 int part_names(VynMdl drawing, PartNames* parts) {
   VynArray solids = nullptr;
@@ -154,9 +162,8 @@ int part_names(VynMdl drawing, PartNames* parts) {
     if (!parts->names) status = VYN_TK_GENERAL_ERROR;
   }
   for (int i = 0; status == VYN_TK_NO_ERROR && i < count; ++i) {
-    VynName wide{};
-    status = VynMdlNameGet(static_cast<VynMdl*>(solids)[i], wide);
-    if (status == VYN_TK_NO_ERROR) vek::wstostr_bounded(parts->names[parts->count++], YRL_MODEL_NAME_SIZE, wide);
+    status = model_name(static_cast<VynMdl*>(solids)[i], parts->names[parts->count]);
+    if (status == VYN_TK_NO_ERROR) ++parts->count;
   }
   VynArrayFree(&solids);
   if (status != VYN_TK_NO_ERROR) {
@@ -186,10 +193,15 @@ void active_part_view_add(const char* view_name, int group_id) {
   VynMdl part = nullptr;
   char part_name[YRL_MODEL_NAME_SIZE] = "";
   if (YrlActiveModelGet(&part) != VYN_TK_NO_ERROR || !part) return;
+  // The part's sheet and pairs are kept under its name: without it no drawing view is
+  // made, and the user is told.
+  if (int named = model_name(part, part_name)) {
+    VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_FAILED", view_name, "whose name could not be read", &named);
+    return;
+  }
   // The part's sheet and mapping are kept in class "Y_P", which View Setup's command does
   // not register.
   int status = YrlPartClassRegister();
-  YrlActiveModelNameGet(part_name);
   if (!part_name[0]) return;
   int sheet = 0;
   if (status == VYN_TK_NO_ERROR) {
@@ -283,18 +295,20 @@ int previous_take(const char* view_name, PreviousView* previous) {
 // Puts the view back as it was (or removes the new one) after a failed creation: the
 // record, and each member slot below written as it was (a slot the view did not use as a
 // member is no member of anything: it goes); its members are the current group again.
-void previous_restore(const char* view_name, const PreviousView& previous, int written) {
+// Every step is tried; the first that fails is answered.
+int previous_restore(const char* view_name, const PreviousView& previous, int written) {
   group_release_and_start();
-  if (previous.existed) YrlViewDataWrite(view_name, previous.record);
-  else YrlViewStreamDelete(view_name);
+  int status = previous.existed ? YrlViewDataWrite(view_name, previous.record) : YrlViewStreamDelete(view_name);
+  if (status == VYN_TK_E_NOT_FOUND) status = VYN_TK_NO_ERROR;  // a new record that was never stored
   const int had = previous.existed ? previous.record.member_count : 0;
   for (int i = 0; i < written; ++i) {
     YrlSlotName slot;
     if (YrlSlotNameBuild(slot, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) continue;
-    if (i < had && previous.ids[i] != 0) YrlViewIntegerSave(slot, previous.ids[i]);
-    else YrlViewStreamDelete(slot);
+    int step = i < had && previous.ids[i] != 0 ? YrlViewIntegerSave(slot, previous.ids[i]) : YrlViewStreamDelete(slot);
+    if (status == VYN_TK_NO_ERROR && step != VYN_TK_E_NOT_FOUND) status = step;
   }
   if (previous.existed) YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1);
+  return status;
 }
 
 // What must hold before the user picks: the name is free for a view of that type, a new
@@ -443,12 +457,22 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     any_edge = VynSelectionModelitemGet(selections[i], &item) == VYN_TK_NO_ERROR && !IsYrlEntityAnnotation(&item);
   }
   int first = 1;
+  bool grouped = true;  // every member went into the current group
   for (int i = 0; i < count; ++i) {
     VynModelitem item{};
     VynSelection selection = selections[i];
     int member = VynSelectionModelitemGet(selection, &item);
     const bool annotation = any_edge && member == VYN_TK_NO_ERROR && IsYrlEntityAnnotation(&item);
-    if (VynArrayObjectAdd(&view_sel, -1, 1, &selection) != VYN_TK_NO_ERROR) VynSelectionFree(&selection);
+    // Folded in before the group takes the selection: one the group refuses is freed.
+    if (selection && !annotation) {
+      status = YrlReferencePointGet(first, view_name, selection, ref_point, bounds);
+      first = 0;
+      if (status != VYN_TK_NO_ERROR && unfolded == VYN_TK_NO_ERROR) unfolded = status;
+    }
+    if (VynArrayObjectAdd(&view_sel, -1, 1, &selection) != VYN_TK_NO_ERROR) {
+      VynSelectionFree(&selection);
+      grouped = false;
+    }
     if (stored == VYN_TK_NO_ERROR && member == VYN_TK_NO_ERROR) {
       YrlSlotName slot;
       member = YrlSlotNameFormat(slot, "%s_%d", view_name, i);
@@ -456,11 +480,6 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
       if (member == VYN_TK_NO_ERROR) written = i + 1;
     }
     if (stored == VYN_TK_NO_ERROR) stored = member;
-    if (selection && !annotation) {
-      status = YrlReferencePointGet(first, view_name, selection, ref_point, bounds);
-      first = 0;
-      if (status != VYN_TK_NO_ERROR && unfolded == VYN_TK_NO_ERROR) unfolded = status;
-    }
   }
   if (picks) VynArrayFree(&picks);
   if (count < 1) status = VYN_TK_NO_ERROR;
@@ -475,11 +494,15 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   if (stored == VYN_TK_NO_ERROR) stored = YrlViewDataWrite(view_name, record);
   if (stored == VYN_TK_NO_ERROR && view_type == YRL_VIEW_ORTHO) stored = YrlViewDoubleSave("YRL_DWGSCALE", scale);
   if (stored != VYN_TK_NO_ERROR) {
-    previous_restore(view_name, previous, written);
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_STORE_FAILED", view_name, &stored);
+    int restored = previous_restore(view_name, previous, written);
+    if (restored != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_VIEW_RESTORE_FAILED", view_name, &restored);
     std::free(previous.ids);
     return stored;
   }
   std::free(previous.ids);
+  // A current group that lacks a member would drop it when the view is picked again.
+  if (!grouped) YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1);
   // The view is stored with its members; its bounds and reference point leave out what
   // could not be read, and the user is told.
   if (count >= 1 && unfolded != VYN_TK_NO_ERROR)

@@ -187,7 +187,9 @@ int current_group_release() {
 
 int YrlClearCurSel() {
   int count = 0;
-  if (view_sel && VynArraySizeGet(view_sel, &count) == VYN_TK_NO_ERROR && count >= 1)
+  // A group whose size the host would not tell may hold selections: it goes too, lest
+  // they start the next pick of another view.
+  if (view_sel && (VynArraySizeGet(view_sel, &count) != VYN_TK_NO_ERROR || count >= 1))
     return current_group_release();
   return VYN_TK_NO_ERROR;
 }

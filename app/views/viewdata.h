@@ -83,7 +83,8 @@ int YrlViewRecordsVisit(YrlViewRecordVisit visit, void* app_data);
 // owns its selections: whoever appends one hands it over (append a copy of a selection
 // that is freed elsewhere).
 extern VynArray view_sel;
-// Frees the current group and its selections when it holds at least one selection.
+// Frees the current group and its selections when it holds at least one selection, or
+// when the host will not tell how many it holds.
 int YrlClearCurSel();
 
 // Scale (preset 1.0), reference point and bounds of the named view; with load_flag the

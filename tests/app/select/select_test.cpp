@@ -175,8 +175,14 @@ TEST_F(Selection, AChainRunsOnThePickedEntitysSheetOnly) {
     user("press yrlselobj Close");
     EXPECT_EQ(run_select(), c.expected) << c.picked;
   }
-  // Removing: the entries of another sheet stay, joined or not.
+  // Within a declared view whose members lie on both sheets: the picked one's only.
   ASSERT_TRUE(yrlhost::host_current_sheet_set(drawing, 1, error)) << error;
+  declare_view("FRONT", 1, 2, {1, 2, 3, 4});
+  user("press yrlselobj Add");
+  user("pick 77 1");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select("draft_ent", YRL_SEL_CHAIN_VIEW)), drafts({1, 2}));
+  // Removing: the entries of another sheet stay, joined or not.
   user("radio yrlselobj RadioSelType single");
   user("press yrlselobj Add");
   user("pick 77 1 + 77 2 + 77 3");

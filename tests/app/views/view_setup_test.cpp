@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/parts/autoview.h"
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
@@ -222,6 +223,82 @@ TEST_F(ViewSetup, ASectionNamedLikeAnOrthographicViewIsRefusedAndTheViewKept) {
   int views = 0, section = 0;
   EXPECT_EQ(YrlViewSetupFindNoOfViews(&views, nullptr, &section), 0);
   EXPECT_EQ(section, 1);
+}
+
+TEST_F(ViewSetup, NamesThatWouldShareAViewsSlotsAreRefusedOnThePagesBeforeThePick) {
+  // Each refused name opens no selection dialog: the next action queued is for the page.
+  front_and_section("a_a");
+  user("option yrlviewsetup SecOptViewSel \"Create New View\"");
+  for (const char* name : {"front_0", "a_a_1", "FRONT_10"}) {
+    user(std::string("type yrlviewsetup SecVNameInput ") + name + " none");
+    user("press yrlviewsetup SecViewPickBtn");
+  }
+  // A blank inside a name is part of it; around it, none.
+  user("type yrlviewsetup SecVNameInput \"  a b  \" none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  // The section's name on another page: another view's.
+  user("tab yrlviewsetup MainTab Aux");
+  user("type yrlviewsetup AuxVNameInput a_a none");
+  user("press yrlviewsetup AuxViewPickBtn");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("A_A").group_id, 10);
+  EXPECT_EQ(record("A B").group_id, 11);  // the refusals handed out no id
+  EXPECT_EQ(record("A B").member_count, 4);
+  for (const char* refused : {"FRONT_0", "A_A_1", "FRONT_10"}) {
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead(refused, &r), 0) << refused;
+  }
+  const auto& shown = yrlhost::messages_displayed();
+  auto slots = [](const char* name, const char* other) {
+    return std::string("The name ") + name + " is refused: a view keeps its members as <name>_0, <name>_1, ..., so a "
+           "view named " + name + " and the view " + other + " would share slots in the drawing; choose another name.";
+  };
+  for (const std::string& said :
+       {slots("FRONT_0", "FRONT"), slots("A_A_1", "A_A"), slots("FRONT_10", "FRONT"),
+        std::string("The name A_A belongs to another view or to the drawing's view data; choose another name.")})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), said), shown.end()) << said;
+}
+
+TEST_F(ViewSetup, AnOrthographicViewPickedEmptyIsClearedWithItsDrawingViewAndPair) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  ASSERT_EQ(yrlhost::host_drawing(drawing)->views.size(), 1u);
+  // FRONT is shown with its members; the user removes them all: FRONT stays declared,
+  // empty, with its drawing view. Its Clear takes the view, the drawing view and the pair.
+  user("press yrlviewsetup OrtViewPickBtn");
+  user("radio yrlselobj RadioSelType inside");
+  user("press yrlselobj Remove");
+  user("mouse 1 -1 -1 0");
+  user("box 41 21 0");
+  user("press yrlselobj Close");
+  check([] {
+    auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->value, " 0 selected");
+  });
+  user("press yrlviewsetup OrtViewClearBtn");
+  user("press okcancel OK");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData r{};
+  EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
+  EXPECT_EQ(yrlhost::host_drawing(drawing)->views.size(), 0u);
+  VynArray views = nullptr;
+  int count = -1;
+  EXPECT_EQ(YrlMappedViewsGet("BLOCK", &views, nullptr, nullptr, &count), 0);
+  EXPECT_EQ(count, 0);
+  if (views) VynArrayFree(&views);
+  // A name that is no declared view has nothing to clear.
+  user("radio yrlviewsetup RadioViewType TOP");
+  check([] { EXPECT_FALSE(yrlhost::ui_component("yrlviewsetup", "OrtViewClearBtn")->enabled); });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
 }
 
 TEST_F(ViewSetup, APageEditsTheChosenViewAndNoOtherNameTypedOverIt) {

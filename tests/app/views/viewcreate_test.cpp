@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,19 @@ class ViewCreate : public yrltest::UtilTest {
     EXPECT_EQ(next, group + 1);
   }
 
+  // The ids the view's member slots hold, as far as they can be read.
+  static std::vector<int> members(const char* name) {
+    std::vector<int> ids;
+    YrlViewData r{};
+    if (YrlViewDataRead(name, &r) != 0) return ids;
+    for (int i = 0; i < r.member_count; ++i) {
+      int id = 0;
+      if (YrlViewIntegerRetrieve((std::string(name) + "_" + std::to_string(i)).c_str(), &id) != 0) break;
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
   static int group_size() {
     int n = 0;
     if (view_sel) VynArraySizeGet(view_sel, &n);
@@ -116,6 +131,16 @@ class ViewCreate : public yrltest::UtilTest {
   }
 
   static std::size_t shown() { return yrlhost::messages_displayed().size(); }
+  // What was said to the user since the from-th message, the selection dialog's prompts
+  // left out: they come with every pick.
+  static std::vector<std::string> said(std::size_t from) {
+    std::vector<std::string> out;
+    const auto all = yrlhost::messages_displayed();
+    for (std::size_t i = from; i < all.size(); ++i)
+      if (all[i].rfind("YRLFORM PROMPT ", 0) != 0 && all[i].rfind("Pick entities to add", 0) != 0)
+        out.push_back(all[i]);
+    return out;
+  }
   static std::string last_shown() {
     auto all = yrlhost::messages_displayed();
     return all.empty() ? "" : all.back();
@@ -404,12 +429,13 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
     const char* name;
     int type;
     bool declared;              // FRONT and SEC_A declared first (FRONT's members the group)
+    const char* box;            // the corners of the box the user adds
     std::vector<int> expected;  // the members a run without failures stores
   };
   const Road roads[] = {
-      {"FRONT", 1, false, {1, 2}},
-      {"FRONT", 1, true, {1, 2, 3, 4}},
-      {"SEC_B", 2, true, {3, 4}},
+      {"FRONT", 1, false, "-1 -1 41 21", {1, 2}},
+      {"FRONT", 1, true, "99 99 131 111", {1, 2, 3, 4}},
+      {"SEC_B", 2, true, "99 99 131 111", {1, 2, 3, 4}},  // FRONT's members were the current group
   };
   for (const Road& road : roads) {
     std::size_t closed = 0;  // where the log stood when the user closed the dialog
@@ -417,15 +443,19 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
       ASSERT_NO_FATAL_FAILURE(road.declared ? fresh_declared() : fresh_drawing());
       yrlhost::call_log_clear();
       if (failed) yrlhost::call_log_fail_on_call(failed->key, failed->n, -1);
-      user(road.type == 1 ? "press yrlselobj Add" : "press yrlselobj Add");
-      user("mouse 1 " + std::string(road.expected.front() == 1 ? "-1 -1" : "99 99") + " 0");
-      user(road.expected.back() == 2 ? "box 41 21 0" : "box 131 111 0");
+      std::istringstream corners(road.box);
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      corners >> x0 >> y0 >> x1 >> y1;
+      user("press yrlselobj Add");
+      user("mouse 1 " + std::to_string(x0) + " " + std::to_string(y0) + " 0");
+      user("box " + std::to_string(x1) + " " + std::to_string(y1) + " 0");
       check([&closed] { closed = yrlhost::call_log().size(); });
       user("press yrlselobj Close");
     };
     ASSERT_NO_FATAL_FAILURE(run(nullptr));
     ASSERT_EQ(YrlCreateView("yrlviewsetup", road.name, road.type), 0) << road.name;
     const YrlViewData clean = record(road.name);
+    ASSERT_EQ(members(road.name), road.expected) << road.name;
     const std::vector<HostCall> calls = road_calls(closed);
     ASSERT_FALSE(calls.empty());
     for (const HostCall& call : calls) {
@@ -443,17 +473,19 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
       yrlhost::script_take_failures();
       if (status != 0) {
         EXPECT_EQ(stored_data(), before) << what;
+        // The user is told: the pick failed, or the view was not stored.
+        const bool told = last_shown() == "No entity selected." ||
+                          last_shown().rfind(std::string("Could not store the view ") + road.name + " in the drawing", 0) == 0;
+        EXPECT_TRUE(told) << what << ": " << last_shown();
         continue;
       }
+      // The current group is the view's members, so that picking it again keeps them.
+      EXPECT_EQ(group_size(), record(road.name).member_count) << what;
       YrlViewData r{};
       ASSERT_EQ(YrlViewDataRead(road.name, &r), 0) << what;
-      std::vector<int> ids;
-      for (int i = 0; i < r.member_count; ++i) {
-        int id = 0;
-        EXPECT_EQ(YrlViewIntegerRetrieve((std::string(road.name) + "_" + std::to_string(i)).c_str(), &id), 0) << what;
-        ids.push_back(id);
-      }
-      if (shown() == messages) {
+      const std::vector<int> ids = members(road.name);
+      EXPECT_EQ(static_cast<int>(ids.size()), r.member_count) << what;  // no member slot missing
+      if (said(messages).empty()) {
         EXPECT_EQ(ids, road.expected) << what;
         unsigned char got[YRL_VIEW_DATA_SIZE], want[YRL_VIEW_DATA_SIZE];
         YrlViewDataToBytes(r, got);
@@ -470,7 +502,9 @@ TEST_F(ViewCreate, TheDrawingScaleNotStoredFailsTheNewViewAndStoresNothing) {
   // The record, its two members, the record again, then the drawing scale.
   yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 5, -1);
   EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), -1);
-  EXPECT_EQ(last_shown(), "Could not store the value YRL_DWGSCALE in the drawing (status -1).");
+  const std::vector<std::string> expected{"Could not store the value YRL_DWGSCALE in the drawing (status -1).",
+                                          "Could not store the view FRONT in the drawing (status -1)."};
+  EXPECT_EQ(said(0), expected);
   EXPECT_EQ(stored_data(), before);
 }
 
@@ -636,6 +670,38 @@ TEST_F(ViewClear, EveryRefusalOfAClearIsSaidAndLeavesTheViewForTheNextClear) {
   }
 }
 
+// A drawing of older data, whose parts keep no name of their drawing views: only the
+// view's record leads to its drawing view. A Clear whose delete the host refuses keeps the
+// view's pair with the view, and the next Clear takes both.
+TEST_F(ViewClear, AViewWhoseDrawingViewOnlyItsRecordNamesKeepsItsPairUntilTheViewGoes) {
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+  ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  ASSERT_EQ(drawing_views(), 2u);
+  for (int group : {1, 2}) {
+    YrlSlotName slot;
+    ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", group), 0);
+    ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  }
+  auto fronts = [] {
+    const std::vector<std::string> views = mapped_views("BLOCK");
+    return std::count(views.begin(), views.end(), "FRONT");
+  };
+  ASSERT_EQ(fronts(), 1);
+  yrlhost::call_log_set_result_word("VynDrawingViewDelete_v", -1);
+  EXPECT_EQ(YrlClearView("FRONT"), -1);
+  yrlhost::call_log_clear_result("VynDrawingViewDelete_v");
+  EXPECT_EQ(last_shown().rfind("The view FRONT was not cleared: the drawing view VIEW_", 0), 0u) << last_shown();
+  EXPECT_EQ(record("FRONT").member_count, 2);
+  EXPECT_EQ(drawing_views(), 2u);
+  EXPECT_EQ(fronts(), 1);
+  EXPECT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 1u);
+  EXPECT_EQ(fronts(), 0);
+  EXPECT_EQ(mapped_views("BLOCK"), std::vector<std::string>{"TOP"});
+}
+
 TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
   ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
   VynMdl part = template_part("BLOCK");
@@ -742,6 +808,164 @@ TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
     EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
     EXPECT_EQ(drawing_views(), 2u) << pick;
     EXPECT_EQ(mapped_views("BLOCK"), (std::vector<std::string>{"TOP", "FRONT"})) << pick;
+  }
+}
+
+// Every host call of declaring FRONT for an active part that has its sheet (TOP drawn on
+// it), failed in turn: FRONT gets its drawing view, named in its record and the part's
+// slot, and one pair; or what failed is said. No drawing view is left that nothing names,
+// and no view is paired twice. Picked again without the failure, FRONT has one drawing
+// view and one pair, and a Clear takes them.
+TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDrawingView) {
+  VynMdl part = nullptr;
+  auto prepare = [&] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+    part = template_part("BLOCK");
+    ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    ASSERT_EQ(YrlActiveClassRegister(), 0);
+    ASSERT_EQ(YrlActiveModelSet(part), 0);
+    ASSERT_EQ(drawing_views(), 1u);
+  };
+  auto declare = [](const HostCall* failed) {
+    yrlhost::call_log_clear();
+    if (failed) yrlhost::call_log_fail_on_call(failed->key, failed->n, -1);
+    box_select(-1, -1, 41, 21);
+    int status = YrlCreateView("yrlviewsetup", "FRONT", 1);
+    if (failed) yrlhost::call_log_fail_on_call(failed->key, 0);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    return status;
+  };
+  // Each drawing view is named by a record or by the part's slot of a view.
+  auto unnamed_views = [this] {
+    std::vector<std::string> unnamed;
+    for (const auto& view : yrlhost::host_drawing(drawing)->views) {
+      const std::string name(view.name.begin(), view.name.end());
+      bool named = false;
+      for (const char* declared : {"FRONT", "TOP"}) {
+        YrlViewData r{};
+        named = named || (YrlViewDataRead(declared, &r) == 0 && name == r.dwg_view_name);
+      }
+      for (int group : {1, 2}) {
+        YrlSlotName slot;
+        char kept[YRL_STORE_STRING_SIZE] = "";
+        named = named || (YrlPartViewSlotName(slot, "BLOCK", group) == 0 &&
+                          YrlPartStringRetrieve(slot, kept) == 0 && name == kept);
+      }
+      if (!named) unnamed.push_back(name);
+    }
+    return unnamed;
+  };
+  auto fronts = [] {
+    const std::vector<std::string> views = mapped_views("BLOCK");
+    return std::count(views.begin(), views.end(), "FRONT");
+  };
+  const std::set<std::string> lookup{"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynArraySizeGet_v"};
+  const std::set<std::string> datum_lookup{"VynFeatureVisibilityGet_v", "VynFeatureTypeGet_v",
+                                           "VynFeatureStatusGet_v", "VynModelitemNameGet_v"};
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  ASSERT_EQ(declare(nullptr), 0);
+  ASSERT_EQ(drawing_views(), 2u);
+  ASSERT_EQ(fronts(), 1);
+  ASSERT_TRUE(part_names_view("BLOCK", 2));
+  const std::vector<HostCall> calls = road_calls();
+  ASSERT_FALSE(calls.empty());
+  for (const HostCall& call : calls) {
+    // A selection dialog the host would not close or destroy stays: the next pick cannot
+    // open it.
+    if (call.key == "VynUIDialogExit_v" || call.key == "VynUIDialogDestroy_v") continue;
+    const std::string what = call.key + " " + std::to_string(call.n);
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const std::size_t messages = shown();
+    int status = declare(&call);
+    EXPECT_EQ(unnamed_views(), std::vector<std::string>{}) << what;
+    EXPECT_LE(fronts(), 1) << what;
+    const std::vector<std::string> told = said(messages);
+    bool no_side = false;
+    if (told.empty()) {
+      EXPECT_EQ(status, 0) << what;
+      // Left alone: the active part's look-up takes a refusal for "no active part", and
+      // the datum planes' look-up a refused feature for no datum plane; either is silent.
+      const bool no_active_part = drawing_views() == 1u && fronts() == 0 && lookup.count(call.key);
+      no_side = drawing_views() == 2u && fronts() == 0 && datum_lookup.count(call.key);
+      if (!no_active_part && !no_side) {
+        EXPECT_EQ(drawing_views(), 2u) << what;
+        EXPECT_EQ(fronts(), 1) << what;
+        EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
+      }
+    }
+    const bool pair_refused =
+        !told.empty() && told.back().rfind("Could not add the view FRONT to the view map", 0) == 0;
+    // Picked again, FRONT has one drawing view and its pair (unless the user was told the
+    // pair was not added: the view map makes it by hand); cleared, neither is left.
+    EXPECT_EQ(declare(nullptr), 0) << what;
+    EXPECT_EQ(drawing_views(), 2u) << what;
+    EXPECT_EQ(fronts(), pair_refused || no_side ? 0 : 1) << what;
+    EXPECT_EQ(YrlClearView("FRONT"), 0) << what;
+    EXPECT_EQ(drawing_views(), 1u) << what;
+    EXPECT_EQ(fronts(), 0) << what;
+  }
+}
+
+// A failed store puts the view back; a second refusal while it is put back is said too:
+// the user learns that the view may not be as it was.
+TEST_F(ViewCreate, ARefusalWhileAViewIsPutBackIsSaid) {
+  struct Road {
+    const char* name;
+    int type;
+    bool declared;  // FRONT (1, 2) and SEC_A declared first; FRONT's members the group
+  };
+  for (const Road road : {Road{"FRONT", 1, true}, Road{"SEC_B", 2, true}, Road{"FRONT", 1, false}}) {
+    auto prepare = [&] { ASSERT_NO_FATAL_FAILURE(road.declared ? fresh_declared() : fresh_drawing()); };
+    auto run = [&](std::vector<HostCall> failures) {
+      yrlhost::call_log_clear();
+      for (const HostCall& f : failures) yrlhost::call_log_fail_on_call(f.key, f.n, -1);
+      box_select(-1, -1, 131, 111);
+      int status = YrlCreateView("yrlviewsetup", road.name, road.type);
+      for (const HostCall& f : failures) yrlhost::call_log_fail_on_call(f.key, 0);
+      yrlhost::script_clear();
+      yrlhost::script_take_failures();
+      return status;
+    };
+    // Each write of the view that fails it, then each call of putting it back.
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    ASSERT_EQ(run({}), 0) << road.name;
+    std::vector<HostCall> writes;
+    for (const HostCall& call : road_calls())
+      if (call.key == "VynExtdataSlotWrite_v") writes.push_back(call);
+    ASSERT_FALSE(writes.empty());
+    for (const HostCall& write : writes) {
+      ASSERT_NO_FATAL_FAILURE(prepare());
+      ASSERT_NE(run({write}), 0) << road.name << " " << write.n;
+      // The calls after the failed write: putting the view back.
+      std::size_t failed_at = 0;
+      for (int seen = 0; failed_at < yrlhost::call_log().size(); ++failed_at)
+        if (yrlhost::call_log()[failed_at].key == write.key && ++seen == write.n) break;
+      for (const HostCall& back : road_calls(failed_at + 1)) {
+        if (back.key == write.key) continue;
+        const std::string what = std::string(road.name) + " write " + std::to_string(write.n) + ", then " + back.key +
+                                 " " + std::to_string(back.n);
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        const std::vector<std::string> before = stored_data();
+        const std::size_t messages = shown();
+        EXPECT_NE(run({write, back}), 0) << what;
+        const std::vector<std::string> told = said(messages);
+        const bool restore_said =
+            std::find_if(told.begin(), told.end(), [&](const std::string& m) {
+              return m.rfind(std::string("The view ") + road.name + " could not be put back as it was", 0) == 0;
+            }) != told.end();
+        if (stored_data() != before) {
+          EXPECT_TRUE(restore_said) << what;
+        }
+        EXPECT_NE(std::find_if(told.begin(), told.end(),
+                               [&](const std::string& m) {
+                                 return m.rfind(std::string("Could not store the view ") + road.name, 0) == 0;
+                               }),
+                  told.end())
+            << what;
+      }
+    }
   }
 }
 
