@@ -718,6 +718,46 @@ TEST_F(PfuOpsTest, RenameLosesNothingUnderFaults) {
   EXPECT_EQ(live_blocks(), 0);
 }
 
+// A directory renamed over a directory, under two faults in a row (the second failing
+// the rename back of the old tree, or its deletion): no tree is lost. A success has the
+// new tree under the target's name and the source's name free; a failure leaves the new
+// tree under the source's name, and the old one under the target's or, when the rename
+// back failed too, under the name beside it.
+TEST_F(PfuOpsTest, RenameOverADirectoryUnderTwoFaultsLosesNothing) {
+  const std::string from = dir.file("from"), to = dir.file("to"), aside = to + ".pfu-aside";
+  const std::vector<std::string> fresh = {"in/", "in/new.txt=new"};
+  const std::vector<std::string> old = {"in/", "in/old.txt=old"};
+  yrltest::SweepOp op;
+  op.label = "pfu_rename_ext over a directory";
+  op.setup = [&] {
+    for (const std::string& p : {from, to, aside}) fs::remove_all(p);
+    yrltest::put_tree(from, fresh);
+    yrltest::put_tree(to, old);
+  };
+  op.run = [&] {
+    int status = vek::pfu_rename_ext(from.c_str(), to.c_str(), 0);
+    return status == vek::PFU_SUCCESS ? 0 : status;
+  };
+  op.check = [&](const yrltest::SweepRun& run) {
+    const auto now_from = yrltest::tree_of(from), now_to = yrltest::tree_of(to);
+    const auto now_aside = yrltest::tree_of(aside);
+    if (run.result == 0) {
+      EXPECT_EQ(now_to, fresh) << run.why;
+      EXPECT_FALSE(fs::exists(from)) << run.why;
+      // What is left of the old tree may stay beside; never a part of the new one.
+      EXPECT_TRUE(yrltest::is_part_of(now_aside, old, {})) << run.why;
+    } else {
+      EXPECT_EQ(now_from, fresh) << run.why;
+      EXPECT_TRUE(now_to == old || (now_to.empty() && now_aside == old)) << run.why;
+      if (now_to == old) {
+        EXPECT_FALSE(fs::exists(aside)) << run.why;
+      }
+    }
+  };
+  yrltest::sweep_faults(op);
+  yrltest::sweep_fault_pairs(op);
+}
+
 }  // namespace
 
 namespace {

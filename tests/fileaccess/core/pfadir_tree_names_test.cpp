@@ -343,37 +343,52 @@ TEST_F(TreeNames, ABareDriveIsItsCurrentDirectory) {
   }
 }
 
-// Every operation given a bare drive works on the drive's current directory, never on
-// its root. The current directory holds names that the root holds too, so that a walk
-// that lists the root, or joins a listed name to it, is seen: nothing outside the current
-// directory changes but what the operation moves there or away.
-TEST_F(TreeNames, ABareDriveIsItsCurrentDirectoryForEveryOperation) {
-  const std::vector<std::string> same_names = {"top.txt=work top", "keep/", "keep/sub/",
-                                               "keep/sub/k.txt=work k",
-                                               "keep/m.prt.1=" + std::string(kDos)};
-  for (const Operation& op : operations()) {
-    make_sandbox();
-    yrltest::put_tree(drive_.file("work"), same_names);
-    ASSERT_TRUE(w32::SetCurrentDirectoryA("C:\\work"));
-    const std::map<std::string, std::string> start = snapshot();
-    std::vector<std::string> changes = op.also_changes;
-    changes.push_back("C:work");
-    int result;
-    {
-      yrltest::ConsoleCapture quiet;
-      result = op.run("C:");
-    }
-    EXPECT_EQ(outside(snapshot(), changes), outside(start, changes))
-        << op.label << " answered " << result;
-  }
-}
-
 // Whether op's answer is its success (1 for the answers of the name helpers and the
 // repair, 0 for the layer's codes).
 bool answered_success(const Operation& op, int result) {
   const std::string label = op.label;
   const bool truth = label.rfind("delete_directory", 0) == 0 || label.rfind("vyn_fix", 0) == 0;
   return truth ? result == 1 : result == kZero;
+}
+
+// Every operation given a bare drive works on the drive's current directory, never on
+// its root, whatever call fails. The current directory holds names that the root holds
+// too, so that a walk that lists the root, or joins a listed name to it, is seen: nothing
+// outside the current directory changes but what the operation moves there or away.
+TEST_F(TreeNames, ABareDriveIsItsCurrentDirectoryForEveryOperation) {
+  const std::vector<std::string> same_names = {"top.txt=work top", "keep/sub/k.txt=work k"};
+  for (const Operation& op : operations()) {
+    std::map<std::string, std::string> start;
+    std::vector<std::string> changes = op.also_changes;
+    changes.push_back("C:work");
+    yrltest::SweepOp sweep;
+    sweep.label = op.label;
+    sweep.may_make_no_call = true;
+    sweep.setup = [&] {
+      make_sandbox();
+      yrltest::put_tree(drive_.file("work"), same_names);
+      ASSERT_TRUE(w32::SetCurrentDirectoryA("C:\\work"));
+      start = snapshot();
+    };
+    sweep.run = [&] {
+      yrltest::ConsoleCapture quiet;
+      return answered_success(op, op.run("C:")) ? 0 : 1;
+    };
+    sweep.check = [&](const yrltest::SweepRun& run) {
+      std::map<std::string, std::string> now = outside(snapshot(), changes);
+      // A move that cannot take all of what it moved away leaves it beside the current
+      // directory under a fresh name, and says so (the move tests check what it holds).
+      if (!op.also_changes.empty())
+        std::erase_if(now, [](const auto& e) { return e.first.rfind("C:vyn", 0) == 0; });
+      ASSERT_EQ(now, outside(start, changes)) << run.why;
+    };
+    // Some refuse the current directory as it stands (not empty, say): their sweep
+    // checks what their failures leave.
+    sweep.setup();
+    sweep.clean_fails = sweep.run() != 0;
+    yrltest::sweep_faults(sweep);
+    if (HasFatalFailure()) return;
+  }
 }
 
 // A listing on this platform can hold a name that Win32 cannot, one that holds a
@@ -489,6 +504,28 @@ TEST_F(TreeNames, ALinkToARootIsNeverWalked) {
     vek::pfa_free_vyn_file(&dir);
     EXPECT_EQ(snapshot(), before_) << name;
   }
+  // Whatever call fails, the link is not taken for a directory: a lookup that fails is
+  // no answer that the name is walkable.
+  yrltest::SweepOp op;
+  op.label = "pfa_delete_dir of a link, with force";
+  op.clean_fails = true;
+  op.setup = [] {};
+  op.run = [] {
+    vek::VynFile* dir = vek::pfa_alloc_dir("C:\\link");
+    int result = vek::pfa_delete_dir(dir, 1, 1);
+    vek::pfa_free_vyn_file(&dir);
+    return result;
+  };
+  op.check = [&](const yrltest::SweepRun& run) {
+    EXPECT_NE(run.result, vek::PFA_E_NO_ERROR) << run.why;
+    ASSERT_EQ(snapshot(), before_) << run.why;
+  };
+  yrltest::sweep_faults(op);
+  // Nor is a directory that is not there.
+  vek::VynFile* missing = vek::pfa_alloc_dir("C:\\missing");
+  EXPECT_EQ(vek::pfa_delete_dir(missing, 1, 1), vek::PFA_E_NOT_FOUND);
+  EXPECT_EQ(vek::pfa_delete_dir_contents(missing, 0), vek::PFA_E_NOT_FOUND);
+  vek::pfa_free_vyn_file(&missing);
   // Repairing C:\keep with descent repairs its own file, never through the link.
   vek::VynFile* keep = vek::pfa_alloc_dir("C:\\keep");
   {
