@@ -200,6 +200,10 @@ int pfafs_dir_read_next(VynFile* file, void** slot, void* out_word, void* filter
     char device[32] = "";
     pfa_get_device(file, device);
     bool drives = std::strcmp(device, "/") == 0;
+    // A name that Win32 could not list ("..\\x") would name, joined to the directory's,
+    // something outside it: the listing cannot be read as it stands, as for a name
+    // that does not parse.
+    if (!drives && !is_plain_entry_name(name)) return PFA_E_INVALID_NAME;
     if (parse_to_pfa(out, drives ? static_cast<int>(file->location_type) : 0, name) !=
         PFA_E_NO_ERROR)
       return PFA_E_INVALID_NAME;

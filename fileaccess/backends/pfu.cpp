@@ -802,8 +802,13 @@ int pfu_cat_path(const char* a, const char* b, char* result) {
   std::memcpy(joined, a, la);
   std::size_t k = la;
   if (la > 0 && lb > 0) {
-    char end = joined[la - 1];
-    if (end == '|' || end == '\\' || end == '/') --k;
+    // Only a whole character is a delimiter: the trail byte of a double-byte character
+    // may look like one, and replacing it would name another file.
+    bool ends_with_delimiter = false;
+    walk_name_chars(a, [&](const char* p, int n) {
+      ends_with_delimiter = n == 1 && (*p == '|' || *p == '\\' || *p == '/');
+    });
+    if (ends_with_delimiter) --k;
     joined[k++] = '|';
   }
   std::memcpy(joined + k, b, lb + 1);
@@ -1027,21 +1032,41 @@ namespace {
 // Runs visit(entry, is a directory) on each entry of the directory path in turn, until
 // one answers other than success. A symbolic link counts as no directory, so walks that
 // recurse through this never leave the tree. Success when every entry was visited.
+//
+// A bare drive is walked as its current directory ("C:."): listed as "C:\\*" and joined
+// as "C:|name" it would be its root. A name that holds a delimiter would lead out of the
+// directory, and an entry whose lookup fails could be a directory taken for a file: both
+// end the walk with a failure. An entry gone since the listing is passed over.
 template <typename Visit>
 int for_each_entry(const char* path, Visit visit) {
+  char base[PFU_PATH_SIZE];
+  int status = copy_path(path, base);
+  if (status != PFU_SUCCESS) return status;
+  if (is_bare_drive(base)) std::strcpy(base + 2, ".");
   PfuDir* dir = nullptr;
-  int status = pfu_opendir(path, &dir);
+  status = pfu_opendir(base, &dir);
   if (status != PFU_SUCCESS) return status;
   char name[PFU_PATH_SIZE];
   while ((status = pfu_readdir(dir, name)) == PFU_SUCCESS) {
     char entry[PFU_PATH_SIZE];
-    if (!pfu_cat_path(path, name, entry)) {
+    char entry_os[PFU_PATH_SIZE];
+    if (!is_plain_entry_name(name)) {
+      status = PFU_INVALID_ARG;
+      break;
+    }
+    if (!pfu_cat_path(base, name, entry)) {
       status = PFU_NAME_TOO_LONG;
       break;
     }
-    char entry_os[PFU_PATH_SIZE];
-    os_path(entry, entry_os);
-    status = visit(entry, is_dir_attr(attributes_of(entry_os)));
+    if ((status = os_path(entry, entry_os)) != PFU_SUCCESS) break;
+    w32::DWORD attributes = attributes_of(entry_os);
+    if (attributes == w32::INVALID_FILE_ATTRIBUTES) {
+      status = pfu_map_last_error();
+      if (status != PFU_NOT_EXIST) break;
+      status = PFU_SUCCESS;
+      continue;
+    }
+    status = visit(entry, is_dir_attr(attributes));
     if (status != PFU_SUCCESS) break;
   }
   pfu_closedir(&dir);
@@ -1066,7 +1091,12 @@ int pfu_rmdir_ext(const char* path, int recursive, int force) {
   if (status != PFU_SUCCESS) return status;
   if ((status = tree_status(windows)) != PFU_SUCCESS) return status;
   w32::DWORD a = attributes_of(windows);
-  if (a == w32::INVALID_FILE_ATTRIBUTES) return PFU_SUCCESS;
+  // Only a directory that is not there is removed already; a lookup that fails is no
+  // answer.
+  if (a == w32::INVALID_FILE_ATTRIBUTES) {
+    status = pfu_map_last_error();
+    return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;
+  }
   if (is_link_attr(a)) return pfu_rmfile_ext(path, force);  // the link, never its target
   if (!(a & w32::FILE_ATTRIBUTE_DIRECTORY)) return PFU_NOT_DIRECTORY;
   if (recursive) {
@@ -1308,7 +1338,11 @@ int pfu_chmod_ext(const char* path, int (*change)(const char* path, void* data),
   if (status != PFU_SUCCESS) return status;
   if ((status = tree_status(windows)) != PFU_SUCCESS) return status;
   status = change(path, data);
-  if (status != PFU_SUCCESS || !is_dir_attr(attributes_of(windows))) return status;
+  if (status != PFU_SUCCESS) return status;
+  // A directory whose lookup fails is not taken for a file that has no entries.
+  w32::DWORD a = attributes_of(windows);
+  if (a == w32::INVALID_FILE_ATTRIBUTES) return pfu_map_last_error();
+  if (!is_dir_attr(a)) return status;
   return for_each_entry(path, [change, data](const char* entry, bool directory) {
     return directory ? pfu_chmod_ext(entry, change, data) : change(entry, data);
   });

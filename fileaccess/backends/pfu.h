@@ -187,7 +187,8 @@ const char* pfu_path_tail(const char* path);
 int pfu_split_path(const char* path, char* parent, char* tail);
 // As pfu_split_path; an empty parent becomes the working directory.
 int pfu_get_parent_path(const char* path, char* parent, char* tail);
-// a '|' b into result: 1; 0 with an empty result when it does not fit.
+// a '|' b into result (a delimiter that ends a, as a whole character, is replaced): 1; 0
+// with an empty result when it does not fit.
 int pfu_cat_path(const char* a, const char* b, char* result);
 // Turns path into neutral form in place; 1 when it is absolute.
 int pfu_is_abs_path(char* path);
@@ -217,7 +218,11 @@ int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // Removes a directory (recursive: with everything below it). A symbolic link is removed
 // itself, never walked; a regular file gives 14. An empty path or one of delimiters
 // alone gives 16, the root of a drive or share 8 (as the system refuses to remove one),
-// and nothing is removed; a bare drive ("C:") is its current directory.
+// and nothing is removed; a bare drive ("C:") is its current directory. A directory that
+// is not there is removed (1); a lookup that fails gives its failure. The walk stops at
+// the first failure, what it removed before staying removed: a listed name that holds a
+// delimiter (which the system's names never do) gives 16, an entry whose lookup fails
+// its failure.
 int pfu_rmdir_ext(const char* path, int recursive, int force);
 int pfu_rmfile_ext(const char* path, int force);
 // Copies the bytes of a file. The copy is written as "<to>.pfu~" and renamed over to
@@ -265,7 +270,8 @@ int pfu_get_def_dir_perm(unsigned char* perm);
 int pfu_get_def_file_perm(unsigned char* perm);
 // Applies change(path, data) to path and, for a directory, to every entry below it
 // (symbolic links are not walked). The refusals of pfu_rmdir_ext (16, 8) come before
-// change is called once.
+// change is called once; its walk ends as pfu_rmdir_ext's does, and a directory whose
+// lookup fails after its change gives that failure.
 int pfu_chmod_ext(const char* path, int (*change)(const char* path, void* data), void* data);
 
 // Changes a permission word for (who, what): nonzero when it changed anything.

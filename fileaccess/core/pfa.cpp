@@ -313,7 +313,7 @@ VynFile* pfa_alloc_dir(const char* path) {
   // root of the drive, and a bare drive its root rather than its current directory.
   if (names_no_directory(path)) return nullptr;
   std::memcpy(text, path, length + 1);
-  if (length == 2 && path[1] == ':' && is_ascii_letter(path[0])) {
+  if (is_bare_drive(path)) {
     text[length++] = '.';
     text[length] = '\0';
   }

@@ -57,7 +57,9 @@ int pfa_make_temp_dir(VynFile* dir);
 // The next entry of the open directory into entry: 0, nonzero at the end of the listing.
 // An entry without a location takes the directory's (and type -4); the entry keeps the
 // case of its name. 11 unless dir is a valid directory and entry valid, 10 when dir is
-// not open.
+// not open. On the local file system a listed name that would lead out of the directory
+// (one that holds a delimiter, as no Win32 name does) gives 4, as a name that does not
+// parse: a walk never takes it for an entry.
 int pfa_read_dir(VynFile* dir, VynFile* entry);
 // Whether dir may be handed to an operation that deletes, moves or repairs a whole tree:
 // 0 for a directory below the root of its drive or share; 14 for such a root, or for a
@@ -70,15 +72,15 @@ int pfa_check_tree_name(const VynFile* dir);
 int pfa_is_link(const VynFile* file);
 // Deletes the directory (pfa_delete_dir) or only what it holds (pfa_delete_dir_contents,
 // always recursive). A recursive delete checks the whole tree first: an entry that
-// cannot be written (with force: not even after being given permission 0777), or one
-// that cannot be told a file or a directory, gives its code (7, 1) and nothing is
-// deleted. A symbolic link below the directory is deleted as itself, never followed.
-// With force, every entry and the directory that still exist on return have their
-// permission as before. 11 unless a valid directory, 8 when open or when the directory
-// itself is a symbolic link, 14 for the root of a drive or share and 4 for a name that
-// cannot be formed (pfa_check_tree_name), 2 when nothing stands there, 7 when the
-// directory cannot be written (or, with force, made writable); else the first failure of
-// the walk.
+// cannot be written (with force: not even after being given permission 0777), one that
+// cannot be told a file or a directory, or a listing that cannot be read whole
+// (pfa_read_dir), gives its code (7, 1, 4) and nothing is deleted. A symbolic link below
+// the directory is deleted as itself, never followed. With force, every entry and the
+// directory that still exist on return have their permission as before. 11 unless a
+// valid directory, 8 when open or when the directory itself is a symbolic link, 14 for
+// the root of a drive or share and 4 for a name that cannot be formed
+// (pfa_check_tree_name), 2 when nothing stands there, 7 when the directory cannot be
+// written (or, with force, made writable); else the first failure of the walk.
 int pfa_delete_dir(VynFile* dir, int recursive, int force);
 int pfa_delete_dir_contents(VynFile* dir, int force);
 // The check of a recursive delete without force, alone: 0 when the directory and every

@@ -21,6 +21,7 @@
 #include "platform/w32/file.h"
 #include "platform/w32/findfile.h"
 #include "platform/w32/path.h"
+#include "runtime/text/textbase.h"
 #include "runtime/text/wide.h"
 #include "runtime/text/wstring.h"
 
@@ -106,6 +107,10 @@ int names_no_directory(const char* name) {
   return std::strspn(name, ":\\/") == length && !(length == 1 && name[0] != ':') ? 1 : 0;
 }
 
+int is_bare_drive(const char* name) {
+  return name && is_ascii_letter(name[0]) && name[1] == ':' && name[2] == '\0' ? 1 : 0;
+}
+
 namespace {
 
 bool is_delimiter(char c) { return c == '\\' || c == '/'; }
@@ -136,6 +141,15 @@ int dir_name_is_root(const char* name) {
   if (length > 0 && length < sizeof full) return full_name_is_root(full) ? 1 : 0;
   // A host without a share forms no full name, and is above every share of it.
   return is_delimiter(name[0]) && is_delimiter(name[1]) && full_name_is_root(name) ? 1 : -1;
+}
+
+int is_plain_entry_name(const char* name) {
+  if (!name || !name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return 0;
+  int plain = 1;
+  walk_name_chars(name, [&](const char* p, int n) {
+    if (n == 1 && is_delimiter(*p)) plain = 0;
+  });
+  return plain;
 }
 
 int nt_get_registry_value(w32::HKEY root, const char* key, const char* value_name,

@@ -28,6 +28,9 @@ int vyn_is_dir(char* path);
 // lone '\\' or '/', which is the root of the current drive: such a name names no
 // directory. 0 otherwise, and for a null name.
 int names_no_directory(const char* name);
+// 1 when name is a drive letter and ':' alone ("C:"), which Win32 reads as that drive's
+// current directory; 0 otherwise, and for a null name.
+int is_bare_drive(const char* name);
 // Whether name, formed into a full name as Win32 forms one (a relative name continues its
 // drive's current directory, a bare drive "C:" is that directory, "." and ".." folded),
 // is the root of a drive or of a share, or less than a share (a host alone): 1; 0 for a
@@ -35,6 +38,12 @@ int names_no_directory(const char* name);
 // (names_no_directory) and one that forms no full name.
 // The operations that delete, move or repair a whole tree refuse what is not 0.
 int dir_name_is_root(const char* name);
+// 1 when name, as a directory listing gives it, names one entry of that directory: not
+// empty, not "." or "..", and without a delimiter ('\\' or '/', as whole characters of
+// the session's encoding). A listing here can hold names that Win32 cannot; joined to
+// the directory's name, such a name leads out of the directory. 0 otherwise, and for a
+// null name.
+int is_plain_entry_name(const char* name);
 
 // The full name of the layer's current directory as wide text into out (size
 // characters): 1; 0 with out empty when there is none or it does not fit.

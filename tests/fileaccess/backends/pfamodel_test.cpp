@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfaloc.h"
@@ -54,6 +56,17 @@ class ModelFiles : public yrltest::FileaccessTest {
     yrltest::write_file(dir_.file(name), text);
   }
   std::string get(const std::string& name) const { return yrltest::read_file(dir_.file(name)); }
+  void clear() {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::remove_all(e.path());
+  }
+  // Repairs what handle names (with descend) and frees it; 0 when the repair answered 1,
+  // as a sweep takes it.
+  static int repair_swept(vek::VynFile* handle, int descend) {
+    int done = vek::vyn_fix_dossed_pfa_dirs(handle, 0, descend);
+    vek::pfa_free_vyn_file(&handle);
+    return done == 1 ? 0 : 1;
+  }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_.file(name)); }
   int space_for(const std::string& name, std::int64_t* size) {
     vek::VynFile* file = vek::pfa_alloc_file(dir_.file(name).c_str());
@@ -354,16 +367,10 @@ TEST_F(ModelFiles, RepairSweepLosesNothing) {
   yrltest::SweepOp op;
   op.label = "repair m.prt.3";
   op.setup = [&] {
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-      std::filesystem::remove_all(e.path());
+    clear();
     put("m.prt.3", text);
   };
-  op.run = [&] {
-    vek::VynFile* handle = vek::pfa_alloc_file(dir_.file("m.prt.3").c_str());
-    int done = vek::vyn_fix_dossed_pfa_dirs(handle, 0, 0);
-    vek::pfa_free_vyn_file(&handle);
-    return done == 1 ? 0 : 1;
-  };
+  op.run = [&] { return repair_swept(vek::pfa_alloc_file(dir_.file("m.prt.3").c_str()), 0); };
   op.vanishing = [&] { return dir_.file("m.prt.3"); };
   op.short_bytes = 100;
   op.check = [&](const yrltest::SweepRun& run) {
@@ -738,6 +745,39 @@ TEST_F(ModelFiles, RepairingADirectoryTree) {
                      "  File format is correct and does not need to be corrected.\n"),
             std::string::npos)
       << err;
+}
+
+
+// The repair of a tree with descent, swept: whatever call fails, each model below the
+// tree is whole as it was or repaired whole as its next version, one beside the tree is
+// never touched, and an answer of 1 has repaired every model below it.
+TEST_F(ModelFiles, RepairingADirectoryTreeSweepLosesNothing) {
+  const std::string dos = std::string(kHead) + "\r\n#Mavrel x\r\n";
+  const std::vector<std::pair<std::string, std::string>> models = {
+      {"t/top.prt.1", "t/top.prt.2"}, {"t/sub/low.prt.2", "t/sub/low.prt.3"}};
+  yrltest::SweepOp op;
+  op.label = "repair a tree";
+  op.setup = [&] {
+    clear();
+    std::filesystem::create_directories(dir_.file("t/sub"));
+    for (const auto& [model, repaired] : models) put(model, dos);
+    put("beside.prt.1", dos);
+  };
+  op.run = [&] { return repair_swept(vek::pfa_alloc_dir(dir_.file("t").c_str()), 1); };
+  op.check = [&](const yrltest::SweepRun& run) {
+    EXPECT_EQ(get("beside.prt.1"), dos) << run.why;
+    EXPECT_FALSE(exists("beside.prt.2")) << run.why;
+    for (const auto& [model, repaired] : models) {
+      const bool was = exists(model), is = exists(repaired);
+      if (was) { EXPECT_EQ(get(model), dos) << run.why << " " << model; }
+      if (is) { EXPECT_EQ(get(repaired), without_dos(dos)) << run.why << " " << repaired; }
+      EXPECT_TRUE(was || is) << run.why << ": " << model << " lost";
+      if (run.result == 0) {
+        EXPECT_TRUE(is && !was) << run.why << ": " << model << " not repaired";
+      }
+    }
+  };
+  yrltest::sweep_faults(op);
 }
 
 }  // namespace

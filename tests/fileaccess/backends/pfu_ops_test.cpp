@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/w32/codepage.h"
 #include "platform/w32/error.h"
 #include "platform/w32/fault_testing.h"
 #include "runtime/memory/getmem.h"
 #include "runtime/memory/xar.h"
 #include "runtime/system/process.h"
+#include "runtime/text/lang.h"
 #include "tests/fileaccess/fault_sweep.h"
+#include "tests/fileaccess/tree_test.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/temp_dir.h"
 
@@ -247,6 +250,14 @@ TEST_F(PfuOpsTest, SplitAndCatPaths) {
   EXPECT_STREQ(joined, "");
   b.pop_back();
   EXPECT_EQ(vek::pfu_cat_path(a.c_str(), b.c_str(), joined), 1);
+  // The trail byte 0x5C of a Shift_JIS character is no delimiter to replace.
+  ASSERT_TRUE(w32::set_system_code_page(932));
+  vek::set_language(vek::LANG_GENERIC_MULTIBYTE);
+  EXPECT_EQ(vek::pfu_cat_path("d\x95\x5C", "b", joined), 1);
+  EXPECT_STREQ(joined, "d\x95\x5C|b");
+  EXPECT_EQ(vek::pfu_cat_path("d\x95\x5C\\", "b", joined), 1);
+  EXPECT_STREQ(joined, "d\x95\x5C|b");
+  vek::set_language(vek::LANG_ENGLISH);
 
   EXPECT_STREQ(vek::pfu_path_tail("a|b\\c"), "c");
   EXPECT_STREQ(vek::pfu_path_tail("abc"), "abc");
@@ -421,6 +432,47 @@ TEST_F(PfuOpsTest, DirectoryRemovalRefusesFilesAndNeverFollowsLinks) {
   EXPECT_EQ(vek::pfu_chmod_ext(tree.c_str(), record, &seen), vek::PFU_SUCCESS);
   for (const std::string& p : seen) EXPECT_EQ(p.find("keep.txt"), std::string::npos) << p;
   EXPECT_EQ(seen.size(), 4u);  // tree, a, b.txt, the link itself
+}
+
+// The recursive removal and the permission walk, swept: whatever call fails, nothing
+// beside the tree changes, a removal that answers success left nothing, and a walk that
+// answers success changed every entry. A lookup that fails is a failure, never a
+// directory already gone nor a file without entries.
+TEST_F(PfuOpsTest, RemovalAndPermissionWalkSweptAnswerWhatTheyDid) {
+  const std::string tree = dir.file("tree");
+  const std::string beside = dir.file("beside.txt");
+  const std::vector<std::string> entries = {"a.txt=a", "sub/", "sub/b.txt=b", "sub/deeper/",
+                                            "sub/deeper/c.txt=c"};
+  std::vector<std::string> changed;
+  auto record = [](const char* p, void* data) -> int {
+    static_cast<std::vector<std::string>*>(data)->push_back(p);
+    return vek::PFU_SUCCESS;
+  };
+  for (bool remove : {true, false}) {
+    yrltest::SweepOp op;
+    op.label = remove ? "pfu_rmdir_ext" : "pfu_chmod_ext";
+    op.setup = [&] {
+      fs::remove_all(tree);
+      yrltest::put_tree(tree, entries);
+      write_file(beside, "beside");
+      changed.clear();
+    };
+    op.run = [&] {
+      int status = remove ? vek::pfu_rmdir_ext(tree.c_str(), 1, 0)
+                          : vek::pfu_chmod_ext(tree.c_str(), record, &changed);
+      return status == vek::PFU_SUCCESS ? 0 : status;
+    };
+    op.check = [&](const yrltest::SweepRun& run) {
+      EXPECT_EQ(read_file(beside), "beside") << run.why;
+      if (run.result != 0) return;
+      if (remove) {
+        EXPECT_FALSE(fs::exists(tree)) << run.why;
+      } else {
+        EXPECT_EQ(changed.size(), entries.size() + 1) << run.why;
+      }
+    };
+    yrltest::sweep_faults(op);
+  }
 }
 
 TEST_F(PfuOpsTest, MakeDirectoriesWithParentsAndListThem) {
@@ -664,6 +716,46 @@ TEST_F(PfuOpsTest, RenameLosesNothingUnderFaults) {
     }
   }
   EXPECT_EQ(live_blocks(), 0);
+}
+
+// A directory renamed over a directory, under two faults in a row (the second failing
+// the rename back of the old tree, or its deletion): no tree is lost. A success has the
+// new tree under the target's name and the source's name free; a failure leaves the new
+// tree under the source's name, and the old one under the target's or, when the rename
+// back failed too, under the name beside it.
+TEST_F(PfuOpsTest, RenameOverADirectoryUnderTwoFaultsLosesNothing) {
+  const std::string from = dir.file("from"), to = dir.file("to"), aside = to + ".pfu-aside";
+  const std::vector<std::string> fresh = {"in/", "in/new.txt=new"};
+  const std::vector<std::string> old = {"in/", "in/old.txt=old"};
+  yrltest::SweepOp op;
+  op.label = "pfu_rename_ext over a directory";
+  op.setup = [&] {
+    for (const std::string& p : {from, to, aside}) fs::remove_all(p);
+    yrltest::put_tree(from, fresh);
+    yrltest::put_tree(to, old);
+  };
+  op.run = [&] {
+    int status = vek::pfu_rename_ext(from.c_str(), to.c_str(), 0);
+    return status == vek::PFU_SUCCESS ? 0 : status;
+  };
+  op.check = [&](const yrltest::SweepRun& run) {
+    const auto now_from = yrltest::tree_of(from), now_to = yrltest::tree_of(to);
+    const auto now_aside = yrltest::tree_of(aside);
+    if (run.result == 0) {
+      EXPECT_EQ(now_to, fresh) << run.why;
+      EXPECT_FALSE(fs::exists(from)) << run.why;
+      // What is left of the old tree may stay beside; never a part of the new one.
+      EXPECT_TRUE(yrltest::is_part_of(now_aside, old, {})) << run.why;
+    } else {
+      EXPECT_EQ(now_from, fresh) << run.why;
+      EXPECT_TRUE(now_to == old || (now_to.empty() && now_aside == old)) << run.why;
+      if (now_to == old) {
+        EXPECT_FALSE(fs::exists(aside)) << run.why;
+      }
+    }
+  };
+  yrltest::sweep_faults(op);
+  yrltest::sweep_fault_pairs(op);
 }
 
 }  // namespace
