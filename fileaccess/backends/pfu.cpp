@@ -1193,7 +1193,9 @@ int pfu_rename_ext(const char* from, const char* to, int force) {
   if (status != PFU_SUCCESS) return status;
   status = pfu_rename(from, to);
   if (status != PFU_SUCCESS) {
-    pfu_rename(aside, to);
+    // The old target goes back under its name; where it cannot, say where it stays.
+    if (pfu_rename(aside, to) != PFU_SUCCESS)
+      dbg_crash_msg("pfu_rename_ext", "cannot put %s back: it stays as %s", to, aside);
     return status;
   }
   // The rename stands; an old target that cannot be deleted stays beside it.

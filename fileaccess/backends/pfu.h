@@ -233,8 +233,9 @@ int pfu_copy_ext(const char* from, const char* to, int force);
 int pfu_rename(const char* from, const char* to);
 // Renames from to to, replacing to without ever losing it before the rename: a file is
 // replaced by the atomic rename; a directory is moved aside, then deleted, or moved back
-// when the rename fails. A directory in the way that is the root of a drive or share is
-// refused with 8.
+// when the rename fails; one that cannot be moved back stays as "<to>.pfu-aside", which
+// a report names. A directory in the way that is the root of a drive or share is refused
+// with 8.
 int pfu_rename_ext(const char* from, const char* to, int force);
 // Copies from_path to to_path with every old_text replaced by new_text.
 int pfu_replace_string(const char* old_text, const char* new_text, const char* from_path,

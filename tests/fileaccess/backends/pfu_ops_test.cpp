@@ -16,6 +16,7 @@
 #include "platform/w32/codepage.h"
 #include "platform/w32/error.h"
 #include "platform/w32/fault_testing.h"
+#include "runtime/diag/msgtool.h"
 #include "runtime/memory/getmem.h"
 #include "runtime/memory/xar.h"
 #include "runtime/system/process.h"
@@ -727,9 +728,26 @@ TEST_F(PfuOpsTest, RenameOverADirectoryUnderTwoFaultsLosesNothing) {
   const std::string from = dir.file("from"), to = dir.file("to"), aside = to + ".pfu-aside";
   const std::vector<std::string> fresh = {"in/", "in/new.txt=new"};
   const std::vector<std::string> old = {"in/", "in/old.txt=old"};
+  // Reports go to the standard error stream, here a file read after each run.
+  vek::dbg_set_allow_print(1);
+  std::FILE* reports = std::tmpfile();
+  ASSERT_NE(reports, nullptr);
+  std::fflush(stderr);
+  const int saved_stderr = dup(2);
+  dup2(fileno(reports), 2);
+  auto reported = [&] {
+    std::string text;
+    char buffer[512];
+    std::rewind(reports);
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, reports)) text.append(buffer, got);
+    (void)!ftruncate(fileno(reports), 0);
+    std::rewind(reports);
+    return text;
+  };
   yrltest::SweepOp op;
   op.label = "pfu_rename_ext over a directory";
   op.setup = [&] {
+    reported();
     for (const std::string& p : {from, to, aside}) fs::remove_all(p);
     yrltest::put_tree(from, fresh);
     yrltest::put_tree(to, old);
@@ -751,11 +769,18 @@ TEST_F(PfuOpsTest, RenameOverADirectoryUnderTwoFaultsLosesNothing) {
       EXPECT_TRUE(now_to == old || (now_to.empty() && now_aside == old)) << run.why;
       if (now_to == old) {
         EXPECT_FALSE(fs::exists(aside)) << run.why;
+      } else {
+        // The old tree stays beside its name: the report says where.
+        std::string said = reported();
+        EXPECT_NE(said.find(aside), std::string::npos) << run.why << "\n" << said;
       }
     }
   };
   yrltest::sweep_faults(op);
   yrltest::sweep_fault_pairs(op);
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  std::fclose(reports);
 }
 
 }  // namespace
