@@ -466,7 +466,11 @@ int YrlCleanupEntityColorAuto(const char*, VynMdl, YrlCleanupData* data) {
 }
 
 int YrlCleanupAuto(const char* dialog, VynMdl drawing, YrlCleanupData* data) {
-  YrlAutoFilterStatusGet(dialog, data);
+  // Choices that cannot be read whole would move less than the user chose, unsaid.
+  if (int status = YrlAutoFilterStatusGet(dialog, data)) {
+    layer_refused("The choices of the dialog could not be read", "", ": nothing was moved", status);
+    return status;
+  }
   char dim[kNameSize], notes[kNameSize], symbols[kNameSize];
   if (!layer_name(dim, data->prefix, "DIM") || !layer_name(notes, data->prefix, "NOTES") ||
       !layer_name(symbols, data->prefix, "SYMBOLS"))
@@ -536,7 +540,10 @@ void YrlCleanupCleanAction(char* dialog, char*, void* app_data) {
 
 void YrlCleanupPreviewAction(char* dialog, char*, void* app_data) {
   YrlCleanupData* data = record_of(app_data);
-  YrlAutoFilterStatusGet(dialog, data);
+  if (int status = YrlAutoFilterStatusGet(dialog, data)) {
+    layer_refused("The choices of the dialog could not be read", "", ": nothing is previewed", status);
+    return;
+  }
   char preview[kNameSize];
   if (!layer_name(preview, data->prefix, "PREVIEW")) return;
   dims_notes_symbols(data, current_model(), preview, preview, preview);
