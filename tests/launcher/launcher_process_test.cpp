@@ -479,6 +479,15 @@ TEST_F(Medium, OverlongCommandStartsNothingAndEndsWithOne) {
   EXPECT_EQ(named.err, start_failure_box((program + arguments).substr(0, 1023) + "...", reason));
   EXPECT_TRUE(named.record.empty());
 
+  // Arguments that fit the launcher's buffer, but not behind the program's name.
+  std::string shorter;
+  for (int i = 0; i < 8; ++i) shorter += " " + std::string(120, static_cast<char>('a' + i));
+  ASSERT_GT(program.size() + 1 + shorter.size(), 1023u);
+  Outcome behind = run(launcher_name() + shorter);
+  EXPECT_EQ(behind.exit_code, 1);
+  EXPECT_EQ(behind.err, start_failure_box(program, reason));
+  EXPECT_TRUE(behind.record.empty());
+
   // Nor is an argument left out that does not fit: alone longer than the buffer, or after
   // arguments that fill it, the command would start the program without it.
   for (const std::string& line : {launcher_name() + " a " + std::string(3000, 'x') + " b",
