@@ -57,6 +57,19 @@ class Measure : public yrltest::UtilTest {
     return YrlMeasureDialog(scale);
   }
 
+  // Clean Up's blank layer of dimensions (prefix "YRL_"), holding dimension 10; its id.
+  int dimension_layer_add() {
+    std::strcpy(preferences.layer_prefix, "YRL_");
+    std::string error;
+    yrlhost::DrawingLayer dims;
+    dims.name = u"YRL_DIM";
+    dims.status = 3;
+    const int layer = yrlhost::host_layer_add(drawing, dims, error);
+    EXPECT_GT(layer, 0) << error;
+    EXPECT_TRUE(yrlhost::host_layer_item_add(drawing, layer, {8, 10}, error)) << error;
+    return layer;
+  }
+
   static bool shown(const std::string& text) {
     for (const std::string& m : yrlhost::messages_displayed())
       if (m.find(text) != std::string::npos) return true;
@@ -325,14 +338,8 @@ TEST_F(Measure, AnUnattachedDimensionWarns) {
 
 TEST_F(Measure, BlankDimensionLayersAreShownWhilePicking) {
   dimension(10, 9, 40.0, {1, 2});
-  std::strcpy(preferences.layer_prefix, "YRL_");
+  dimension_layer_add();
   std::string error;
-  yrlhost::DrawingLayer dims;
-  dims.name = u"YRL_DIM";
-  dims.status = 3;
-  const int layer = yrlhost::host_layer_add(drawing, dims, error);
-  ASSERT_GT(layer, 0) << error;
-  ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, layer, {8, 10}, error)) << error;
   yrlhost::DrawingLayer notes;
   notes.name = u"YRL_NOTES";
   const int visible = yrlhost::host_layer_add(drawing, notes, error);
@@ -385,14 +392,7 @@ TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
     arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
     dimension(10, road.type, road.value, road.entities);
     dimension(11, 9, 80, {1, 2});
-    std::strcpy(preferences.layer_prefix, "YRL_");
-    std::string error;
-    yrlhost::DrawingLayer dims;
-    dims.name = u"YRL_DIM";
-    dims.status = 3;
-    const int layer = yrlhost::host_layer_add(drawing, dims, error);
-    EXPECT_GT(layer, 0) << error;
-    EXPECT_TRUE(yrlhost::host_layer_item_add(drawing, layer, {8, 10}, error)) << error;
+    const int layer = dimension_layer_add();
     const std::size_t before = yrlhost::messages_displayed().size();
     if (road.another_first) {
       user("press yrlmeasure DistDimSelect");
@@ -425,21 +425,11 @@ TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
     ASSERT_EQ(usual.result, 0) << road.name;
     ASSERT_DOUBLE_EQ(usual.scale, 0.5) << road.name;
     ASSERT_TRUE(usual.blank) << road.name;
-    std::vector<std::pair<std::string, int>> calls;
-    for (const yrlhost::CallRecord& call : yrlhost::call_log()) {
-      auto known = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == call.key; });
-      if (known == calls.end())
-        calls.emplace_back(call.key, 1);
-      else
-        ++known->second;
-    }
-    for (const auto& [key, count] : calls) {
+    for (const auto& [key, count] : calls_by_key()) {
       for (int n = 1; n <= count; ++n) {
         SCOPED_TRACE(std::string(road.name) + ", " + key + " refused at call " + std::to_string(n));
         const Outcome got = run(road, key, n);
-        const bool told = std::any_of(got.shown.begin(), got.shown.end(), [&](const std::string& m) {
-          return std::find(usual.shown.begin(), usual.shown.end(), m) == usual.shown.end();
-        });
+        const bool told = told_beyond(got.shown, usual.shown);
         // A second pick that did not take leaves the first dimension's scale, as a pick
         // given up does; the dimension is then shown as none.
         const bool first_kept = road.another_first && got.scale == 0.25 && got.dimension_shown == " ";

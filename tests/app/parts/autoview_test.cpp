@@ -502,21 +502,11 @@ TEST_F(AutoView, ARefusedSaveOfTheMapIsToldAndNeverMixed) {
   ASSERT_FALSE(usual.kept_open);
   ASSERT_NE(new_map, old_map);
   ASSERT_NE(new_map.find("BOTTOM,TOP(Side2)"), std::string::npos) << new_map;
-  std::vector<std::pair<std::string, int>> calls;
-  for (const yrlhost::CallRecord& call : yrlhost::call_log()) {
-    auto known = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == call.key; });
-    if (known == calls.end())
-      calls.emplace_back(call.key, 1);
-    else
-      ++known->second;
-  }
-  for (const auto& [key, count] : calls) {
+  for (const auto& [key, count] : calls_by_key()) {
     for (int n = 1; n <= count; ++n) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n));
       const Outcome got = run(key, n);
-      const bool told = std::any_of(got.shown.begin(), got.shown.end(), [&](const std::string& m) {
-        return std::find(usual.shown.begin(), usual.shown.end(), m) == usual.shown.end();
-      });
+      const bool told = told_beyond(got.shown, usual.shown);
       EXPECT_TRUE(got.stored == old_map || got.stored == new_map || got.stored == "none") << got.stored;
       if (got.stored != new_map) {
         EXPECT_TRUE(got.kept_open) << got.stored;

@@ -352,21 +352,11 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
   const std::string made = "0 session: A B drawing: A B active: B stored: B";
   const std::string unchanged = "-1 session: A drawing: A active: A stored: A";
   ASSERT_EQ(usual.state, made);
-  std::vector<std::pair<std::string, int>> calls;
-  for (const yrlhost::CallRecord& call : yrlhost::call_log()) {
-    auto known = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == call.key; });
-    if (known == calls.end())
-      calls.emplace_back(call.key, 1);
-    else
-      ++known->second;
-  }
-  for (const auto& [key, count] : calls) {
+  for (const auto& [key, count] : calls_by_key()) {
     for (int n = 1; n <= count; ++n) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n));
       const Outcome got = run(key, n);
-      const bool told = std::any_of(got.shown.begin(), got.shown.end(), [&](const std::string& m) {
-        return std::find(usual.shown.begin(), usual.shown.end(), m) == usual.shown.end();
-      });
+      const bool told = told_beyond(got.shown, usual.shown);
       EXPECT_TRUE(got.state == made || got.state == unchanged || told)
           << got.state << "\n" << ::testing::PrintToString(got.shown);
     }
