@@ -58,7 +58,8 @@ bool get_environment(const char* name, char* buffer, std::size_t size, bool* who
   buffer[0] = '\0';
   w32::SetLastError(w32::ERROR_SUCCESS);
   w32::DWORD length = w32::GetEnvironmentVariableA(name, buffer, static_cast<w32::DWORD>(size));
-  if (length == 0) return w32::GetLastError() != w32::ERROR_ENVVAR_NOT_FOUND;
+  // Windows keeps no empty variables: an empty value is no variable.
+  if (length == 0) return false;
   if (length < size) {
     if (whole != nullptr) *whole = true;
     return true;

@@ -17,8 +17,9 @@ std::FILE* open_file(const char* name, const char* mode);
 // False for a text without '=' or with an empty name, or when the environment refuses.
 bool put_environment(const char* assignment);
 
-// getenv: whether the variable is set; its value goes into buffer (size bytes), cut to
-// fit, and *whole (when given) tells whether it fitted.
+// getenv: whether the variable is set (an empty value is not: Windows keeps no empty
+// variables); its value goes into buffer (size bytes), cut to fit, and *whole (when
+// given) tells whether it fitted.
 bool get_environment(const char* name, char* buffer, std::size_t size, bool* whole);
 
 }  // namespace trovask

@@ -163,6 +163,7 @@ void parse_options(int argc, const char16_t* const* argv, LaunchOptions* options
   options->lang_given = false;
   options->lang[0] = '\0';
   options->passed[0] = '\0';
+  options->dropped = false;
   for (int i = 1; i < argc; ++i) {
     if (equal_wide_folded(argv[i], u"-lang")) {
       ++i;
@@ -180,12 +181,18 @@ void parse_options(int argc, const char16_t* const* argv, LaunchOptions* options
       options->utility = true;
       append_text(options->passed, sizeof options->passed, " -vekutil");
     } else {
+      // An argument that does not fit is dropped whole, not cut, and said to be.
       char argument[TEXT_SIZE];
-      if (!narrow_text(argv[i], argument, sizeof argument)) continue;  // dropped whole, not cut
+      if (!narrow_text(argv[i], argument, sizeof argument)) {
+        options->dropped = true;
+        continue;
+      }
       std::size_t before = std::strlen(options->passed);
       if (!append_text(options->passed, sizeof options->passed, " ") ||
-          !append_argument(options->passed, sizeof options->passed, argument))
+          !append_argument(options->passed, sizeof options->passed, argument)) {
         options->passed[before] = '\0';
+        options->dropped = true;
+      }
     }
   }
 }

@@ -331,10 +331,13 @@ int LaunchSetup() {
   bool program_whole = true;
   static char temp_name[TEXT_SIZE];  // worker thread only; empty: no copy was made
   temp_name[0] = '\0';
-  bool fits = true;
-  if (get_environment("VYNSETUP_EXE", value, sizeof value, &program_whole)) {
+  // Arguments that did not fit were left out: the command would not be the one asked for.
+  bool fits = !options.dropped;
+  bool named_whole = false;
+  if (get_environment("VYNSETUP_EXE", value, sizeof value, &named_whole)) {
+    program_whole = named_whole;
     format_text(program, sizeof program, "%s", value);
-    fits = program_whole && format_text(command, sizeof command, "%s ", value);
+    fits = fits && program_whole && format_text(command, sizeof command, "%s ", value);
   } else if (multi_cd) {
     static char temp_dir[TEXT_SIZE];
     MakeTempSetupName(temp_name, temp_dir);
@@ -344,7 +347,7 @@ int LaunchSetup() {
             temp_name, temp_name))
       return 1;
     format_text(program, sizeof program, "%s", temp_name);
-    fits = append_program(command, sizeof command, temp_name);
+    fits = fits && append_program(command, sizeof command, temp_name);
     char library[TEXT_SIZE];
     char library_copy[TEXT_SIZE];
     bool library_named = setup_library_name(start_dir, machine_type, library, sizeof library) &&
@@ -356,7 +359,7 @@ int LaunchSetup() {
   } else {
     program_whole = setup_program_name(start_dir, machine_type, program, sizeof program);
     program[std::strlen(program) - 1] = '\0';  // the blank goes after the quotes
-    fits = program_whole && append_program(command, sizeof command, program) &&
+    fits = fits && program_whole && append_program(command, sizeof command, program) &&
            append_text(command, sizeof command, " ");
   }
   fits = fits && append_text(command, sizeof command, options.passed);

@@ -51,14 +51,6 @@ void layer_refused(const char* what, const char* name, const char* outcome, int 
   VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
 }
 
-// Blanks the layer; a refusal is told, since the items stay shown.
-int layer_blank(VynLayer* layer, const char* name) {
-  int status = VynLayerDisplaystatusSet(layer, kLayerBlank);
-  if (status != VYN_TK_NO_ERROR)
-    layer_refused("The layer ", name, " could not be blanked: its items stay shown", status);
-  return status;
-}
-
 // Saves the layers' display status in the drawing; a refusal is told, since the layers
 // blanked now show again once the drawing is reopened.
 int display_save(VynMdl model) {
@@ -90,7 +82,7 @@ int layer_open_blank(VynMdl model, const char* name, VynLayer* layer) {
     VynMessageDisplay(YrlMsgFile, "YRL_LAYER_CREATE_FAILED");
     return status;
   }
-  return layer_blank(layer, name);
+  return YrlCleanupLayerBlank(layer, name);
 }
 
 // The layer's items (VynLayerItem array, maybe null) and their count.
@@ -139,6 +131,13 @@ struct DimVisit {
 };
 
 }  // namespace
+
+int YrlCleanupLayerBlank(VynLayer* layer, const char* name) {
+  int status = VynLayerDisplaystatusSet(layer, kLayerBlank);
+  if (status != VYN_TK_NO_ERROR)
+    layer_refused("The layer ", name, " could not be blanked: its items stay shown", status);
+  return status;
+}
 
 // Dimensions the layer holds already are skipped, so that a second run goes on to the
 // dimensions made since.
@@ -427,7 +426,7 @@ int YrlCleanupEntityToLayer(const char* layer_name, YrlColorFilter* filter) {
   if (found == VYN_TK_NO_ERROR) found = selections_read(filter->selections, count, layer_name, &items);
   if (found == VYN_TK_NO_ERROR) {
     int moved = items_to_layer(&layer, model, items);
-    int blanked = layer_blank(&layer, layer_name);
+    int blanked = YrlCleanupLayerBlank(&layer, layer_name);
     int saved = display_save(model);
     for (int step : {moved, blanked, saved})
       if (status == VYN_TK_NO_ERROR) status = step;
@@ -467,7 +466,11 @@ int YrlCleanupEntityColorAuto(const char*, VynMdl, YrlCleanupData* data) {
 }
 
 int YrlCleanupAuto(const char* dialog, VynMdl drawing, YrlCleanupData* data) {
-  YrlAutoFilterStatusGet(dialog, data);
+  // Choices that cannot be read whole would move less than the user chose, unsaid.
+  if (int status = YrlAutoFilterStatusGet(dialog, data)) {
+    layer_refused("The choices of the dialog could not be read", "", ": nothing was moved", status);
+    return status;
+  }
   char dim[kNameSize], notes[kNameSize], symbols[kNameSize];
   if (!layer_name(dim, data->prefix, "DIM") || !layer_name(notes, data->prefix, "NOTES") ||
       !layer_name(symbols, data->prefix, "SYMBOLS"))
@@ -537,7 +540,10 @@ void YrlCleanupCleanAction(char* dialog, char*, void* app_data) {
 
 void YrlCleanupPreviewAction(char* dialog, char*, void* app_data) {
   YrlCleanupData* data = record_of(app_data);
-  YrlAutoFilterStatusGet(dialog, data);
+  if (int status = YrlAutoFilterStatusGet(dialog, data)) {
+    layer_refused("The choices of the dialog could not be read", "", ": nothing is previewed", status);
+    return;
+  }
   char preview[kNameSize];
   if (!layer_name(preview, data->prefix, "PREVIEW")) return;
   dims_notes_symbols(data, current_model(), preview, preview, preview);
@@ -807,7 +813,7 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
                      : YrlSelect("draft_ent,dimension,any_note", -1, start, nullptr, nullptr, 0, &picks, &count, 2);
   free_selections(&start);
   if (status != VYN_TK_NO_ERROR || count < 1) {
-    if (existing) layer_blank(&layer, name);
+    if (existing) YrlCleanupLayerBlank(&layer, name);
     held.release();
     free_selections(&picks);
     if (status == VYN_TK_USER_ABORT) return;
@@ -818,7 +824,7 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
   // as it was.
   LayerItems picked;
   if (selections_read(picks, count, name, &picked) != VYN_TK_NO_ERROR) {
-    if (existing) layer_blank(&layer, name);
+    if (existing) YrlCleanupLayerBlank(&layer, name);
     held.release();
     free_selections(&picks);
     return;
@@ -841,7 +847,7 @@ void YrlCleanupLPPickBtnAction(char* dialog, char*, void* app_data) {
         layer_refused("An item dropped from the layer ", name, " could not be taken off it: it stays blank", removed);
     }
     status = items_to_layer(&layer, model, picked);
-    int blanked = layer_blank(&layer, name);
+    int blanked = YrlCleanupLayerBlank(&layer, name);
     int saved = display_save(model);
     if (status == VYN_TK_NO_ERROR) status = blanked != VYN_TK_NO_ERROR ? blanked : saved;
     VynWindowRepaint(-1);

@@ -41,6 +41,9 @@ int YrlCleanupEntityColorAuto(const char* dialog, VynMdl drawing, YrlCleanupData
 int YrlCleanupEntityToLayer(const char* layer_name, YrlColorFilter* filter);
 int YrlNoteAddToLayer(VynDtlnote* note, VynLayer* layer, VynMdl drawing);
 int YrlSymAddToLayer(VynDtlsyminst* symbol, VynLayer* layer, VynMdl drawing);
+// Blanks the layer (display status 3); a refusal is told with the layer's name, since its
+// items stay shown. The host's status.
+int YrlCleanupLayerBlank(VynLayer* layer, const char* name);
 // Empties and deletes a layer of the current model and regenerates its current sheet.
 int YrlCleanupDeletePreview(const char* layer_name);
 // Collects the visible draft entities of the filter's colour into its selections.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/cleanup/cleanup.h"
 #include "app/menus/app_init.h"
 #include "app/prefs/prefs.h"
 #include "app/select/select.h"
@@ -70,15 +71,21 @@ bool pick_one(const char* filter, VynModelitem* item) {
   return VynSelectionModelitemGet(static_cast<VynSelection*>(picks)[0], item) == VYN_TK_NO_ERROR;
 }
 
+// The name of Clean Up's layer P + suffix (name holds kLayerNameSize chars).
+constexpr int kLayerNameSize = YRL_PREF_TEXT_SIZE + 8;
+void layer_name(const char* suffix, char* name) {
+  char prefix[YRL_PREF_TEXT_SIZE] = "";
+  YrlPreferencesLayerPrefixGet(prefix);
+  std::snprintf(name, kLayerNameSize, "%s%s", prefix, suffix);
+}
+
 // Shows a blank layer P + suffix for picking, once.
 void layer_show(const char* suffix, VynLayer* layer, int* shown) {
   if (*shown) return;
-  char prefix[YRL_PREF_TEXT_SIZE] = "";
-  YrlPreferencesLayerPrefixGet(prefix);
-  char name[YRL_PREF_TEXT_SIZE + 8];
-  std::snprintf(name, sizeof name, "%s%s", prefix, suffix);
-  VynWchar wide[YRL_PREF_TEXT_SIZE + 8];
-  vek::strtows_bounded(wide, YRL_PREF_TEXT_SIZE + 8, name);
+  char name[kLayerNameSize];
+  layer_name(suffix, name);
+  VynWchar wide[kLayerNameSize];
+  vek::strtows_bounded(wide, kLayerNameSize, name);
   VynMdl model = nullptr;
   int status = 0;
   if (VynMdlCurrentGet(&model) != VYN_TK_NO_ERROR || VynMdlLayerGet(model, wide, layer) != VYN_TK_NO_ERROR ||
@@ -126,13 +133,18 @@ void scale_drop(char* dialog) {
 }
 
 // Shows the measured length and the scale computed from it; a length that could not be
-// measured leaves no scale, so that Ok never takes one an earlier measure left.
-void measured_show(char* dialog, bool measured) {
-  VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value);
-  if (measured)
+// measured leaves no scale, so that Ok never takes one an earlier measure left. The scale
+// is computed from what the panels show: a length (or, with value_shown false, a value)
+// the host would not show there leaves no scale either, since the panel still holds an
+// earlier one, and the user is told.
+void measured_show(char* dialog, bool measured, bool value_shown = true) {
+  bool shown = VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", meas_value) == VYN_TK_NO_ERROR && value_shown;
+  if (measured && shown) {
     YrlComputeAction(dialog, nullptr, nullptr);
-  else
-    scale_drop(dialog);
+    return;
+  }
+  scale_drop(dialog);
+  if (measured) VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
 }
 
 // Forgets the from and to entities and what was measured between them.
@@ -206,9 +218,9 @@ void YrlComputeAction(char* dialog, char*, void*) {
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);
       return;
     }
-    dwg_scale = 0.0;
-    VynUIInputpanelDoubleSet(dialog, "ComputeInput", 0.0);
   }
+  // Values that cannot be read or divided leave no scale: not the one computed before them.
+  scale_drop(dialog);
   VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
 }
 
@@ -259,8 +271,8 @@ void YrlDimPickAction(char* dialog, char*, void*) {
           text_set("DistToInput", " ");
         }
         // The value goes in before the scale is computed from it.
-        VynUIInputpanelDoubleSet(dialog, "DistDimValueInput", dim_value);
-        measured_show(dialog, measured);
+        bool value_shown = VynUIInputpanelDoubleSet(dialog, "DistDimValueInput", dim_value) == VYN_TK_NO_ERROR;
+        measured_show(dialog, measured, value_shown);
       }
     }
     if (attachments) VynArrayFree(&attachments);
@@ -368,13 +380,18 @@ int YrlMeasureDialog(double* scale) {
   dimlayer = notelayer = VynLayer{};
   dim_layer_blanked = note_layer_blanked = 0;
   int exit_status = measure_run();
+  // The layers shown for the pick are blanked again; one the host keeps shown is told.
   bool repaint = false;
-  if (dim_layer_blanked) {
-    VynLayerDisplaystatusSet(&dimlayer, 3);
-    repaint = true;
-  }
-  if (note_layer_blanked) {
-    VynLayerDisplaystatusSet(&notelayer, 3);
+  const struct {
+    const char* suffix;
+    VynLayer* layer;
+    int shown;
+  } picked_from[] = {{"DIM", &dimlayer, dim_layer_blanked}, {"NOTES", &notelayer, note_layer_blanked}};
+  for (const auto& shown : picked_from) {
+    if (!shown.shown) continue;
+    char name[kLayerNameSize];
+    layer_name(shown.suffix, name);
+    YrlCleanupLayerBlank(shown.layer, name);
     repaint = true;
   }
   if (repaint) VynWindowRepaint(-1);

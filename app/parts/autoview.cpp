@@ -571,20 +571,29 @@ void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
     VynMessageDisplay(YrlMsgFile, "YRL_NEWPART_LENGTH");
     return;
   }
+  // The list is stored only when it is built whole: a list cut short would replace the
+  // mapping with part of it, and one the host would not make holds no entries at all.
   VynArray texts = nullptr, list = nullptr;
-  array_new(YRL_STORE_STRING_SIZE, &texts);
-  array_new(static_cast<int>(sizeof(char*)), &list);
-  for (int i = 0; i < data->mapped_count; ++i) {
+  int status = array_new(YRL_STORE_STRING_SIZE, &texts);
+  if (status == VYN_TK_NO_ERROR) status = array_new(static_cast<int>(sizeof(char*)), &list);
+  for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i) {
     char text[YRL_STORE_STRING_SIZE];
     const char* pair = static_cast<char*>(data->mapped_names) + 2 * kField * i;
     entry_text(text, sizeof text, pair, pair + kField, static_cast<int*>(data->mapped_ids)[2 * i + 1]);
-    VynArrayObjectAdd(&texts, -1, 1, text);
+    status = VynArrayObjectAdd(&texts, -1, 1, text);
   }
-  for (int i = 0; i < data->mapped_count; ++i) {
+  // The texts' addresses are taken once all are in: an add may move the array.
+  for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i) {
     const char* t = static_cast<char*>(texts) + YRL_STORE_STRING_SIZE * i;
-    VynArrayObjectAdd(&list, -1, 1, &t);
+    status = VynArrayObjectAdd(&list, -1, 1, &t);
   }
-  int status = YrlPartStringArraySave(data->part_name, list);
+  if (status == VYN_TK_NO_ERROR) status = YrlPartStringArraySave(data->part_name, list);
+  // The save tells a refused slot, not every refusal, nor that the dialog stays open.
+  if (status != VYN_TK_NO_ERROR) {
+    char text[YRL_STORE_STRING_SIZE + 64];
+    std::snprintf(text, sizeof text, "The view map of %s could not be stored (status %d).", data->part_name, status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
   array_release(&list);
   array_release(&texts);
   if (status != VYN_TK_NO_ERROR) return;

@@ -117,6 +117,20 @@ int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
 
 namespace {
 
+// Takes a model New Part loaded or made out of the session again; a model the host keeps
+// is told (what it is, its name), since it stays in session unasked.
+void model_erase(VynMdl model, const char* what) {
+  int status = VynMdlErase(model);
+  if (status == VYN_TK_NO_ERROR) return;
+  VynName wide{};
+  char name[YRL_MODEL_NAME_SIZE] = "";
+  if (VynMdlNameGet(model, wide) == VYN_TK_NO_ERROR) vek::wstostr_bounded(name, sizeof name, wide);
+  char text[YRL_MODEL_NAME_SIZE + 128];
+  std::snprintf(text, sizeof text, "%s %s could not be taken out of the session (status %d): it stays there.", what,
+                name, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
 // Loads the template of the record's units and copies it under the record's name; the
 // template leaves the session again.
 int copy_template(YrlNewPartData* data, VynMdl* part) {
@@ -135,7 +149,7 @@ int copy_template(YrlNewPartData* data, VynMdl* part) {
   VynWchar name[32];
   vek::strtows_bounded(name, 32, data->name);
   status = VynMdlCopy(template_part, name, part);
-  VynMdlErase(template_part);
+  model_erase(template_part, "The template part");
   return status;
 }
 
@@ -211,7 +225,7 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   if (status == VYN_TK_NO_ERROR && data->set_active) status = YrlActiveModelSet(part);
   if (status != VYN_TK_NO_ERROR) {
     // A part that could not be finished does not stay in session.
-    VynMdlErase(part);
+    model_erase(part, "The new part");
     return;
   }
   // The part is said to be created once the drawing has taken it (YrlNewPartWithReturn).
@@ -247,16 +261,24 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   int exit_status = -1;
   status = VynUIDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
-  if (status != VYN_TK_NO_ERROR || exit_status != 0 || !data.part) return -1;
-  if (int added = VynDrawingSolidAdd(data.drawing, data.part)) {
-    // The part is not the drawing's: it leaves the session again, and the part that was
-    // active before is active again, under its own name in the drawing.
-    char text[128];
-    std::snprintf(text, sizeof text, "The drawing did not take the part %s (status %d): it was not created.",
-                  data.name, added);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-    if (data.set_active) YrlActivePartSnapshotRestore(&before);
-    VynMdlErase(data.part);
+  // A part is made only for a dialog that OK ended: the drawing must take it then, else
+  // it leaves the session again (also one OK made but could not end the dialog with), and
+  // the part that was active before is active again, under its own name in the drawing.
+  int added = VYN_TK_GENERAL_ERROR;
+  if (status == VYN_TK_NO_ERROR && exit_status == 0 && data.part) {
+    added = VynDrawingSolidAdd(data.drawing, data.part);
+    if (added != VYN_TK_NO_ERROR) {
+      char text[128];
+      std::snprintf(text, sizeof text, "The drawing did not take the part %s (status %d): it was not created.",
+                    data.name, added);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    }
+  }
+  if (added != VYN_TK_NO_ERROR) {
+    if (data.part) {
+      if (data.set_active) YrlActivePartSnapshotRestore(&before);
+      model_erase(data.part, "The new part");
+    }
     return -1;
   }
   VynMessageDisplay(YrlMsgFile, data.set_active ? "YRL_MDL_CREATE_SET" : "YRL_MDL_CREATE", data.name);

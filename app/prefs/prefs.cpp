@@ -168,9 +168,15 @@ double c_locale_atof(const char* text) {
   if (*first == '+' || *first == '-') negative = *first++ == '-';
   // from_chars takes a minus sign of its own: a second sign makes no number, as for atof.
   if (*first == '+' || *first == '-') return 0.0;
+  // atof reads "0x" as the start of a hexadecimal number; from_chars takes the digits
+  // after it. "0x" with no digits after it is the number 0, as atof reads its "0".
+  std::chars_format format = std::chars_format::general;
+  if (first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    first += 2;
+    format = std::chars_format::hex;
+  }
   double value = 0.0;
-  std::from_chars_result r =
-      std::from_chars(first, first + std::strlen(first), value, std::chars_format::general);
+  std::from_chars_result r = std::from_chars(first, first + std::strlen(first), value, format);
   if (r.ec != std::errc()) return 0.0;
   return negative ? -value : value;
 }

@@ -67,7 +67,9 @@ struct YrlActivePartSnapshot {
 };
 void YrlActivePartSnapshotTake(YrlActivePartSnapshot* snapshot);
 // Sets the active part back and writes the kept name back (or deletes the slot the
-// drawing did not have); the status of that write.
+// drawing did not have); a name that could not be read is written as the name of the
+// part active again (or the slot deleted when none is active here). The status of that
+// write.
 int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot);
 // Makes the first part model in session of that name (exact) active, or none when no
 // part has it; stops at the first host failure and returns it.

@@ -99,8 +99,14 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
   if (!snapshot) return VYN_TK_BAD_INPUTS;
   active_mdl = snapshot->part;
   if (snapshot->stored == VYN_TK_NO_ERROR) return YrlActiveStringSave(kActivePartSlot, snapshot->name);
-  // A drawing that kept no name keeps none; a name that could not be read is left alone.
-  if (snapshot->stored != VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  // A name that could not be read was overwritten since: the part active again names it,
+  // or, with none active here, no name is kept, rather than one of a part that is gone.
+  if (snapshot->stored != VYN_TK_E_NOT_FOUND) {
+    char name[YRL_MODEL_NAME_SIZE];
+    YrlActiveModelNameGet(name);
+    if (name[0]) return YrlActiveStringSave(kActivePartSlot, name);
+  }
+  // A drawing that kept no name keeps none.
   int status = YrlStreamDelete(&active_class, kActivePartSlot);
   if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
   if (status != VYN_TK_NO_ERROR) {

@@ -4,11 +4,14 @@
 // the toolkit, the application and the host; a test that leaves script failures fails.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/store/models.h"
+#include "host/plugin/call_log.h"
 #include "host/plugin/plugin_session.h"
 #include "host/script/script.h"
 #include "host/script/script_text.h"
@@ -58,6 +61,26 @@ class AppTest : public ToolkitTest {
   static void user(const std::string& line) {
     std::string error;
     ASSERT_TRUE(yrlhost::script_push_text(line, error)) << line << ": " << error;
+  }
+
+  // The host functions called since the call log was cleared, each with its number of
+  // calls, in the order of their first call: what a sweep of refusals refuses in turn.
+  static std::vector<std::pair<std::string, int>> calls_by_key() {
+    std::vector<std::pair<std::string, int>> calls;
+    for (const yrlhost::CallRecord& call : yrlhost::call_log()) {
+      auto known = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == call.key; });
+      if (known == calls.end())
+        calls.emplace_back(call.key, 1);
+      else
+        ++known->second;
+    }
+    return calls;
+  }
+
+  // Whether shown holds a message that usual (those of a run without the refusal) does not.
+  static bool told_beyond(const std::vector<std::string>& shown, const std::vector<std::string>& usual) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const std::string& m) { return std::find(usual.begin(), usual.end(), m) == usual.end(); });
   }
 
   InTempDir work_dir;     // the process's working directory for the test

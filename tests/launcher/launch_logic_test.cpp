@@ -114,6 +114,7 @@ struct Parsed {
   bool utility;
   std::string lang;  // "" when not given
   std::string passed;
+  bool dropped;
 };
 
 Parsed parse(const std::vector<std::string>& args, bool utility = false) {
@@ -125,7 +126,7 @@ Parsed parse(const std::vector<std::string>& args, bool utility = false) {
   trovask::LaunchOptions options;
   options.utility = utility;
   trovask::parse_options(static_cast<int>(argv.size()), argv.data(), &options);
-  return {options.utility, options.lang_given ? options.lang : "", options.passed};
+  return {options.utility, options.lang_given ? options.lang : "", options.passed, options.dropped};
 }
 
 TEST(Options, LangInAnyCaseSetsLangAndIsNotPassedOn) {
@@ -191,12 +192,16 @@ TEST(Options, PassedOnArgumentsSplitBackWhole) {
   w32::LocalFree(argv);
 }
 
-TEST(Options, OverlongArgumentsAreDroppedWholeNotCut) {
+TEST(Options, OverlongArgumentsAreDroppedWholeNotCutAndSaidSo) {
   std::string big(600, 'x');
   Parsed p = parse({"first", big, big + " y", "last"});
-  // The first big one fits; the quoted second would not, so it is left out whole.
+  // The first big one fits; the quoted second would not, so it is left out whole, and the
+  // options say that one was.
   EXPECT_EQ(p.passed, " first " + big + " last");
   EXPECT_LT(p.passed.size(), TEXT_SIZE);
+  EXPECT_TRUE(p.dropped);
+  EXPECT_TRUE(parse({std::string(TEXT_SIZE, 'w')}).dropped);
+  EXPECT_FALSE(parse({"first", big, "last"}).dropped);
 }
 
 TEST(Options, NarrowTextIsCutAndTerminated) {

@@ -454,6 +454,9 @@ TEST_F(Medium, SetupProgramThatDoesNotStartIsNamedInAMessageAndEndsWithOne) {
   EXPECT_EQ(copied.exit_code, 1);
   EXPECT_NE(copied.err.find("Failed to start VEK.Setup. Could not start "), std::string::npos)
       << copied.err;
+  // The copy's name is whole: no "..." of a name that was cut.
+  EXPECT_EQ(copied.err.find("..."), std::string::npos) << copied.err;
+  EXPECT_NE(copied.err.find("_tmp.exe: it is not a program."), std::string::npos) << copied.err;
   for (const auto& entry : fs::directory_iterator(temp_))
     EXPECT_EQ(entry.path().filename(), "mfc42.dll");
 }
@@ -475,6 +478,36 @@ TEST_F(Medium, OverlongCommandStartsNothingAndEndsWithOne) {
   EXPECT_EQ(named.exit_code, 1);
   EXPECT_EQ(named.err, start_failure_box((program + arguments).substr(0, 1023) + "...", reason));
   EXPECT_TRUE(named.record.empty());
+
+  // Arguments that fit the launcher's buffer, but not behind the program's name.
+  std::string shorter;
+  for (int i = 0; i < 8; ++i) shorter += " " + std::string(120, static_cast<char>('a' + i));
+  ASSERT_GT(program.size() + 1 + shorter.size(), 1023u);
+  Outcome behind = run(launcher_name() + shorter);
+  EXPECT_EQ(behind.exit_code, 1);
+  EXPECT_EQ(behind.err, start_failure_box(program, reason));
+  EXPECT_TRUE(behind.record.empty());
+
+  // Nor is an argument left out that does not fit: alone longer than the buffer, or after
+  // arguments that fill it, the command would start the program without it.
+  for (const std::string& line : {launcher_name() + " a " + std::string(3000, 'x') + " b",
+                                  launcher_name() + " " + std::string(900, 'y') + " " + std::string(200, 'z')}) {
+    Outcome dropped = run(line);
+    EXPECT_EQ(dropped.exit_code, 1);
+    EXPECT_EQ(dropped.err, start_failure_box(program, reason));
+    EXPECT_TRUE(dropped.record.empty());
+  }
+}
+
+// Windows keeps no empty variables: an empty VYNSETUP_EXE names no program, so the one on
+// the medium starts, and an empty VS_HELP is no value to keep.
+TEST_F(Medium, EmptyVariablesAreUnset) {
+  fs::path setup = install_setup();
+  Outcome r = run(launcher_name() + " a", {{"VYNSETUP_EXE", ""}, {"VS_HELP", ""}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(r.record.empty()) << r.err;
+  EXPECT_EQ(r.record["program"], setup.string());
+  EXPECT_EQ(env_of(r, "VS_HELP"), "0");
 }
 
 TEST_F(Medium, VynsetupExeReplacesTheCommand) {
@@ -540,3 +573,4 @@ TEST_F(Medium, MachineTypeFollowsThePlatformAndTheProcessor) {
 }
 
 }  // namespace
+

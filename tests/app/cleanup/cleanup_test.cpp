@@ -349,6 +349,10 @@ TEST_F(Cleanup, RefusalsOfTheHostAreTold) {
        {"press yrlcleanup BtnUnSelAll", "toggle yrlcleanup Red", "press yrlcleanup Clean"},
        "The blank layers could not be saved in the drawing"},
       {"VynLayerDisplaystatusSet_v", 1, {"press yrlcleanup Preview"}, "The layer YRL_PREVIEW could not be blanked"},
+      {"VynUICheckbuttonGetState_v", 2, {"press yrlcleanup Preview"},
+       "The choices of the dialog could not be read: nothing is previewed (status -1)", u"YRL_PREVIEW"},
+      {"VynUICheckbuttonGetState_v", 4, {"press yrlcleanup Clean"},
+       "The choices of the dialog could not be read: nothing was moved (status -1)", u"YRL_DIM"},
       {"VynLayerDelete_v", 1, {"press yrlcleanup Preview", "press yrlcleanup Clean"},
        "The layer YRL_PREVIEW could not be deleted (status -1)"},
   };
@@ -402,7 +406,8 @@ TEST_F(Cleanup, ManualPickRefusalsAreTold) {
 // Whatever call on layers, items and their collections the host refuses, Clean Up either
 // leaves the layers as a run without the refusal leaves them or says what it could not
 // do: never another state in silence. Each such call is refused once at every one of its
-// calls, in each of the dialog's ways of moving items. (In the manual picks, the calls
+// calls, in each of the dialog's ways of moving items; so is reading the check buttons
+// that choose what Clean and Preview move. (In the manual picks, the calls
 // on selections and arrays are left out: the selection dialog makes them too, and its
 // refusals are its own to tell; the picks' own are refused below.)
 TEST_F(Cleanup, EachRefusalOfTheHostIsToldOrChangesNothing) {
@@ -417,7 +422,7 @@ TEST_F(Cleanup, EachRefusalOfTheHostIsToldOrChangesNothing) {
   };
   std::vector<std::string> with_arrays = on_layers;
   for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v", "VynArraySizeGet_v", "VynSelectionAlloc_v",
-                          "VynSelectionModelitemGet_v"})
+                          "VynSelectionModelitemGet_v", "VynUICheckbuttonGetState_v"})
     with_arrays.emplace_back(key);
   struct Way {
     const char* name;

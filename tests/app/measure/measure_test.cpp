@@ -12,6 +12,8 @@
 
 #include "app/prefs/prefs.h"
 #include "host/plugin/call_log.h"
+#include "host/script/script.h"
+#include "host/store/models.h"
 #include "host/store/drawings.h"
 #include "host/ui/messages.h"
 #include "host/ui/ui.h"
@@ -25,6 +27,11 @@ class Measure : public yrltest::UtilTest {
  protected:
   void SetUp() override {
     UtilTest::SetUp();
+    entities_draw();
+  }
+
+  // Lines x=0 and x=20, and an arc of radius 5.
+  void entities_draw() {
     line_entity(1, {0, 0, 0}, {0, 30, 0});
     line_entity(2, {20, 0, 0}, {20, 30, 0});
     arc_entity(3, {1, 0, 0}, {50, 50, 0}, 0, kPi / 2, 5);
@@ -48,6 +55,19 @@ class Measure : public yrltest::UtilTest {
     user("press yrlmeasure Ok");
     *scale = -1;
     return YrlMeasureDialog(scale);
+  }
+
+  // Clean Up's blank layer of dimensions (prefix "YRL_"), holding dimension 10; its id.
+  int dimension_layer_add() {
+    std::strcpy(preferences.layer_prefix, "YRL_");
+    std::string error;
+    yrlhost::DrawingLayer dims;
+    dims.name = u"YRL_DIM";
+    dims.status = 3;
+    const int layer = yrlhost::host_layer_add(drawing, dims, error);
+    EXPECT_GT(layer, 0) << error;
+    EXPECT_TRUE(yrlhost::host_layer_item_add(drawing, layer, {8, 10}, error)) << error;
+    return layer;
   }
 
   static bool shown(const std::string& text) {
@@ -318,14 +338,8 @@ TEST_F(Measure, AnUnattachedDimensionWarns) {
 
 TEST_F(Measure, BlankDimensionLayersAreShownWhilePicking) {
   dimension(10, 9, 40.0, {1, 2});
-  std::strcpy(preferences.layer_prefix, "YRL_");
+  dimension_layer_add();
   std::string error;
-  yrlhost::DrawingLayer dims;
-  dims.name = u"YRL_DIM";
-  dims.status = 3;
-  const int layer = yrlhost::host_layer_add(drawing, dims, error);
-  ASSERT_GT(layer, 0) << error;
-  ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, layer, {8, 10}, error)) << error;
   yrlhost::DrawingLayer notes;
   notes.name = u"YRL_NOTES";
   const int visible = yrlhost::host_layer_add(drawing, notes, error);
@@ -335,6 +349,97 @@ TEST_F(Measure, BlankDimensionLayersAreShownWhilePicking) {
   EXPECT_EQ(dimension_measured(10, &scale), 0);
   EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 8, 10));
   EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.at(visible).status, 1);
+}
+
+// Whatever call the host refuses, Calculate Scale never gives a wrong scale as computed:
+// Ok answers 0 only with the scale the drawing has (0.5), and the blank layer of the
+// dimensions it showed for the pick is blank again afterwards, or the user is told. Each
+// call of a road is refused once at every one of its calls: a dimension on two lines, on
+// a radius, on a circle and a line, and one unattached whose entities are picked by hand.
+TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
+  struct Road {
+    const char* name;
+    int type;
+    double value;
+    std::vector<int> entities;
+    std::vector<std::string> picks;  // the user's actions after the dimension's pick
+    bool another_first = false;      // dimension 11 (value 80 on the lines) is picked first
+  };
+  const Road roads[] = {
+      {"two lines", 9, 40, {1, 2}, {}},
+      {"radius", 3, 10, {3}, {}},
+      {"circle and line", 9, 100, {4, 2}, {}},
+      {"picked by hand", 9, 40, {}, {"press yrlmeasure DistFromSelect", "pick 77 1", "press yrlmeasure DistToSelect",
+                                     "pick 77 2"}},
+      // The value typed over the dimension's 80.
+      {"value typed", 9, 80, {1, 2}, {"type yrlmeasure DistDimValueInput 40 focusout"}},
+      // Another dimension (value 80, scale 0.25) picked before this one.
+      {"after another", 9, 40, {1, 2}, {}, true},
+  };
+  // Runs the road on a new drawing: the dialog's result and scale, whether the dimension
+  // layer is blank afterwards, and the messages shown.
+  struct Outcome {
+    int result;
+    double scale;
+    bool blank;
+    std::string dimension_shown;  // what "DistDimInput" shows at the end
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const Road& road, const std::string& key, int n) {
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    entities_draw();
+    arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+    dimension(10, road.type, road.value, road.entities);
+    dimension(11, 9, 80, {1, 2});
+    const int layer = dimension_layer_add();
+    const std::size_t before = yrlhost::messages_displayed().size();
+    if (road.another_first) {
+      user("press yrlmeasure DistDimSelect");
+      user("pick 8 11");
+    }
+    user("press yrlmeasure DistDimSelect");
+    user("pick 8 10");
+    for (const std::string& step : road.picks) user(step);
+    user("press yrlmeasure Ok");
+    if (n > 0) yrlhost::call_log_fail_on_call(key, n);
+    Outcome out{};
+    out.scale = -1;
+    out.result = YrlMeasureDialog(&out.scale);
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+    // A refusal may end the dialog before the user's last actions, or keep it open (a
+    // refused destroy) for the next run.
+    yrlhost::script_clear();
+    if (yrlhost::ui_dialog_is_open("yrlmeasure")) VynUIDialogDestroy("yrlmeasure");
+    yrlhost::script_take_failures();
+    out.blank = yrlhost::host_drawing(drawing)->layers.at(layer).status == 3;
+    auto dimension_input = yrlhost::ui_component_snapshot("yrlmeasure", "DistDimInput");
+    out.dimension_shown = dimension_input ? dimension_input->value : "";
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    out.shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    return out;
+  };
+  for (const Road& road : roads) {
+    yrlhost::call_log_clear();
+    const Outcome usual = run(road, "", 0);
+    ASSERT_EQ(usual.result, 0) << road.name;
+    ASSERT_DOUBLE_EQ(usual.scale, 0.5) << road.name;
+    ASSERT_TRUE(usual.blank) << road.name;
+    for (const auto& [key, count] : calls_by_key()) {
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(std::string(road.name) + ", " + key + " refused at call " + std::to_string(n));
+        const Outcome got = run(road, key, n);
+        const bool told = told_beyond(got.shown, usual.shown);
+        // A second pick that did not take leaves the first dimension's scale, as a pick
+        // given up does; the dimension is then shown as none.
+        const bool first_kept = road.another_first && got.scale == 0.25 && got.dimension_shown == " ";
+        if (got.result == 0 && !first_kept) {
+          EXPECT_DOUBLE_EQ(got.scale, 0.5);
+        }
+        EXPECT_TRUE(got.blank || told) << "the dimension layer stays shown without a word";
+      }
+    }
+  }
 }
 
 TEST_F(Measure, SetUpFailures) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,7 +23,10 @@
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
+#include "host/ui/messages.h"
 #include "host/ui/ui.h"
+#include "host/plugin/call_log.h"
+#include "host/script/script.h"
 #include "tests/app/util/apputil_fixture.h"
 
 namespace {
@@ -430,6 +434,86 @@ TEST_F(AutoView, MoreStoredPairsThanSixAllShowInTheDialog) {
   auto table = yrlhost::ui_component_snapshot("yrlautoview", "VwTable");
   ASSERT_TRUE(table);
   EXPECT_EQ(table->rows.size(), 8u);  // the malformed entry is left out
+}
+
+// Whatever call of the view map's OK the host refuses, the part's stored mapping reads
+// back as the old one whole, the new one whole or none, never a mixture; and unless it is
+// the new one the dialog stays open and the user is told. Each call of OK is refused once
+// at every one of its calls; the new mapping (BOTTOM added, four pairs in another order)
+// replaces three stored pairs.
+TEST_F(AutoView, ARefusedSaveOfTheMapIsToldAndNeverMixed) {
+  struct Outcome {
+    std::string stored;
+    bool kept_open = false;  // OK left the dialog open
+    std::vector<std::string> shown;
+  };
+  std::string old_map;
+  auto run = [&](const std::string& key, int n) {
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    YrlAllClassRegisterSet(0);
+    EXPECT_EQ(YrlAllClassRegister(), 0);
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 3, 0, 30, 40, 50);
+    declare("RIGHT", 4, 50, 0, 70, 20);
+    declare("BOTTOM", 5, 0, -30, 40, -10);
+    VynMdl part = template_part("BLOCK");
+    const std::string entries[] = {"FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")),
+                                   "TOP,TOP(Side1)," + std::to_string(feature_id(part, "TOP")),
+                                   "RIGHT,RIGHT(Side1)," + std::to_string(feature_id(part, "RIGHT"))};
+    VynArray list = nullptr;
+    EXPECT_EQ(VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 8, &list), 0);
+    for (const std::string& e : entries) {
+      const char* text = e.c_str();
+      VynArrayObjectAdd(&list, -1, 1, &text);
+    }
+    EXPECT_EQ(YrlPartStringArraySave("BLOCK", list), 0);
+    VynArrayFree(&list);
+    EXPECT_EQ(YrlDrwPartSheetNumSet("BLOCK", 1), 0);  // no drawing views to make
+    old_map = stored("BLOCK");
+    const std::size_t before = yrlhost::messages_displayed().size();
+    Outcome out;
+    user("press yrlautoview PBRemMap");
+    user("list yrlautoview List1 BOTTOM");
+    user("list yrlautoview List2 TOP(Side2)");
+    user("press yrlautoview PBMap");
+    check([&] {
+      yrlhost::call_log_clear();
+      if (n > 0) yrlhost::call_log_fail_on_call(key, n);
+    });
+    user("press yrlautoview OK");
+    check([&] {
+      if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+      out.kept_open = true;
+    });
+    user("press yrlautoview Cancel");
+    YrlAutoView(part, drawing, 0, 1);
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    out.stored = stored("BLOCK");
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    out.shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    return out;
+  };
+  const Outcome usual = run("", 0);
+  const std::string new_map = usual.stored;
+  ASSERT_FALSE(usual.kept_open);
+  ASSERT_NE(new_map, old_map);
+  ASSERT_NE(new_map.find("BOTTOM,TOP(Side2)"), std::string::npos) << new_map;
+  for (const auto& [key, count] : calls_by_key()) {
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n);
+      const bool told = told_beyond(got.shown, usual.shown);
+      EXPECT_TRUE(got.stored == old_map || got.stored == new_map || got.stored == "none") << got.stored;
+      if (got.stored != new_map) {
+        EXPECT_TRUE(got.kept_open) << got.stored;
+        EXPECT_TRUE(told) << got.stored;
+      }
+    }
+  }
 }
 
 TEST(ViewNames2d3d, FixedTable) {

@@ -19,6 +19,7 @@
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/ui/ui.h"
+#include "host/script/script.h"
 #include "tests/app/app_test.h"
 
 namespace {
@@ -300,6 +301,99 @@ TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
                                       "YRLFORM ERROR The drawing still names B as its active part: its name could not "
                                       "be taken out (status -1)."}));
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
+}
+
+// Whatever call the host refuses while part B is made (A active before), New Part leaves
+// either B made, in the drawing, active and named there, with 0; or everything as before
+// (only A, active and named) with -1; or it says what it could not do. Each call is
+// refused once at every one of its calls.
+TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
+  struct Outcome {
+    std::string state;  // result, parts in session, the drawing's parts, active, stored
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n) {
+    yrlhost::host_models_erase_all();
+    drawing_in("INCH");
+    YrlActiveModelSet(nullptr);
+    user("type yrlnewpart PartNameInput A none");
+    user("press yrlnewpart OK");
+    EXPECT_EQ(YrlNewPart(), 0);
+    yrlhost::call_log_clear();
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("type yrlnewpart PartNameInput B none");
+    user("type yrlnewpart DESCRIPTION D none");
+    user("press yrlnewpart OK");
+    user("press yrlnewpart Cancel");
+    if (n > 0) yrlhost::call_log_fail_on_call(key, n);
+    const int result = YrlNewPart();
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+    // A refusal may end the dialog before the user's last actions, or keep it open.
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlnewpart")) VynUIDialogDestroy("yrlnewpart");
+    Outcome out;
+    out.state = std::to_string(result) + " session:";
+    for (VynMdl part : yrlhost::host_models(yrlhost::model_type_part)) {
+      VynName name{};
+      VynMdlNameGet(part, name);
+      out.state += " " + std::string(name, name + std::char_traits<char16_t>::length(name));
+    }
+    out.state += " drawing:";
+    for (const std::u16string& name : yrlhost::host_drawing(drawing)->models)
+      out.state += " " + std::string(name.begin(), name.end());
+    char active[YRL_MODEL_NAME_SIZE] = "";
+    YrlActiveModelNameGet(active);
+    out.state += std::string(" active: ") + active + " stored: " + stored_active();
+    out.shown = told_since(before);
+    return out;
+  };
+  const Outcome usual = run("", 0);
+  const std::string made = "0 session: A B drawing: A B active: B stored: B";
+  const std::string unchanged = "-1 session: A drawing: A active: A stored: A";
+  ASSERT_EQ(usual.state, made);
+  for (const auto& [key, count] : calls_by_key()) {
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n);
+      const bool told = told_beyond(got.shown, usual.shown);
+      EXPECT_TRUE(got.state == made || got.state == unchanged || told)
+          << got.state << "\n" << ::testing::PrintToString(got.shown);
+    }
+  }
+
+  // Two refusals: the drawing refuses B, and then to take B out of the session, or the
+  // name it kept before could not be read when New Part began.
+  struct Pair {
+    const char* second;
+    int n;
+  };
+  for (const Pair& pair : {Pair{"VynMdlErase_v", 2}, Pair{"VynExtdataSlotRead_v", 1}}) {
+    SCOPED_TRACE(std::string("VynDrawingSolidAdd_v and ") + pair.second);
+    yrlhost::host_models_erase_all();
+    drawing_in("INCH");
+    YrlActiveModelSet(nullptr);
+    user("type yrlnewpart PartNameInput A none");
+    user("press yrlnewpart OK");
+    ASSERT_EQ(YrlNewPart(), 0);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("type yrlnewpart PartNameInput B none");
+    user("press yrlnewpart OK");
+    yrlhost::call_log_fail_on_call("VynDrawingSolidAdd_v", 1);
+    yrlhost::call_log_fail_on_call(pair.second, pair.n);
+    EXPECT_EQ(YrlNewPart(), -1);
+    yrlhost::call_log_fail_on_call(pair.second, 1 << 30);
+    const std::vector<std::string> shown = told_since(before);
+    char active[YRL_MODEL_NAME_SIZE] = "";
+    YrlActiveModelNameGet(active);
+    EXPECT_STREQ(active, "A");
+    if (std::string(pair.second) == "VynMdlErase_v") {
+      EXPECT_EQ(shown.back(), "YRLFORM ERROR The new part B could not be taken out of the session (status -1): it "
+                              "stays there.");
+    } else {
+      EXPECT_EQ(stored_active(), "A") << ::testing::PrintToString(shown);
+    }
+  }
 }
 
 TEST(RemoveExtraSpaces, TrimsBothEnds) {

@@ -247,7 +247,8 @@ TEST_F(Preferences, ValuesTheDialogWouldNotWriteAreToldAndReadSafely) {
 TEST_F(Preferences, TheToleranceIsConvertedAsAtofConvertsIt) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   for (const char* text : {"0.005", "+0.005", "--0.005", "+-0.005", "-+0.005", "++1", ".5", "5.", "+.5e1", "1,5",
-                           "1e", "2e-3x", "-0", "1e-400", "INF", "infinity", "nan(1)", "1000000.0000001"}) {
+                           "1e", "2e-3x", "-0", "1e-400", "INF", "infinity", "nan(1)", "1000000.0000001",
+                           "0x10", "0x1p-7", "-0x1p-7", "0X.8", "0x1P-10x", "0x", "0xg", "+0x1p-3", "0x-1", "0x1p", "0x1.8p-2"}) {
     SCOPED_TRACE(text);
     const std::size_t before = yrlhost::message_log().size();
     YrlPreferencesData record = read_text(std::string("yrl_tolerance ") + text + "\n");

@@ -343,6 +343,20 @@ TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   for (const char* call : {"fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
 
+  // A close that fails is a failed write, even after every line went out: the old file
+  // stays. (Each refused CloseHandle in turn; the one of the written file answers -1.)
+  bool refused_close_seen = false;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    w32::fault_testing_fail_on_call("CloseHandle", n, w32::ERROR_ACCESS_DENIED);
+    VynError status = VynUtilWstringArrayToFile(strings, path.c_str());
+    w32::fault_testing_reset();
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), status == 0 ? "FRONT\nTOP\n" : "old\n");
+    refused_close_seen = refused_close_seen || status == VYN_TK_GENERAL_ERROR;
+  }
+  EXPECT_TRUE(refused_close_seen);
+
   // A read that fails is no end of the file.
   w32::fault_testing_fail_on_call("ReadFile", 1, w32::ERROR_ACCESS_DENIED);
   EXPECT_EQ(VynUtilFileToWstringArray(path.c_str(), &strings), VYN_TK_GENERAL_ERROR);
