@@ -1020,6 +1020,47 @@ TEST_F(FeatDlgWizard, ACutRefusesAnOpenProfileOnItsPage) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a profile picked in a section view before any plane stood at its cutting line
+// (its page makes one) left the profile's panel as it was: "No Entities Selected", and
+// the validation dialog's button off, so three lines of a pocket could be neither seen
+// nor closed. The panel shows the profile, the dialog closes it, and the page goes on.
+TEST_F(FeatDlgWizard, ASectionProfileIsShownAndRepairedBeforeItsPlaneIsMade) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
+  line_entity(20, {0, 95, 0}, {10, 95, 0});  // TOP's cutting line, 5 in front of FRONT's plane
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 20), 0);
+  line_entity(21, {52, 1, 0}, {54, 1, 0});
+  line_entity(22, {54, 1, 0}, {54, 3, 0});
+  line_entity(23, {54, 3, 0}, {52, 3, 0});
+  declare_view("A-A", 10, 50, 0, {21, 22, 23}, 2, 20);
+  user("press yrlfeatdlg ftype_btn");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 21 + 77 22 + 77 23");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 0);
+    EXPECT_EQ(component("sketch_txt").value, "3 Entities (A-A)");
+    EXPECT_TRUE(component("skt_val_btn").enabled);
+    EXPECT_FALSE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg skt_val_btn");
+  user("toggle yrlsketchvalidate rule2_close_btn");
+  user("toggle yrlsketchvalidate FixButton");
+  user("press yrlsketchvalidate CloseBtn");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 1);
+    EXPECT_EQ(component("sketch_txt").value, "4 Entities (A-A)");
+    EXPECT_TRUE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // A section that cannot be solved when the feature is built: "SECTION CREATION FAILURE",
 // the feature is deleted, and once a new sketch plane is picked the next ready state
 // builds a new feature.
