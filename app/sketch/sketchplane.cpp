@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "app/feature/elemtree.h"
 #include "app/menus/app_init.h"
@@ -37,6 +38,47 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
   if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
   if (status != VYN_TK_NO_ERROR) return status;
+  VynUtilPointTrans(trf, p, a);
+  VynUtilPointTrans(trf, q, b);
+  a[2] = b[2] = 0;
+  return VYN_TK_NO_ERROR;
+}
+
+// A section's cutting line carried into model units, from where it meets its view's
+// outline (the box of the part's edges there) to where it leaves it. Drawn past the part
+// in a phantom or centre line type, as drawings draw it, its own ends would place the
+// section by their overshoot; a line drawn in a solid font lies within the outline and
+// keeps its ends, and so does one that misses the outline.
+int cutting_line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
+  double p[3], q[3], trf[4][4];
+  int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
+  if (status != VYN_TK_NO_ERROR) return status;
+  char view_name[YRL_VIEW_NAME_SIZE] = "";
+  double box[6];
+  YrlViewIdNameGet(view_id, view_name);
+  if (YrlViewOutlineGet(view_name, box) == VYN_TK_NO_ERROR) {
+    const double d[2] = {q[0] - p[0], q[1] - p[1]};
+    double t0 = 0, t1 = 1;
+    bool meets = true;
+    for (int k = 0; k < 2 && meets; ++k) {
+      const double lo = box[k], hi = box[k + 3];
+      if (std::fabs(d[k]) < 1e-12) {
+        meets = p[k] >= lo - kLineTol && p[k] <= hi + kLineTol;
+        continue;
+      }
+      double ta = (lo - p[k]) / d[k], tb = (hi - p[k]) / d[k];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::fmax(t0, ta);
+      t1 = std::fmin(t1, tb);
+      meets = t0 < t1;
+    }
+    if (meets) {
+      const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], 0}, to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], 0};
+      std::memcpy(p, from, sizeof from);
+      std::memcpy(q, to, sizeof to);
+    }
+  }
   VynUtilPointTrans(trf, p, a);
   VynUtilPointTrans(trf, q, b);
   a[2] = b[2] = 0;
@@ -825,7 +867,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
   YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
-  status = line_in_model(&info->draw, sel, cut_view, a, b);
+  status = cutting_line_in_model(&info->draw, sel, cut_view, a, b);
   VynSelectionFree(&sel);
   double pa[3], pb[3], n_view[3];
   if (status != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||

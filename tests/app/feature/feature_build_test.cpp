@@ -1376,7 +1376,11 @@ TEST_F(FeatureBuild, TypeZeroRunsAsAnExtrude) {
 //   z 10): lower left there, the block z 5 to 10, y 5 to 15;
 // - the rectangle picked from its top line (View Setup stores that line's corner (50, 5)
 //   as the view's point). Fault: the block moved down by the rectangle's height; the
-//   outline as a whole, not the first pick, places it.
+//   outline as a whole, not the first pick, places it;
+// - a cutting line drawn in a phantom font 4 past TOP's edges at both ends, as drawings
+//   draw it: read from where it meets the edges' box (x 0), the block x 0 to 10 as
+//   along x in TOP. Fault: its own end stood for the outline's corner, and the block
+//   stood 4 to the left, at x -4 to 6.
 TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   const double pi = 3.141592653589793;
   struct Case {
@@ -1398,6 +1402,7 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
       {"vertical in RIGHT", 11, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
       {"horizontal in RIGHT", 12, false, 0, 0, 500, 6, {0, 5, 5}, {10, 15, 10}},
       {"picked from its top line", 1, false, 0, 5, 500, 6, {0, 0, 5}, {10, 5, 15}},
+      {"past the edges, phantom", 13, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
   };
   section_view(0, 0);
   for (int id = 3; id <= 6; ++id) line_entity(id, {50, 0, 0}, {60, 0, 0});  // the profile: drawn by each row
@@ -1407,7 +1412,14 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   line_entity(10, {10, 90, 0}, {0, 90, 0});
   line_entity(11, {125, 0, 0}, {125, 10, 0});
   line_entity(12, {120, 5, 0}, {130, 5, 0});
-  declare_view("TOP", 1, 0, 100, {1, 7, 10});
+  yrlhost::DraftEntity overshooting;
+  overshooting.id = 13;
+  overshooting.font = yrlhost::EntityFont::phantom;
+  const double from[3] = {-4, 95, 0}, to[3] = {14, 95, 0};
+  overshooting.curve = yrlhost::draft_line(from, to);
+  std::string error;
+  ASSERT_EQ(yrlhost::host_entity_add(drawing, overshooting, error), 13) << error;
+  declare_view("TOP", 1, 0, 100, {1, 7, 10, 13});
   declare_view("FRONT", 2, 0, 0, {8});
   declare_view("RIGHT", 3, 130, 0, {11, 12});
   for (const Case& c : cases) {
