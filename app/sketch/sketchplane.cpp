@@ -32,16 +32,25 @@ void warn_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %
 void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
 void prompt_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", text); }
 
+// Two drawing points carried into model units by a view's transform (z 0); the host's
+// failure when it does not carry them, so that no plane stands on points it never gave.
+int ends_in_model(const double trf[4][4], const double* p, const double* q, double* a, double* b) {
+  double ta[3], tb[3];
+  int status = VynPntTrfEval(p, trf, ta);
+  if (status == VYN_TK_NO_ERROR) status = VynPntTrfEval(q, trf, tb);
+  if (status != VYN_TK_NO_ERROR) return status;
+  a[0] = ta[0], a[1] = ta[1], b[0] = tb[0], b[1] = tb[1];
+  a[2] = b[2] = 0;
+  return VYN_TK_NO_ERROR;
+}
+
 // The ends of a picked draft line carried into model units by its view's transform.
 int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
   double p[3], q[3], trf[4][4];
   int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
   if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
   if (status != VYN_TK_NO_ERROR) return status;
-  VynUtilPointTrans(trf, p, a);
-  VynUtilPointTrans(trf, q, b);
-  a[2] = b[2] = 0;
-  return VYN_TK_NO_ERROR;
+  return ends_in_model(trf, p, q, a, b);
 }
 
 // A section's cutting line carried into model units, from where it meets its view's
@@ -79,10 +88,7 @@ int cutting_line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id
       std::memcpy(q, to, sizeof to);
     }
   }
-  VynUtilPointTrans(trf, p, a);
-  VynUtilPointTrans(trf, q, b);
-  a[2] = b[2] = 0;
-  return VYN_TK_NO_ERROR;
+  return ends_in_model(trf, p, q, a, b);
 }
 
 int curve_type_of(VynSelection sel) {
@@ -147,10 +153,7 @@ int revolve_arc_line(const YrlDrawInfo* draw, VynSelection sel, int line_view, i
   double across[3];
   VynUtilVectorCross(d, z, across);
   double s[3] = {c[0] - across[0], c[1] - across[1], 0}, e[3] = {c[0] + across[0], c[1] + across[1], 0};
-  VynUtilPointTrans(trf, s, a);
-  VynUtilPointTrans(trf, e, b);
-  a[2] = b[2] = 0;
-  return VYN_TK_NO_ERROR;
+  return ends_in_model(trf, s, e, a, b);
 }
 
 // No plane from this line: the attempt failed (its message is shown).

@@ -1451,6 +1451,54 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   }
 }
 
+// Fault: a point, the view's reference point or an arc's axis that the host would not
+// carry into the section was taken as it stood (as 0, or whatever stood in memory): the
+// mounting plate's boss was built many times its size, a profile of a view drawn away
+// from the sheet's origin stood where the origin is, and the run went on as if the
+// feature were built. Whichever of the carries fails, the build of a half disc (an arc
+// on a line, FRONT drawn at (100, 50)) either gives the one right half cylinder or fails
+// and leaves nothing.
+TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
+  const double pi = 3.141592653589793;
+  line_entity(1, {103, 52, 0}, {107, 52, 0});
+  arc_entity(2, {1, 0, 0}, {105, 52, 0}, 0, pi, 2);
+  line_entity(5, {100, 150, 0}, {110, 150, 0});
+  declare_view("FRONT", 2, 100, 50, {1, 2});
+  declare_view("TOP", 1, 100, 150, {5});
+  int failed = 0;
+  for (const char* key : {"VynPntTrfEval_v", "VynVectorTrfEval_v"}) {
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
+      YrlFeatInfo info;
+      ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+      profile(info, {1, 2});
+      ASSERT_EQ(info.sketch.valid, 1);
+      ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+      user("pick 77 5");
+      ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+      yrlhost::call_log_fail_on_call(key, n);
+      const int status = YrlFeatInfoFeatRegen(&info);
+      yrlhost::call_log_fail_on_call(key, 1000000);  // no failure left for what follows
+      if (status == 0) {
+        const yrlhost::geom::SolidSummary s = solid();
+        EXPECT_NEAR(s.volume, 2 * pi * 4, 1e-6);
+        EXPECT_NEAR(s.box.min[0], 3, 1e-6);
+        EXPECT_NEAR(s.box.max[0], 7, 1e-6);
+        EXPECT_NEAR(s.box.min[1], 2, 1e-6);
+        EXPECT_NEAR(s.box.max[1], 4, 1e-6);
+      } else {
+        ++failed;
+        EXPECT_EQ(info.feature.id, 0);
+        EXPECT_EQ(solid().volume, 0);
+      }
+      YrlFeatInfoIncompleteFeatureDelete(&info);
+      YrlFeatInfoEnd(&info);
+    }
+  }
+  EXPECT_GE(failed, 1);  // some carry of the section's own points did fail the build
+}
+
 // A profile the rules refuse builds nothing: the build answers -1 and the part has no
 // new feature. And a pick of entities of two views (or of none) after a valid profile
 // leaves no verdict standing for the entities picked. (Both are guarded earlier on the
