@@ -556,8 +556,11 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   int line_view = -1;
   YrlViewSetupIdGetBySelection(picked, &line_view);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
-  YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(line_view, trf, ref);
+  // The plane's offset is measured from the view's reference point: one the host does
+  // not carry into the part places no plane (a line of no view is refused below).
+  if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
+    if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
+  }
   int type = curve_type_of(picked);
   bool accepted = false;
   double offset = 0;
@@ -704,8 +707,10 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
   YrlExtentInfo& x = info->extent;
   int ref_view = info->plane.ref_view_id;
   double trf[4][4], ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
-  YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref);
+  // Depths are measured from the view's reference point, as the plane's offset is.
+  if (YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr) == VYN_TK_NO_ERROR) {
+    if (int failed = YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref)) return failed;
+  }
   int plane_line_id = info->plane.line_item.id;
   if (plane_line_id > 0) {
     VynSelection sel = nullptr;

@@ -635,6 +635,49 @@ TEST_F(FeatureBuild, ArcsAndCirclesBuild) {
   }
 }
 
+// Fault: a hole's centre, or the reference point a sketch-plane line is measured from,
+// that the host would not carry into the part was taken as it stood: a circle picked
+// again kept the old circle's place, and a plane was set at its distance from the
+// part's origin in place of the view's point (and a depth line measured so). Such a
+// pick is refused and what was picked before stays; a line whose end is not carried is
+// asked for again.
+TEST_F(HoleBuild, PicksTheHostDoesNotCarryAreRefused) {
+  YrlFeatInfo info;
+  block(info);
+  arc_entity(8, {1, 0, 0}, {2, 95, 0}, 0, 6.283185307179586, 1);
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 8), 0);
+  YrlFeatInfo h;
+  ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
+  const YrlHoleInfo picked = h.hole;
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 8");
+  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+  EXPECT_EQ(h.hole.item.id, 5);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+  // FRONT's top line 3 (y 10) shows the plane: its view's point not carried, refused.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 3");
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&h), 0);
+  EXPECT_EQ(h.plane.line_item.id, 0);
+  EXPECT_EQ(h.plane.plane.id, 0);
+  // An end of the line not carried: asked again, and the line picked then is taken.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 2);
+  user("pick 77 3");
+  user("pick 77 3");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&h), 0);
+  EXPECT_EQ(h.plane.line_item.id, 3);
+  EXPECT_NEAR(h.sketch.offset, 10, 1e-9);
+  // A depth line (FRONT's side, line 2) is measured from the same point: not carried,
+  // the pick fails.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 2");
+  EXPECT_NE(YrlFeatInfoExtentSelect(&h), 0);
+  YrlFeatInfoEnd(&h);
+  YrlFeatInfoEnd(&info);
+}
+
 // The picked circle in TOP places the hole: centre and diameter from the drawing.
 TEST_F(HoleBuild, HolePickedInTop) {
   YrlFeatInfo info;
