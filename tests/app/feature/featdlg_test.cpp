@@ -1291,6 +1291,52 @@ TEST_F(FeatDlgWizard, DatumPointPickShowsItsEntities) {
   YrlFeatInfoEnd(&info);
 }
 
+// A hole's circle picked again in another view: the sketch plane chosen for the first
+// circle's view (FRONT's top line, TOP's plane seen edge-on) shows nothing of FRONT, so
+// it is forgotten and its page asks again; TOP's line then puts the hole along z at the
+// circle's place. (A circle picked again in the same view keeps its plane.)
+TEST_F(FeatDlgWizard, AHoleCirclePickedInAnotherViewAsksForItsPlaneAgain) {
+  YrlFeatInfo block;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(block));
+  block.extent.depth_type = YRL_DEPTH_BLIND;
+  block.extent.depth = 20;
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&block), 0);
+  YrlFeatInfoEnd(&block);
+  arc_entity(21, {1, 0, 0}, {5, 90, 0}, 0, 6.283185307179586, 1);   // TOP: x 5, z 10
+  arc_entity(22, {1, 0, 0}, {3, 2.5, 0}, 0, 6.283185307179586, 1);  // FRONT: x 3, y 2.5
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 21), 0);
+  ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", 22), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_HOLE), 0);
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg hole_prf_btn");
+  user("pick 77 21");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 3");
+  check([&] { EXPECT_EQ(info.plane.line_item.id, 3); });
+  user("press yrlfeatdlg prev_btn");
+  user("press yrlfeatdlg hole_prf_btn");
+  user("pick 77 22");
+  user("press yrlfeatdlg next_btn");
+  check([&] {
+    EXPECT_EQ(info.plane.line_item.id, 0);
+    EXPECT_FALSE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 5");
+  user("press yrlfeatdlg next_btn");
+  user("option yrlfeatdlg depth_type_list All");
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  const yrlhost::geom::Shape& solid = yrlhost::stored_model(part)->solid;
+  for (double z : {1.0, 10.0, 19.0})
+    EXPECT_EQ(yrlhost::geom::point_place(solid, {3, 2.5, z}, 1e-6), yrlhost::geom::PointPlace::outside) << z;
+  EXPECT_EQ(yrlhost::geom::point_place(solid, {5, 2.5, 10}, 1e-6), yrlhost::geom::PointPlace::inside);
+  EXPECT_NEAR(volume(), 1000 - 3.141592653589793 * 20, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
 // Fault: the hole's and the datum features' names took focus-out alone, so a name typed
 // with Enter was dropped (BORE gave HOLE29). Either event takes it, as the protrusion's
 // name does.
