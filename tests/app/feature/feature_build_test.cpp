@@ -1542,6 +1542,29 @@ TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
   EXPECT_GE(failed, 1);  // some carry of the section's own points did fail the build
 }
 
+// Fault: a build that failed before the host was asked to create the feature (the part
+// could not be named to it) said nothing: OK stayed off without a word. The user is told
+// the feature was not built.
+TEST_F(FeatureBuild, ABuildThatCannotNameThePartIsTold) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  const size_t before = feature_count();
+  yrlhost::call_log_fail_on_call("VynMdlToModelitem_v", 1);
+  EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), 1);
+  YrlFeatInfoEnd(&info);
+}
+
 // A profile the rules refuse builds nothing: the build answers -1 and the part has no
 // new feature. And a pick of entities of two views (or of none) after a valid profile
 // leaves no verdict standing for the entities picked. (Both are guarded earlier on the
