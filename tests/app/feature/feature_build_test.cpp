@@ -1514,11 +1514,8 @@ TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
       SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
       YrlFeatInfo info;
       ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-      profile(info, {1, 2});
+      ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {1, 2}));
       ASSERT_EQ(info.sketch.valid, 1);
-      ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-      user("pick 77 5");
-      ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
       info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
       yrlhost::call_log_fail_on_call(key, n);
       const int status = YrlFeatInfoFeatRegen(&info);
@@ -1546,16 +1543,8 @@ TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
 // could not be named to it) said nothing: OK stayed off without a word. The user is told
 // the feature was not built.
 TEST_F(FeatureBuild, ABuildThatCannotNameThePartIsTold) {
-  rectangle(0, 0, 10, 5);
-  line_entity(5, {0, 100, 0}, {10, 100, 0});
-  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
-  declare_view("TOP", 1, 0, 100, {5});
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  profile(info, {1, 2, 3, 4});
-  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  user("pick 77 5");
-  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
   info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
   const size_t before = feature_count();
   yrlhost::call_log_fail_on_call("VynMdlToModelitem_v", 1);
