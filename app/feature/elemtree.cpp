@@ -580,13 +580,17 @@ int YrlFeatViewRefPntGetAndTrf(int view_id, const double trf[4][4], double* poin
     for (int k = 0; k < 3; ++k) point[k] = ref[k];
     return VYN_TK_NO_ERROR;
   }
+  // A point the host does not carry is no point of the part: the failure is handed on,
+  // not the point as it was drawn.
   if (IsYrlViewTypeAuxilary(view_id)) {
     double screen[4][4], inverse[4][4], carried[3];
     if (YrlGetScrToDrwMatrix(screen) == VYN_TK_NO_ERROR && VynUtilMatrixInvert(screen, inverse) == 1) {
-      VynUtilPointTrans(inverse, ref, carried);
+      if (int failed = VynPntTrfEval(ref, inverse, carried)) return failed;
       for (int k = 0; k < 3; ++k) ref[k] = carried[k];
     }
   }
-  VynUtilPointTrans(trf, ref, point);
+  double carried[3];
+  if (int failed = VynPntTrfEval(ref, trf, carried)) return failed;
+  for (int k = 0; k < 3; ++k) point[k] = carried[k];
   return VYN_TK_NO_ERROR;
 }

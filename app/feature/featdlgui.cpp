@@ -425,7 +425,10 @@ void other_view_plane_forget(YrlExtDlgInfo* dlg) {
 
 void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
-  if (YrlFeatInfoSketchReferencesGet(info) == VYN_TK_NO_ERROR) YrlExtDlgSketchProfilePanelSet(dlg);
+  // The panel shows the profile whatever its references: a section view's plane is made
+  // on its own page, and a profile picked before must be seen and repaired all the same.
+  YrlFeatInfoSketchReferencesGet(info);
+  YrlExtDlgSketchProfilePanelSet(dlg);
   other_view_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
   if (feature_exists(info) && YrlExtDlgSketchProfileValidate(dlg)) {

@@ -131,6 +131,9 @@ int YrlFeatInfoFeatRegenLow(YrlFeatInfo* info, int type, VynFeature* feature, Vy
     status = VynFeatureCreate(part_sel, *tree, kCreateOptions, 1, feature, &info->errors);
     if (status != VYN_TK_NO_ERROR) build_failure_show(info->errors);
     VynSelectionFree(&part_sel);
+  } else {
+    // The part could not be named to the host: nothing was built, and the user is told.
+    message_key("YRL_FEAT_BUILD_FAILED");
   }
   if (status == VYN_TK_NO_ERROR && YrlFeatIsSketchedFeature(type)) {
     status = YrlFeatInfoSketchAddAndRedefine(info, feature, type, tree);

@@ -22,12 +22,23 @@ namespace {
 void info_message(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM INFO %0s", text); }
 
 // A drawing point carried into the section: through the view's transform, relative to
-// the origin.
-void to_section(const double trf[4][4], const double* origin, const double* p, double* out) {
+// the origin. False when the host does not carry it: no section is made of such a point.
+bool to_section(const double trf[4][4], const double* origin, const double* p, double* out) {
   double m[3];
-  VynUtilPointTrans(trf, p, m);
+  if (VynPntTrfEval(p, trf, m) != VYN_TK_NO_ERROR) return false;
   out[0] = m[0] - origin[0];
   out[1] = m[1] - origin[1];
+  return true;
+}
+
+// A direction carried by a transform, as the difference of two carried points; false
+// when the host does not carry them.
+bool direction_carried(const double m[4][4], const double* v, double* out) {
+  const double zero[3] = {0, 0, 0};
+  double a[3], b[3];
+  if (VynPntTrfEval(zero, m, a) != VYN_TK_NO_ERROR || VynPntTrfEval(v, m, b) != VYN_TK_NO_ERROR) return false;
+  for (int k = 0; k < 3; ++k) out[k] = b[k] - a[k];
+  return true;
 }
 
 // The map from the part into the section's own frame; false when the frame cannot be had.
@@ -62,7 +73,8 @@ bool section_view_map(const double trf[4][4], const YrlSketchValInfo* sketch, Vy
   double inverse[4][4], ends[2][3];
   if (!section_frame_inverse(section, inverse)) return false;
   VynUtilMatrixProduct(sketch->rotation_matrix, trf, out);
-  for (int k = 0; k < 2; ++k) VynUtilPointTrans(inverse, sketch->section_line[k], ends[k]);
+  for (int k = 0; k < 2; ++k)
+    if (VynPntTrfEval(sketch->section_line[k], inverse, ends[k]) != VYN_TK_NO_ERROR) return false;
   // Runs in the section taken back through the turn and transform, as drawn.
   const double a = out[0][0], b = out[0][1], c = out[1][0], d = out[1][1], det = a * d - b * c;
   if (!(std::fabs(det) > 0)) return false;
@@ -78,7 +90,7 @@ bool section_view_map(const double trf[4][4], const YrlSketchValInfo* sketch, Vy
   double anchor[3] = {sketch->section_ref[0], sketch->section_ref[1], 0};
   if (!sketch->section_ref_given) {
     double reach[3], reach_drawn[2];
-    VynUtilVectorTrans(inverse, sketch->section_normal, reach);
+    if (!direction_carried(inverse, sketch->section_normal, reach)) return false;
     as_drawn(reach, reach_drawn);
     const double* lo = sketch->section_outline;
     const double* hi = sketch->section_outline + 3;
@@ -87,7 +99,7 @@ bool section_view_map(const double trf[4][4], const YrlSketchValInfo* sketch, Vy
     anchor[other] = reach_drawn[other] >= 0 ? lo[other] : hi[other];
   }
   double ref[3];
-  VynUtilPointTrans(out, anchor, ref);
+  if (VynPntTrfEval(anchor, out, ref) != VYN_TK_NO_ERROR) return false;
   out[3][0] += first[0] - ref[0];
   out[3][1] += first[1] - ref[1];
   return true;
@@ -130,11 +142,11 @@ int YrlSketchAuxPointDeRotate(const YrlViewInfo* view, int view_id, const double
   double inverse[4][4], centre[3] = {pivot[0], pivot[1], pivot[2]};
   if (matrix != nullptr) {
     if (VynUtilMatrixInvert(matrix, inverse) != 1) return VYN_TK_BAD_INPUTS;
-    VynUtilPointTrans(inverse, pivot, centre);
+    if (int failed = VynPntTrfEval(pivot, inverse, centre)) return failed;
   }
   double moved[3] = {point[0] - centre[0], point[1] - centre[1], point[2]};
   double turned[3];
-  VynUtilPointTrans(view->rotation_matrix, moved, turned);
+  if (int failed = VynPntTrfEval(moved, view->rotation_matrix, turned)) return failed;
   point[0] = turned[0] + centre[0];
   point[1] = turned[1] + centre[1];
   return VYN_TK_NO_ERROR;
@@ -180,10 +192,13 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
   double pivot[3] = {0, 0, 0};
   YrlViewIdRefPointGet(view_id, pivot);
   double origin[3] = {0, 0, 0};
-  if (!placed) YrlFeatViewRefPntGetAndTrf(view_id, trf, origin);
+  if (!placed) {
+    // The section's origin: without it every point would stand off by the view's place.
+    if (int failed = YrlFeatViewRefPntGetAndTrf(view_id, trf, origin)) return failed;
+  }
   auto derotate = [&](const double* p, double* out) {
     out[0] = p[0], out[1] = p[1], out[2] = p[2];
-    if (turned) YrlSketchAuxPointDeRotate(&view, view_id, screen_matrix, pivot, out);
+    return !turned || YrlSketchAuxPointDeRotate(&view, view_id, screen_matrix, pivot, out) == VYN_TK_NO_ERROR;
   };
 
   if (datums_found && first_ref != nullptr && second_ref != nullptr) {
@@ -226,20 +241,18 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
         s = VynLinedataGet(curve, a, b);
         entity.type = type == YRL_FEAT_REVOLVE && i == count - 1 ? VYN_2D_CENTERLINE : VYN_2D_LINE;
         double ta[3], tb[3];
-        derotate(a, ta);
-        derotate(b, tb);
-        to_section(trf, origin, ta, entity.start);
-        to_section(trf, origin, tb, entity.end);
+        const bool carried = derotate(a, ta) && derotate(b, tb) && to_section(trf, origin, ta, entity.start) &&
+                             to_section(trf, origin, tb, entity.end);
+        if (s == VYN_TK_NO_ERROR && !carried) s = VYN_TK_GENERAL_ERROR;
         add = s == VYN_TK_NO_ERROR;
       } else if (s == VYN_TK_NO_ERROR && curve_type == VYN_CURVE_ARC) {
         double v1[3], v2[3], centre[3], start = 0, sweep = 0, radius = 0;
         s = VynArcdataGet(curve, v1, v2, centre, &start, &sweep, &radius);
-        double tc[3];
-        derotate(centre, tc);
-        to_section(trf, origin, tc, entity.center);
         // The arc's angles are measured from its first axis, carried into the view.
-        double dir[3];
-        VynUtilVectorTrans(trf, v1, dir);
+        double tc[3], dir[3] = {1, 0, 0};
+        const bool carried =
+            derotate(centre, tc) && to_section(trf, origin, tc, entity.center) && direction_carried(trf, v1, dir);
+        if (s == VYN_TK_NO_ERROR && !carried) s = VYN_TK_GENERAL_ERROR;
         entity.radius = radius * std::hypot(dir[0], dir[1]);
         double base = std::atan2(dir[1], dir[0]);
         if (sweep == YRL_TWO_PI) {
@@ -270,10 +283,10 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
       Vyn2dEntity entity{};
       entity.type = VYN_2D_POINT;
       double tp[3];
-      derotate(pts[i].point, tp);
-      to_section(trf, origin, tp, entity.start);
       int id = 0;
-      int s = VynSectionEntityAdd(section, &entity, &id);
+      int s = derotate(pts[i].point, tp) && to_section(trf, origin, tp, entity.start)
+                  ? VynSectionEntityAdd(section, &entity, &id)
+                  : VYN_TK_GENERAL_ERROR;
       if (s != VYN_TK_NO_ERROR) status = s;
     }
   }

@@ -115,10 +115,13 @@ int YrlGetCircleinfoFromSelection(YrlFeatInfo* info, VynSelection selection, dou
   if (status == VYN_TK_NO_ERROR) status = VynArcdataGet(curve, v1, v2, origin, &start, &sweep, &r);
   if (data != nullptr) VynDtlentitydataFree(data);
   if (status != VYN_TK_NO_ERROR) return status;
-  double trf[4][4];
+  double trf[4][4], carried[3];
   double scale = 1.0;
-  YrlGetDrwToMdlTrfForView(&info->draw, info->hole.view_id, trf, &scale);
-  VynUtilPointTrans(trf, origin, centre);
+  // A centre the host does not carry into the part places no hole.
+  status = YrlGetDrwToMdlTrfForView(&info->draw, info->hole.view_id, trf, &scale);
+  if (status == VYN_TK_NO_ERROR) status = VynPntTrfEval(origin, trf, carried);
+  if (status != VYN_TK_NO_ERROR) return status;
+  for (int k = 0; k < 3; ++k) centre[k] = carried[k];
   *radius = r * trf[0][0];
   info->hole.circle_flag = sweep == YRL_TWO_PI ? 2 : 1;
   return VYN_TK_NO_ERROR;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "app/feature/elemtree.h"
 #include "app/menus/app_init.h"
@@ -31,16 +32,63 @@ void warn_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %
 void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
 void prompt_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", text); }
 
+// Two drawing points carried into model units by a view's transform (z 0); the host's
+// failure when it does not carry them, so that no plane stands on points it never gave.
+int ends_in_model(const double trf[4][4], const double* p, const double* q, double* a, double* b) {
+  double ta[3], tb[3];
+  int status = VynPntTrfEval(p, trf, ta);
+  if (status == VYN_TK_NO_ERROR) status = VynPntTrfEval(q, trf, tb);
+  if (status != VYN_TK_NO_ERROR) return status;
+  a[0] = ta[0], a[1] = ta[1], b[0] = tb[0], b[1] = tb[1];
+  a[2] = b[2] = 0;
+  return VYN_TK_NO_ERROR;
+}
+
 // The ends of a picked draft line carried into model units by its view's transform.
 int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
   double p[3], q[3], trf[4][4];
   int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
   if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
   if (status != VYN_TK_NO_ERROR) return status;
-  VynUtilPointTrans(trf, p, a);
-  VynUtilPointTrans(trf, q, b);
-  a[2] = b[2] = 0;
-  return VYN_TK_NO_ERROR;
+  return ends_in_model(trf, p, q, a, b);
+}
+
+// A section's cutting line carried into model units, from where it meets its view's
+// outline (the box of the part's edges there) to where it leaves it. Drawn past the part
+// in a phantom or centre line type, as drawings draw it, its own ends would place the
+// section by their overshoot; a line drawn in a solid font lies within the outline and
+// keeps its ends, and so does one that misses the outline.
+int cutting_line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
+  double p[3], q[3], trf[4][4];
+  int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
+  if (status != VYN_TK_NO_ERROR) return status;
+  char view_name[YRL_VIEW_NAME_SIZE] = "";
+  double box[6];
+  YrlViewIdNameGet(view_id, view_name);
+  if (YrlViewOutlineGet(view_name, box) == VYN_TK_NO_ERROR) {
+    const double d[2] = {q[0] - p[0], q[1] - p[1]};
+    double t0 = 0, t1 = 1;
+    bool meets = true;
+    for (int k = 0; k < 2 && meets; ++k) {
+      const double lo = box[k], hi = box[k + 3];
+      if (std::fabs(d[k]) < 1e-12) {
+        meets = p[k] >= lo - kLineTol && p[k] <= hi + kLineTol;
+        continue;
+      }
+      double ta = (lo - p[k]) / d[k], tb = (hi - p[k]) / d[k];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::fmax(t0, ta);
+      t1 = std::fmin(t1, tb);
+      meets = t0 < t1;
+    }
+    if (meets) {
+      const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], 0}, to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], 0};
+      std::memcpy(p, from, sizeof from);
+      std::memcpy(q, to, sizeof to);
+    }
+  }
+  return ends_in_model(trf, p, q, a, b);
 }
 
 int curve_type_of(VynSelection sel) {
@@ -105,10 +153,7 @@ int revolve_arc_line(const YrlDrawInfo* draw, VynSelection sel, int line_view, i
   double across[3];
   VynUtilVectorCross(d, z, across);
   double s[3] = {c[0] - across[0], c[1] - across[1], 0}, e[3] = {c[0] + across[0], c[1] + across[1], 0};
-  VynUtilPointTrans(trf, s, a);
-  VynUtilPointTrans(trf, e, b);
-  a[2] = b[2] = 0;
-  return VYN_TK_NO_ERROR;
+  return ends_in_model(trf, s, e, a, b);
 }
 
 // No plane from this line: the attempt failed (its message is shown).
@@ -511,8 +556,11 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   int line_view = -1;
   YrlViewSetupIdGetBySelection(picked, &line_view);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
-  YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(line_view, trf, ref);
+  // The plane's offset is measured from the view's reference point: one the host does
+  // not carry into the part places no plane (a line of no view is refused below).
+  if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
+    if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
+  }
   int type = curve_type_of(picked);
   bool accepted = false;
   double offset = 0;
@@ -659,8 +707,10 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
   YrlExtentInfo& x = info->extent;
   int ref_view = info->plane.ref_view_id;
   double trf[4][4], ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
-  YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref);
+  // Depths are measured from the view's reference point, as the plane's offset is.
+  if (YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr) == VYN_TK_NO_ERROR) {
+    if (int failed = YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref)) return failed;
+  }
   int plane_line_id = info->plane.line_item.id;
   if (plane_line_id > 0) {
     VynSelection sel = nullptr;
@@ -825,7 +875,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
   YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
-  status = line_in_model(&info->draw, sel, cut_view, a, b);
+  status = cutting_line_in_model(&info->draw, sel, cut_view, a, b);
   VynSelectionFree(&sel);
   double pa[3], pb[3], n_view[3];
   if (status != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||

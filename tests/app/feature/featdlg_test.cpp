@@ -1020,6 +1020,47 @@ TEST_F(FeatDlgWizard, ACutRefusesAnOpenProfileOnItsPage) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a profile picked in a section view before any plane stood at its cutting line
+// (its page makes one) left the profile's panel as it was: "No Entities Selected", and
+// the validation dialog's button off, so three lines of a pocket could be neither seen
+// nor closed. The panel shows the profile, the dialog closes it, and the page goes on.
+TEST_F(FeatDlgWizard, ASectionProfileIsShownAndRepairedBeforeItsPlaneIsMade) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(run_on_block(info, 4, 1, 6, 3));
+  line_entity(20, {0, 95, 0}, {10, 95, 0});  // TOP's cutting line, 5 in front of FRONT's plane
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 20), 0);
+  line_entity(21, {52, 1, 0}, {54, 1, 0});
+  line_entity(22, {54, 1, 0}, {54, 3, 0});
+  line_entity(23, {54, 3, 0}, {52, 3, 0});
+  declare_view("A-A", 10, 50, 0, {21, 22, 23}, 2, 20);
+  user("press yrlfeatdlg ftype_btn");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg sketch_btn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 21 + 77 22 + 77 23");
+  user("press yrlselobj Close");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 0);
+    EXPECT_EQ(component("sketch_txt").value, "3 Entities (A-A)");
+    EXPECT_TRUE(component("skt_val_btn").enabled);
+    EXPECT_FALSE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg skt_val_btn");
+  user("toggle yrlsketchvalidate rule2_close_btn");
+  user("toggle yrlsketchvalidate FixButton");
+  user("press yrlsketchvalidate CloseBtn");
+  check([&] {
+    EXPECT_EQ(info.sketch.valid, 1);
+    EXPECT_EQ(component("sketch_txt").value, "4 Entities (A-A)");
+    EXPECT_TRUE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // A section that cannot be solved when the feature is built: "SECTION CREATION FAILURE",
 // the feature is deleted, and once a new sketch plane is picked the next ready state
 // builds a new feature.
@@ -1247,6 +1288,52 @@ TEST_F(FeatDlgWizard, DatumPointPickShowsItsEntities) {
   user("press yrlfeatdlg cancel_btn");
   user("press yrlconfirmdlg yes_btn");
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  YrlFeatInfoEnd(&info);
+}
+
+// A hole's circle picked again in another view: the sketch plane chosen for the first
+// circle's view (FRONT's top line, TOP's plane seen edge-on) shows nothing of FRONT, so
+// it is forgotten and its page asks again; TOP's line then puts the hole along z at the
+// circle's place. (A circle picked again in the same view keeps its plane.)
+TEST_F(FeatDlgWizard, AHoleCirclePickedInAnotherViewAsksForItsPlaneAgain) {
+  YrlFeatInfo block;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(block));
+  block.extent.depth_type = YRL_DEPTH_BLIND;
+  block.extent.depth = 20;
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&block), 0);
+  YrlFeatInfoEnd(&block);
+  arc_entity(21, {1, 0, 0}, {5, 90, 0}, 0, 6.283185307179586, 1);   // TOP: x 5, z 10
+  arc_entity(22, {1, 0, 0}, {3, 2.5, 0}, 0, 6.283185307179586, 1);  // FRONT: x 3, y 2.5
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 21), 0);
+  ASSERT_EQ(YrlViewSetupEntityAdd("FRONT", 22), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_HOLE), 0);
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg hole_prf_btn");
+  user("pick 77 21");
+  user("press yrlfeatdlg next_btn");
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 3");
+  check([&] { EXPECT_EQ(info.plane.line_item.id, 3); });
+  user("press yrlfeatdlg prev_btn");
+  user("press yrlfeatdlg hole_prf_btn");
+  user("pick 77 22");
+  user("press yrlfeatdlg next_btn");
+  check([&] {
+    EXPECT_EQ(info.plane.line_item.id, 0);
+    EXPECT_FALSE(component("next_btn").enabled);
+  });
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 5");
+  user("press yrlfeatdlg next_btn");
+  user("option yrlfeatdlg depth_type_list All");
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  const yrlhost::geom::Shape& solid = yrlhost::stored_model(part)->solid;
+  for (double z : {1.0, 10.0, 19.0})
+    EXPECT_EQ(yrlhost::geom::point_place(solid, {3, 2.5, z}, 1e-6), yrlhost::geom::PointPlace::outside) << z;
+  EXPECT_EQ(yrlhost::geom::point_place(solid, {5, 2.5, 10}, 1e-6), yrlhost::geom::PointPlace::inside);
+  EXPECT_NEAR(volume(), 1000 - 3.141592653589793 * 20, 1e-6);
   YrlFeatInfoEnd(&info);
 }
 

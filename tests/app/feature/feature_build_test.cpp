@@ -636,6 +636,49 @@ TEST_F(FeatureBuild, ArcsAndCirclesBuild) {
   }
 }
 
+// Fault: a hole's centre, or the reference point a sketch-plane line is measured from,
+// that the host would not carry into the part was taken as it stood: a circle picked
+// again kept the old circle's place, and a plane was set at its distance from the
+// part's origin in place of the view's point (and a depth line measured so). Such a
+// pick is refused and what was picked before stays; a line whose end is not carried is
+// asked for again.
+TEST_F(HoleBuild, PicksTheHostDoesNotCarryAreRefused) {
+  YrlFeatInfo info;
+  block(info);
+  arc_entity(8, {1, 0, 0}, {2, 95, 0}, 0, 6.283185307179586, 1);
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 8), 0);
+  YrlFeatInfo h;
+  ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
+  const YrlHoleInfo picked = h.hole;
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 8");
+  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+  EXPECT_EQ(h.hole.item.id, 5);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+  // FRONT's top line 3 (y 10) shows the plane: its view's point not carried, refused.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 3");
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&h), 0);
+  EXPECT_EQ(h.plane.line_item.id, 0);
+  EXPECT_EQ(h.plane.plane.id, 0);
+  // An end of the line not carried: asked again, and the line picked then is taken.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 2);
+  user("pick 77 3");
+  user("pick 77 3");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&h), 0);
+  EXPECT_EQ(h.plane.line_item.id, 3);
+  EXPECT_NEAR(h.sketch.offset, 10, 1e-9);
+  // A depth line (FRONT's side, line 2) is measured from the same point: not carried,
+  // the pick fails.
+  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
+  user("pick 77 2");
+  EXPECT_NE(YrlFeatInfoExtentSelect(&h), 0);
+  YrlFeatInfoEnd(&h);
+  YrlFeatInfoEnd(&info);
+}
+
 // The picked circle in TOP places the hole: centre and diameter from the drawing.
 TEST_F(HoleBuild, HolePickedInTop) {
   YrlFeatInfo info;
@@ -1385,7 +1428,11 @@ TEST_F(FeatureBuild, TypeZeroRunsAsAnExtrude) {
 //   z 10): lower left there, the block z 5 to 10, y 5 to 15;
 // - the rectangle picked from its top line (View Setup stores that line's corner (50, 5)
 //   as the view's point). Fault: the block moved down by the rectangle's height; the
-//   outline as a whole, not the first pick, places it.
+//   outline as a whole, not the first pick, places it;
+// - a cutting line drawn in a phantom font 4 past TOP's edges at both ends, as drawings
+//   draw it: read from where it meets the edges' box (x 0), the block x 0 to 10 as
+//   along x in TOP. Fault: its own end stood for the outline's corner, and the block
+//   stood 4 to the left, at x -4 to 6.
 TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   const double pi = 3.141592653589793;
   struct Case {
@@ -1407,6 +1454,7 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
       {"vertical in RIGHT", 11, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
       {"horizontal in RIGHT", 12, false, 0, 0, 500, 6, {0, 5, 5}, {10, 15, 10}},
       {"picked from its top line", 1, false, 0, 5, 500, 6, {0, 0, 5}, {10, 5, 15}},
+      {"past the edges, phantom", 13, false, 0, 0, 500, 6, {0, 0, 5}, {10, 5, 15}},
   };
   section_view(0, 0);
   for (int id = 3; id <= 6; ++id) line_entity(id, {50, 0, 0}, {60, 0, 0});  // the profile: drawn by each row
@@ -1416,7 +1464,14 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   line_entity(10, {10, 90, 0}, {0, 90, 0});
   line_entity(11, {125, 0, 0}, {125, 10, 0});
   line_entity(12, {120, 5, 0}, {130, 5, 0});
-  declare_view("TOP", 1, 0, 100, {1, 7, 10});
+  yrlhost::DraftEntity overshooting;
+  overshooting.id = 13;
+  overshooting.font = yrlhost::EntityFont::phantom;
+  const double from[3] = {-4, 95, 0}, to[3] = {14, 95, 0};
+  overshooting.curve = yrlhost::draft_line(from, to);
+  std::string error;
+  ASSERT_EQ(yrlhost::host_entity_add(drawing, overshooting, error), 13) << error;
+  declare_view("TOP", 1, 0, 100, {1, 7, 10, 13});
   declare_view("FRONT", 2, 0, 0, {8});
   declare_view("RIGHT", 3, 130, 0, {11, 12});
   for (const Case& c : cases) {
@@ -1446,6 +1501,66 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
     }
     expect_blind_from_auto_plane(ids, 10, c.volume, c.faces, c.lo, c.hi);
   }
+}
+
+// Fault: a point, the view's reference point or an arc's axis that the host would not
+// carry into the section was taken as it stood (as 0, or whatever stood in memory): the
+// mounting plate's boss was built many times its size, a profile of a view drawn away
+// from the sheet's origin stood where the origin is, and the run went on as if the
+// feature were built. Whichever of the carries fails, the build of a half disc (an arc
+// on a line, FRONT drawn at (100, 50)) either gives the one right half cylinder or fails
+// and leaves nothing.
+TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
+  const double pi = 3.141592653589793;
+  line_entity(1, {103, 52, 0}, {107, 52, 0});
+  arc_entity(2, {1, 0, 0}, {105, 52, 0}, 0, pi, 2);
+  line_entity(5, {100, 150, 0}, {110, 150, 0});
+  declare_view("FRONT", 2, 100, 50, {1, 2});
+  declare_view("TOP", 1, 100, 150, {5});
+  int failed = 0;
+  for (const char* key : {"VynPntTrfEval_v", "VynVectorTrfEval_v"}) {
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
+      YrlFeatInfo info;
+      ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+      ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {1, 2}));
+      ASSERT_EQ(info.sketch.valid, 1);
+      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+      yrlhost::call_log_fail_on_call(key, n);
+      const int status = YrlFeatInfoFeatRegen(&info);
+      yrlhost::call_log_fail_on_call(key, 1000000);  // no failure left for what follows
+      if (status == 0) {
+        const yrlhost::geom::SolidSummary s = solid();
+        EXPECT_NEAR(s.volume, 2 * pi * 4, 1e-6);
+        EXPECT_NEAR(s.box.min[0], 3, 1e-6);
+        EXPECT_NEAR(s.box.max[0], 7, 1e-6);
+        EXPECT_NEAR(s.box.min[1], 2, 1e-6);
+        EXPECT_NEAR(s.box.max[1], 4, 1e-6);
+      } else {
+        ++failed;
+        EXPECT_EQ(info.feature.id, 0);
+        EXPECT_EQ(solid().volume, 0);
+      }
+      YrlFeatInfoIncompleteFeatureDelete(&info);
+      YrlFeatInfoEnd(&info);
+    }
+  }
+  EXPECT_GE(failed, 1);  // some carry of the section's own points did fail the build
+}
+
+// Fault: a build that failed before the host was asked to create the feature (the part
+// could not be named to it) said nothing: OK stayed off without a word. The user is told
+// the feature was not built.
+TEST_F(FeatureBuild, ABuildThatCannotNameThePartIsTold) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  const size_t before = feature_count();
+  yrlhost::call_log_fail_on_call("VynMdlToModelitem_v", 1);
+  EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), 1);
+  YrlFeatInfoEnd(&info);
 }
 
 // A profile the rules refuse builds nothing: the build answers -1 and the part has no

@@ -612,6 +612,33 @@ TEST_F(WizardRoad, AMountingPlateDrawnWithCentreAndHiddenLinesStandsWhereItIsDra
   EXPECT_EQ(checks, 18u);
 }
 
+// A second drawing of a CAD user's (yoke.dxf: BYLAYER hidden and centre lines, a centre
+// line in its own line type, a cutting line in a phantom line type 4 past TOP's outline,
+// a section without a view-reference line whose centre line runs past it), its road
+// written from the guide: the base, boss, hole, slot and keyway stand where the drawing
+// puts them, as the scenario's checks of the material say. Faults: the keyway's three
+// lines picked in A_A before its plane was made left the profile's panel empty and the
+// validation dialog's button off, so the close repair could not be reached; and the
+// cutting line's own end, 4 past the part, stood for the section's corner: the keyway
+// stood at x 24 to 28, not 28 to 32, and the run ended clean.
+TEST_F(WizardRoad, AYokeWithASectionCutPastItsOutlineStandsWhereItIsDrawn) {
+  const yrlhost::StoredModel* part = road("yoke.txt", "YOKE", {});
+  ASSERT_NE(part, nullptr);
+  expect_all_active(*part);
+  const double lo[3] = {0, 0, 0}, hi[3] = {60, 22, 40};
+  const double keyway = 3 * 2 * (std::sqrt(45.0) + 24.5 * std::asin(2.0 / 7));  // 4 wide, 3 deep, r 7
+  expect_solid(*part, 60 * 12 * 40 + kPi * 49 * 10 - kPi * 9 * 12 - (36 + 9 * kPi) * 12 - keyway, lo, hi);
+  EXPECT_EQ(features_of_type(*part, 911), 1);
+  for (const char* font : {"30 1     background default no     phantom line (-4, 50, 0) (64, 50, 0)",
+                           "11 1     background default no     hidden  line (40, 0, 0) (40, 12, 0)",
+                           "27 1     background default no     centre  line (20, 50, 0) (40, 50, 0)"})
+    EXPECT_NE(report.find(font), std::string::npos) << font;
+  std::size_t checks = 0;
+  for (std::size_t at = report.find("as checked"); at != std::string::npos; at = report.find("as checked", at + 1))
+    ++checks;
+  EXPECT_EQ(checks, 25u);
+}
+
 // Fault: the feature commands registered the views' class only, so in a new session on a
 // saved drawing the parts' view maps could not be read until Part Setup had run there.
 // The saved drawing maps its FRONT onto PLATE's RIGHT plane: the FRONT profile's view
