@@ -76,6 +76,13 @@ const Road roads[] = {
     // The bracket's L with its gap closed by a repair (8 faces, the closing line's one with
     // the side it lies in line with).
     {"view_member_slots.txt", "BRACKET", 8, (40 * 5 + 5 * 25) * 20},
+    // A base (6), a boss's side and top (2), a hole (1), a slot with round ends (4) and a
+    // keyway from the boss's middle to its front (its floor, two sides and end): a base 60
+    // by 12 by 40, a boss of radius 7 and 10 high, a hole of radius 3, a slot 12 long and 6
+    // wide, a keyway 4 wide and 3 deep, cut off by the boss's round side.
+    {"yoke.txt", "YOKE", 17,
+     60 * 12 * 40 + kPi * 49 * 10 - kPi * 9 * 12 - (6 * 6 + kPi * 9) * 12 -
+         3 * 2 * (std::sqrt(45.0) + 24.5 * std::asin(2.0 / 7))},
 };
 
 // The shipped roads that build no solid: views alone, a part without features, datum
