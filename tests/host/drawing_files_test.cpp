@@ -213,7 +213,8 @@ TEST_F(DrawingFiles, ADrawingWithEveryKindOfContentSavesAndReopensToTheSameFile)
   const yrlhost::DrawingLayer& odd = std::next(reopened.layers.begin())->second;
   EXPECT_EQ(odd.name, u"odd layer 50%");
   EXPECT_EQ(odd.status, 1);
-  EXPECT_EQ(odd.items, (std::vector<yrlhost::LayerMember>{{yrlhost::item_type_draft_entity, line_}}));
+  EXPECT_EQ(std::vector<yrlhost::LayerMember>(odd.items.begin(), odd.items.end()),
+            (std::vector<yrlhost::LayerMember>{{yrlhost::item_type_draft_entity, line_}}));
   EXPECT_FALSE(yrlhost::stored_item_hidden(opened, yrlhost::item_type_draft_entity, line_));
   // The last id, that of a deleted entity, stays dead across the reopen.
   EXPECT_EQ(reopened.entities.count(deleted_), 0u);
