@@ -90,14 +90,13 @@ DrawingContent drawing_content_new() {
   return content;
 }
 
-DrawingContent drawing_content_copy(const DrawingContent& content) {
-  DrawingContent copy = content;
-  for (DrawingSheet& sheet : copy.sheets) {
+DrawingContent drawing_content_copy(DrawingContent content) {
+  for (DrawingSheet& sheet : content.sheets) {
     sheet.background = stored_view_handle_new();
     sheet.overlay = stored_view_handle_new();
   }
-  for (DrawingView& view : copy.views) view.handle = stored_view_handle_new();
-  return copy;
+  for (DrawingView& view : content.views) view.handle = stored_view_handle_new();
+  return content;
 }
 
 DrawingSheet* drawing_sheet(StoredModel& model, int number) {
