@@ -1,6 +1,5 @@
 // Layers of a drawing: creation and lookup by name, visits, display status, and the items
 // a layer holds (the rules are in host/store/drawings.h and host/api/drawing_behaviours.h).
-#include <algorithm>
 
 #include "host/util/host_arrays.h"
 #include "host/api/host_behaviours.h"
@@ -131,11 +130,7 @@ VynError Behaviour<HostApi::VynLayerItemRemove>::run(int, VynLayer* layer, VynLa
   if (ref.status) return ref.status;
   LayerMember member;
   if (!layer_member(ref, item, member)) return VYN_TK_BAD_INPUTS;
-  std::vector<LayerMember>& items = ref.layer->items;
-  auto found = std::find(items.begin(), items.end(), member);
-  if (found == items.end()) return VYN_TK_E_NOT_FOUND;
-  items.erase(found);
-  return VYN_TK_NO_ERROR;
+  return ref.layer->items.remove(member) ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
 VynError Behaviour<HostApi::VynLayerItemsGet>::run(int, VynLayer* layer, VynArray* items, int* count) {

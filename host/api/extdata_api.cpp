@@ -42,8 +42,7 @@ VynError Behaviour<HostApi::VynExtdataClassRegister>::run(int, VynMdl model, con
   if (!ext_class || !extdata_name_read(name, wanted)) return VYN_TK_BAD_INPUTS;
   ExtdataModel* data = nullptr;
   if (VynError status = extdata_model_data(model, data)) return status;
-  bool exists = extdata_find_named(data->classes, wanted) != nullptr;
-  if (!exists) data->classes.push_back(ExtdataClass{wanted, {}});
+  bool exists = !data->classes.add(wanted, ExtdataClass{wanted, {}}).second;
   ext_class->model = model;
   extdata_name_fill(ext_class->name, wanted);
   return exists ? VYN_TK_E_FOUND : VYN_TK_NO_ERROR;
@@ -64,8 +63,7 @@ VynError Behaviour<HostApi::VynExtdataSlotCreate>::run(int, VynExtdataClass* ext
   if (!slot || !extdata_name_read(name, wanted)) return VYN_TK_BAD_INPUTS;
   ExtdataClass* owner = nullptr;
   if (VynError status = extdata_class_find(ext_class, owner)) return status;
-  if (extdata_find_named(owner->slots, wanted)) return VYN_TK_E_FOUND;
-  owner->slots.push_back(ExtdataSlot{wanted, extdata_unwritten, {}});
+  if (!owner->slots.add(wanted, ExtdataSlot{wanted, extdata_unwritten, {}}).second) return VYN_TK_E_FOUND;
   slot->p_class = ext_class;
   extdata_name_fill(slot->slot_name, wanted);
   return VYN_TK_NO_ERROR;
@@ -75,7 +73,7 @@ VynError Behaviour<HostApi::VynExtdataSlotDelete>::run(int, VynExtdataSlot* slot
   ExtdataClass* owner = nullptr;
   ExtdataSlot* found = nullptr;
   if (VynError status = extdata_slot_find(slot, key_by, owner, found)) return status;
-  owner->slots.erase(owner->slots.begin() + (found - owner->slots.data()));
+  owner->slots.remove(found->name);
   return VYN_TK_NO_ERROR;
 }
 

@@ -3,7 +3,6 @@
 // written and read back with the checks of the store (host/resources/README.md).
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "host/files/model_file_text.h"
@@ -333,7 +332,6 @@ void read_layer(LineReader& reader, ModelFile& file, const std::vector<std::stri
   cursor.end();
   layer.id = id;
   check(reader, drawing_layer_problem(file.drawing, layer));
-  std::set<std::pair<int, int>> held;
   const CountedLines block{"layer " + std::to_string(id) + "'s item", count, reader.line_number()};
   for (int i = 0; i < count; ++i) {
     std::vector<std::string> item = split_words(reader.take_counted(block));
@@ -342,8 +340,7 @@ void read_layer(LineReader& reader, ModelFile& file, const std::vector<std::stri
     if (member.type == 0)
       reader.fail("item kind \"" + item[1] + "\" is not entity, note, symbol or dimension");
     check(reader, drawing_layer_member_problem(file.drawing, member));
-    if (!held.insert({member.type, member.id}).second) reader.fail("the item is on the layer twice");
-    layer.items.push_back(member);
+    if (!layer.items.add(member, member).second) reader.fail("the item is on the layer twice");
   }
   file.drawing.layers[id] = std::move(layer);
 }

@@ -3,16 +3,24 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 #include "host/util/text_read.h"
 
 namespace yrlhost {
 
+// Blanks are what a stream of the classic locale skips: space, \t, \n, \v, \f and \r.
 std::vector<std::string> split_words(const std::string& text) {
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (true) {
+    while (at != end && blank(*at)) ++at;
+    if (at == end) break;
+    const char* start = at;
+    while (at != end && !blank(*at)) ++at;
+    words.emplace_back(start, at);
+  }
   return words;
 }
 

@@ -24,15 +24,25 @@ constexpr const char* file_header = "yrlhost-model 1";
 
 const char* type_word(int type) { return type == model_type_drawing ? "drawing" : "part"; }
 
+std::string already_in_session(const std::string& where, int type, const std::u16string& name) {
+  return where + ": a " + type_word(type) + " named \"" + utf8_from_utf16(name) + "\" is already in session";
+}
+
 class Reader : public LineReader {
  public:
-  using LineReader::LineReader;
+  // With refuse_in_session, a file whose model has the name and type of one in session
+  // is refused as soon as both are read, before the rest of it is parsed.
+  Reader(const std::vector<std::string>& lines, const std::string& where, bool refuse_in_session)
+      : LineReader(lines, where), refuse_in_session_(refuse_in_session) {}
 
   ModelFile read() {
     bool header = false, ended = false;
+    std::string trimmed;
     for (index_ = 0; index_ < lines_.size(); ++index_) {
-      std::string line = lines_[index_];
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string& raw = lines_[index_];
+      const bool cr = !raw.empty() && raw.back() == '\r';
+      if (cr) trimmed.assign(raw, 0, raw.size() - 1);
+      const std::string& line = cr ? trimmed : raw;
       std::vector<std::string> words = split_words(line);
       if (words.empty() || words[0][0] == '#') continue;
       if (ended) fail("text after \"end\"");
@@ -42,9 +52,13 @@ class Reader : public LineReader {
         continue;
       }
       const std::string& keyword = words[0];
-      if (keyword == "type") read_type(words);
-      else if (keyword == "name") read_name(text_after_words(line, 1));
-      else if (keyword == "units") read_units(words);
+      if (keyword == "type" || keyword == "name") {
+        if (keyword == "type") read_type(words);
+        else read_name(text_after_words(line, 1));
+        if (refuse_in_session_ && file_.type != 0 && !file_.name.empty() &&
+            stored_model_find(file_.type, file_.name))
+          throw ReadError{already_in_session(where_, file_.type, file_.name)};
+      } else if (keyword == "units") read_units(words);
       else if (keyword == "feature") read_feature(words, line);
       else if (keyword == "plane") read_plane(words);
       else if (keyword == "parameter") read_parameter(words, line);
@@ -195,6 +209,7 @@ class Reader : public LineReader {
   }
 
   ModelFile file_;
+  bool refuse_in_session_ = false;
 };
 
 // Before files of a save are read: an earlier save of them that did not finish is undone,
@@ -219,11 +234,12 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   return !in.bad();
 }
 
-// The file of lines read as a model file; false with the reason in error.
+// The file of lines read as a model file; false with the reason in error (also, with
+// refuse_in_session, for a model whose name and type one in session has).
 bool parse(const std::vector<std::string>& lines, const std::string& where, ModelFile& file,
-           std::string& error) {
+           std::string& error, bool refuse_in_session = false) {
   try {
-    file = Reader(lines, where).read();
+    file = Reader(lines, where, refuse_in_session).read();
   } catch (const ReadError& failure) {
     error = failure.text;
     return false;
@@ -290,7 +306,7 @@ StoredModel* model_from_file(ModelFile file, const std::u16string& path, const s
     }
     model.parameters.push_back(std::move(parameter));
   }
-  if (model.type == model_type_drawing) model.drawing = drawing_content_copy(file.drawing);
+  if (model.type == model_type_drawing) model.drawing = drawing_content_copy(std::move(file.drawing));
   if (file.extdata_line != 0) {
     std::string reason;
     if (!extdata_load_lines(model.handle, file.extdata, reason)) {
@@ -307,12 +323,7 @@ StoredModel* model_from_file(ModelFile file, const std::u16string& path, const s
 VynMdl model_read(const std::vector<std::string>& lines, const std::string& where,
                   const std::string& folder, std::string& error) {
   ModelFile file;
-  if (!parse(lines, where, file, error)) return nullptr;
-  if (stored_model_find(file.type, file.name)) {
-    error = where + ": a " + type_word(file.type) + " named \"" + utf8_from_utf16(file.name) +
-            "\" is already in session";
-    return nullptr;
-  }
+  if (!parse(lines, where, file, error, true)) return nullptr;
   std::u16string path;
   utf16_from_text(where, path);
   StoredModel* model = model_from_file(std::move(file), path, where, folder, error);

@@ -2,27 +2,40 @@
 #include "host/plugin/call_log.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <string_view>
+#include <unordered_map>
 
 #include "host/util/host_testing.h"
 
 namespace yrlhost {
 namespace {
 
-// Function-local so that nothing runs before main; both are put back by
-// host_testing_reset.
-std::vector<CallRecord>& records() {
-  static std::vector<CallRecord> log;
-  return log;
-}
+// Hashes a key given as a string or a string_view alike, so that counting a call looks
+// its key up without making a string.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
 
-// How many records the log held before its last clear: positions count on across
-// clears, so a call that was under way when the log was cleared finds its record gone
-// rather than filling in a later call's.
-std::size_t& cleared_records() {
-  static std::size_t count = 0;
-  return count;
+// Function-local so that nothing runs before main; put back by host_testing_reset.
+struct Log {
+  bool keep_records = false;
+  std::vector<CallRecord> records;  // records[i] is the call numbered first_kept + i
+  // Calls are numbered from 0 on across clears; a number below first_kept was cleared
+  // (or not kept), so that a call under way when the log was cleared finds its record
+  // gone rather than filling in a later call's.
+  std::size_t calls_begun = 0;
+  std::size_t first_kept = 0;
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> counts;
+  std::vector<std::string> not_available;  // in the order of their first call
+};
+
+Log& call_state() {
+  static Log state;
+  return state;
 }
 
 std::map<std::string, VynWord, std::less<>>& set_results() {
@@ -61,34 +74,59 @@ std::ostream& operator<<(std::ostream& out, const CallRecord& record) {
   return out;
 }
 
-const std::vector<CallRecord>& call_log() { return records(); }
+void call_log_keep_records(bool keep) {
+  Log& state = call_state();
+  if (state.keep_records == keep) return;
+  state.keep_records = keep;
+  state.records.clear();
+  state.first_kept = state.calls_begun;
+}
+
+bool call_log_keeps_records() { return call_state().keep_records; }
+
+const std::vector<CallRecord>& call_log() { return call_state().records; }
 
 void call_log_clear() {
-  cleared_records() += records().size();
-  records().clear();
+  Log& state = call_state();
+  state.records.clear();
+  state.first_kept = state.calls_begun;
+  state.counts.clear();
+  state.not_available.clear();
 }
 
 std::vector<CallRecord> call_log_of(const std::string& key) {
   std::vector<CallRecord> calls;
-  for (const CallRecord& record : records())
+  for (const CallRecord& record : call_state().records)
     if (record.key == key) calls.push_back(record);
   return calls;
 }
 
+std::size_t call_log_count(std::string_view key) {
+  const auto& counts = call_state().counts;
+  auto found = counts.find(key);
+  return found == counts.end() ? 0 : found->second;
+}
+
 std::size_t call_log_begin(const char* key, std::optional<int> context,
                            std::vector<VynWord> words, std::optional<std::string> dir) {
-  records().push_back(CallRecord{key, context, std::move(words), std::move(dir), std::nullopt});
-  return cleared_records() + records().size() - 1;
+  Log& state = call_state();
+  auto counted = state.counts.find(std::string_view(key));
+  if (counted == state.counts.end()) counted = state.counts.emplace(key, 0).first;
+  ++counted->second;
+  if (state.keep_records)
+    state.records.push_back(CallRecord{key, context, std::move(words), std::move(dir), std::nullopt});
+  return state.calls_begun++;
 }
 
 namespace {
 
-// The record begun at position; null when a clear since then took it (a callback that
-// clears the log while the call is under way).
+// The record of the call numbered position; null when it is not kept, or a clear since
+// then took it (a callback that clears the log while the call is under way).
 CallRecord* record_at(std::size_t position) {
-  if (position < cleared_records()) return nullptr;
-  std::size_t index = position - cleared_records();
-  return index < records().size() ? &records()[index] : nullptr;
+  Log& state = call_state();
+  if (position < state.first_kept) return nullptr;
+  std::size_t index = position - state.first_kept;
+  return index < state.records.size() ? &state.records[index] : nullptr;
 }
 
 }  // namespace
@@ -97,17 +135,15 @@ void call_log_end(std::size_t position, VynWord result) {
   if (CallRecord* record = record_at(position)) record->result = result;
 }
 
-void call_log_mark_not_available(std::size_t position) {
+void call_log_mark_not_available(const char* key, std::size_t position) {
+  Log& state = call_state();
+  if (position < state.first_kept) return;  // begun before the last clear
   if (CallRecord* record = record_at(position)) record->not_available = true;
+  if (std::find(state.not_available.begin(), state.not_available.end(), key) == state.not_available.end())
+    state.not_available.emplace_back(key);
 }
 
-std::vector<std::string> call_log_not_available() {
-  std::vector<std::string> keys;
-  for (const CallRecord& record : records())
-    if (record.not_available && std::find(keys.begin(), keys.end(), record.key) == keys.end())
-      keys.push_back(record.key);
-  return keys;
-}
+std::vector<std::string> call_log_not_available() { return call_state().not_available; }
 
 void call_log_set_result_word(const std::string& key, VynWord result) {
   set_results()[key] = result;
@@ -136,6 +172,7 @@ std::optional<VynWord> call_log_fixed_answer(const char* key) {
 
 void call_log_testing_reset() {
   call_log_clear();
+  call_log_keep_records(false);
   set_results().clear();
   due_failures().clear();
 }

@@ -1,8 +1,12 @@
-// The record of everything the plug-in asks of the host, and the answers a test sets.
+// The record of what the plug-in asks of the host, and the answers a test sets.
 //
-// Every host function logs one record when it is called (before it does anything, so
-// calls that nest keep their order) and fills the result in when it returns. A test
-// can fix the answer of any key: a key with a set result does nothing but answer it.
+// Every host function is logged when it is called (before it does anything, so calls
+// that nest keep their order). The log always counts the calls of each key and keeps the
+// keys that answered "not available", which the scenario report lists; the whole record
+// of each call (arguments, result) is kept only while a test asks for it
+// (call_log_keep_records), since one pick on a large drawing makes many thousand calls.
+// A test can fix the answer of any key: a key with a set result does nothing but answer
+// it.
 #pragma once
 
 #include <bit>
@@ -12,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -37,20 +42,29 @@ struct CallRecord {
 // key(context; words; dir) -> result [not available], for test failures and traces.
 std::ostream& operator<<(std::ostream& out, const CallRecord& record);
 
-// Every call since the last clear, in call order.
+// Whether the record of every call is kept from now on: off at the start and after
+// host_testing_reset. Switching it either way clears the records kept so far.
+void call_log_keep_records(bool keep);
+bool call_log_keeps_records();
+
+// Every call since the last clear (and since records are kept), in call order.
 const std::vector<CallRecord>& call_log();
+// Forgets the records, the counts and the keys not available.
 void call_log_clear();
 
-// The calls of one key, in call order.
+// The calls of one key, in call order (as call_log keeps them).
 std::vector<CallRecord> call_log_of(const std::string& key);
+// How many calls of key there were since the last clear, whether records are kept or not.
+std::size_t call_log_count(std::string_view key);
 
-// Starts the record of a call and returns its number for call_log_end; the numbers go
-// on across clears, so ending a call whose record was cleared changes nothing.
+// Logs the start of a call and returns its number for call_log_end; the numbers go on
+// across clears, so ending a call whose record was cleared changes nothing. words and dir
+// are kept only with the record.
 std::size_t call_log_begin(const char* key, std::optional<int> context,
                            std::vector<VynWord> words, std::optional<std::string> dir);
 void call_log_end(std::size_t position, VynWord result);
-// Marks the call begun at position as one the host has no behaviour for.
-void call_log_mark_not_available(std::size_t position);
+// Marks the call of key begun at position as one the host has no behaviour for.
+void call_log_mark_not_available(const char* key, std::size_t position);
 // The keys of the calls marked not available since the last clear, each once, in the
 // order of their first call.
 std::vector<std::string> call_log_not_available();

@@ -84,9 +84,10 @@ extern bool unique_results;
 int extra_slot(const std::string& key);
 
 // Logs a call of key with the arguments of a function of the given form, whose
-// parameters have the types A.
+// parameters have the types A; the arguments are read only when records are kept.
 template <RowForm form, typename... A>
 std::size_t log_call(const char* key, const std::remove_reference_t<A>&... a) {
+  if (!call_log_keeps_records()) return call_log_begin(key, std::nullopt, {}, std::nullopt);
   std::vector<VynWord> words;
   (append_words<A>(words, a), ...);
   std::optional<int> context;
@@ -146,9 +147,9 @@ template <RowForm form, typename R, typename... A>
 R serve(HostApi id, A... a) {
   const char* key = host_api_key(id);
   std::size_t position = log_call<form, A...>(key, a...);
-  return answer<R>(key, position, [id, position]() -> R {
+  return answer<R>(key, position, [id, key, position]() -> R {
     if (unique_results) return unique_result<R>(id);
-    call_log_mark_not_available(position);
+    call_log_mark_not_available(key, position);
     return not_available_result<R>(id);
   });
 }

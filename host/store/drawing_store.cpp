@@ -90,14 +90,13 @@ DrawingContent drawing_content_new() {
   return content;
 }
 
-DrawingContent drawing_content_copy(const DrawingContent& content) {
-  DrawingContent copy = content;
-  for (DrawingSheet& sheet : copy.sheets) {
+DrawingContent drawing_content_copy(DrawingContent content) {
+  for (DrawingSheet& sheet : content.sheets) {
     sheet.background = stored_view_handle_new();
     sheet.overlay = stored_view_handle_new();
   }
-  for (DrawingView& view : copy.views) view.handle = stored_view_handle_new();
-  return copy;
+  for (DrawingView& view : content.views) view.handle = stored_view_handle_new();
+  return content;
 }
 
 DrawingSheet* drawing_sheet(StoredModel& model, int number) {
@@ -392,7 +391,7 @@ VynError drawing_visit(const StoredModel& model, int type, int sheet, VynModelit
 
 // An item that leaves the drawing leaves its layers and the windows.
 void drawing_item_erased(StoredModel& model, int type, int id) {
-  for (auto& [layer_id, layer] : model.drawing.layers) std::erase(layer.items, LayerMember{type, id});
+  for (auto& [layer_id, layer] : model.drawing.layers) layer.items.remove(LayerMember{type, id});
   display_list_item_erase(VynModelitem{type, id, model.handle});
 }
 
@@ -465,8 +464,7 @@ DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name
 }
 
 void drawing_layer_item_put(StoredModel& model, DrawingLayer& layer, const LayerMember& item) {
-  if (std::find(layer.items.begin(), layer.items.end(), item) != layer.items.end()) return;
-  layer.items.push_back(item);
+  if (!layer.items.add(item, item).second) return;
   if (layer.status == layer_status_blank)
     display_list_item_erase(VynModelitem{item.type, item.id, model.handle});
 }
@@ -546,8 +544,7 @@ bool stored_item_hidden(VynMdl handle, int type, int id) {
   const LayerMember item{type, id};
   return std::any_of(model->drawing.layers.begin(), model->drawing.layers.end(), [&item](const auto& entry) {
     const DrawingLayer& layer = entry.second;
-    return layer.status == layer_status_blank &&
-           std::find(layer.items.begin(), layer.items.end(), item) != layer.items.end();
+    return layer.status == layer_status_blank && layer.items.contains(item);
   });
 }
 

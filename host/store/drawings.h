@@ -12,12 +12,16 @@
 // space the graphics functions draw in; a sheet's transform maps them to drawing units.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/display/graphics.h"
+#include "host/util/insertion_ordered.h"
 #include "toolkit/api/host_types.h"
 #include "toolkit/local/geomdata.h"
 
@@ -179,12 +183,20 @@ struct LayerMember {
   int id = 0;
   bool operator==(const LayerMember&) const = default;
 };
+struct LayerMemberHash {
+  std::size_t operator()(const LayerMember& item) const {
+    return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.type)) << 32 |
+                                      static_cast<std::uint32_t>(item.id));
+  }
+};
+// A layer's items are indexed: a drawing of many thousand entities puts each on its
+// layer, and an item that leaves the drawing leaves every layer it is on.
 struct DrawingLayer {
   int id = 0;
   std::u16string name;  // 1 to 31 characters, unique in the drawing (compared exactly)
   int status = layer_status_shown;
   int saved_status = layer_status_shown;
-  std::vector<LayerMember> items;
+  InsertionOrdered<LayerMember, LayerMember, LayerMemberHash> items;  // in the order added
 };
 
 // All a drawing holds besides its name, units and external data. Items are kept by id,

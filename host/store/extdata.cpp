@@ -197,22 +197,21 @@ bool line_read(const std::string& line, ExtdataModel& data, std::string& why) {
   if (words[0] == "class") {
     if (words.size() != 2) return fail("a class line is \"class <name>\"");
     if (!name_from_text(words[1], name)) return fail("bad class name");
-    if (extdata_find_named(data.classes, name)) return fail("class given twice");
-    data.classes.push_back(ExtdataClass{name, {}});
+    if (!data.classes.add(name, ExtdataClass{name, {}}).second) return fail("class given twice");
     return true;
   }
   if (words[0] == "slot") {
     if (words.size() != 4) return fail("a slot line is \"slot <name> <type> <hex>\"");
     if (data.classes.empty()) return fail("slot before any class");
     if (!name_from_text(words[1], name)) return fail("bad slot name");
-    ExtdataClass& owner = data.classes.back();
-    if (extdata_find_named(owner.slots, name)) return fail("slot given twice in its class");
+    ExtdataClass& owner = data.classes.back();  // the class line above
+    if (owner.slots.contains(name)) return fail("slot given twice in its class");
     ExtdataSlot slot{name, -1, {}};
     if (words[2].size() == 1 && words[2][0] >= '0' && words[2][0] <= '4') slot.type = words[2][0] - '0';
     if (slot.type < 0) return fail("bad slot type");
     if (!bytes_from_hex(words[3], slot.bytes)) return fail("bad hex data");
     if (!bytes_fit_type(slot.type, slot.bytes)) return fail("data does not fit the slot type");
-    owner.slots.push_back(std::move(slot));
+    owner.slots.add(name, std::move(slot));
     return true;
   }
   return fail("neither a class nor a slot line");
@@ -287,7 +286,7 @@ VynError extdata_class_find(const VynExtdataClass* record, ExtdataClass*& found)
   if (!record || !extdata_name_read(record->name, name)) return VYN_TK_BAD_INPUTS;
   ExtdataModel* data = nullptr;
   if (VynError status = extdata_model_data(record->model, data)) return status;
-  found = extdata_find_named(data->classes, name);
+  found = data->classes.find(name);
   return found ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
@@ -296,7 +295,7 @@ VynError extdata_slot_find(const VynExtdataSlot* record, int key_by, ExtdataClas
   if (!record || key_by != extdata_key_by_name || !extdata_name_read(record->slot_name, name))
     return VYN_TK_BAD_INPUTS;
   if (VynError status = extdata_class_find(record->p_class, owner)) return status;
-  found = extdata_find_named(owner->slots, name);
+  found = owner->slots.find(name);
   return found ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/store/extdata.h"
+#include "host/util/insertion_ordered.h"
 
 namespace yrlhost {
 
@@ -27,27 +28,22 @@ struct ExtdataSlot {
   std::vector<unsigned char> bytes;
 };
 
+// Classes and slots are found by name (compared exactly) through an index: a view keeps
+// one slot per member, and declaring it looks each one up among them.
 struct ExtdataClass {
   std::u16string name;
-  std::vector<ExtdataSlot> slots;  // creation order
+  InsertionOrdered<std::u16string, ExtdataSlot> slots;  // creation order
 };
 
 struct ExtdataModel {
   bool initialised = false;
-  std::vector<ExtdataClass> classes;  // registration order
+  InsertionOrdered<std::u16string, ExtdataClass> classes;  // registration order
 };
 
 // A class or slot name: 1 to 31 characters, terminated within the 32 units of a VynName.
 bool extdata_name_read(const VynWchar* name, std::u16string& out);
 // The whole VynName is written, so that the lists hand out no stray bytes.
 void extdata_name_fill(VynName target, const std::u16string& name);
-
-template <typename T>
-T* extdata_find_named(std::vector<T>& items, const std::u16string& name) {
-  for (T& item : items)
-    if (item.name == name) return &item;
-  return nullptr;
-}
 
 // Prepares a live model's external data (data it has already is kept); -2 for anything
 // but a live model.

@@ -142,8 +142,9 @@ VynError visit_items(std::vector<VynModelitem> items, VynModelitemVisitAction ac
 StoredModel* stored_drawing(VynMdl drawing);
 // What a new drawing holds: sheet 1 (size "A", scale 1, identity transform), current.
 DrawingContent drawing_content_new();
-// A copy of a drawing's content whose views have handles of their own.
-DrawingContent drawing_content_copy(const DrawingContent& content);
+// A drawing's content (a copy, or the content moved in) whose sheets and views have
+// handles of their own.
+DrawingContent drawing_content_copy(DrawingContent content);
 DrawingSheet* drawing_sheet(StoredModel& model, int number);
 DrawingView* drawing_view_by_id(StoredModel& model, int id);
 

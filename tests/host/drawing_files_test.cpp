@@ -213,7 +213,8 @@ TEST_F(DrawingFiles, ADrawingWithEveryKindOfContentSavesAndReopensToTheSameFile)
   const yrlhost::DrawingLayer& odd = std::next(reopened.layers.begin())->second;
   EXPECT_EQ(odd.name, u"odd layer 50%");
   EXPECT_EQ(odd.status, 1);
-  EXPECT_EQ(odd.items, (std::vector<yrlhost::LayerMember>{{yrlhost::item_type_draft_entity, line_}}));
+  EXPECT_EQ(std::vector<yrlhost::LayerMember>(odd.items.begin(), odd.items.end()),
+            (std::vector<yrlhost::LayerMember>{{yrlhost::item_type_draft_entity, line_}}));
   EXPECT_FALSE(yrlhost::stored_item_hidden(opened, yrlhost::item_type_draft_entity, line_));
   // The last id, that of a deleted entity, stays dead across the reopen.
   EXPECT_EQ(reopened.entities.count(deleted_), 0u);
@@ -376,6 +377,65 @@ TEST_F(DrawingFiles, MalformedDrawingLinesAreRefusedWithTheLine) {
     const std::size_t models = yrlhost::host_models().size();
     EXPECT_EQ(yrlhost::host_model_read(lines, "f", error), nullptr) << c.error;
     EXPECT_EQ(yrlhost::host_models().size(), models) << c.error;
+  }
+}
+
+// Numbers in a drawing's lines: the values the reader has taken and refused all along
+// (a double is read whole and must be finite and no smaller than the smallest double).
+TEST_F(DrawingFiles, EdgeNumbersAreTakenOrRefusedAsTheyWere) {
+  struct Case {
+    const char* text;
+    bool taken;
+    double value;
+  } cases[] = {
+      {"-0", true, -0.0},
+      {"+5", true, 5},
+      {"+.5", true, 0.5},
+      {"1.", true, 1},
+      {"-.5", true, -0.5},
+      {"1E3", true, 1000},
+      {"1e+3", true, 1000},
+      {"00012", true, 12},
+      {"0.1", true, 0.1},
+      {"2.5000000000000000000000001", true, 2.5},
+      {"1.7976931348623157e308", true, 1.7976931348623157e308},
+      {"1e-310", true, 1e-310},
+      {"4.9e-324", true, 4.9e-324},
+      {"18446744073709551617", true, 18446744073709551617.0},
+      {"1.7976931348623159e308", false, 0},
+      {"1e309", false, 0},
+      {"2.4e-324", false, 0},
+      {"1e-400", false, 0},
+      {"-1e-400", false, 0},
+      {"+-5", false, 0},
+      {"-+5", false, 0},
+      {"0x10", false, 0},
+      {"5e", false, 0},
+      {"5e+", false, 0},
+      {"e5", false, 0},
+      {".", false, 0},
+      {"-", false, 0},
+      {"1,5", false, 0},
+      {"1_0", false, 0},
+      {"1d3", false, 0},
+      {"INF", false, 0},
+      {"nan(1)", false, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = {"yrlhost-model 1", "type drawing", "name D",
+                                            std::string("entity 1 1 background 0 default point ") + c.text + " 0 0",
+                                            "end"};
+    std::string error;
+    VynMdl read = yrlhost::host_model_read(lines, "f", error);
+    ASSERT_EQ(read != nullptr, c.taken) << c.text << ": " << error;
+    if (!read) {
+      EXPECT_EQ(error, std::string("f:4: coordinate \"") + c.text + "\" is not a number");
+      continue;
+    }
+    const double x = yrlhost::host_drawing(read)->entities.at(1).curve.record.point.pos[0];
+    EXPECT_EQ(x, c.value) << c.text;
+    EXPECT_EQ(std::signbit(x), std::signbit(c.value)) << c.text;
+    yrlhost::host_model_erase(read);
   }
 }
 

@@ -68,7 +68,7 @@ class DrawingLayers : public yrltest::DrawingTest {
     std::vector<Item> held;
     for (int i = 0; i < yrlhost::host_array_size(array); ++i) {
       const VynLayerItem& item = static_cast<VynLayerItem*>(array)[i];
-      EXPECT_EQ(item.owner, drawing);
+      EXPECT_EQ(item.owner, layer.owner);
       held.emplace_back(item.type, item.id);
     }
     EXPECT_EQ(count, static_cast<int>(held.size()));
@@ -472,6 +472,53 @@ TEST_F(DrawingLayers, DeletedItemsLeaveTheirLayers) {
   EXPECT_EQ(items(layer), (std::vector<Item>{{yrlhost::item_type_draft_entity, second}}));
   // The layer's record of a deleted item is refused as any dead item is.
   EXPECT_EQ(add(layer, yrlhost::item_type_draft_entity, first), VYN_TK_E_NOT_FOUND);
+}
+
+// A layer keeps the order its items were added in through removals (by the layer or by
+// deleting the item), adds of an item it holds (which stay where they are), adds of an
+// item it held before (which come last), and a save and reopen, after which the same
+// holds of the layer read back.
+TEST_F(DrawingLayers, ALayerKeepsItsOrderThroughRemovalsAddsAndAReopen) {
+  constexpr int entity = yrlhost::item_type_draft_entity;
+  std::vector<int> lines;
+  for (int i = 0; i < 6; ++i) {
+    const double a[3] = {0, 10.0 * i, 0}, b[3] = {10, 10.0 * i, 0};
+    lines.push_back(line(a, b));
+  }
+  VynLayer layer = create(u"L");
+  for (int i : {2, 0, 4, 1, 5, 3}) ASSERT_EQ(add(layer, entity, lines[i]), 0);
+  ASSERT_EQ(add(layer, yrlhost::item_type_note, note_id), 0);
+  ASSERT_EQ(add(layer, entity, lines[2]), 0);  // held: stays first
+  VynDtlentity gone{entity, lines[4], drawing};
+  ASSERT_EQ(call<HostApi::VynDtlentityDelete>(&gone, yrlhost::main_window_id), 0);
+  VynLayerItem removed{entity, lines[0], drawing};
+  ASSERT_EQ(call<HostApi::VynLayerItemRemove>(&layer, &removed), 0);
+  ASSERT_EQ(add(layer, entity, lines[0]), 0);  // back, last
+  const std::vector<Item> expected = {{entity, lines[2]}, {entity, lines[1]}, {entity, lines[5]},
+                                      {entity, lines[3]}, {yrlhost::item_type_note, note_id},
+                                      {entity, lines[0]}};
+  EXPECT_EQ(items(layer), expected);
+
+  std::vector<std::string> saved = yrlhost::host_model_lines(drawing);
+  for (std::string& text : saved)
+    if (text.rfind("name ", 0) == 0) text = "name COPY";  // beside the drawing in session
+  std::string error;
+  VynMdl copy = yrlhost::host_model_read(saved, "f", error);
+  ASSERT_NE(copy, nullptr) << error;
+  VynLayer reopened{};
+  ASSERT_EQ(call<HostApi::VynMdlLayerGet>(copy, u"L", &reopened), 0);
+  EXPECT_EQ(items(reopened), expected);
+  VynLayerItem middle{entity, lines[5], copy};
+  ASSERT_EQ(call<HostApi::VynLayerItemRemove>(&reopened, &middle), 0);
+  EXPECT_EQ(call<HostApi::VynLayerItemRemove>(&reopened, &middle), VYN_TK_E_NOT_FOUND);
+  VynLayerItem again{};
+  ASSERT_EQ(call<HostApi::VynLayerItemInit>(entity, lines[1], copy, &again), 0);
+  ASSERT_EQ(call<HostApi::VynLayerItemAdd>(&reopened, &again), 0);  // held: stays
+  ASSERT_EQ(call<HostApi::VynLayerItemInit>(entity, lines[5], copy, &again), 0);
+  ASSERT_EQ(call<HostApi::VynLayerItemAdd>(&reopened, &again), 0);  // back, last
+  EXPECT_EQ(items(reopened), (std::vector<Item>{expected[0], expected[1], expected[3], expected[4],
+                                                expected[5], expected[2]}));
+  EXPECT_EQ(items(layer), expected);  // the original is its own
 }
 
 // The status a drawing's file keeps is the saved one; a status set and not saved lasts

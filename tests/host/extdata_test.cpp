@@ -304,6 +304,63 @@ TEST_F(HostExtdata, ReadCopiesAreCountedAndFreedOnce) {
   EXPECT_EQ(live_object_count(LiveKind::extdata), 0u);
 }
 
+// A view keeps one slot per member: many slots stay found by their exact names, and in
+// creation order, through deletes, creations again and a reopen from the saved lines.
+TEST_F(HostExtdata, ManySlotsStayFoundAndInOrderThroughDeletesAndAReopen) {
+  VynExtdataClass view = registered(drawing, u"Y_V");
+  auto name_of = [](int i) {
+    std::string text = "FRONT_" + std::to_string(i);
+    return std::u16string(text.begin(), text.end());
+  };
+  constexpr int count = 300;
+  for (int i = 0; i < count; ++i) ASSERT_EQ(write(&view, name_of(i), 1, 0, &i), 0);
+  // Every third one goes; the first, the last and a run in the middle too.
+  std::vector<std::u16string> kept;
+  for (int i = 0; i < count; ++i) {
+    if (i % 3 == 1 || i == 0 || i == count - 1 || (i >= 100 && i < 120)) {
+      VynExtdataSlot slot = slot_of(&view, name_of(i));
+      ASSERT_EQ(Behaviour<HostApi::VynExtdataSlotDelete>::run(1, &slot, key), 0) << i;
+    } else {
+      kept.push_back(name_of(i));
+    }
+  }
+  EXPECT_EQ(read(&view, name_of(0)).status, -4);
+  EXPECT_EQ(read(&view, name_of(110)).status, -4);
+  ASSERT_EQ(write(&view, name_of(110), 1, 0, &count), 0);  // created again: last
+  kept.push_back(name_of(110));
+  EXPECT_EQ(slot_names(&view), kept);
+  // Names are compared exactly: another case or a blank is another slot, and another class.
+  EXPECT_EQ(read(&view, u"front_2").status, -4);
+  EXPECT_EQ(read(&view, u"FRONT_2 ").status, -4);
+  const int lower = -1;
+  ASSERT_EQ(write(&view, u"front_2", 1, 0, &lower), 0);
+  kept.push_back(u"front_2");
+  EXPECT_EQ(read(&view, name_of(2)).bytes, bytes_of(2));
+  VynExtdataClass lower_class{};
+  ASSERT_EQ(Behaviour<HostApi::VynExtdataClassRegister>::run(1, drawing, u"y_v", &lower_class), 0);
+  EXPECT_TRUE(slot_names(&lower_class).empty());
+
+  std::string error;
+  ASSERT_TRUE(yrlhost::extdata_load_lines(other, yrlhost::extdata_save_lines(drawing), error)) << error;
+  VynExtdataClass reopened{other, {}};
+  std::memcpy(reopened.name, u"Y_V", 8);
+  EXPECT_EQ(slot_names(&reopened), kept);
+  for (int i : {2, 3, 200, 297}) EXPECT_EQ(read(&reopened, name_of(i)).bytes, bytes_of(i)) << i;
+  EXPECT_EQ(read(&reopened, name_of(110)).bytes, bytes_of(count));
+  EXPECT_EQ(read(&reopened, name_of(4)).status, -4);
+  // The reopened slots go on as the ones made in session do.
+  VynExtdataSlot second = slot_of(&reopened, kept[1]);
+  ASSERT_EQ(Behaviour<HostApi::VynExtdataSlotDelete>::run(1, &second, key), 0);
+  VynExtdataSlot made{};
+  EXPECT_EQ(Behaviour<HostApi::VynExtdataSlotCreate>::run(1, &reopened, kept[2].c_str(), &made), -5);
+  ASSERT_EQ(Behaviour<HostApi::VynExtdataSlotCreate>::run(1, &reopened, kept[1].c_str(), &made), 0);
+  std::vector<std::u16string> expected = kept;
+  expected.erase(expected.begin() + 1);
+  expected.push_back(kept[1]);
+  EXPECT_EQ(slot_names(&reopened), expected);
+  EXPECT_EQ(slot_names(&view), kept);  // the model saved keeps its own
+}
+
 // ---- Lines ------------------------------------------------------------------------------
 
 TEST_F(HostExtdata, SavedLinesReopenIntoAnotherModel) {

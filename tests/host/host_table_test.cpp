@@ -126,6 +126,46 @@ TEST_F(HostTable, RowStubsWithoutBehaviourLogTheirCallAndAnswerNotAvailable) {
   EXPECT_TRUE(yrlhost::call_log_not_available().empty());
 }
 
+// Without records (the host's own setting; the fixture keeps them) the log still counts
+// each key's calls and keeps the keys not available, and the answers are the same.
+TEST_F(HostTable, WithoutRecordsTheLogKeepsCountsAndTheKeysNotAvailable) {
+  yrlhost::call_log_keep_records(false);
+  std::vector<win_export_entry> table = host_table_build();
+  auto runmode = function_of<VynError (*)(int, VynWord)>(table, "MavrelRunmode_v");
+  auto pass = function_of<VynError (*)(int, int)>(table, "vyndev_pass_version_info_v");
+  auto abort_ = function_of<VynError (*)(int)>(table, "MavrelAbort_v");
+  EXPECT_EQ(runmode(7, -42), VYN_TK_NOT_IMPLEMENTED);
+  EXPECT_EQ(pass(1, 252003100), 1);
+  EXPECT_EQ(abort_(1), VYN_TK_NOT_IMPLEMENTED);
+  EXPECT_EQ(runmode(7, 1), VYN_TK_NOT_IMPLEMENTED);
+  yrlhost::call_log_fail_on_call("MavrelAbort_v", 1, -3);
+  EXPECT_EQ(abort_(1), -3);  // a fixed answer: counted, not marked
+  EXPECT_TRUE(call_log().empty());
+  EXPECT_EQ(yrlhost::call_log_count("MavrelRunmode_v"), 2u);
+  EXPECT_EQ(yrlhost::call_log_count("vyndev_pass_version_info_v"), 1u);
+  EXPECT_EQ(yrlhost::call_log_count("MavrelAbort_v"), 2u);
+  EXPECT_EQ(yrlhost::call_log_count("VynMdlCurrentGet_v"), 0u);
+  EXPECT_EQ(yrlhost::call_log_not_available(), (std::vector<std::string>{"MavrelRunmode_v", "MavrelAbort_v"}));
+
+  // Asked for, the records start with the next call; the counts go on.
+  yrlhost::call_log_keep_records(true);
+  EXPECT_EQ(runmode(2, 5), VYN_TK_NOT_IMPLEMENTED);
+  ASSERT_EQ(call_log().size(), 1u);
+  EXPECT_EQ(call_log()[0].words, std::vector<VynWord>{5});
+  EXPECT_TRUE(call_log()[0].not_available);
+  EXPECT_EQ(yrlhost::call_log_count("MavrelRunmode_v"), 3u);
+
+  yrlhost::call_log_clear();
+  EXPECT_EQ(yrlhost::call_log_count("MavrelRunmode_v"), 0u);
+  EXPECT_TRUE(yrlhost::call_log_not_available().empty());
+  // The reset puts the host's setting back.
+  yrlhost::host_testing_reset();
+  EXPECT_FALSE(yrlhost::call_log_keeps_records());
+  EXPECT_EQ(pass(1, 252003100), 1);
+  EXPECT_TRUE(call_log().empty());
+  EXPECT_EQ(yrlhost::call_log_count("vyndev_pass_version_info_v"), 1u);
+}
+
 // Only a status can say "not available"; the other kinds answer their empty value, and
 // every one of them is marked in the log. A row with behaviour is not marked.
 TEST_F(HostTable, EveryKindOfRowWithoutBehaviourIsMarkedNotAvailable) {
@@ -171,6 +211,9 @@ TEST_F(HostTable, ACallEndingAfterTheLogWasClearedFillsInNoLaterRecord) {
   EXPECT_FALSE(yrlhost::call_log()[0].result.has_value());
   yrlhost::call_log_end(inner, 3);
   EXPECT_EQ(yrlhost::call_log()[0].result, VynWord{3});
+  // Nor is it counted as not available after the clear.
+  yrlhost::call_log_mark_not_available("Outer", outer);
+  EXPECT_TRUE(yrlhost::call_log_not_available().empty());
 }
 
 TEST_F(HostTable, VersionInfoKeepsTheLevelAndAcceptsUnlessTheTestAnswersOtherwise) {
@@ -183,6 +226,7 @@ TEST_F(HostTable, VersionInfoKeepsTheLevelAndAcceptsUnlessTheTestAnswersOtherwis
 
   // A set answer replaces the behaviour: the host refuses and keeps nothing.
   yrlhost::host_testing_reset();
+  yrlhost::call_log_keep_records(true);
   call_log_set_result("vyndev_pass_version_info_v", 0);
   EXPECT_EQ(pass(3, 252003100), 0);
   EXPECT_EQ(yrlhost::host_plugin_level(), -1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/display/graphics.h"
+#include "host/plugin/call_log.h"
 #include "host/util/host_testing.h"
 #include "toolkit/api/host_types.h"
 #include "toolkit/local/geomdata.h"
@@ -56,7 +57,10 @@ inline VynColor rgb(double r, double g, double b) { return yrlhost::host_rgb_col
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override { yrlhost::host_testing_reset(); }
+  void SetUp() override {
+    yrlhost::host_testing_reset();
+    yrlhost::call_log_keep_records(true);  // for the tests that read the calls
+  }
   void TearDown() override { yrlhost::host_testing_reset(); }
 };
 

@@ -2,12 +2,14 @@
 // across a reopen, and the errors of malformed files.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/api/host_behaviours.h"
 #include "host/plugin/host_table.h"
 #include "host/store/models.h"
+#include "host/files/model_file_text.h"
 #include "host/files/model_files.h"
 #include "host_test.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,54 @@ TEST_F(ModelFilesTest, DrawingSavedAndReopenedKeepsNameTypeUnitsAndPath) {
   EXPECT_EQ(error, path + ": a drawing named \"Plate drawing\" is already in session");
   EXPECT_EQ(yrlhost::host_model_open(file("missing.drw"), error), nullptr);
   EXPECT_EQ(error, file("missing.drw") + ": cannot be read");
+}
+
+// A file whose model has the name and type of one in session is refused once its type
+// and name are read, wherever they stand: what follows them is not parsed.
+TEST_F(ModelFilesTest, AModelInSessionIsRefusedBeforeTheRestOfItsFileIsRead) {
+  std::string error;
+  ASSERT_NE(yrlhost::host_model_create(4, "D", error), nullptr) << error;
+  const std::vector<std::string> broken = {"yrlhost-model 1", "type drawing", "name D", "units MM",
+                                           "entity 1 1 background 0 default point x 0 0", "end"};
+  EXPECT_EQ(yrlhost::host_model_read(broken, "f", error), nullptr);
+  EXPECT_EQ(error, "f: a drawing named \"D\" is already in session");
+  const std::vector<std::string> name_last = {"yrlhost-model 1", "type drawing",
+                                              "entity 1 1 background 0 default point 0 0 0", "name D", "end"};
+  EXPECT_EQ(yrlhost::host_model_read(name_last, "f", error), nullptr);
+  EXPECT_EQ(error, "f: a drawing named \"D\" is already in session");
+  // The file is still read as a file: a broken line before the name is told as such.
+  const std::vector<std::string> broken_first = {"yrlhost-model 1", "type drawing",
+                                                 "entity 1 1 background 0 default point x 0 0", "name D", "end"};
+  EXPECT_EQ(yrlhost::host_model_read(broken_first, "f", error), nullptr);
+  EXPECT_EQ(error, "f:3: coordinate \"x\" is not a number");
+  // Checking the lines alone refuses nothing for being in session; a part named D is
+  // another model.
+  EXPECT_FALSE(yrlhost::host_model_parse(broken, "f", error));
+  EXPECT_EQ(error, "f:5: coordinate \"x\" is not a number");
+  EXPECT_TRUE(yrlhost::host_model_parse(name_last, "f", error)) << error;
+  EXPECT_NE(yrlhost::host_model_read({"yrlhost-model 1", "type part", "name D", "end"}, "p", error), nullptr)
+      << error;
+}
+
+// A line's words are what a stream of the classic locale reads from it.
+TEST(ModelFileText, WordsAreSplitAsAStreamSplitsThem) {
+  const std::string texts[] = {
+      "",
+      "   ",
+      "entity 1 1 background 0 default point 0 0 0",
+      "  lead and trail \t",
+      "tabs\tand\vother\fblanks\rhere\nand there",
+      std::string("a\0b c", 5),           // NUL is no blank
+      "caf\xc3\xa9 \xa0nbsp\x85next",  // nor are bytes above 127
+      "\x1f\x7f unit separator and DEL",
+      "   one",
+  };
+  for (const std::string& text : texts) {
+    std::vector<std::string> expected;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) expected.push_back(word);
+    EXPECT_EQ(yrlhost::split_words(text), expected) << text;
+  }
 }
 
 TEST_F(ModelFilesTest, PartSavedAndReopenedKeepsFeaturesPlanesAndParameters) {

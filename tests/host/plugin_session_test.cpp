@@ -78,6 +78,7 @@ TEST_F(HostSession, TheVersionCheckAcceptsOrRefusesTheHost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.build);
     yrlhost::host_testing_reset();
+    yrlhost::call_log_keep_records(true);
     ASSERT_TRUE(yrlhost::plugin_session_start(session, options(c.version, c.build)))
         << session.failure;
     EXPECT_EQ(session.status, c.status);

@@ -56,8 +56,9 @@ class ScenarioRun : public yrltest::HostTest {
 };
 
 // Calls of functions without behaviour are listed after the run, each key once; a run
-// without any lists none.
+// without any lists none. yrlhost keeps no record of each call, and needs none for this.
 TEST_F(ScenarioRun, TheReportListsTheFunctionsThatAnsweredNotAvailable) {
+  yrlhost::call_log_keep_records(false);
   // Catalogue rows that nothing calls, so that they stay without behaviour; both take
   // three argument words.
   const std::vector<win_export_entry> table = yrlhost::host_table_build();

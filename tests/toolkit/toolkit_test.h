@@ -77,7 +77,11 @@ class ToolkitTest : public RuntimeTest {
     RuntimeTest::TearDown();
   }
 
-  static void reset_toolkit() { reset_toolkit_state(); }
+  // The host keeps the record of every call for the tests to read.
+  static void reset_toolkit() {
+    reset_toolkit_state();
+    yrlhost::call_log_keep_records(true);
+  }
 
   // The host's table as table_options make it, kept alive in table.
   win_export_entry* build_table() {

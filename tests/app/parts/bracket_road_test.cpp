@@ -195,7 +195,7 @@ void BracketRoad::road(const std::string& file, const char* drawing_name, int di
   bool dim_blank = false;
   for (const auto& [id, l] : content->layers)
     dim_blank |= l.name == u"YRL_DIM" && l.saved_status == yrlhost::layer_status_blank &&
-                 l.items.size() == 1 && l.items[0].id == dimension_id;
+                 l.items.size() == 1 && l.items.begin()->id == dimension_id;
   EXPECT_TRUE(dim_blank);
   double scale = 0;
   EXPECT_EQ(YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale), 0);
