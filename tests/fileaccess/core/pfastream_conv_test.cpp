@@ -401,7 +401,8 @@ TEST_F(IncrementalScan, ACharacterScanTakesEveryByte) {
 
 // In a Japanese session a line read into the window never ends inside a two-byte
 // character: one that does not fit what is left of the window waits for the next
-// refill, and the file goes on behind it.
+// refill, and the file goes on behind it, also behind blanks that fill the window all
+// but a byte.
 TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
   vek::set_language(vek::LANG_JAPANESE);
   std::string text;
@@ -409,7 +410,12 @@ TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
   for (int i = 0; i < 400; ++i) {
     seed = seed * 1103515245u + 12345u;
     for (unsigned n = 1 + (seed >> 12) % 3; n > 0; --n) text += (seed >> 20) % 2 ? "\xA4\xA2" : "k";
-    text += (seed >> 8) % 4 ? " " : "\n";
+    if ((seed >> 8) % 4 == 0)
+      text += "\n";
+    else if ((seed >> 8) % 4 == 1)
+      text += std::string(1 + (seed >> 24) % 12, ' ');  // runs to past the largest window
+    else
+      text += " ";
   }
   std::string name = dir_.file("words.txt");
   yrltest::write_file(name, text);
@@ -420,7 +426,8 @@ TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
     while (std::fscanf(stream, "%63s", word) == 1) expected.push_back(word);
     std::fclose(stream);
   }
-  for (auto [size, threshold] : {std::pair{8, 2}, std::pair{8, 4}, std::pair{9, 3}, std::pair{10, 5}}) {
+  for (auto [size, threshold] : {std::pair{8, 1}, std::pair{8, 2}, std::pair{8, 4}, std::pair{9, 3},
+                                 std::pair{10, 5}}) {
     vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
     vek::PfaFscanfData* state = nullptr;
     ASSERT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
