@@ -200,7 +200,9 @@ int pfa_fseek(VynFile* file, void* buffer, int ignored, int position, int size);
 int pfa_flush_file(VynFile* file);
 // Copies from one open stream to another up to a two-byte marker (consumed, not
 // written) or a 0 byte: 0; at the end of the file 2 with *end (an int) set; 1 on a
-// read or write error. 11 unless both are valid and of one location type.
+// read or write error. 11 unless both are valid and of one location type; 9 from the
+// local file system unless both are open streams (a descriptor, a closed handle or an
+// open directory is none).
 int pfa_copy_through_cookie(VynFile* from, VynFile* to, void* marker, void* end);
 // Closes the handle's stream (a standard stream stays open for the process). The handle
 // is closed afterwards even when the close failed (1). 11 for an invalid handle, 10 for

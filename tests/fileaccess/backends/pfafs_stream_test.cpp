@@ -9,6 +9,7 @@
 
 #include "fileaccess/backends/pfafs_stream.h"
 #include "fileaccess/core/pfa.h"
+#include "fileaccess/core/pfadircache.h"
 #include "fileaccess/core/pfafile.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
@@ -383,6 +384,36 @@ TEST_F(PfaFsStreamTest, CopyThroughCookieNeedsOneLocationType) {
   EXPECT_NE(console.out().find("tried to call with different locations 1 and 8"),
             std::string::npos);
   other = nullptr;  // the process's handle stays
+}
+
+// A copy runs between two streams only: a handle opened on a descriptor, one that is not
+// open and an open directory (its slot holds the listing) are refused at either end,
+// and nothing is written.
+TEST_F(PfaFsStreamTest, CopyThroughCookieTakesOnlyStreams) {
+  yrltest::write_file(dir.file("from.txt"), "ab@@cd");
+  fs::create_directory(dir.file("sub"));
+  vek::VynFile* listing = vek::pfa_alloc_dir(dir.file("sub").c_str());
+  ASSERT_NE(listing, nullptr);
+  ASSERT_EQ(vek::pfa_open_dir(listing), vek::PFA_E_NO_ERROR);
+  vek::VynFile* closed = vek::pfa_alloc_file(dir.file("closed.txt").c_str());
+  vek::VynFile* descriptor = open("from.txt", nullptr, 0);
+  file = open("from.txt", "r");
+  other = open("to.txt", "w");
+  for (vek::VynFile* odd : {listing, closed, descriptor}) {
+    for (bool odd_is_source : {true, false}) {
+      SCOPED_TRACE(std::string(odd == listing ? "directory" : odd == closed ? "closed" : "descriptor") +
+                   (odd_is_source ? " from" : " to"));
+      int end = -1;
+      EXPECT_EQ(vek::pfa_copy_through_cookie(odd_is_source ? odd : file, odd_is_source ? other : odd,
+                                             const_cast<char*>("@@"), &end),
+                vek::PFA_E_INVALID_INPUT);
+    }
+  }
+  EXPECT_EQ(vek::pfa_flush_file(other), vek::PFA_E_NO_ERROR);
+  EXPECT_EQ(content("to.txt"), "");
+  vek::pfa_dispose(&descriptor);
+  vek::pfa_free_vyn_file(&closed);
+  vek::pfa_dispose(&listing);
 }
 
 // Truncation keeps the stream: its mode and position stay, pending output is written
