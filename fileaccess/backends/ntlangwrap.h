@@ -8,9 +8,10 @@
 // (ERROR_INVALID_PARAMETER), a name of NTLANGWRAP_NAME_SIZE bytes or more
 // (ERROR_FILENAME_EXCED_RANGE) and a name without an exact wide form in the wide action
 // or an exact Shift_JIS form in the converting action, one that converts back to the
-// name (ERROR_NO_UNICODE_TRANSLATION): an inexact form would name another file. An
-// invalid action is reported ("invalid action") under the wrapper's name and gives its
-// failure value.
+// name, or whose narrow form the system code page does not read back as itself in the
+// narrow and converting actions (ERROR_NO_UNICODE_TRANSLATION): an inexact form would
+// name another file. An invalid action is reported ("invalid action") under the
+// wrapper's name and gives its failure value.
 #pragma once
 
 #include <cstdint>

@@ -454,6 +454,7 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
   yrltest::write_file(dir.file("keep"), "k");
   yrltest::write_file(dir.file("report.txt"), "r");
   yrltest::write_file(dir.file("x\xEF\xBF\xBD"), "x");  // x and U+FFFD
+  yrltest::write_file(dir.file("x\xE2\x89\x92"), "x");  // x and U+2252, 0x81E0 in code page 932
   std::filesystem::create_directory(dir.file("d"));
   const std::vector<std::string> before = on_drive();
   struct Session {
@@ -465,9 +466,15 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
   const Session sessions[] = {
       // 0xFF ends the wide form; a lone lead byte becomes U+FFFD, as the file's name is.
       {vek::LANG_JAPANESE, 0x0411, 932,
-       {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF"}},
-      // EUC without a Shift_JIS form: code set 3, a katakana byte out of its range.
-      {vek::LANG_ENGLISH, 0x0411, 932, {"C:\\\x8F\xB0\xA1", "C:\\d\\\x8E\x80"}},
+       {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF",
+        "C:\\x\xAD\xF0"}},
+      // EUC without a Shift_JIS form: code set 3, a katakana byte out of its range; and
+      // the NEC row's U+2252, whose Shift_JIS form 0x8790 the code page reads as the
+      // file that 0x81E0 names.
+      {vek::LANG_ENGLISH, 0x0411, 932,
+       {"C:\\\x8F\xB0\xA1", "C:\\d\\\x8E\x80", "C:\\x\xAD\xF0"}},
+      // A name handed on as it is: the same NEC code.
+      {vek::LANG_ENGLISH, 0x0409, 932, {"C:\\x\x87\x90"}},
   };
   for (const Session& session : sessions) {
     start(session.language, session.system);
