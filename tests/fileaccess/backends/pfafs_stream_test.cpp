@@ -15,6 +15,7 @@
 #include "fileaccess/core/pfaname.h"
 #include "platform/w32/crt.h"
 #include "runtime/memory/getmem.h"
+#include "runtime/text/lang.h"
 #include "platform/w32/error.h"
 #include "platform/w32/types.h"
 #include "platform/w32/fault_testing.h"
@@ -134,35 +135,44 @@ TEST_F(PfaFsStreamTest, DescriptorLinesKeepTheLimitAndTheRest) {
 }
 
 // A 0 byte inside a line is part of it: the count says where the line ends, for a
-// stream and a descriptor, at every limit.
+// stream and a descriptor, at every limit, and in a Japanese session, whose lines are
+// walked by characters, also beside two-byte characters.
 TEST_F(PfaFsStreamTest, LinesCountTheZeroBytesTheyHold) {
-  static const char bytes[] = "ab\0cd\n\0\nef\0";
+  static const char bytes[] = "ab\0cd\n\0\nef\0\xA4\xA2\0g\xA4\xA2\n\0\xA4\xA2";
   const std::string text(bytes, sizeof bytes - 1);
   yrltest::write_file(dir.file("zero.txt"), text);
-  for (bool stream : {true, false}) {
-    for (int size : {2, 3, 7, 64}) {
-      SCOPED_TRACE(std::string(stream ? "stream " : "descriptor ") + std::to_string(size));
-      file = open("zero.txt", stream ? "r" : nullptr, 0);
-      ASSERT_NE(file, nullptr);
-      std::string back;
-      char buffer[64];
-      int count = -1;
-      int result;
-      while ((result = vek::pfa_fgets(file, size, &count, buffer)) == vek::PFA_E_NO_ERROR) {
-        ASSERT_GT(count, 0);
-        ASSERT_LT(count, size);
-        EXPECT_EQ(buffer[count], '\0');
-        // A line ends at its newline, at the limit or at the end of the file.
-        std::string line(buffer, static_cast<std::size_t>(count));
-        EXPECT_TRUE(line.back() == '\n' || count == size - 1 ||
-                    back.size() + line.size() == text.size());
-        EXPECT_EQ(line.find('\n'), line.back() == '\n' ? line.size() - 1 : std::string::npos);
-        back += line;
+  for (int language : {vek::LANG_ENGLISH, vek::LANG_JAPANESE}) {
+    vek::set_language(language);
+    const bool walked = language == vek::LANG_JAPANESE;
+    for (bool stream : {true, false}) {
+      // A limit of 1 byte holds no two-byte character.
+      for (int size : {2, 3, 4, 7, 64}) {
+        if (walked && size == 2) continue;
+        SCOPED_TRACE(std::string(stream ? "stream " : "descriptor ") + std::to_string(size) +
+                     (walked ? " Japanese" : ""));
+        file = open("zero.txt", stream ? "r" : nullptr, 0);
+        ASSERT_NE(file, nullptr);
+        std::string back;
+        char buffer[64];
+        int count = -1;
+        int result;
+        while ((result = vek::pfa_fgets(file, size, &count, buffer)) == vek::PFA_E_NO_ERROR) {
+          ASSERT_GT(count, 0);
+          ASSERT_LT(count, size);
+          EXPECT_EQ(buffer[count], '\0');
+          // A line ends at its newline, at the limit (a byte short of it when the next
+          // character takes two) or at the end of the file.
+          std::string line(buffer, static_cast<std::size_t>(count));
+          EXPECT_TRUE(line.back() == '\n' || count >= size - (walked ? 2 : 1) ||
+                      back.size() + line.size() == text.size());
+          EXPECT_EQ(line.find('\n'), line.back() == '\n' ? line.size() - 1 : std::string::npos);
+          back += line;
+        }
+        EXPECT_EQ(result, vek::PFA_E_QUIT);
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(back == text);
+        vek::pfa_dispose(&file);
       }
-      EXPECT_EQ(result, vek::PFA_E_QUIT);
-      EXPECT_EQ(count, 0);
-      EXPECT_TRUE(back == text);
-      vek::pfa_dispose(&file);
     }
   }
 }

@@ -114,8 +114,8 @@ std::string read_converted(vek::VynFile* file, int n, bool lines) {
   return back;
 }
 
-// Lines holding 0 bytes, and a two-byte character at every place around the edges of
-// the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
+// Lines holding 0 bytes, and two-byte characters and 0 bytes at every place around the
+// edges of the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
 TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
   static const char zeros[] = "ab\0cd\n\0\n\xA4\xA2\0\xA4\xA4\nend\0";
   std::vector<std::string> texts = {std::string(zeros, sizeof zeros - 1)};
@@ -124,6 +124,10 @@ TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
     euc += "\xB0\xA1\xB0\xA2";
     euc += std::string(1100, 'y') + "\n";
     texts.push_back(euc);
+    // A 0 byte on the edge, and one behind a character there.
+    std::string zero(at, 'x');
+    zero += std::string("\0\0z\xB0\xA1\0", 6) + std::string(1100, 'y') + "\n";
+    texts.push_back(zero);
   }
   for (const std::string& euc : texts) {
     std::optional<std::string> sjis = yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
