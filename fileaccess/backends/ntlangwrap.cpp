@@ -21,6 +21,7 @@
 #include "runtime/memory/getmem.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/wide.h"
+#include "runtime/text/wstring.h"
 
 namespace vek {
 
@@ -322,6 +323,22 @@ w32::BOOL ntlangwrap_SetCurrentDirectory(const char* name) {
                                      : w32::SetCurrentDirectoryA(n.narrow);
 }
 
+namespace {
+
+// Whether the system code page reads narrow, the current directory as the narrow entry
+// point gave it, as the current directory itself.
+bool reads_as_wide_directory(const char* narrow) {
+  w32::WCHAR wide[NTLANGWRAP_NAME_SIZE];
+  w32::WCHAR read[NTLANGWRAP_NAME_SIZE];
+  w32::DWORD length = w32::GetCurrentDirectoryW(NTLANGWRAP_NAME_SIZE, wide);
+  return length > 0 && length < NTLANGWRAP_NAME_SIZE &&
+         w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, narrow, -1, read,
+                                  NTLANGWRAP_NAME_SIZE) != 0 &&
+         wscmp(read, wide) == 0;
+}
+
+}  // namespace
+
 w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer) {
   int chosen = checked_action("ntlangwrap_GetCurrentDirectory");
   if (chosen < 0) return 0;
@@ -338,6 +355,12 @@ w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer) {
   if (length == 0) return 0;
   if (length >= kRoom) {
     w32::SetLastError(w32::ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  // The narrow directory has '?' for a character the system code page lacks: it counts
+  // only when it reads as the wide directory.
+  if (chosen != NTLANGWRAP_WIDE && !reads_as_wide_directory(narrow)) {
+    w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
   char out[NTLANGWRAP_NAME_SIZE];

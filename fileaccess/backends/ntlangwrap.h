@@ -102,7 +102,9 @@ w32::BOOL ntlangwrap_SetCurrentDirectory(const char* name);
 // The current directory into buffer (NTLANGWRAP_NAME_SIZE bytes) in the session's
 // encoding: its length, or 0 (the buffer untouched) when it cannot be read, its form
 // would not fit 259 characters (ERROR_FILENAME_EXCED_RANGE: it is never cut) or it has
-// no exact form in the session's encoding (ERROR_NO_UNICODE_TRANSLATION).
+// no exact form in the session's encoding (ERROR_NO_UNICODE_TRANSLATION). In the narrow
+// and converting actions the narrow entry point's answer counts only when the system
+// code page reads it as the wide directory: it has '?' for a character the page lacks.
 w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer);
 
 // What ntlangwrap_read_dir hands over for each entry: the four listing arrays it was
