@@ -172,10 +172,11 @@ int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit) {
     homed = c;
     room = need;
   }
-  int done = !wstostr_bounded(narrow, static_cast<std::size_t>(room), in) &&
+  // Only exact forms: '?' for a character would make the text name another file.
+  int done = !wstostr_exact(narrow, static_cast<std::size_t>(room), in) &&
              substitute_env_vars(narrow, substituted, limit) &&
              substitute_unix_home_dir(substituted, homed, limit) &&
-             !strtows_bounded(out, static_cast<std::size_t>(limit), homed);
+             !strtows_exact(out, static_cast<std::size_t>(limit), homed);
   if (done) return 1;
   std::size_t n = 0;
   while (in[n] && n + 1 < static_cast<std::size_t>(limit)) {
@@ -376,7 +377,7 @@ int pfa_parse_to_components(const VynWchar* name, VynWchar* location, int* locat
                             VynWchar* base_name, VynWchar* extension, int* version) {
   if (!name) return PFA_E_INVALID_INPUT;
   char narrow[kNameSize];
-  if (wstostr_bounded(narrow, sizeof narrow, name)) return PFA_E_INVALID_INPUT;
+  if (wstostr_exact(narrow, sizeof narrow, name)) return PFA_E_INVALID_INPUT;
   VynFile* file = nullptr;
   if (pfa_alloc_vyn_file(&file) != PFA_E_NO_ERROR) return PFA_E_NO_SPACE;
   int answer = pfa_parse_to_vyn_file(file, narrow);
@@ -771,16 +772,14 @@ int pfa_copy_name_ext_vers(const VynFile* from, VynFile* to, int rule) {
 
 namespace {
 
+// A record's field and a handle's component cross only in an exact form, one that
+// converts back: false (out empty) otherwise.
 bool to_wide(const char* text, VynWchar* out, std::size_t capacity) {
-  if (!strtows_bounded(out, capacity, text)) return true;
-  out[0] = 0;
-  return false;
+  return strtows_exact(out, capacity, text) == 0;
 }
 
 bool to_narrow(const VynWchar* text, char* out, std::size_t capacity) {
-  if (!wstostr_bounded(out, capacity, text)) return true;
-  out[0] = '\0';
-  return false;
+  return wstostr_exact(out, capacity, text) == 0;
 }
 
 }  // namespace
