@@ -86,6 +86,10 @@ TEST_F(FnParse, ParseFilenameReportsItsRefusals) {
     EXPECT_NE((console.out() + console.err()).find("parse_filename"), std::string::npos);
     EXPECT_NE((console.out() + console.err()).find(c.message), std::string::npos) << c.name;
   }
+  // A name without a narrow form that converts back gives no parts, never '?' in one.
+  char16_t* base = nullptr;
+  EXPECT_EQ(vek::parse_filename(u"C:\\d\\a\u5171.prt", nullptr, &base, nullptr, nullptr), 11);
+  EXPECT_EQ(base, nullptr);
 }
 
 TEST_F(FnParse, GenericParseSplitsInstanceAndGeneric) {
