@@ -10,6 +10,7 @@
 #include "fileaccess/core/pfadir.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
+#include "fileaccess/core/pfaname_testing.h"
 #include "fileaccess/core/pfaops.h"
 #include "fileaccess/names/pfavers.h"
 #include "runtime/diag/diag.h"
@@ -144,15 +145,33 @@ int substitute_unix_home_dir(const char* in, char* out, int limit) {
   return 1;
 }
 
+namespace {
+
+// The work buffers of w_substitute_vars, which live between calls and grow for a larger
+// limit.
+struct SubstituteBuffers {
+  char* narrow;
+  char* substituted;
+  char* homed;
+  int room;
+};
+SubstituteBuffers substitute_buffers;
+
+}  // namespace
+
+void pfaname_testing_reset() {
+  // The buffers belong to the memory chain, which the memory reset releases.
+  substitute_buffers = SubstituteBuffers{};
+}
+
 int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit) {
   if (!out || limit < 1) return 0;
   out[0] = 0;
   if (!in) return 0;
-  // Work buffers that live between calls, grown for a larger limit.
-  static char* narrow;
-  static char* substituted;
-  static char* homed;
-  static int room;
+  char*& narrow = substitute_buffers.narrow;
+  char*& substituted = substitute_buffers.substituted;
+  char*& homed = substitute_buffers.homed;
+  int& room = substitute_buffers.room;
   int need = static_cast<int>(wstostr_room(static_cast<std::size_t>(limit)));
   if (need > room) {
     char* a = static_cast<char*>(getmem_null(static_cast<std::size_t>(need)));
