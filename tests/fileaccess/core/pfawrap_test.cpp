@@ -207,6 +207,7 @@ TEST_F(PfaWrap, ACopyBetweenInnerHandlesOfDifferentLocationsIsRefused) {
   // Between two local files the copy goes through.
   VynFile* same = wrap(to_local);
   static_cast<VynFile*>(to->location_slot)->location_slot = nullptr;
+  to->location_slot = nullptr;  // its inner handle is disposed on its own
   EXPECT_EQ(pfaloc_call_FLFLPP(from, PfaCopyThruCookie, same, const_cast<char*>("@@"), &end),
             PFA_E_NO_ERROR);
   EXPECT_EQ(pfaloc_call_FL(same, PfaCloseFile), 0);
