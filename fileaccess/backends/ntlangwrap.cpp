@@ -10,6 +10,7 @@
 #include "fileaccess/names/oshelp.h"
 #include "platform/w32/error.h"
 #include "platform/w32/changenotify.h"
+#include "platform/w32/codepage.h"
 #include "platform/w32/environment.h"
 #include "platform/w32/file.h"
 #include "platform/w32/fileio.h"
@@ -20,6 +21,7 @@
 #include "runtime/memory/getmem.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/wide.h"
+#include "runtime/text/wstring.h"
 
 namespace vek {
 
@@ -79,9 +81,24 @@ int checked_action(const char* function) {
   return -1;
 }
 
+// Whether Windows reads narrow, a name for an "A" entry point, through the system code
+// page as a name whose system form is narrow again. A page that holds a character twice
+// (932's NEC and IBM rows) would read two names as one file.
+bool system_form_is_exact(const char* narrow) {
+  w32::WCHAR wide[NTLANGWRAP_NAME_SIZE];
+  if (w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, narrow, -1, wide,
+                               NTLANGWRAP_NAME_SIZE) == 0)
+    return false;
+  char back[wstostr_room(NTLANGWRAP_NAME_SIZE)];
+  w32::BOOL lossy = w32::FALSE;
+  return w32::WideCharToMultiByte(w32::CP_ACP, 0, wide, -1, back, sizeof back, nullptr,
+                                  &lossy) != 0 &&
+         !lossy && std::strcmp(back, narrow) == 0;
+}
+
 // Forms name for the action: 1, or 0 with the last error set. Only an exact form is
-// handed on: one that converts back to name. Any other would name another file, or
-// several names the same one.
+// handed on: one that converts back to name, and that the system reads back as itself.
+// Any other would name another file, or several names the same one.
 int form(int chosen, const char* name, Name* out) {
   out->action = chosen;
   if (!name_fits(name)) return 0;
@@ -95,6 +112,7 @@ int form(int chosen, const char* name, Name* out) {
     exact = pfa_filename_converter(copy, PFA_ENCODE_NONE, out->converted, PFA_ENCODE_SJIS) == 0;
     out->narrow = out->converted;
   }
+  if (exact && chosen != NTLANGWRAP_WIDE) exact = system_form_is_exact(out->narrow);
   if (!exact) w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
   return exact ? 1 : 0;
 }
@@ -305,6 +323,22 @@ w32::BOOL ntlangwrap_SetCurrentDirectory(const char* name) {
                                      : w32::SetCurrentDirectoryA(n.narrow);
 }
 
+namespace {
+
+// Whether the system code page reads narrow, the current directory as the narrow entry
+// point gave it, as the current directory itself.
+bool reads_as_wide_directory(const char* narrow) {
+  w32::WCHAR wide[NTLANGWRAP_NAME_SIZE];
+  w32::WCHAR read[NTLANGWRAP_NAME_SIZE];
+  w32::DWORD length = w32::GetCurrentDirectoryW(NTLANGWRAP_NAME_SIZE, wide);
+  return length > 0 && length < NTLANGWRAP_NAME_SIZE &&
+         w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, narrow, -1, read,
+                                  NTLANGWRAP_NAME_SIZE) != 0 &&
+         wscmp(read, wide) == 0;
+}
+
+}  // namespace
+
 w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer) {
   int chosen = checked_action("ntlangwrap_GetCurrentDirectory");
   if (chosen < 0) return 0;
@@ -321,6 +355,12 @@ w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer) {
   if (length == 0) return 0;
   if (length >= kRoom) {
     w32::SetLastError(w32::ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  // The narrow directory has '?' for a character the system code page lacks: it counts
+  // only when it reads as the wide directory.
+  if (chosen != NTLANGWRAP_WIDE && !reads_as_wide_directory(narrow)) {
+    w32::SetLastError(w32::ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
   char out[NTLANGWRAP_NAME_SIZE];

@@ -8,9 +8,10 @@
 // (ERROR_INVALID_PARAMETER), a name of NTLANGWRAP_NAME_SIZE bytes or more
 // (ERROR_FILENAME_EXCED_RANGE) and a name without an exact wide form in the wide action
 // or an exact Shift_JIS form in the converting action, one that converts back to the
-// name (ERROR_NO_UNICODE_TRANSLATION): an inexact form would name another file. An
-// invalid action is reported ("invalid action") under the wrapper's name and gives its
-// failure value.
+// name, or whose narrow form the system code page does not read back as itself in the
+// narrow and converting actions (ERROR_NO_UNICODE_TRANSLATION): an inexact form would
+// name another file. An invalid action is reported ("invalid action") under the
+// wrapper's name and gives its failure value.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +102,9 @@ w32::BOOL ntlangwrap_SetCurrentDirectory(const char* name);
 // The current directory into buffer (NTLANGWRAP_NAME_SIZE bytes) in the session's
 // encoding: its length, or 0 (the buffer untouched) when it cannot be read, its form
 // would not fit 259 characters (ERROR_FILENAME_EXCED_RANGE: it is never cut) or it has
-// no exact form in the session's encoding (ERROR_NO_UNICODE_TRANSLATION).
+// no exact form in the session's encoding (ERROR_NO_UNICODE_TRANSLATION). In the narrow
+// and converting actions the narrow entry point's answer counts only when the system
+// code page reads it as the wide directory: it has '?' for a character the page lacks.
 w32::DWORD ntlangwrap_GetCurrentDirectory(char* buffer);
 
 // What ntlangwrap_read_dir hands over for each entry: the four listing arrays it was

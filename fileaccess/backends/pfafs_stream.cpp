@@ -377,14 +377,17 @@ int copy_through(std::FILE* from, std::FILE* to, const unsigned char* marker, in
 }  // namespace
 
 // Copies bytes up to a two-byte marker, which is consumed and not written; a 0 byte ends
-// the copy too. At the end of the file the last byte is written and *end set (2).
-int pfafs_copy_thru_cookie(VynFile*, void** from_slot, VynFile*, void** to_slot, void* marker_word,
-                           void* end_out) {
-  std::FILE* from = stream_in(from_slot);
-  std::FILE* to = stream_in(to_slot);
+// the copy too. At the end of the file the last byte is written and *end set (2). An open
+// directory at either end is refused: its slot holds its listing, not a stream record.
+int pfafs_copy_thru_cookie(VynFile* from_file, void** from_slot, VynFile* to_file, void** to_slot,
+                           void* marker_word, void* end_out) {
   auto* end = static_cast<int*>(end_out);
   const auto* marker = static_cast<const unsigned char*>(marker_word);
   if (end) *end = 0;
+  if (from_file->object_type == PFA_TYPE_DIRECTORY || to_file->object_type == PFA_TYPE_DIRECTORY)
+    return PFA_E_INVALID_INPUT;
+  std::FILE* from = stream_in(from_slot);
+  std::FILE* to = stream_in(to_slot);
   if (!from || !to || !marker) return PFA_E_INVALID_INPUT;
   if (record_of(to_slot)->damaged) return PFA_E_ERROR;
   int result = copy_through(from, to, marker, end);

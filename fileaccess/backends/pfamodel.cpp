@@ -33,8 +33,10 @@ constexpr std::size_t NARROW_ROOM = wstostr_room(VYN_NAME_MAX);
 // The repair copies in blocks of this size.
 constexpr std::size_t REPAIR_BLOCK = 32768;
 
+// name narrow into out: false unless it fits and converts back to name, since '?' in
+// the place of a character would name another file, or none.
 bool narrow_of(const VynWchar* name, char* out) {
-  return name && wstostr_bounded(out, NARROW_ROOM, name) == 0;
+  return name && wstostr_exact(out, NARROW_ROOM, name) == 0;
 }
 
 // Appends the units of part to out (length *n) unless that reaches VYN_NAME_MAX.

@@ -3,7 +3,8 @@
 // before each line feed), copied into the next version with plain line feeds.
 //
 // A model file is a versioned text file whose first line begins "#UGC" and which has a
-// further line beginning "#Mavrel".
+// further line beginning "#Mavrel". A wide name is taken only in a narrow form that
+// converts back to it.
 #pragma once
 
 #include <cstdint>

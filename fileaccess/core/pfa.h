@@ -200,7 +200,9 @@ int pfa_fseek(VynFile* file, void* buffer, int ignored, int position, int size);
 int pfa_flush_file(VynFile* file);
 // Copies from one open stream to another up to a two-byte marker (consumed, not
 // written) or a 0 byte: 0; at the end of the file 2 with *end (an int) set; 1 on a
-// read or write error. 11 unless both are valid and of one location type.
+// read or write error. 11 unless both are valid and of one location type; 9 from the
+// local file system unless both are open streams (a descriptor, a closed handle or an
+// open directory is none).
 int pfa_copy_through_cookie(VynFile* from, VynFile* to, void* marker, void* end);
 // Closes the handle's stream (a standard stream stays open for the process). The handle
 // is closed afterwards even when the close failed (1). 11 for an invalid handle, 10 for
@@ -267,12 +269,13 @@ int pfa_clear_fscanf_data(PfaFscanfData** state);
 // window moves on past the text scanned, and after a scan that stopped part-way past
 // the text of the items that converted. A scan that the window's end may have cut
 // (white space or part of an item at its end) is repeated on more of the file, so that
-// only the file's end or text that does not match stops it; when the window is full,
-// white space in front of the first item makes room for formats that skip it. Items
-// with the white space between them must fit the buffer, and a 0 byte ends the text a
-// scan sees. The number of items converted minus 1; -1 when nothing converts (the end
-// flag is then set), for an invalid, directory or closed handle, a null state or a
-// position outside the buffer.
+// only the file's end or text that does not match stops it; when no more fits behind
+// the window (it is full, or a Japanese session's two-byte character does not fit what
+// is left of it), white space in front of the first item makes room for formats that
+// skip it. Items with the white space between them must fit the buffer, and a 0 byte
+// ends the text a scan sees. The number of items converted minus 1; -1 when nothing
+// converts (the end flag is then set), for an invalid, directory or closed handle, a
+// null state or a position outside the buffer.
 int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...);
 // The process's standard streams as handles ("stdio://err" and "stdio://out" open for
 // writing, "stdio://in" for reading), each made once.

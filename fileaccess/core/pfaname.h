@@ -32,7 +32,8 @@ int substitute_env_vars(const char* in, char* out, int limit);
 // home that cannot be found and a result that would reach limit (out is then empty).
 int substitute_unix_home_dir(const char* in, char* out, int limit);
 // Both substitutions on wide text: 1 with the result in out (limit characters); else 0
-// with out a copy of in (cut at limit).
+// with out a copy of in (cut at limit), also when the text has no narrow form that
+// converts back to it.
 int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit);
 
 // Names the handle after the text: variables and the home directory substituted, the
@@ -53,7 +54,8 @@ int pfa_to_standard_form_private(VynFile* file, int mode);
 int pfa_put_extension_to_type(VynFile* file, int name_length, int unusual);
 int move_dir_to_name(VynFile* file, int type);
 // Parses a wide name and gives each part asked for (a null out is skipped); location
-// and name buffers of 260, the extension buffer of 32 characters.
+// and name buffers of 260, the extension buffer of 32 characters. 9 for a name without
+// a narrow form that converts back to it.
 int pfa_parse_to_components(const VynWchar* name, VynWchar* location, int* location_type,
                             VynWchar* base_name, VynWchar* extension, int* version);
 // 1 when names of the handle's type are lower-cased (also for null); 0 for -6 and -4.
@@ -159,7 +161,8 @@ static_assert(offsetof(VynObjInfo, device) == 700);
 static_assert(offsetof(VynObjInfo, host) == 740);
 static_assert(offsetof(VynObjInfo, version) == 900);
 static_assert(sizeof(VynObjInfo) == 904);
-// 11 for an invalid handle or null record, 4 when a part does not fit its field.
+// 11 for an invalid handle or null record, 4 when a part does not fit its field or has
+// no form on the other side that converts back to it.
 int pfa_to_vyn_obj_info(const VynFile* file, VynObjInfo* info);
 int vyn_obj_info_to_pfa(const VynObjInfo* info, VynFile* file);
 

@@ -10,6 +10,7 @@
 #include "fileaccess/core/pfadir.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
+#include "fileaccess/core/pfaname_testing.h"
 #include "fileaccess/core/pfaops.h"
 #include "fileaccess/names/pfavers.h"
 #include "runtime/diag/diag.h"
@@ -144,15 +145,33 @@ int substitute_unix_home_dir(const char* in, char* out, int limit) {
   return 1;
 }
 
+namespace {
+
+// The work buffers of w_substitute_vars, which live between calls and grow for a larger
+// limit.
+struct SubstituteBuffers {
+  char* narrow;
+  char* substituted;
+  char* homed;
+  int room;
+};
+SubstituteBuffers substitute_buffers;
+
+}  // namespace
+
+void pfaname_testing_reset() {
+  // The buffers belong to the memory chain, which the memory reset releases.
+  substitute_buffers = SubstituteBuffers{};
+}
+
 int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit) {
   if (!out || limit < 1) return 0;
   out[0] = 0;
   if (!in) return 0;
-  // Work buffers that live between calls, grown for a larger limit.
-  static char* narrow;
-  static char* substituted;
-  static char* homed;
-  static int room;
+  char*& narrow = substitute_buffers.narrow;
+  char*& substituted = substitute_buffers.substituted;
+  char*& homed = substitute_buffers.homed;
+  int& room = substitute_buffers.room;
   int need = static_cast<int>(wstostr_room(static_cast<std::size_t>(limit)));
   if (need > room) {
     char* a = static_cast<char*>(getmem_null(static_cast<std::size_t>(need)));
@@ -172,10 +191,11 @@ int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit) {
     homed = c;
     room = need;
   }
-  int done = !wstostr_bounded(narrow, static_cast<std::size_t>(room), in) &&
+  // Only exact forms: '?' for a character would make the text name another file.
+  int done = !wstostr_exact(narrow, static_cast<std::size_t>(room), in) &&
              substitute_env_vars(narrow, substituted, limit) &&
              substitute_unix_home_dir(substituted, homed, limit) &&
-             !strtows_bounded(out, static_cast<std::size_t>(limit), homed);
+             !strtows_exact(out, static_cast<std::size_t>(limit), homed);
   if (done) return 1;
   std::size_t n = 0;
   while (in[n] && n + 1 < static_cast<std::size_t>(limit)) {
@@ -376,7 +396,7 @@ int pfa_parse_to_components(const VynWchar* name, VynWchar* location, int* locat
                             VynWchar* base_name, VynWchar* extension, int* version) {
   if (!name) return PFA_E_INVALID_INPUT;
   char narrow[kNameSize];
-  if (wstostr_bounded(narrow, sizeof narrow, name)) return PFA_E_INVALID_INPUT;
+  if (wstostr_exact(narrow, sizeof narrow, name)) return PFA_E_INVALID_INPUT;
   VynFile* file = nullptr;
   if (pfa_alloc_vyn_file(&file) != PFA_E_NO_ERROR) return PFA_E_NO_SPACE;
   int answer = pfa_parse_to_vyn_file(file, narrow);
@@ -771,16 +791,14 @@ int pfa_copy_name_ext_vers(const VynFile* from, VynFile* to, int rule) {
 
 namespace {
 
+// A record's field and a handle's component cross only in an exact form, one that
+// converts back: false (out empty) otherwise.
 bool to_wide(const char* text, VynWchar* out, std::size_t capacity) {
-  if (!strtows_bounded(out, capacity, text)) return true;
-  out[0] = 0;
-  return false;
+  return strtows_exact(out, capacity, text) == 0;
 }
 
 bool to_narrow(const VynWchar* text, char* out, std::size_t capacity) {
-  if (!wstostr_bounded(out, capacity, text)) return true;
-  out[0] = '\0';
-  return false;
+  return wstostr_exact(out, capacity, text) == 0;
 }
 
 }  // namespace

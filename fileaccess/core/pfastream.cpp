@@ -431,16 +431,14 @@ int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* form
     // A scan that the window's end may have cut is tried again on more of the file:
     // white space or half an item at the end of the window is not the end of the file.
     if (state->end || !may_be_cut(state, used, whole)) break;
-    int skipped = 0;
-    if (state->valid - state->position == state->size) {
-      // No room behind a full window: only white space before the first item can give
-      // some, and only when the format skips it anyway.
-      skipped = leading_space(state->buffer + state->position, state->size);
-      if (skipped == 0 || !skips_leading_space(format)) break;
-      state->position += skipped;
-    }
-    // The window moved or grew: what the scan took is scanned again from its new place.
-    if (!refill_window(file, state) && skipped == 0) break;
+    if (refill_window(file, state)) continue;
+    // Nothing came in short of the file's end: the window is full, or the next
+    // character does not fit what is left of it (a two-byte one in a Japanese session).
+    // White space in front of the first item makes room when the format skips it anyway.
+    if (state->end || !skips_leading_space(format)) break;
+    int skipped = leading_space(state->buffer + state->position, state->valid - state->position);
+    if (skipped == 0) break;
+    state->position += skipped;
   }
   va_end(args);
   if (converted < 1) {

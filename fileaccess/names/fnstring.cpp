@@ -546,8 +546,9 @@ int parse_filename(const VynWchar* name, VynWchar** location, VynWchar** base,
       explicit_end = i + 2;
       break;
     }
+  // Only an exact narrow form: '?' for a character would make parts of another name.
   char narrow[PARSE_NARROW_ROOM];
-  if (wstostr_bounded(narrow, sizeof narrow, name + explicit_end) != 0) return 11;
+  if (wstostr_exact(narrow, sizeof narrow, name + explicit_end) != 0) return 11;
   if (!parse_handle && pfa_alloc_vyn_file(&parse_handle) != PFA_E_NO_ERROR) return 11;
   if (parse_to_pfa(parse_handle, -1, narrow) != PFA_E_NO_ERROR) return 11;
 
@@ -707,7 +708,8 @@ namespace {
 
 // The location's text in its normal form into out (VYN_NAME_MAX units): one that ends in
 // a delimiter as it stands, any other (a device, a data-management prefix) as a handle
-// of the location type reads it back. false when it cannot be formed.
+// of the location type reads it back. false when it cannot be formed, or not through
+// narrow text that converts back to it.
 bool normal_location(const VynWchar* location, int location_type, VynWchar* out) {
   out[0] = 0;
   std::size_t n = location ? text_length(location) : 0;
@@ -720,11 +722,11 @@ bool normal_location(const VynWchar* location, int location_type, VynWchar* out)
   char narrow[wstostr_room(VYN_NAME_MAX)];
   char formed[PFA_NAME_SIZE];
   VynFile* handle = nullptr;
-  bool made = wstostr_bounded(narrow, sizeof narrow, location) == 0 &&
+  bool made = wstostr_exact(narrow, sizeof narrow, location) == 0 &&
               pfa_alloc_vyn_file(&handle) == PFA_E_NO_ERROR &&
               pfa_put_location(handle, narrow, location_type) == PFA_E_NO_ERROR &&
               pfa_get_location(handle, formed, nullptr) == PFA_E_NO_ERROR &&
-              strtows_bounded(out, VYN_NAME_MAX, formed) == 0;
+              strtows_exact(out, VYN_NAME_MAX, formed) == 0;
   pfa_free_vyn_file(&handle);
   return made;
 }

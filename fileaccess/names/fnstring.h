@@ -165,8 +165,8 @@ int parse_os_filename(const VynWchar* name, VynWchar** directory, VynWchar** bas
 // known object type and no extension is split by parse_os_filename. The outputs (each
 // may be null) point into static buffers that the next call overwrites, or are null for
 // an empty part. 0; 11 for a null name, one of 261 characters or more, one that does not
-// parse, a base name too long, and an explicit location together with a location in the
-// rest.
+// parse (or has no narrow form that converts back to it), a base name too long, and an
+// explicit location together with a location in the rest.
 int parse_filename(const VynWchar* name, VynWchar** location, VynWchar** base,
                    VynWchar** extension, VynWchar** version);
 // Splits "location instance<generic>.extension.version": a name without special
@@ -228,8 +228,9 @@ int make_family_name_w_ext(const VynWchar* instance, const VynWchar* generic, in
 // location that ends in '\\' or '/' is copied; any other (a device, a data-management
 // prefix) is written in its normal form, as a handle of location_type (-1 any) reads it
 // back. name may be out itself. 1; 0 with out empty for a null out or name, a location
-// that no handle takes, or a result of VYN_NAME_MAX characters or more (a version that
-// does not fit is refused too).
+// that no handle takes (or that has no narrow form that converts back to it), or a
+// result of VYN_NAME_MAX characters or more (a version that does not fit is refused
+// too).
 int vyn_cat_location_name_ext(const VynWchar* location, int location_type,
                               const VynWchar* name, const VynWchar* extension, int version,
                               VynWchar* out);

@@ -39,9 +39,18 @@ constexpr std::size_t NARROW_NAME_ROOM = wstostr_room(VYN_NAME_MAX);
 // Longest narrow name the narrow splitters look into.
 constexpr std::size_t NARROW_SCAN_MAX = NARROW_NAME_ROOM;
 
-// name narrow into out (NARROW_NAME_ROOM bytes): false when it does not fit whole.
+// name narrow into out (NARROW_NAME_ROOM bytes): false when it does not fit whole or
+// does not convert back to name ('?' for a character would name another file, or none).
 bool to_narrow(const VynWchar* name, char* out) {
-  return wstostr_bounded(out, NARROW_NAME_ROOM, name) == 0;
+  return wstostr_exact(out, NARROW_NAME_ROOM, name) == 0;
+}
+
+// A narrow name as wide text into out (VYN_NAME_MAX units): false unless the wide form
+// converts back to name. 0xFF ends the wide text of a Japanese session, and a lone lead
+// byte becomes U+FFFD: either would name another file.
+bool to_wide(const char* name, VynWchar* out) {
+  return name && std::strlen(name) < static_cast<std::size_t>(VYN_NAME_MAX) &&
+         strtows_exact(out, VYN_NAME_MAX, name) == 0;
 }
 
 std::FILE* open_wide(const VynWchar* name, const char* mode) {
@@ -235,10 +244,8 @@ std::FILE* vyn_spg_fopen(const VynWchar* name, int version, const char* mode) {
 }
 
 std::FILE* vyn_fopen(const char* name, int version, const char* mode) {
-  if (!name || std::strlen(name) >= static_cast<std::size_t>(VYN_NAME_MAX)) return nullptr;
   VynWchar wide[VYN_NAME_MAX];
-  strtows_bounded(wide, VYN_NAME_MAX, name);
-  return vyn_spg_fopen(wide, version, mode);
+  return to_wide(name, wide) ? vyn_spg_fopen(wide, version, mode) : nullptr;
 }
 
 std::FILE* vyn_spg_try_rol_fopen(const VynWchar* name, VynWchar* out_name, int* version) {
@@ -294,10 +301,8 @@ int vyn_get_highest_version(const VynWchar* name) {
 }
 
 int vyn_file_highest_version(const char* name) {
-  if (!name || std::strlen(name) >= static_cast<std::size_t>(VYN_NAME_MAX)) return 0;
   VynWchar wide[VYN_NAME_MAX];
-  strtows_bounded(wide, VYN_NAME_MAX, name);
-  return vyn_get_highest_version(wide);
+  return to_wide(name, wide) ? vyn_get_highest_version(wide) : 0;
 }
 
 const VynWchar* spg_file_version_ptr(const VynWchar* name) {

@@ -27,6 +27,8 @@ namespace vek {
 // and the versions cannot be looked up (a failed lookup is not taken for none, so that
 // no existing version is opened as the next one).
 std::FILE* vyn_spg_fopen(const VynWchar* name, int version, const char* mode);
+// The same for a narrow name; null when its wide form does not convert back to it (in
+// a Japanese session 0xFF would end it, a lone lead byte become U+FFFD).
 std::FILE* vyn_fopen(const char* name, int version, const char* mode);
 // Opens the highest version of an unversioned name for reading; out_name (260 units,
 // may be null) gets the name opened and *version (may be null) the version. Null when
@@ -52,6 +54,7 @@ int vyn_get_all_versions(const VynWchar* name, std::int16_t** versions);
 // (pfa_get_file_vers_low; -2 is the plain lookup).
 int vyn_get_highest_version_low(const VynWchar* name, VynFile* file, int directory_hint);
 int vyn_get_highest_version(const VynWchar* name);
+// The same for a narrow name; 0 when its wide form does not convert back to it.
 int vyn_file_highest_version(const char* name);
 // The '.' that begins the version part of name's file part, or null.
 const VynWchar* spg_file_version_ptr(const VynWchar* name);

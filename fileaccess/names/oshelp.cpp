@@ -215,8 +215,10 @@ namespace {
 
 constexpr std::size_t NARROW_ROOM = wstostr_room(VYN_NAME_MAX);
 
+// name narrow into out: false unless it fits and converts back to name, since '?' in
+// the place of a character would name another file, or none.
 bool narrow_of(const VynWchar* name, char* out) {
-  return name && wstostr_bounded(out, NARROW_ROOM, name) == 0;
+  return name && wstostr_exact(out, NARROW_ROOM, name) == 0;
 }
 
 bool wide_of(const char* name, VynWchar* out, std::size_t room) {

@@ -73,6 +73,10 @@ int nt_set_registry_string(w32::HKEY root, const char* key, const char* value_na
                            const char* text);
 
 // ---- Files by name (wide names)
+//
+// A wide name, or part of one, is taken only in a narrow form that converts back to it:
+// one with a character the session's text cannot hold is refused like a name that does
+// not parse.
 
 // Copies source to target, replacing it: 1, else 0. A source named with version 1 that
 // does not exist is taken unversioned.

@@ -288,8 +288,9 @@ int string_to_Pfa_Scan_Filter(const char* text, int any_version, int version,
 
 int wstring_to_Pfa_Scan_FIlter(const VynWchar* text, int any_version, int version,
                                Pfa_Scan_Filter* filter) {
+  // Only an exact narrow form: '?' for a character would match any character.
   char narrow[kFilterTextSize];
-  if (text && wstostr_bounded(narrow, sizeof narrow, text)) {
+  if (text && wstostr_exact(narrow, sizeof narrow, text)) {
     string_to_Pfa_Scan_Filter(nullptr, any_version, version, filter);
     if (filter) filter->count = -1;
     return PFA_E_INVALID_INPUT;

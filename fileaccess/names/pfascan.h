@@ -28,8 +28,8 @@ constexpr int PFA_SCAN_KEEP_OPEN = 16;
 constexpr int PFA_SCAN_INSTANCES = 32;
 
 // Fills filter from a comma-separated pattern text: 0; 9 when the text is longer than
-// 1,023 bytes or holds a pattern longer than 31 characters (the filter then matches no
-// name).
+// 1,023 bytes, has no narrow form that converts back to it or holds a pattern longer
+// than 31 characters (the filter then matches no name).
 int wstring_to_Pfa_Scan_FIlter(const VynWchar* text, int any_version, int version,
                                Pfa_Scan_Filter* filter);
 int string_to_Pfa_Scan_Filter(const char* text, int any_version, int version,

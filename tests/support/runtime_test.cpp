@@ -7,6 +7,7 @@
 #include "fileaccess/codec/lzw_testing.h"
 #include "fileaccess/core/pfadircache_testing.h"
 #include "fileaccess/core/pfa_testing.h"
+#include "fileaccess/core/pfaname_testing.h"
 #include "fileaccess/core/pfaloc_testing.h"
 #include "fileaccess/core/objtype_testing.h"
 #include "fileaccess/core/pfainst_testing.h"
@@ -109,6 +110,7 @@ void reset_runtime_state() {
   vek::fnstring_testing_reset();
   vek::fnversion_testing_reset();
   vek::pfa_testing_reset();
+  vek::pfaname_testing_reset();
   vek::pfaloc_testing_reset();
   vek::objtype_testing_reset();
   vek::pfainst_testing_reset();

@@ -454,6 +454,7 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
   yrltest::write_file(dir.file("keep"), "k");
   yrltest::write_file(dir.file("report.txt"), "r");
   yrltest::write_file(dir.file("x\xEF\xBF\xBD"), "x");  // x and U+FFFD
+  yrltest::write_file(dir.file("x\xE2\x89\x92"), "x");  // x and U+2252, 0x81E0 in code page 932
   std::filesystem::create_directory(dir.file("d"));
   const std::vector<std::string> before = on_drive();
   struct Session {
@@ -465,9 +466,15 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
   const Session sessions[] = {
       // 0xFF ends the wide form; a lone lead byte becomes U+FFFD, as the file's name is.
       {vek::LANG_JAPANESE, 0x0411, 932,
-       {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF"}},
-      // EUC without a Shift_JIS form: code set 3, a katakana byte out of its range.
-      {vek::LANG_ENGLISH, 0x0411, 932, {"C:\\\x8F\xB0\xA1", "C:\\d\\\x8E\x80"}},
+       {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF",
+        "C:\\x\xAD\xF0"}},
+      // EUC without a Shift_JIS form: code set 3, a katakana byte out of its range; and
+      // the NEC row's U+2252, whose Shift_JIS form 0x8790 the code page reads as the
+      // file that 0x81E0 names.
+      {vek::LANG_ENGLISH, 0x0411, 932,
+       {"C:\\\x8F\xB0\xA1", "C:\\d\\\x8E\x80", "C:\\x\xAD\xF0"}},
+      // A name handed on as it is: the same NEC code.
+      {vek::LANG_ENGLISH, 0x0409, 932, {"C:\\x\x87\x90"}},
   };
   for (const Session& session : sessions) {
     start(session.language, session.system);
@@ -495,29 +502,56 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
 }
 
 // Names that Windows gives back without an exact form in the session are never handed
-// on with '?' in them: a listing skips them, the current directory fails.
+// on with '?' in them, in any action: a listing skips them, the current directory fails.
 TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
   yrltest::write_file(dir.file("caf\xC3\xA9.txt"), "c");  // UTF-8: no form in code page 932
-  yrltest::write_file(dir.file("\xE3\x81\x82.txt"), "aa");  // U+3042
-  yrltest::write_file(dir.file("caf?.txt"), "q");  // what the lossy form would have named
+  yrltest::write_file(dir.file("\xE3\x81\x82.txt"), "aa");  // U+3042: none in code page 1252
+  yrltest::write_file(dir.file("caf?.txt"), "qqq");  // what the lossy form would have named
+  yrltest::write_file(dir.file("\xE2\x89\x92.txt"), "55555");  // U+2252: twice in code page 932
+  yrltest::write_file(dir.file("x\xA4.txt"), "666666");  // no UTF-8: U+FFFD in its wide name
   std::filesystem::create_directory(dir.file("caf\xC3\xA9"));
-  start(vek::LANG_JAPANESE, 0x0411);
-  std::vector<std::string> listed;
-  EXPECT_EQ(vek::ntlangwrap_read_dir("C:\\*.txt", &listed, nullptr, nullptr, nullptr, add_entry), 0);
-  std::sort(listed.begin(), listed.end());
-  std::string kana = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE3\x81\x82");
-  EXPECT_EQ(listed, (std::vector<std::string>{"caf?.txt 1", kana + ".txt 2"}));
-  ASSERT_TRUE(w32::SetCurrentDirectoryW(u"C:\\caf\u00E9"));
-  char buffer[vek::NTLANGWRAP_NAME_SIZE];
-  std::memset(buffer, 'k', sizeof buffer);
-  EXPECT_EQ(vek::ntlangwrap_GetCurrentDirectory(buffer), 0u);
-  EXPECT_EQ(w32::GetLastError(), w32::ERROR_NO_UNICODE_TRANSLATION);
-  EXPECT_EQ(buffer[0], 'k');
-  // A directory with an exact form is given as before.
   std::filesystem::create_directory(dir.file("\xE3\x81\x82"));
-  ASSERT_TRUE(w32::SetCurrentDirectoryW(u"C:\\\u3042"));
-  w32::DWORD length = vek::ntlangwrap_GetCurrentDirectory(buffer);
-  EXPECT_EQ(std::string(buffer, length), "C:\\" + kana);
+  const std::string kana = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE3\x81\x82");
+  const std::string nearly = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE2\x89\x92");
+  const std::string latin = *yrltest::run_iconv("CP1252", "UTF-8", "caf\xC3\xA9");
+  struct Session {
+    int language;
+    w32::WORD system;
+    w32::UINT code_page;
+    std::vector<std::string> listed;  // sorted
+    const char16_t* exact_directory;  // the current directory given; the other fails
+    std::string given;
+    const char16_t* inexact_directory;
+  };
+  const Session sessions[] = {
+      {vek::LANG_JAPANESE, 0x0411, 932, {"caf?.txt 3", nearly + ".txt 5", kana + ".txt 2"},
+       u"C:\\\u3042", "C:\\" + kana, u"C:\\caf\u00E9"},
+      {vek::LANG_ENGLISH, 0x0411, 932, {"caf?.txt 3", nearly + ".txt 5", kana + ".txt 2"},
+       u"C:\\\u3042", "C:\\" + kana, u"C:\\caf\u00E9"},
+      {vek::LANG_ENGLISH, 0x0409, 1252, {"caf?.txt 3", latin + ".txt 1"}, u"C:\\caf\u00E9",
+       "C:\\" + latin, u"C:\\\u3042"},
+  };
+  for (const Session& session : sessions) {
+    start(session.language, session.system);
+    ASSERT_TRUE(w32::set_system_code_page(session.code_page));
+    SCOPED_TRACE(vek::ntlangwrap_get_action());
+    yrltest::ConsoleCapture quiet;  // the converter reports each change it makes
+    std::vector<std::string> listed;
+    EXPECT_EQ(vek::ntlangwrap_read_dir("C:\\*.txt", &listed, nullptr, nullptr, nullptr, add_entry),
+              0);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, session.listed);
+    ASSERT_TRUE(w32::SetCurrentDirectoryW(session.inexact_directory));
+    char buffer[vek::NTLANGWRAP_NAME_SIZE];
+    std::memset(buffer, 'k', sizeof buffer);
+    EXPECT_EQ(vek::ntlangwrap_GetCurrentDirectory(buffer), 0u);
+    EXPECT_EQ(w32::GetLastError(), w32::ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(buffer[0], 'k');
+    // A directory with an exact form is given as before.
+    ASSERT_TRUE(w32::SetCurrentDirectoryW(session.exact_directory));
+    w32::DWORD length = vek::ntlangwrap_GetCurrentDirectory(buffer);
+    EXPECT_EQ(std::string(buffer, length), session.given);
+  }
 }
 
 // A failed security question hands back no block, whatever made it fail: the second

@@ -578,6 +578,15 @@ TEST_F(PfaFsDirTest, FiltersFromTextAndTheirLimits) {
   EXPECT_EQ(vek::pfa_scandir(d, vek::PFA_SCAN_FILES, &filter, &count, &list), 0);
   EXPECT_EQ(count, 0);
   vek::pfa_clean_scan_filter(&filter);
+  // A pattern with a character the session cannot hold is refused too: '?' in its place
+  // would match any character.
+  yrltest::write_file(dir.file("cafe.txt"), "e");
+  EXPECT_EQ(vek::wstring_to_Pfa_Scan_FIlter(u"caf\u5171*", 0, 0, &filter), 9);
+  vek::pfa_clean_scan_filter(&filter);
+  EXPECT_EQ(vek::pfa_scandir_simple(d, vek::PFA_SCAN_FILES, u"caf\u5171*", &count, &list, 1), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(vek::pfa_scandir_simple(d, vek::PFA_SCAN_FILES, u"caf*", &count, &list, 1), 0);
+  EXPECT_EQ(count, 1);
   vek::pfa_free_vyn_file(&d);
 }
 

@@ -9,11 +9,13 @@
 
 #include "fileaccess/backends/pfafs_stream.h"
 #include "fileaccess/core/pfa.h"
+#include "fileaccess/core/pfadircache.h"
 #include "fileaccess/core/pfafile.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
 #include "platform/w32/crt.h"
 #include "runtime/memory/getmem.h"
+#include "runtime/text/lang.h"
 #include "platform/w32/error.h"
 #include "platform/w32/types.h"
 #include "platform/w32/fault_testing.h"
@@ -133,35 +135,44 @@ TEST_F(PfaFsStreamTest, DescriptorLinesKeepTheLimitAndTheRest) {
 }
 
 // A 0 byte inside a line is part of it: the count says where the line ends, for a
-// stream and a descriptor, at every limit.
+// stream and a descriptor, at every limit, and in a Japanese session, whose lines are
+// walked by characters, also beside two-byte characters.
 TEST_F(PfaFsStreamTest, LinesCountTheZeroBytesTheyHold) {
-  static const char bytes[] = "ab\0cd\n\0\nef\0";
+  static const char bytes[] = "ab\0cd\n\0\nef\0\xA4\xA2\0g\xA4\xA2\n\0\xA4\xA2";
   const std::string text(bytes, sizeof bytes - 1);
   yrltest::write_file(dir.file("zero.txt"), text);
-  for (bool stream : {true, false}) {
-    for (int size : {2, 3, 7, 64}) {
-      SCOPED_TRACE(std::string(stream ? "stream " : "descriptor ") + std::to_string(size));
-      file = open("zero.txt", stream ? "r" : nullptr, 0);
-      ASSERT_NE(file, nullptr);
-      std::string back;
-      char buffer[64];
-      int count = -1;
-      int result;
-      while ((result = vek::pfa_fgets(file, size, &count, buffer)) == vek::PFA_E_NO_ERROR) {
-        ASSERT_GT(count, 0);
-        ASSERT_LT(count, size);
-        EXPECT_EQ(buffer[count], '\0');
-        // A line ends at its newline, at the limit or at the end of the file.
-        std::string line(buffer, static_cast<std::size_t>(count));
-        EXPECT_TRUE(line.back() == '\n' || count == size - 1 ||
-                    back.size() + line.size() == text.size());
-        EXPECT_EQ(line.find('\n'), line.back() == '\n' ? line.size() - 1 : std::string::npos);
-        back += line;
+  for (int language : {vek::LANG_ENGLISH, vek::LANG_JAPANESE}) {
+    vek::set_language(language);
+    const bool walked = language == vek::LANG_JAPANESE;
+    for (bool stream : {true, false}) {
+      // A limit of 1 byte holds no two-byte character.
+      for (int size : {2, 3, 4, 7, 64}) {
+        if (walked && size == 2) continue;
+        SCOPED_TRACE(std::string(stream ? "stream " : "descriptor ") + std::to_string(size) +
+                     (walked ? " Japanese" : ""));
+        file = open("zero.txt", stream ? "r" : nullptr, 0);
+        ASSERT_NE(file, nullptr);
+        std::string back;
+        char buffer[64];
+        int count = -1;
+        int result;
+        while ((result = vek::pfa_fgets(file, size, &count, buffer)) == vek::PFA_E_NO_ERROR) {
+          ASSERT_GT(count, 0);
+          ASSERT_LT(count, size);
+          EXPECT_EQ(buffer[count], '\0');
+          // A line ends at its newline, at the limit (a byte short of it when the next
+          // character takes two) or at the end of the file.
+          std::string line(buffer, static_cast<std::size_t>(count));
+          EXPECT_TRUE(line.back() == '\n' || count >= size - (walked ? 2 : 1) ||
+                      back.size() + line.size() == text.size());
+          EXPECT_EQ(line.find('\n'), line.back() == '\n' ? line.size() - 1 : std::string::npos);
+          back += line;
+        }
+        EXPECT_EQ(result, vek::PFA_E_QUIT);
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(back == text);
+        vek::pfa_dispose(&file);
       }
-      EXPECT_EQ(result, vek::PFA_E_QUIT);
-      EXPECT_EQ(count, 0);
-      EXPECT_TRUE(back == text);
-      vek::pfa_dispose(&file);
     }
   }
 }
@@ -383,6 +394,36 @@ TEST_F(PfaFsStreamTest, CopyThroughCookieNeedsOneLocationType) {
   EXPECT_NE(console.out().find("tried to call with different locations 1 and 8"),
             std::string::npos);
   other = nullptr;  // the process's handle stays
+}
+
+// A copy runs between two streams only: a handle opened on a descriptor, one that is not
+// open and an open directory (its slot holds the listing) are refused at either end,
+// and nothing is written.
+TEST_F(PfaFsStreamTest, CopyThroughCookieTakesOnlyStreams) {
+  yrltest::write_file(dir.file("from.txt"), "ab@@cd");
+  fs::create_directory(dir.file("sub"));
+  vek::VynFile* listing = vek::pfa_alloc_dir(dir.file("sub").c_str());
+  ASSERT_NE(listing, nullptr);
+  ASSERT_EQ(vek::pfa_open_dir(listing), vek::PFA_E_NO_ERROR);
+  vek::VynFile* closed = vek::pfa_alloc_file(dir.file("closed.txt").c_str());
+  vek::VynFile* descriptor = open("from.txt", nullptr, 0);
+  file = open("from.txt", "r");
+  other = open("to.txt", "w");
+  for (vek::VynFile* odd : {listing, closed, descriptor}) {
+    for (bool odd_is_source : {true, false}) {
+      SCOPED_TRACE(std::string(odd == listing ? "directory" : odd == closed ? "closed" : "descriptor") +
+                   (odd_is_source ? " from" : " to"));
+      int end = -1;
+      EXPECT_EQ(vek::pfa_copy_through_cookie(odd_is_source ? odd : file, odd_is_source ? other : odd,
+                                             const_cast<char*>("@@"), &end),
+                vek::PFA_E_INVALID_INPUT);
+    }
+  }
+  EXPECT_EQ(vek::pfa_flush_file(other), vek::PFA_E_NO_ERROR);
+  EXPECT_EQ(content("to.txt"), "");
+  vek::pfa_dispose(&descriptor);
+  vek::pfa_free_vyn_file(&closed);
+  vek::pfa_dispose(&listing);
 }
 
 // Truncation keeps the stream: its mode and position stay, pending output is written

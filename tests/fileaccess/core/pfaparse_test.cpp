@@ -2,6 +2,7 @@
 // location types, substitution, joining, the masked names and the derived handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -606,6 +607,34 @@ TEST_F(PfaParse, ComponentsObjectInfoAndCopies) {
   EXPECT_EQ(wide[0], 0);
   EXPECT_EQ(vek::pfa_get_full_wname(back, nullptr), 9);
   vek::pfa_free_vyn_file(&back);
+}
+
+// A name crosses between narrow and wide text only in a form that converts back: a
+// character the session cannot hold, or a byte its wide text cannot, gives no parts, no
+// record and no substitution, never '?', U+FFFD or a name cut at 0xFF.
+TEST_F(PfaParse, ComponentsAndRecordsCrossOnlyInAnExactForm) {
+  char16_t location[260], base[260], extension[32];
+  EXPECT_EQ(vek::pfa_parse_to_components(u"C:\\d\\caf\u5171.prt", location, nullptr, base,
+                                         extension, nullptr),
+            vek::PFA_E_INVALID_INPUT);
+  vek::VynObjInfo info = {};
+  std::u16string name = u"a\u5171";
+  std::copy(name.begin(), name.end() + 1, info.name);
+  std::copy_n(u"C:\\", 4, info.path);
+  VynFile* back = nullptr;
+  ASSERT_EQ(vek::pfa_alloc_vyn_file(&back), 0);
+  EXPECT_EQ(vek::vyn_obj_info_to_pfa(&info, back), vek::PFA_E_INVALID_NAME);
+  vek::pfa_free_vyn_file(&back);
+  char16_t out[64] = u"kept";
+  yrltest::ScopedEnv env("HOME", "C:\\home");
+  EXPECT_EQ(vek::w_substitute_vars(u"~/\u5171", out, 64), 0);
+  EXPECT_EQ(std::u16string(out), u"~/\u5171");
+  // In a Japanese session 0xFF ends the wide text.
+  vek::set_language(vek::LANG_JAPANESE);
+  ASSERT_EQ(vek::pfa_parse_to_vyn_file(file_, "C:\\x\xFF\xFF\\a.prt"), 0);
+  EXPECT_EQ(vek::pfa_to_vyn_obj_info(file_, &info), vek::PFA_E_INVALID_NAME);
+  ASSERT_EQ(vek::pfa_parse_to_vyn_file(file_, "C:\\x\\a\xFF.prt"), 0);
+  EXPECT_EQ(vek::pfa_to_vyn_obj_info(file_, &info), vek::PFA_E_INVALID_NAME);
 }
 
 TEST_F(PfaParse, WideSubstitutionAndAllocationInADirectory) {

@@ -114,8 +114,8 @@ std::string read_converted(vek::VynFile* file, int n, bool lines) {
   return back;
 }
 
-// Lines holding 0 bytes, and a two-byte character at every place around the edges of
-// the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
+// Lines holding 0 bytes, and two-byte characters and 0 bytes at every place around the
+// edges of the raw reads (1,025 bytes each): all of it arrives, as iconv converts it.
 TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
   static const char zeros[] = "ab\0cd\n\0\n\xA4\xA2\0\xA4\xA4\nend\0";
   std::vector<std::string> texts = {std::string(zeros, sizeof zeros - 1)};
@@ -124,6 +124,10 @@ TEST_F(ConvertingStream, ZeroBytesAndCharactersAtTheRawReadEdgesArriveWhole) {
     euc += "\xB0\xA1\xB0\xA2";
     euc += std::string(1100, 'y') + "\n";
     texts.push_back(euc);
+    // A 0 byte on the edge, and one behind a character there.
+    std::string zero(at, 'x');
+    zero += std::string("\0\0z\xB0\xA1\0", 6) + std::string(1100, 'y') + "\n";
+    texts.push_back(zero);
   }
   for (const std::string& euc : texts) {
     std::optional<std::string> sjis = yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
@@ -401,7 +405,8 @@ TEST_F(IncrementalScan, ACharacterScanTakesEveryByte) {
 
 // In a Japanese session a line read into the window never ends inside a two-byte
 // character: one that does not fit what is left of the window waits for the next
-// refill, and the file goes on behind it.
+// refill, and the file goes on behind it, also behind blanks that fill the window all
+// but a byte.
 TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
   vek::set_language(vek::LANG_JAPANESE);
   std::string text;
@@ -409,7 +414,12 @@ TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
   for (int i = 0; i < 400; ++i) {
     seed = seed * 1103515245u + 12345u;
     for (unsigned n = 1 + (seed >> 12) % 3; n > 0; --n) text += (seed >> 20) % 2 ? "\xA4\xA2" : "k";
-    text += (seed >> 8) % 4 ? " " : "\n";
+    if ((seed >> 8) % 4 == 0)
+      text += "\n";
+    else if ((seed >> 8) % 4 == 1)
+      text += std::string(1 + (seed >> 24) % 12, ' ');  // runs to past the largest window
+    else
+      text += " ";
   }
   std::string name = dir_.file("words.txt");
   yrltest::write_file(name, text);
@@ -420,7 +430,8 @@ TEST_F(IncrementalScan, TwoByteCharactersWaitForRoomInAJapaneseSession) {
     while (std::fscanf(stream, "%63s", word) == 1) expected.push_back(word);
     std::fclose(stream);
   }
-  for (auto [size, threshold] : {std::pair{8, 2}, std::pair{8, 4}, std::pair{9, 3}, std::pair{10, 5}}) {
+  for (auto [size, threshold] : {std::pair{8, 1}, std::pair{8, 2}, std::pair{8, 4}, std::pair{9, 3},
+                                 std::pair{10, 5}}) {
     vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
     vek::PfaFscanfData* state = nullptr;
     ASSERT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);

@@ -196,9 +196,18 @@ TEST_F(PfaWrap, ACopyBetweenInnerHandlesOfDifferentLocationsIsRefused) {
                                std::to_string(kWrap)),
             std::string::npos)
       << console.out();
+  // Nor whatever the other slot's record holds: a handle with a short name, read as a
+  // stream record, would hand the copy a stream address made of the name's bytes.
+  VynFile* short_named = vek::pfa_alloc_file("C:\\ab\\c.txt");
+  ASSERT_NE(short_named, nullptr);
+  VynFile* over_short = wrap(wrap(short_named));
+  EXPECT_EQ(pfaloc_call_FLFLPP(from, PfaCopyThruCookie, over_short, const_cast<char*>("@@"), &end),
+            PFA_E_NOT_VALID);
+  over_short->location_slot = nullptr;  // its inner handle is disposed on its own
   // Between two local files the copy goes through.
   VynFile* same = wrap(to_local);
   static_cast<VynFile*>(to->location_slot)->location_slot = nullptr;
+  to->location_slot = nullptr;  // its inner handle is disposed on its own
   EXPECT_EQ(pfaloc_call_FLFLPP(from, PfaCopyThruCookie, same, const_cast<char*>("@@"), &end),
             PFA_E_NO_ERROR);
   EXPECT_EQ(pfaloc_call_FL(same, PfaCloseFile), 0);

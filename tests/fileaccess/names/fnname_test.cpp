@@ -126,6 +126,10 @@ TEST_F(FnName, BuiltNamesNeverReachTheNameLimit) {
         << c.full;
     EXPECT_EQ(yrltest::narrow(wout), c.full);
   }
+  // A location that the file layer would form through a narrow text that has '?' for a
+  // character is no location.
+  EXPECT_EQ(vek::vyn_cat_location_name_ext(u"C:\\d\u5171", 1, u"a", u"prt", 3, wout), 0);
+  EXPECT_EQ(wout[0], 0);
   EXPECT_EQ(vek::vyn_cat_full_path_name(nullptr, u"c", u"\\d\\", name.c_str(), 0, wout), 0);
   EXPECT_EQ(vek::make_family_fullname_low(u"\\d", name.c_str(), u"g", nullptr, nullptr, wout), 1);
   EXPECT_EQ(wout[0], 0);

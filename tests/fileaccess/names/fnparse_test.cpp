@@ -86,6 +86,10 @@ TEST_F(FnParse, ParseFilenameReportsItsRefusals) {
     EXPECT_NE((console.out() + console.err()).find("parse_filename"), std::string::npos);
     EXPECT_NE((console.out() + console.err()).find(c.message), std::string::npos) << c.name;
   }
+  // A name without a narrow form that converts back gives no parts, never '?' in one.
+  char16_t* base = nullptr;
+  EXPECT_EQ(vek::parse_filename(u"C:\\d\\a\u5171.prt", nullptr, &base, nullptr, nullptr), 11);
+  EXPECT_EQ(base, nullptr);
 }
 
 TEST_F(FnParse, GenericParseSplitsInstanceAndGeneric) {
@@ -235,6 +239,9 @@ TEST_F(FnParse, FullNamesFromNamesAndExtensions) {
       {u"C:\\d\\A.txt", u"drw", "C:\\d\\A.drw"},
       {u"C:\\d\\A.txt", u"", "C:\\d\\A.txt"},
       {nullptr, nullptr, ""},
+      // No narrow form in the session (code page 1252): no name, never one with '?'.
+      {u"C:\\d\\A", u"\u5171", ""},
+      {u"C:\\d\\\u5171", u"prt", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(narrow(vek::make_full_name(c.name, c.extension)), c.full);
 
@@ -264,6 +271,10 @@ TEST_F(FnParse, FilepathJoinsDirectorySubPathAndName) {
       {u"a.prt", u"rel", nullptr, 0, "rel\\a.prt"},
       {u"C:\\x\\a.prt", u"C:\\d", nullptr, 0, "C:\\x\\a.prt"},  // an absolute name stays
       {u"a.prt", nullptr, nullptr, vek::PFA_E_INVALID_INPUT, ""},
+      // A part without a narrow form in the session names no file.
+      {u"\u5171.prt", u"C:\\d", nullptr, vek::PFA_E_INVALID_INPUT, ""},
+      {u"a.prt", u"C:\\\u5171", nullptr, vek::PFA_E_INVALID_INPUT, ""},
+      {u"a.prt", u"C:\\d", u"s\u5171", vek::PFA_E_INVALID_INPUT, ""},
   };
   for (const Case& c : cases) {
     char16_t out[vek::VYN_NAME_MAX];

@@ -23,6 +23,7 @@
 #include "runtime/diag/runmode.h"
 #include "runtime/memory/xar.h"
 #include "runtime/system/sysinfo.h"
+#include "runtime/text/lang.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/fileaccess/names/names_test.h"
@@ -235,6 +236,25 @@ TEST_F(FnVersionFiles, OpenChoosesTheVersion) {
   EXPECT_EQ(read_all(vek::vyn_spg_fopen(widen(dir_.file(base)).c_str(), 1, "r")), "one");
   std::string longer = std::string(258 - dir_.path().size() - 1, 'n');
   EXPECT_EQ(vek::vyn_spg_fopen(widen(dir_.file(longer)).c_str(), 10, "w"), nullptr);
+}
+
+// A narrow name whose wide form is not exact names no file: in a Japanese session 0xFF
+// ends the wide text, and "report.txt\xFFold" would open or count the versions of
+// report.txt.
+TEST_F(FnVersionFiles, ANarrowNameWithoutAnExactWideFormIsNeitherOpenedNorCounted) {
+  put("report.txt", "precious");
+  put("report.txt.3", "three");
+  vek::set_language(vek::LANG_JAPANESE);
+  const std::string cut = dir_.file("report.txt") + "\xFFold";
+  for (const char* mode : {"w", "r", "a"}) EXPECT_EQ(vek::vyn_fopen(cut.c_str(), 0, mode), nullptr);
+  EXPECT_EQ(vek::vyn_file_highest_version(cut.c_str()), 0);
+  EXPECT_EQ(vek::vyn_file_highest_version(dir_.file("report.txt").c_str()), 3);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"report.txt", "report.txt.3"}));
+  EXPECT_EQ(get("report.txt"), "precious");
 }
 
 TEST_F(FnVersionFiles, RenameEveryVersionKeepsOtherTargetVersions) {
