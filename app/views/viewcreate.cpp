@@ -192,7 +192,13 @@ int data_unread(const char* view_name, int status) {
 void active_part_view_add(const char* view_name, int group_id) {
   VynMdl part = nullptr;
   char part_name[YRL_MODEL_NAME_SIZE] = "";
-  if (YrlActiveModelGet(&part) != VYN_TK_NO_ERROR || !part) return;
+  int active = YrlActiveModelGet(&part);
+  if (active == VYN_TK_E_NOT_FOUND) return;
+  // A part the host would not tell of may be active: its drawing view is not made.
+  if (active != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_PART_UNREAD", view_name, &active);
+    return;
+  }
   // The part's sheet and pairs are kept under its name: without it no drawing view is
   // made, and the user is told.
   if (int named = model_name(part, part_name)) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -783,9 +782,8 @@ TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
     yrlhost::call_log_fail_on_call(call.key, call.n, -1);
     int status = YrlMappedViewAdd("BLOCK", part, "FRONT");
     yrlhost::call_log_fail_on_call(call.key, 0);
-    // A datum plane whose look the host refuses is no side to pair with: nothing added.
-    const std::vector<std::string> now = mapped_views("BLOCK");
-    EXPECT_TRUE(now == before || (status == 0 && now == added)) << what << " " << status;
+    // A refusal, a datum plane's look among them, is answered: the pair was not added.
+    EXPECT_EQ(mapped_views("BLOCK"), status == 0 ? added : before) << what << " " << status;
   }
 }
 
@@ -809,6 +807,14 @@ TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
     EXPECT_EQ(drawing_views(), 2u) << pick;
     EXPECT_EQ(mapped_views("BLOCK"), (std::vector<std::string>{"TOP", "FRONT"})) << pick;
   }
+  // The host will not tell the drawing's parts: whether a part is active is unknown, and
+  // the user is told why the drawing view was not made.
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  box_select(-1, -1, 41, 21);
+  yrlhost::call_log_fail_on_call("VynDrawingSolidsCollect_v", 1, -1);
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  EXPECT_EQ(last_shown(), "Could not make the drawing view of the view FRONT: the active part could not be read (status -1).");
+  EXPECT_EQ(drawing_views(), 1u);
 }
 
 // Every host call of declaring FRONT for an active part that has its sheet (TOP drawn on
@@ -861,9 +867,6 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     const std::vector<std::string> views = mapped_views("BLOCK");
     return std::count(views.begin(), views.end(), "FRONT");
   };
-  const std::set<std::string> lookup{"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynArraySizeGet_v"};
-  const std::set<std::string> datum_lookup{"VynFeatureVisibilityGet_v", "VynFeatureTypeGet_v",
-                                           "VynFeatureStatusGet_v", "VynModelitemNameGet_v"};
   ASSERT_NO_FATAL_FAILURE(prepare());
   ASSERT_EQ(declare(nullptr), 0);
   ASSERT_EQ(drawing_views(), 2u);
@@ -882,18 +885,11 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     EXPECT_EQ(unnamed_views(), std::vector<std::string>{}) << what;
     EXPECT_LE(fronts(), 1) << what;
     const std::vector<std::string> told = said(messages);
-    bool no_side = false;
     if (told.empty()) {
       EXPECT_EQ(status, 0) << what;
-      // Left alone: the active part's look-up takes a refusal for "no active part", and
-      // the datum planes' look-up a refused feature for no datum plane; either is silent.
-      const bool no_active_part = drawing_views() == 1u && fronts() == 0 && lookup.count(call.key);
-      no_side = drawing_views() == 2u && fronts() == 0 && datum_lookup.count(call.key);
-      if (!no_active_part && !no_side) {
-        EXPECT_EQ(drawing_views(), 2u) << what;
-        EXPECT_EQ(fronts(), 1) << what;
-        EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
-      }
+      EXPECT_EQ(drawing_views(), 2u) << what;
+      EXPECT_EQ(fronts(), 1) << what;
+      EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
     }
     const bool pair_refused =
         !told.empty() && told.back().rfind("Could not add the view FRONT to the view map", 0) == 0;
@@ -901,7 +897,7 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     // pair was not added: the view map makes it by hand); cleared, neither is left.
     EXPECT_EQ(declare(nullptr), 0) << what;
     EXPECT_EQ(drawing_views(), 2u) << what;
-    EXPECT_EQ(fronts(), pair_refused || no_side ? 0 : 1) << what;
+    EXPECT_EQ(fronts(), pair_refused ? 0 : 1) << what;
     EXPECT_EQ(YrlClearView("FRONT"), 0) << what;
     EXPECT_EQ(drawing_views(), 1u) << what;
     EXPECT_EQ(fronts(), 0) << what;
