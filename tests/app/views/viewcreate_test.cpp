@@ -257,12 +257,13 @@ TEST_F(ViewCreate, NothingPickedStoresAnEmptyViewAndAFailedPickKeepsTheOldOne) {
 TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick) {
   // Every refusal comes before the pick: no selection dialog opens, since nothing is
   // queued for one (it would wait for the user), and nothing is stored.
-  enum Start { fresh, declared };
+  enum Start { fresh, declared, edited };
   struct Case {
     Start start;
     const char* name;
     int type;
     const char* other;  // the view whose slots the name would share; null: a name taken
+    bool cased = false;  // other is a view whose name differs only in case
   };
   const Case cases[] = {
       // A new drawing: the drawing-wide slots are refused before the drawing has them, and
@@ -285,9 +286,18 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
       {declared, "REAR", 1, "REAR_0"},
       {declared, "S", 2, "S_1"},
       {declared, "S_1_2", 2, "S_1"},
+      // A drawing edited by hand, whose views front and sec_b are not upper case: the host
+      // keeps slot names as they are written, so FRONT and SEC_B would be second views.
+      {edited, "FRONT", 1, "front", true},
+      {edited, "SEC_B", 2, "sec_b", true},
+  };
+  auto edited_drawing = [this] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    ASSERT_NO_FATAL_FAILURE(record_write("front", 1, 2, {1, 2}));
+    ASSERT_NO_FATAL_FAILURE(record_write("sec_b", 2, 10, {3}));
   };
   for (const Case& c : cases) {
-    ASSERT_NO_FATAL_FAILURE(c.start == fresh ? fresh_drawing() : fresh_declared());
+    ASSERT_NO_FATAL_FAILURE(c.start == fresh ? fresh_drawing() : c.start == declared ? fresh_declared() : edited_drawing());
     if (c.start == declared) {
       ASSERT_NO_FATAL_FAILURE(record_write("REAR_0", 2, 10, {3}));
       ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
@@ -297,7 +307,9 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
     int counter = YrlViewIntegerRetrieve("YRL_V_GROUPID", &next_before);
     EXPECT_EQ(YrlCreateView("yrlviewsetup", c.name, c.type), VYN_TK_E_FOUND) << c.name << " " << c.type;
     const std::string expected =
-        c.other ? std::string("The name ") + c.name + " is refused: a view keeps its members as <name>_0, "
+        c.cased ? std::string("The name ") + c.name + " is refused: the drawing holds the view " + c.other +
+                      ", whose name differs from it only in case; two such views would be taken for one."
+        : c.other ? std::string("The name ") + c.name + " is refused: a view keeps its members as <name>_0, "
                       "<name>_1, ..., so a view named " + c.name + " and the view " + c.other +
                       " would share slots in the drawing; choose another name."
                 : std::string("The name ") + c.name +
@@ -311,6 +323,16 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
   ASSERT_NO_FATAL_FAILURE(fresh_declared());
   ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
   for (const char* name : {"FRONTAL", "FRONT_X", "FRONT_", "S_1_A", "SEC_A"}) {
+    YrlClearCurSel();
+    box_select(99, 99, 131, 111);
+    EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
+    EXPECT_EQ(record(name).member_count, 2) << name;
+  }
+  // A view whose name is not upper case picks itself again under its own name; so does a
+  // view beside it whose name differs only in case (both were in the drawing).
+  ASSERT_NO_FATAL_FAILURE(edited_drawing());
+  ASSERT_NO_FATAL_FAILURE(record_write("SEC_B", 2, 11, {4}));
+  for (const char* name : {"sec_b", "SEC_B"}) {
     YrlClearCurSel();
     box_select(99, 99, 131, 111);
     EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
