@@ -677,6 +677,12 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   if (!drawing) VynMdlCurrentGet(&drawing);
   YrlAutoViewData data{};
   int status = fill(&data, part, drawing);
+  // A caller that wants no dialog is answered the failure: the dialog would open for it
+  // all the same, and its answer would tell nothing of the map that was not made.
+  if (auto_map == 1 && !show_dialog && status != VYN_TK_NO_ERROR) {
+    YrlAutoViewFreeData(&data);
+    return status;
+  }
   if (auto_map == 1 && status == VYN_TK_NO_ERROR) {
     // The pairs made are stored whatever the mapping's answer; the dialog then shows them.
     status = YrlMapAllViewsDtms(nullptr, 1, &data);

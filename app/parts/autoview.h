@@ -11,7 +11,8 @@
 inline constexpr int YRL_PART_NAME_MAX = 25;
 
 // The command entry: drawing null means the current model. auto_map 1 pairs the matching
-// names at once; show_dialog 1 opens the dialog when that is not enough.
+// names at once; show_dialog 1 opens the dialog when that is not enough. Without it, a
+// record that cannot be filled maps nothing and answers the failure.
 int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog);
 
 // Fields of a stored mapping entry: 31 characters and the terminator each.

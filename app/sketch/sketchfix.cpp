@@ -481,22 +481,38 @@ int YrlSketchFixArcCreate(const YrlDrawInfo* draw, const YrlSketchFixLine* arc, 
   return YrlSketchFixCurveCreate(draw, curve, &arc->colour, selection);
 }
 
+namespace {
+
+// Whether the view's member slot index holds another view's record (a drawing made before
+// names sharing member slots were refused): 0 with *held set, or the host's refusal.
+int member_slot_held(const char* view_name, int index, YrlSlotName& slot, bool* held) {
+  *held = false;
+  if (int status = YrlSlotNameFormat(slot, "%s_%d", view_name, index)) return status;
+  int status = YrlViewRecordRead(slot, nullptr);
+  *held = status == VYN_TK_NO_ERROR;
+  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
+}
+
+}  // namespace
+
 int YrlViewSetupEntityRemove(const char* view_name, int entity_id) {
   YrlViewData record;
   // The count as far as the drawing holds slots: a damaged one would walk on for hours.
   if (view_name == nullptr || YrlViewDataReadMembers(view_name, &record) != VYN_TK_NO_ERROR)
     return VYN_TK_E_NOT_FOUND;
+  // Members move down over the slots of those that left. A slot that holds another view's
+  // record is no member and stays where it is: members move past it, none is written over
+  // it, and it is never deleted.
   int kept = 0, status = VYN_TK_NO_ERROR;
   for (int i = 0; i < record.member_count && status == VYN_TK_NO_ERROR; ++i) {
     YrlSlotName slot;
+    bool held = false;
     int id = 0;
-    status = YrlSlotNameFormat(slot, "%s_%d", view_name, i);
-    if (status == VYN_TK_NO_ERROR && YrlViewIntegerRetrieve(slot, &id) != VYN_TK_NO_ERROR) continue;
-    if (status != VYN_TK_NO_ERROR || id == entity_id) continue;
-    if (kept != i) {
-      status = YrlSlotNameFormat(slot, "%s_%d", view_name, kept);
-      if (status == VYN_TK_NO_ERROR) status = YrlViewIntegerSave(slot, id);
-    }
+    status = member_slot_held(view_name, i, slot, &held);
+    if (status != VYN_TK_NO_ERROR || held) continue;
+    if (YrlViewIntegerRetrieve(slot, &id) != VYN_TK_NO_ERROR || id == entity_id) continue;
+    while (kept < i && (status = member_slot_held(view_name, kept, slot, &held)) == VYN_TK_NO_ERROR && held) ++kept;
+    if (status == VYN_TK_NO_ERROR && kept != i) status = YrlViewIntegerSave(slot, id);
     ++kept;
   }
   if (status != VYN_TK_NO_ERROR) return status;
@@ -509,8 +525,9 @@ int YrlViewSetupEntityRemove(const char* view_name, int entity_id) {
   // damaged count, has nothing to delete.)
   for (int i = kept; i < old_count && status == VYN_TK_NO_ERROR; ++i) {
     YrlSlotName slot;
-    status = YrlSlotNameFormat(slot, "%s_%d", view_name, i);
-    if (status == VYN_TK_NO_ERROR && (status = YrlViewStreamDelete(slot)) == VYN_TK_E_NOT_FOUND)
+    bool held = false;
+    status = member_slot_held(view_name, i, slot, &held);
+    if (status == VYN_TK_NO_ERROR && !held && (status = YrlViewStreamDelete(slot)) == VYN_TK_E_NOT_FOUND)
       status = VYN_TK_NO_ERROR;
   }
   return status;

@@ -45,9 +45,10 @@ struct YrlDatumSearch {
 // active part (null: none, and nothing stored); the status of the name's read or store.
 // A part whose name cannot be read or stored does not become active.
 int YrlActiveModelSet(VynMdl model);
-// 0 when a part is active, else VYN_TK_E_NOT_FOUND; writes the active part (possibly
-// null) when model is not null. A part that is not a model of the current drawing is
-// not active there.
+// 0 when a part is active, VYN_TK_E_NOT_FOUND when none is, else the failure of a look
+// the host refused (whether a part is active is then unknown); writes the active part
+// (null unless 0) when model is not null. A part that is not a model of the current
+// drawing is not active there.
 int YrlActiveModelGet(VynMdl* model);
 // Bytes of the narrow model names the active-part functions hand out, terminator
 // included: room for the narrow form of any model name the host keeps (a VynName),
@@ -107,7 +108,8 @@ int YrlDatumFindForViewName(VynSolid part, const char* view_name, VynModelitem* 
 // The part's visible active named datum planes: count, a host array of feature ids (int)
 // and a host array of wide name buffers (VynWchar*, 32 characters each, allocated with
 // calloc; the caller frees the buffers and both arrays). Each output may be null; the
-// given ones are zeroed first and set only when the visit returns 0. The visit's status.
+// given ones are zeroed first and set only when the visit returns 0. The visit's status:
+// a feature whose look the host refuses fails it with that refusal.
 int YrlDatumNamesGet(VynSolid part, int* count, VynArray* ids, VynArray* names);
 // The visit and filter functions of the datum searches (app_data: YrlDatumSearch*, and
 // for YrlFeatAction the name list being built).

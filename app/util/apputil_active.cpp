@@ -24,25 +24,30 @@ constexpr int kWideNameRoom = 128;
 
 namespace {
 
-// Whether model is one of the current drawing's models. The active part is kept per
-// process, but each drawing has its own parts: a part of another drawing is not active
-// in this one, so that no feature is built into it and no view mapped to it from here.
-bool in_current_drawing(VynMdl model) {
+// Whether model is one of the current drawing's models: 0, -4 when it is not, or the
+// failure of a look the host refused. The active part is kept per process, but each
+// drawing has its own parts: a part of another drawing is not active in this one, so
+// that no feature is built into it and no view mapped to it from here.
+int in_current_drawing(VynMdl model) {
   VynMdl drawing = nullptr;
-  if (!model || VynMdlCurrentGet(&drawing) != VYN_TK_NO_ERROR || !drawing) return false;
+  if (!model) return VYN_TK_E_NOT_FOUND;
+  if (int status = VynMdlCurrentGet(&drawing)) return status;
+  if (!drawing) return VYN_TK_E_NOT_FOUND;
   VynArray solids = nullptr;
-  if (VynDrawingSolidsCollect(drawing, &solids) != VYN_TK_NO_ERROR || !solids) return false;
+  if (int status = VynDrawingSolidsCollect(drawing, &solids)) return status;
+  if (!solids) return VYN_TK_E_NOT_FOUND;
   int count = 0;
-  VynArraySizeGet(solids, &count);
+  int status = VynArraySizeGet(solids, &count);
   const auto* list = static_cast<const VynMdl*>(solids);
   bool found = false;
-  for (int i = 0; i < count && !found; ++i) found = list[i] == model;
+  for (int i = 0; status == VYN_TK_NO_ERROR && i < count && !found; ++i) found = list[i] == model;
   VynArrayFree(&solids);
-  return found;
+  if (status != VYN_TK_NO_ERROR) return status;
+  return found ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
 // The active part when it is a model of the current drawing, else null.
-VynMdl active_here() { return in_current_drawing(active_mdl) ? active_mdl : nullptr; }
+VynMdl active_here() { return in_current_drawing(active_mdl) == VYN_TK_NO_ERROR ? active_mdl : nullptr; }
 
 }  // namespace
 
@@ -70,9 +75,9 @@ int YrlActiveModelSet(VynMdl model) {
 }
 
 int YrlActiveModelGet(VynMdl* model) {
-  VynMdl part = active_here();
-  if (model) *model = part;
-  return part ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
+  int status = in_current_drawing(active_mdl);
+  if (model) *model = status == VYN_TK_NO_ERROR ? active_mdl : nullptr;
+  return status;
 }
 
 void YrlActiveModelNameGet(char* name) {

@@ -18,11 +18,21 @@ constexpr int kNameUnits = 32;  // wide characters of each entry of the names li
 // Room the name list's arrays are created with and grow by.
 constexpr int kNamesGrowth = 6;
 
-bool is_active_datum_plane(VynFeature* feature) {
+// Whether the feature is an active datum plane: 0 with *is set, or the host's refusal.
+int datum_plane_look(VynFeature* feature, bool* is) {
+  *is = false;
   int type = -1;
-  if (VynFeatureTypeGet(feature, &type) != VYN_TK_NO_ERROR || type != kDatumPlaneType) return false;
-  int status = -1;
-  return VynFeatureStatusGet(feature, &status) == VYN_TK_NO_ERROR && status == kFeatureActive;
+  if (int status = VynFeatureTypeGet(feature, &type)) return status;
+  if (type != kDatumPlaneType) return VYN_TK_NO_ERROR;
+  int state = -1;
+  if (int status = VynFeatureStatusGet(feature, &state)) return status;
+  *is = state == kFeatureActive;
+  return VYN_TK_NO_ERROR;
+}
+
+bool is_active_datum_plane(VynFeature* feature) {
+  bool is = false;
+  return datum_plane_look(feature, &is) == VYN_TK_NO_ERROR && is;
 }
 
 // Copies name into the search record; false when it does not fit (no feature name can
@@ -55,11 +65,12 @@ struct DatumNames {
   VynArray names;
 };
 
-// Skips the features that are not shown.
+// Skips the features that are not shown. A refused look is handed on to the action, which
+// ends the visit with it: the feature may be a shown plane.
 VynError visible_feature_filter(VynFeature* feature, void*) {
   int visible = 0;
-  if (VynFeatureVisibilityGet(feature, &visible) != VYN_TK_NO_ERROR || !visible) return VYN_TK_CONTINUE;
-  return VYN_TK_NO_ERROR;
+  if (VynError status = VynFeatureVisibilityGet(feature, &visible)) return status;
+  return visible ? VYN_TK_NO_ERROR : VYN_TK_CONTINUE;
 }
 
 // Appends one entry: the id and a new zeroed wide name buffer holding text.
@@ -194,11 +205,18 @@ int YrlDatumFindForViewName(VynSolid part, const char* view_name, VynModelitem* 
   return YrlDatumFind(part, opposite_datum_name(name), item);
 }
 
-VynError YrlFeatAction(VynFeature* feature, VynError, void* app_data) {
+// A feature whose look the host refuses ends the visit with the refusal: a list without a
+// plane that may be one of the part's would pair views as if the plane were not there.
+VynError YrlFeatAction(VynFeature* feature, VynError filter_status, void* app_data) {
   DatumNames* list = static_cast<DatumNames*>(app_data);
-  if (!is_active_datum_plane(feature)) return VYN_TK_NO_ERROR;
+  if (filter_status != VYN_TK_NO_ERROR) return filter_status;
+  bool datum = false;
+  if (VynError status = datum_plane_look(feature, &datum)) return status;
+  if (!datum) return VYN_TK_NO_ERROR;
   VynName name = {};
-  if (VynModelitemNameGet(feature, name) != VYN_TK_NO_ERROR || name[0] == 0) return VYN_TK_NO_ERROR;
+  VynError named = VynModelitemNameGet(feature, name);
+  if (named == VYN_TK_E_NOT_FOUND || (named == VYN_TK_NO_ERROR && name[0] == 0)) return VYN_TK_NO_ERROR;  // unnamed
+  if (named != VYN_TK_NO_ERROR) return named;
 
   static const char* const sides[][3] = {{"TOP", "TOP(Side1)", "TOP(Side2)"},
                                          {"FRONT", "FRONT(Side1)", "FRONT(Side2)"},

@@ -183,6 +183,16 @@ void component_name(char* out, const char* format, const char* prefix) {
   std::snprintf(out, 48, format, prefix);
 }
 
+// The view chosen in the page's option menu (chosen holds YRL_PREF_TEXT_SIZE): false
+// when none is, "Create New View" included.
+bool menu_view_get(const char* prefix, char* chosen) {
+  char menu[48];
+  component_name(menu, "%sOptViewSel", prefix);
+  chosen[0] = '\0';
+  YrlOptionMenuValueGet(kDlg, menu, chosen);
+  return chosen[0] && std::strcmp(chosen, kCreateNew) != 0;
+}
+
 void button_set(const char* format, const char* prefix, bool enabled) {
   char name[48];
   component_name(name, format, prefix);
@@ -306,11 +316,8 @@ void YrlViewSetupInit() {
 // page would edit a view the user did not name.
 int YrlSectionNameGet(const char* prefix, char* name) {
   name[0] = '\0';
-  char menu[48];
-  component_name(menu, "%sOptViewSel", prefix);
   char chosen[YRL_PREF_TEXT_SIZE] = "";
-  YrlOptionMenuValueGet(kDlg, menu, chosen);
-  const bool view_chosen = chosen[0] && std::strcmp(chosen, kCreateNew) != 0;
+  const bool view_chosen = menu_view_get(prefix, chosen);
   char input[48];
   component_name(input, "%sVNameInput", prefix);
   char* text = nullptr;
@@ -625,11 +632,8 @@ void YrlOrthoClearBtnAction(char*, char*, void*) {
 void YrlViewSelAction(char*, char*, void*) {
   char prefix[8];
   int type = current_page(prefix);
-  char menu[48];
-  component_name(menu, "%sOptViewSel", prefix);
   char chosen[YRL_PREF_TEXT_SIZE] = "";
-  YrlOptionMenuValueGet(kDlg, menu, chosen);
-  if (!chosen[0] || std::strcmp(chosen, kCreateNew) == 0) {
+  if (!menu_view_get(prefix, chosen)) {
     VynWindowRepaint(-1);
     YrlClearCurSel();
     YrlMainTabLayoutSet(prefix);
@@ -677,6 +681,15 @@ void YrlViewPickBtnAction(char*, char*, void*) {
     if (status == -1) message("YRL_SELECT_VIEWNAME");
     return;
   }
+  // A typed name of a view of the page is no new view: picked from the empty group of
+  // "Create New View", that view would lose its members. It is picked again only when
+  // chosen in the menu, which shows its members first.
+  char chosen[YRL_PREF_TEXT_SIZE];
+  const bool typed = !menu_view_get(prefix, chosen);
+  if (typed && YrlSectionExists(type, name)) {
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_EXISTS", name);
+    return;
+  }
   // A name that another view (of any kind) holds is refused before anything changes.
   if (YrlViewNameCheck(name, type) != VYN_TK_NO_ERROR) return;
   if (YrlSectionExists(type, name)) {
@@ -707,10 +720,8 @@ void YrlViewClearBtnAction(char*, char*, void*) {
 void YrlVNameDeleteAction(char*, char*, void*) {
   char prefix[8];
   current_page(prefix);
-  char menu[48];
-  component_name(menu, "%sOptViewSel", prefix);
   char chosen[YRL_PREF_TEXT_SIZE] = "";
-  if (YrlOptionMenuValueGet(kDlg, menu, chosen) != VYN_TK_NO_ERROR || std::strcmp(chosen, kCreateNew) == 0) return;
+  if (!menu_view_get(prefix, chosen)) return;
   char text[96];
   std::snprintf(text, sizeof text, "Delete %s view? ", chosen);
   int ok = 0;

@@ -192,7 +192,13 @@ int data_unread(const char* view_name, int status) {
 void active_part_view_add(const char* view_name, int group_id) {
   VynMdl part = nullptr;
   char part_name[YRL_MODEL_NAME_SIZE] = "";
-  if (YrlActiveModelGet(&part) != VYN_TK_NO_ERROR || !part) return;
+  int active = YrlActiveModelGet(&part);
+  if (active == VYN_TK_E_NOT_FOUND) return;
+  // A part the host would not tell of may be active: its drawing view is not made.
+  if (active != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_PART_UNREAD", view_name, &active);
+    return;
+  }
   // The part's sheet and pairs are kept under its name: without it no drawing view is
   // made, and the user is told.
   if (int named = model_name(part, part_name)) {
@@ -348,12 +354,16 @@ int YrlViewNameCheck(const char* view_name, int view_type) {
     int type;
     Clash clash;
     char other[YRL_VIEW_NAME_SIZE];
-  } find{view_name, view_type, none, ""};
+    bool exact;                      // a view of the kind has the name as it is written
+    char cased[YRL_VIEW_NAME_SIZE];  // one whose name differs from it only in case
+  } find{view_name, view_type, none, "", false, ""};
   int status = YrlViewRecordsVisit(
       [](const char* record_name, const YrlViewData& record, void* data) {
         auto* f = static_cast<Find*>(data);
         if (VynUtilStrcmp(record_name, f->name) == 0) {
           if (record.view_type != f->type) f->clash = taken;
+          else if (std::strcmp(record_name, f->name) == 0) f->exact = true;
+          else std::snprintf(f->cased, sizeof f->cased, "%s", record_name);
         } else if (slots_shared(f->name, record_name)) {
           f->clash = shared;
           std::snprintf(f->other, sizeof f->other, "%s", record_name);
@@ -365,6 +375,12 @@ int YrlViewNameCheck(const char* view_name, int view_type) {
   if (find.clash == shared) return name_shares_slots(view_name, find.other);
   // A check that could not see every view cannot pass the name.
   if (status != VYN_TK_NO_ERROR) return data_unread(view_name, status);
+  // The host's slot names tell case apart, the views' names do not: a name that differs
+  // from a view's only in case (a drawing edited by hand) would be a second view of it.
+  if (!find.exact && find.cased[0]) {
+    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_CASE", view_name, find.cased);
+    return VYN_TK_E_FOUND;
+  }
   // A slot of that name that is no view record: another view's member or the drawing's
   // data under a name of its own.
   int type = 0, size = 0;

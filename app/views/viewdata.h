@@ -118,8 +118,10 @@ inline constexpr int YRL_VIEW_NAME_MAX = 24;
 // "<view>_<digits>" for a declared view or one of the six fixed names, nor is any
 // declared view "<name>_<digits>", since a view keeps its members in the slots
 // "<name>_0", "<name>_1", ... Otherwise "YRL_VIEW_NAME_TAKEN" or "YRL_VIEW_NAME_SLOTS"
-// is shown and VYN_TK_E_FOUND answered. A check that cannot see every view refuses the
-// name with "YRL_VIEW_DATA_UNREAD" and the host's status.
+// is shown and VYN_TK_E_FOUND answered. A view of the kind whose name differs from it only
+// in case refuses it too, unless a view has the name as written ("YRL_VIEW_NAME_CASE",
+// VYN_TK_E_FOUND). A check that cannot see every view refuses the name with
+// "YRL_VIEW_DATA_UNREAD" and the host's status.
 int YrlViewNameCheck(const char* view_name, int view_type);
 // Picks the view's members in the selection dialog (the current group preset) and writes
 // its record: type, name, group id, scale of the page's scale input, members, reference

@@ -20,6 +20,7 @@
 #include "app/views/view_setup.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
+#include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
@@ -185,6 +186,25 @@ TEST_F(AutoView, WithoutTheDialogOneMatchOfTwoGivesUserAbortAndStoresThePair) {
   // The one pair made is stored and drawn all the same.
   EXPECT_EQ(stored("BLOCK"), "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")));
   EXPECT_EQ(views_on(2).size(), 1u);
+}
+
+// Without the dialog, a record that cannot be filled (the part's name, the views or the
+// datum planes refused) maps nothing, opens no dialog and answers the refusal.
+TEST_F(AutoView, WithoutTheDialogARecordThatCannotBeFilledAnswersTheRefusal) {
+  declare("FRONT", 2, 0, 0, 40, 20);
+  declare("TOP", 1, 0, 40, 40, 60);
+  VynMdl part = template_part("BLOCK");
+  for (const char* refused : {"VynMdlNameGet_v", "VynExtdataSlotNamesList_v", "VynFeatureTypeGet_v"}) {
+    yrlhost::call_log_fail_on_call(refused, 1, -1);
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), -1) << refused;
+    yrlhost::call_log_fail_on_call(refused, 0);
+    EXPECT_FALSE(yrlhost::ui_component_snapshot("yrlautoview", "VwTable")) << refused;
+    EXPECT_EQ(stored("BLOCK"), "none") << refused;
+    EXPECT_TRUE(views_on(2).empty()) << refused;
+  }
+  // Filled, the same call maps both views.
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  EXPECT_EQ(views_on(2).size(), 2u);
 }
 
 TEST_F(AutoView, TwoNamesSelectedMapNothingAndCancelStoresNothing) {

@@ -467,6 +467,61 @@ TEST_F(SketchFixHost, AViewOfADamagedMemberCountLosesAndGainsMembers) {
   }
 }
 
+// A drawing made before names that share a view's member slots were refused: the section
+// FRONT_2 has its record in FRONT's member slot 2, among FRONT's members or after them.
+// Taking an entity out of FRONT moves its members past that slot, and never writes over
+// or deletes the section's record.
+TEST_F(SketchFixHost, AnotherViewsRecordAmongAViewsMemberSlotsStaysWhereItIs) {
+  for (int k = 1; k <= 6; ++k) line_entity(k, {10.0 * k, 0, 0}, {10.0 * k + 5, 0, 0});
+  // FRONT's count, then each of its slots FRONT_0 .. FRONT_4: an id, "rec" for a view's
+  // record, "-" for none.
+  auto front_slots = [] {
+    YrlViewData r{};
+    std::string out = YrlViewDataRead("FRONT", &r) == 0 ? std::to_string(r.member_count) + ":" : "none:";
+    for (int i = 0; i < 5; ++i) {
+      const std::string slot = "FRONT_" + std::to_string(i);
+      int id = 0;
+      if (YrlViewRecordRead(slot.c_str(), nullptr) == 0) out += " rec";
+      else if (YrlViewIntegerRetrieve(slot.c_str(), &id) == 0) out += " " + std::to_string(id);
+      else out += " -";
+    }
+    return out;
+  };
+  struct Case {
+    int count;         // FRONT's: its slots 0 .. count-1 hold i + 1, slot 2 the section
+    int removed;
+    const char* slots;  // front_slots() afterwards
+  };
+  for (const Case& c : {Case{5, 1, "4: 2 4 rec 5 -"}, Case{5, 2, "4: 1 4 rec 5 -"}, Case{5, 5, "4: 1 2 rec 4 -"},
+                        Case{5, 9, "5: 1 2 rec 4 5"}, Case{3, 1, "1: 2 - rec - -"}, Case{3, 9, "2: 1 2 rec - -"}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " members, " + std::to_string(c.removed) + " removed");
+    for (int i = 0; i < 5; ++i) YrlViewStreamDelete(("FRONT_" + std::to_string(i)).c_str());
+    declare_view("FRONT_2", 10, 0, 0, {6}, 2);
+    YrlViewData front{};
+    front.view_type = 1;
+    front.group_id = 2;
+    std::strcpy(front.view_name, "FRONT");
+    front.scale = 1.0;
+    front.member_count = c.count;
+    ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
+    for (int i = 0; i < c.count; ++i) {
+      if (i == 2) continue;
+      ASSERT_EQ(YrlViewIntegerSave(("FRONT_" + std::to_string(i)).c_str(), i + 1), 0);
+    }
+
+    EXPECT_EQ(YrlViewSetupEntityRemove("FRONT", c.removed), 0);
+    EXPECT_EQ(front_slots(), c.slots);
+    YrlViewData section{};
+    ASSERT_EQ(YrlViewDataRead("FRONT_2", &section), 0);
+    EXPECT_EQ(section.view_type, 2);
+    EXPECT_EQ(section.member_count, 1);
+    char name[YRL_VIEW_NAME_SIZE] = "";
+    EXPECT_EQ(YrlViewSetupViewnameGet(6, name, nullptr, nullptr), 0);
+    EXPECT_STREQ(name, "FRONT_2");
+    for (const char* view : {"FRONT", "FRONT_2"}) ASSERT_EQ(YrlViewStreamDelete(view), 0);
+  }
+}
+
 // A divide whose second piece cannot be made still replaces the profile, as a repair
 // does whatever its calls answer, and keeps a whole selection in that place: the
 // divided line itself, which then overlaps its first piece, so the profile fails and

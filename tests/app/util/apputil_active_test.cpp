@@ -153,9 +153,16 @@ TEST_F(ActivePart, APartOfAnotherDrawingIsNotActive) {
   yrlhost::host_model_make_current(drawing);
   EXPECT_EQ(YrlActiveModelGet(&got), 0);
   EXPECT_EQ(got, part);
-  // A host that cannot list the drawing's parts gives none.
-  yrlhost::call_log_fail_on_call("VynDrawingSolidsCollect_v", 1);
-  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+  // A look the host refuses is answered with its status: it is not "no active part",
+  // which the caller would pass over in silence.
+  for (const char* refused : {"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynArraySizeGet_v"}) {
+    yrlhost::call_log_fail_on_call(refused, 1, -1);
+    got = part;
+    EXPECT_EQ(YrlActiveModelGet(&got), -1) << refused;
+    EXPECT_EQ(got, nullptr) << refused;
+    yrlhost::call_log_fail_on_call(refused, 0);
+  }
+  EXPECT_EQ(YrlActiveModelGet(&got), 0);
 }
 
 // A part whose name the drawing does not store, or whose name cannot be read, does not
@@ -422,6 +429,19 @@ TEST_F(Datums, NamesListOfVisibleActiveNamedPlanes) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(ids, nullptr);
   EXPECT_EQ(names, nullptr);
+
+  // A plane whose look the host refuses may be one of the list's: the list is refused
+  // whole, not given without it. An unnamed plane (no name to read) is no refusal.
+  for (const char* refused :
+       {"VynFeatureVisibilityGet_v", "VynFeatureTypeGet_v", "VynFeatureStatusGet_v", "VynModelitemNameGet_v"}) {
+    yrlhost::call_log_fail_on_call(refused, 1, -1);
+    ids = names = reinterpret_cast<VynArray>(1);
+    EXPECT_EQ(YrlDatumNamesGet(part, &count, &ids, &names), -1) << refused;
+    yrlhost::call_log_fail_on_call(refused, 0);
+    EXPECT_EQ(count, 0) << refused;
+    EXPECT_EQ(ids, nullptr) << refused;
+    EXPECT_EQ(names, nullptr) << refused;
+  }
 }
 
 }  // namespace

@@ -261,6 +261,27 @@ TEST_F(ViewSetup, NamesThatWouldShareAViewsSlotsAreRefusedOnThePagesBeforeThePic
     EXPECT_NE(std::find(shown.begin(), shown.end(), said), shown.end()) << said;
 }
 
+// With "Create New View" chosen, a typed name that is an existing view of the page is no
+// new view: it is refused before the pick, in any case of letters, and the view keeps its
+// members and group (picked again from the empty group it would lose them all).
+TEST_F(ViewSetup, ATypedNameOfAnExistingViewIsRefusedBeforeThePick) {
+  front_and_section("a_a");
+  user("option yrlviewsetup SecOptViewSel \"Create New View\"");
+  for (const char* name : {"a_a", "A_A"}) {
+    user(std::string("type yrlviewsetup SecVNameInput ") + name + " none");
+    user("press yrlviewsetup SecViewPickBtn");  // no selection dialog opens
+  }
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  const std::string refused =
+      "The view A_A exists already: choose it in the menu to pick its entities again, or type another name.";
+  const auto messages = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), refused), 2);
+  YrlViewData a = record("A_A");
+  EXPECT_EQ(a.member_count, 4);
+  EXPECT_EQ(a.group_id, 10);
+}
+
 TEST_F(ViewSetup, AnOrthographicViewPickedEmptyIsClearedWithItsDrawingViewAndPair) {
   user("press yrlviewsetup OrtViewPickBtn");
   box_select(-1, -1, 41, 21);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,12 +257,13 @@ TEST_F(ViewCreate, NothingPickedStoresAnEmptyViewAndAFailedPickKeepsTheOldOne) {
 TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick) {
   // Every refusal comes before the pick: no selection dialog opens, since nothing is
   // queued for one (it would wait for the user), and nothing is stored.
-  enum Start { fresh, declared };
+  enum Start { fresh, declared, edited };
   struct Case {
     Start start;
     const char* name;
     int type;
     const char* other;  // the view whose slots the name would share; null: a name taken
+    bool cased = false;  // other is a view whose name differs only in case
   };
   const Case cases[] = {
       // A new drawing: the drawing-wide slots are refused before the drawing has them, and
@@ -286,9 +286,18 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
       {declared, "REAR", 1, "REAR_0"},
       {declared, "S", 2, "S_1"},
       {declared, "S_1_2", 2, "S_1"},
+      // A drawing edited by hand, whose views front and sec_b are not upper case: the host
+      // keeps slot names as they are written, so FRONT and SEC_B would be second views.
+      {edited, "FRONT", 1, "front", true},
+      {edited, "SEC_B", 2, "sec_b", true},
+  };
+  auto edited_drawing = [this] {
+    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
+    ASSERT_NO_FATAL_FAILURE(record_write("front", 1, 2, {1, 2}));
+    ASSERT_NO_FATAL_FAILURE(record_write("sec_b", 2, 10, {3}));
   };
   for (const Case& c : cases) {
-    ASSERT_NO_FATAL_FAILURE(c.start == fresh ? fresh_drawing() : fresh_declared());
+    ASSERT_NO_FATAL_FAILURE(c.start == fresh ? fresh_drawing() : c.start == declared ? fresh_declared() : edited_drawing());
     if (c.start == declared) {
       ASSERT_NO_FATAL_FAILURE(record_write("REAR_0", 2, 10, {3}));
       ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
@@ -298,7 +307,9 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
     int counter = YrlViewIntegerRetrieve("YRL_V_GROUPID", &next_before);
     EXPECT_EQ(YrlCreateView("yrlviewsetup", c.name, c.type), VYN_TK_E_FOUND) << c.name << " " << c.type;
     const std::string expected =
-        c.other ? std::string("The name ") + c.name + " is refused: a view keeps its members as <name>_0, "
+        c.cased ? std::string("The name ") + c.name + " is refused: the drawing holds the view " + c.other +
+                      ", whose name differs from it only in case; two such views would be taken for one."
+        : c.other ? std::string("The name ") + c.name + " is refused: a view keeps its members as <name>_0, "
                       "<name>_1, ..., so a view named " + c.name + " and the view " + c.other +
                       " would share slots in the drawing; choose another name."
                 : std::string("The name ") + c.name +
@@ -312,6 +323,16 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
   ASSERT_NO_FATAL_FAILURE(fresh_declared());
   ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
   for (const char* name : {"FRONTAL", "FRONT_X", "FRONT_", "S_1_A", "SEC_A"}) {
+    YrlClearCurSel();
+    box_select(99, 99, 131, 111);
+    EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
+    EXPECT_EQ(record(name).member_count, 2) << name;
+  }
+  // A view whose name is not upper case picks itself again under its own name; so does a
+  // view beside it whose name differs only in case (both were in the drawing).
+  ASSERT_NO_FATAL_FAILURE(edited_drawing());
+  ASSERT_NO_FATAL_FAILURE(record_write("SEC_B", 2, 11, {4}));
+  for (const char* name : {"sec_b", "SEC_B"}) {
     YrlClearCurSel();
     box_select(99, 99, 131, 111);
     EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
@@ -783,9 +804,8 @@ TEST_F(ViewClear, APairIsAddedAfterTheOthersOrNotAtAll) {
     yrlhost::call_log_fail_on_call(call.key, call.n, -1);
     int status = YrlMappedViewAdd("BLOCK", part, "FRONT");
     yrlhost::call_log_fail_on_call(call.key, 0);
-    // A datum plane whose look the host refuses is no side to pair with: nothing added.
-    const std::vector<std::string> now = mapped_views("BLOCK");
-    EXPECT_TRUE(now == before || (status == 0 && now == added)) << what << " " << status;
+    // A refusal, a datum plane's look among them, is answered: the pair was not added.
+    EXPECT_EQ(mapped_views("BLOCK"), status == 0 ? added : before) << what << " " << status;
   }
 }
 
@@ -809,6 +829,14 @@ TEST_F(ViewClear, ADeclaredViewWhoseDrawingViewFailsSaysSo) {
     EXPECT_EQ(drawing_views(), 2u) << pick;
     EXPECT_EQ(mapped_views("BLOCK"), (std::vector<std::string>{"TOP", "FRONT"})) << pick;
   }
+  // The host will not tell the drawing's parts: whether a part is active is unknown, and
+  // the user is told why the drawing view was not made.
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  box_select(-1, -1, 41, 21);
+  yrlhost::call_log_fail_on_call("VynDrawingSolidsCollect_v", 1, -1);
+  EXPECT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  EXPECT_EQ(last_shown(), "Could not make the drawing view of the view FRONT: the active part could not be read (status -1).");
+  EXPECT_EQ(drawing_views(), 1u);
 }
 
 // Every host call of declaring FRONT for an active part that has its sheet (TOP drawn on
@@ -861,9 +889,6 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     const std::vector<std::string> views = mapped_views("BLOCK");
     return std::count(views.begin(), views.end(), "FRONT");
   };
-  const std::set<std::string> lookup{"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynArraySizeGet_v"};
-  const std::set<std::string> datum_lookup{"VynFeatureVisibilityGet_v", "VynFeatureTypeGet_v",
-                                           "VynFeatureStatusGet_v", "VynModelitemNameGet_v"};
   ASSERT_NO_FATAL_FAILURE(prepare());
   ASSERT_EQ(declare(nullptr), 0);
   ASSERT_EQ(drawing_views(), 2u);
@@ -882,18 +907,11 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     EXPECT_EQ(unnamed_views(), std::vector<std::string>{}) << what;
     EXPECT_LE(fronts(), 1) << what;
     const std::vector<std::string> told = said(messages);
-    bool no_side = false;
     if (told.empty()) {
       EXPECT_EQ(status, 0) << what;
-      // Left alone: the active part's look-up takes a refusal for "no active part", and
-      // the datum planes' look-up a refused feature for no datum plane; either is silent.
-      const bool no_active_part = drawing_views() == 1u && fronts() == 0 && lookup.count(call.key);
-      no_side = drawing_views() == 2u && fronts() == 0 && datum_lookup.count(call.key);
-      if (!no_active_part && !no_side) {
-        EXPECT_EQ(drawing_views(), 2u) << what;
-        EXPECT_EQ(fronts(), 1) << what;
-        EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
-      }
+      EXPECT_EQ(drawing_views(), 2u) << what;
+      EXPECT_EQ(fronts(), 1) << what;
+      EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
     }
     const bool pair_refused =
         !told.empty() && told.back().rfind("Could not add the view FRONT to the view map", 0) == 0;
@@ -901,7 +919,7 @@ TEST_F(ViewClear, EveryRefusalOfADeclarationForTheActivePartIsSaidAndOrphansNoDr
     // pair was not added: the view map makes it by hand); cleared, neither is left.
     EXPECT_EQ(declare(nullptr), 0) << what;
     EXPECT_EQ(drawing_views(), 2u) << what;
-    EXPECT_EQ(fronts(), pair_refused || no_side ? 0 : 1) << what;
+    EXPECT_EQ(fronts(), pair_refused ? 0 : 1) << what;
     EXPECT_EQ(YrlClearView("FRONT"), 0) << what;
     EXPECT_EQ(drawing_views(), 1u) << what;
     EXPECT_EQ(fronts(), 0) << what;
