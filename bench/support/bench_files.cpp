@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +84,10 @@ void bench_file_write(const std::string& path, const std::string& bytes) {
 
 BenchRun bench_program_run(const std::vector<std::string>& argv, const std::string& folder) {
   BenchRun run;
+  // The program's exit code and peak come through yrl_bench_peak, in a file of its own.
+  static const std::string results = bench_folder_make("bench-runs");
+  static int runs = 0;
+  const std::string result = results + "/run" + std::to_string(++runs);
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return run;
   posix_spawn_file_actions_t actions;
@@ -93,7 +96,7 @@ BenchRun bench_program_run(const std::vector<std::string>& argv, const std::stri
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> args;
+  std::vector<char*> args = {const_cast<char*>(YRL_BENCH_PEAK_PROGRAM), const_cast<char*>(result.c_str())};
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
@@ -111,11 +114,15 @@ BenchRun bench_program_run(const std::vector<std::string>& argv, const std::stri
   }
   ::close(output[0]);
   int status = 0;
-  struct rusage usage {};
-  while (::wait4(pid, &status, 0, &usage) < 0)
+  while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return run;
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  run.peak_resident_bytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+  if (std::FILE* file = std::fopen(result.c_str(), "r")) {
+    long peak_kb = 0;
+    if (std::fscanf(file, "%d %ld", &run.exit_code, &peak_kb) != 2) run.exit_code = -1;
+    run.peak_resident_bytes = static_cast<long long>(peak_kb) * 1024;
+    std::fclose(file);
+    std::remove(result.c_str());
+  }
   return run;
 }
 

@@ -20,7 +20,8 @@ void bench_file_write(const std::string& path, const std::string& bytes);
 
 // What a program run to its end did: its exit status (-1 when it did not exit, as when
 // a signal ended it or it could not be started), its standard output, and the most
-// memory it held resident at once (ru_maxrss), in bytes.
+// memory it held resident at once (ru_maxrss), in bytes: its own, not counting the
+// benchmark program's (it is started through the small program yrl_bench_peak).
 struct BenchRun {
   int exit_code = -1;
   std::string output;
