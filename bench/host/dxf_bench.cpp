@@ -1,7 +1,8 @@
 // Opening DXF drawings of 10k to 100k entities (bench/support/bench_drawing.h) from their
 // files, beside ezdxf's read of the same files as the reference: the Debian package
 // python3-ezdxf run by /usr/bin/python3 (YRL_EZDXF_PYTHON names another interpreter),
-// timed within the interpreter, around ezdxf.readfile alone. Without it the reference
+// timed within the interpreter, around ezdxf.readfile alone. Both are timed in processor
+// time. Without it the reference
 // reports an error and the rest runs on. The goals: four times the drawing costs about
 // four times as much (us_per_entity stays), and the open stays within 2x of ezdxf's read
 // at 100k.
@@ -52,7 +53,7 @@ void BM_DxfOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfOpen)->Apply(yrlbench::bench_drawing_sizes);
 
-// The interpreter's time for ezdxf.readfile, printed in seconds.
+// The interpreter's processor time for ezdxf.readfile, printed in seconds.
 const char* const ezdxf_read =
     "import sys, time\n"
     "try:\n"
@@ -60,9 +61,9 @@ const char* const ezdxf_read =
     "except ImportError:\n"
     "    print('no-ezdxf')\n"
     "    sys.exit(0)\n"
-    "start = time.perf_counter()\n"
+    "start = time.process_time()\n"
     "ezdxf.readfile(sys.argv[1])\n"
-    "print(time.perf_counter() - start)\n";
+    "print(time.process_time() - start)\n";
 
 void BM_EzdxfRead(benchmark::State& state) {
   const yrlbench::BenchDrawingFile& file = drawing_file(static_cast<int>(state.range(0)));

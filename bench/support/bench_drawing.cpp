@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -193,6 +194,12 @@ const BenchDrawingFile& bench_drawing_file(int detail_entities, const std::strin
 
 void bench_drawing_sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+double bench_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void bench_drawing_counters(benchmark::State& state, const BenchDrawing& drawing, double seconds) {

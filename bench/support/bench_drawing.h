@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace yrlbench {
@@ -36,7 +35,8 @@ struct BenchDrawingFile {
 const BenchDrawingFile& bench_drawing_file(int detail_entities, const std::string& folder);
 
 // The sizes the drawing benchmarks run at: 10k, 25k (growth by four from there) and 100k
-// entities of detail, timed by the benchmark itself (UseManualTime), in milliseconds.
+// entities of detail, timed by the benchmark itself (UseManualTime: processor time), in
+// milliseconds.
 void bench_drawing_sizes(benchmark::internal::Benchmark* benchmark);
 
 // The scenario lines of a box pick from box[0], [1] to [2], [3]: the click, the drag.
@@ -45,13 +45,18 @@ std::string bench_box_lines(const double box[4]);
 // The scenario lines of a View Setup that declares FRONT by a box over all of it.
 std::string bench_view_setup_lines(const BenchDrawing& drawing);
 
-// Runs what an iteration of a benchmark with UseManualTime times, makes its time the
-// iteration's and adds it to seconds; what run answers.
+// The processor time this process has taken so far, all its threads, in seconds.
+double bench_cpu_seconds();
+
+// Runs what an iteration of a benchmark with UseManualTime times, makes the processor
+// time it takes the iteration's time and adds it to seconds; what run answers. Processor
+// time, not time on the clock: on a machine that others share, it still says what the
+// work costs.
 template <typename Run>
 auto bench_timed(benchmark::State& state, double& seconds, Run&& run) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = bench_cpu_seconds();
   auto result = run();
-  const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double taken = bench_cpu_seconds() - start;
   state.SetIterationTime(taken);
   seconds += taken;
   return result;
