@@ -157,8 +157,7 @@ BenchDrawing bench_drawing_make(int detail_entities) {
 
   BenchDrawing drawing;
   drawing.text = std::move(out.text);
-  drawing.front_entities = 4 + cells * cell_entities;
-  drawing.entities = drawing.front_entities + 4;
+  drawing.entities = 8 + cells * cell_entities;
   const double front[4] = {-5, -5, width + 5, height + 5};
   const double top[4] = {-5, height + gap - 5, width + 5, height + gap + depth + 5};
   std::copy(front, front + 4, drawing.front_box);

@@ -14,7 +14,6 @@ struct BenchDrawing {
   int entities = 0;  // the draft entities the drawing holds once imported
   // FRONT: its outline (a closed polyline, entities 1 to 4) and all the detail within;
   // a box from front_box[0], [1] to [2], [3] takes them and nothing else.
-  int front_entities = 0;
   double front_box[4] = {};
   // TOP: a closed polyline above FRONT, entities 5 to 8: 5 its near line (the part's
   // front face), 7 its far line (the back face); top_box takes those four alone.
