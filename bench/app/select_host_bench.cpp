@@ -7,44 +7,29 @@
 #include <vector>
 
 #include "app/select/select.h"
+#include "bench/app/app_bench_session.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
-#include "host/plugin/plugin_session.h"
-#include "host/script/script_text.h"
-#include "tests/support/runtime_test.h"
-#include "tests/toolkit/toolkit_test.h"
 #include "toolkit/api/app_api.h"
 
 namespace {
 
 // The plug-in started in the stand-in host with a new drawing of n connected lines
-// along a zig-zag.
+// along a zig-zag from (0, 0) to (n, 0 or 3).
 struct HostDrawing {
-  std::vector<win_export_entry> table;
+  yrlbench::AppSession session;
   VynMdl drawing = nullptr;
 
   explicit HostDrawing(int n) {
-    yrltest::reset_runtime_state();
-    yrltest::start_in_english();
-    yrltest::reset_toolkit_state();
-    table = yrlhost::host_table_build();
-    std::string text_dir = yrlhost::session_defaults().text_dir;
-    yrltest::StartArgs args;
-    args.text_dir = text_dir.c_str();
-    VynWchar error_text[64] = {};
-    yrltest::start_plugin(args, table, error_text);
+    if (!session.start()) return;
     std::string error;
     drawing = yrlhost::host_model_create(yrlhost::model_type_drawing, "BENCH", error);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; drawing && i < n; ++i) {
       const double a[3] = {double(i), (i % 2) * 3.0, 0}, b[3] = {double(i + 1), ((i + 1) % 2) * 3.0, 0};
       yrlhost::DraftEntity e;
       e.curve = yrlhost::draft_line(a, b);
       yrlhost::host_entity_add(drawing, e, error);
     }
-  }
-  ~HostDrawing() {
-    yrltest::reset_toolkit_state();
-    yrltest::reset_runtime_state();
   }
 };
 
@@ -68,8 +53,9 @@ void BM_HostBoxSelect(benchmark::State& state) {
   for (auto _ : state) {
     user("radio yrlselobj RadioSelType inside");
     user("press yrlselobj Add");
+    // The box runs from where the button went down to the drag's corner.
     user("mouse 1 -1 -1 0");
-    user("box 0 0 0 " + std::to_string(n + 2) + " 4 0");
+    user("box " + std::to_string(n + 2) + " 4 0");
     user("press yrlselobj Close");
     if (select_once() != n) state.SkipWithError("box missed entities");
   }

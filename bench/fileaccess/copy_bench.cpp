@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_files.h"
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfafile.h"
 #include "platform/w32/path.h"
@@ -27,11 +28,10 @@ std::size_t input_bytes() {
 
 constexpr std::size_t BLOCK = 0x400000;
 
+// The input and the copies, in a folder removed when the program ends.
 std::string folder() {
   static std::string path = [] {
-    char name[] = "/tmp/yrl-copy-bench-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    std::string made = name;
+    std::string made = yrlbench::bench_folder_make("copy-bench");
     if (::mkdir((made + "/srv").c_str(), 0755) != 0 ||
         ::mkdir((made + "/srv/share").c_str(), 0755) != 0)
       std::abort();

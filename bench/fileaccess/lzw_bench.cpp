@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_files.h"
 #include "fileaccess/codec/lzw_compress.h"
 #include "fileaccess/codec/lzw_uncompress.h"
 #include "fileaccess/core/pfa.h"
@@ -34,21 +35,10 @@ constexpr std::size_t MIXED_BYTES = 100u << 20;
 constexpr std::size_t MIXED_FILE_CAP = 4u << 20;
 constexpr std::size_t ROUND_BYTES = 1u << 20;
 
-// The run's files (inputs, streams, outputs), removed when the program ends. The name
-// is plain data, so it is still there when the removal runs.
-char folder_name[] = "/tmp/yrl-lzw-bench-XXXXXX";
-
-std::string folder() {
-  static bool made = false;
-  if (!made) {
-    if (!mkdtemp(folder_name)) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(folder_name, ec);
-    });
-    made = true;
-  }
-  return folder_name;
+// The run's files (inputs, streams, outputs), removed when the program ends.
+const std::string& folder() {
+  static const std::string made = yrlbench::bench_folder_make("lzw-bench");
+  return made;
 }
 
 void fail(const std::string& why) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_files.h"
 #include "fileaccess/backends/pfu.h"
 
 namespace {
@@ -16,22 +17,18 @@ namespace {
 constexpr std::size_t kFileBytes = 64u << 20;  // 64 MB: a few seconds a run here
 constexpr std::size_t kBlock = 512;
 
-std::string g_source;
-void remove_source() { std::remove(g_source.c_str()); }
-
+// The source, in a folder removed when the program ends.
 const std::string& source_path() {
   static const std::string path = [] {
-    char name[] = "/tmp/yrl-pfu-bench-XXXXXX";
-    int fd = ::mkstemp(name);
+    const std::string name = yrlbench::bench_folder_make("pfu-bench") + "/source.bin";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) std::abort();
     std::vector<char> chunk(1 << 20);
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31);
     for (std::size_t done = 0; done < kFileBytes; done += chunk.size())
       if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
     ::close(fd);
-    g_source = name;
-    std::atexit(remove_source);
-    return std::string(name);
+    return name;
   }();
   return path;
 }

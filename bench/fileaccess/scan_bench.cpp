@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/bench_files.h"
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfadircache.h"
 #include "fileaccess/core/pfaname.h"
@@ -21,13 +22,12 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-// The tree, made once: 10,000 files, part.prt.1 to part.prt.100 among them, the
-// directory's time set back so that the cache may keep it.
+// The tree, made once and removed when the program ends: 10,000 files, part.prt.1 to
+// part.prt.100 among them, the directory's time set back so that the cache may keep it.
 const std::string& tree() {
   static std::string path;
   if (path.empty()) {
-    char pattern[] = "/tmp/yrl-scan-bench-XXXXXX";
-    path = mkdtemp(pattern);
+    path = yrlbench::bench_folder_make("scan-bench");
     for (int i = 0; i < kFiles; ++i) {
       std::string name = i < 100 ? "part.prt." + std::to_string(i + 1) : "f" + std::to_string(i) + ".txt";
       if (FILE* f = std::fopen((path + "/" + name).c_str(), "w")) std::fclose(f);

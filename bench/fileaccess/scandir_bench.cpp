@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_files.h"
 #include "fileaccess/names/fnstring.h"
 #include "runtime/memory/xar.h"
 
@@ -23,15 +23,13 @@ constexpr int kFiles = 10000;
 struct Tree {
   std::string path;
   Tree() {
-    char pattern[] = "/tmp/yrl-scandir-bench-XXXXXX";
-    path = mkdtemp(pattern);
+    path = yrlbench::bench_folder_make("scandir-bench");
     for (int i = 0; i < kFiles; ++i) {
       std::string name = path + "/model_" + std::to_string(i) + ".prt." + std::to_string(i % 7 + 1);
       std::FILE* f = std::fopen(name.c_str(), "w");
       if (f) std::fclose(f);
     }
   }
-  ~Tree() { std::filesystem::remove_all(path); }
 };
 const Tree& tree() {
   static Tree t;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -54,6 +55,47 @@ bool type_name_is(const std::string& type) {
   return !type.empty() && type.size() <= 64 && std::all_of(type.begin(), type.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '$' || c == '*';
   });
+}
+
+// Whether text is a decimal number (blanks around it, a sign) that from_chars refuses as
+// out of range because it is too small in size for a double, not too large: its first
+// significant digit stands below the units place once the exponent is applied.
+bool below_smallest_double(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const char* at = text.data() + first;
+  const char* const end = text.data() + text.find_last_not_of(" \t") + 1;
+  if (*at == '+' && end - at > 1 && at[1] != '-') ++at;
+  double ignored = 0;
+  const auto [stop, error] = std::from_chars(at, end, ignored);
+  if (error != std::errc::result_out_of_range || stop != end) return false;
+  if (*at == '-') ++at;
+  // The place of the first significant digit: 0 for units, -1 for tenths, ...; the
+  // syntax is from_chars's, so only digits, one '.' and an exponent remain.
+  constexpr long long limit = 1000000000000LL;  // far past any double, and no overflow
+  long long place = 0;
+  bool significant = false, fraction = false;
+  for (; at < end && *at != 'e' && *at != 'E'; ++at) {
+    if (*at == '.') {
+      fraction = true;
+    } else if (!significant && *at != '0') {
+      significant = true;
+      if (fraction) --place;
+    } else if (significant && !fraction) {
+      place = std::min(place + 1, limit);
+    } else if (!significant && fraction) {
+      place = std::max(place - 1, -limit);
+    }
+  }
+  if (!significant) return false;  // zero is never out of range
+  long long exponent = 0;
+  bool negative = false;
+  if (at < end) {
+    ++at;
+    if (*at == '+' || *at == '-') negative = *at++ == '-';
+    for (; at < end; ++at) exponent = std::min(exponent * 10 + (*at - '0'), limit);
+  }
+  return place + (negative ? -exponent : exponent) < 0;
 }
 
 class GroupReader {
@@ -155,11 +197,13 @@ class GroupReader {
     fail_at(group.line, owner + ": group " + std::to_string(group.code) + " " + quoted(group.value) + " " + what);
   }
 
+  // A number below the smallest double in size (1e-400), or not a normal double
+  // (1e-310), is 0: dxflib reads numbers through a stream, which may refuse a subnormal
+  // one. One above the largest is refused.
   double real(const Group& group, const std::string& owner) const {
     double value = 0;
-    if (!number_from_text(group.value, value) || !std::isfinite(value))
+    if (!number_from_text(group.value, value) && !below_smallest_double(group.value))
       fail_group(group, owner, "is not a finite number");
-    // dxflib reads numbers through a stream, which may refuse a subnormal one.
     return std::fabs(value) < DBL_MIN ? 0.0 : value;
   }
 

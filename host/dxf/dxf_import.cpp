@@ -122,28 +122,47 @@ struct Vertex {
   double bulge;
 };
 
+// How near two ends must lie to meet: the application's chains join ends within 1e-6.
+constexpr double chain_tolerance = 1e-6;
+
 // The segment from a to b: a line, or with a bulge (the tangent of a quarter of the
-// included angle; positive counter-clockwise) an arc. Nothing for a segment without
-// length.
+// included angle; positive counter-clockwise) an arc that starts and ends at a and b.
+// Nothing for a segment without length. The arc is a line when it keeps within the chain
+// tolerance of its chord (its sagitta, half the chord times the bulge), and when it is so
+// flat (a sagitta of at most a millionth of the chord) that its radius puts its ends, as
+// doubles reckon them, farther than half the tolerance from the vertices: a bulge left by
+// rounding on a long straight segment must not break the chain it stands in.
 bool segment_curve(const Vertex& a, const double b[3], DraftCurve& curve) {
   const double dx = b[0] - a.point[0], dy = b[1] - a.point[1];
   const double chord = std::hypot(dx, dy);
   if (!(chord > 0)) return false;
   const double bulge = a.bulge;
-  if (std::fabs(bulge) < 1e-12) {
+  const double sagitta = std::fabs(bulge) * chord / 2;
+  if (!(sagitta > chain_tolerance)) {
     curve = draft_line(a.point, b);
     return true;
   }
   // The centre lies off the chord's middle, along its left normal, by
-  // chord/2 (1 - bulge^2) / (2 bulge).
-  const double offset = chord / 2 * (1 - bulge * bulge) / (2 * bulge);
+  // chord/2 (1 - bulge^2) / (2 bulge), reckoned so that no bulge overflows it.
+  const double offset = chord / 4 * (1 / bulge - bulge);
   const double centre[3] = {(a.point[0] + b[0]) / 2 - dy / chord * offset,
                             (a.point[1] + b[1]) / 2 + dx / chord * offset, a.point[2]};
-  const double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
-  const double* from = bulge > 0 ? a.point : b;  // arcs run counter-clockwise
+  // Arcs run counter-clockwise: from the vertex where the turn starts to the other. The
+  // angles and the radius are taken from the vertices, so that the ends are theirs.
+  const double* from = bulge > 0 ? a.point : b;
+  const double* to = bulge > 0 ? b : a.point;
   const double start = std::atan2(from[1] - centre[1], from[0] - centre[0]);
-  const double sweep = std::min(4 * std::atan(std::fabs(bulge)), full_circle_sweep);
-  curve = draft_arc(centre, radius, start, sweep);
+  double sweep = std::atan2(to[1] - centre[1], to[0] - centre[0]) - start;
+  if (sweep <= 0) sweep += full_circle_sweep;
+  // Two distinct ends: never the full circle.
+  sweep = std::min(sweep, std::nextafter(full_circle_sweep, 0.0));
+  curve = draft_arc(centre, std::hypot(from[0] - centre[0], from[1] - centre[1]), start, sweep);
+  double ends[2][3];
+  draft_curve_point(curve, 0, ends[0]);
+  draft_curve_point(curve, 1, ends[1]);
+  if (sagitta <= 1e-6 * chord && (std::hypot(ends[0][0] - from[0], ends[0][1] - from[1]) > chain_tolerance / 2 ||
+                                  std::hypot(ends[1][0] - to[0], ends[1][1] - to[1]) > chain_tolerance / 2))
+    curve = draft_line(a.point, b);
   return true;
 }
 
@@ -234,7 +253,10 @@ class Importer : public DL_CreationAdapter {
   void addLine(const DL_LineData& data) override {
     std::size_t start = entity_start();
     const double a[3] = {data.x1, data.y1, data.z1}, b[3] = {data.x2, data.y2, data.z2};
-    add_curve(start, draft_line(scaled(a).data(), scaled(b).data()));
+    const std::array<double, 3> from = scaled(a), to = scaled(b);
+    // As a polyline's segment: one whose ends meet in the sheet makes nothing.
+    if (!(std::hypot(to[0] - from[0], to[1] - from[1]) > 0)) return skip(start, "no length");
+    add_curve(start, draft_line(from.data(), to.data()));
   }
 
   void addCircle(const DL_CircleData& data) override {

@@ -645,11 +645,14 @@ TEST_F(DxfTest, EntitiesOfTakenKindsSkippedWithTheirReason) {
       {0, "VERTEX"}, {10, "0"}, {20, "0"},
       {0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "x"}, {210, "0"}, {220, "1"}, {230, "0"},
       {0, "DIMENSION"}, {70, "1"}, {210, "1"}, {220, "0"}, {230, "0"},
+      // A line whose ends meet in the sheet, as a polyline's segment without length.
+      {0, "LINE"}, {10, "3"}, {20, "3"}, {11, "3"}, {21, "3"},
+      {0, "LINE"}, {10, "3"}, {20, "3"}, {30, "0"}, {11, "3"}, {21, "3"}, {31, "5"},
       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
   };
   const std::map<std::string, int> skipped = {
       {"ARC (radius not positive)", 1},  {"CIRCLE (radius not positive)", 1},
-      {"DIMENSION (not in the sheet plane)", 1},
+      {"DIMENSION (not in the sheet plane)", 1}, {"LINE (no length)", 2},
       {"LWPOLYLINE (fewer than 2 vertices)", 1}, {"LWPOLYLINE (no length)", 1},
       {"MTEXT (no text)", 1},            {"POLYLINE (mesh)", 1},
       {"TEXT (no text)", 1},             {"TEXT (not in the sheet plane)", 1},
@@ -689,6 +692,11 @@ TEST_F(DxfTest, MalformedFilesAreRefusedWithTheLineAndLeaveNothing) {
       {"-1\nx\n0\nEOF\n", "DXF.dxf:1: \"-1\" is not a group code"},
       {dxf_file({{0, "LINE"}, {10, "nan"}}), "DXF.dxf:14: LINE: group 10 \"nan\" is not a finite number"},
       {dxf_file({{0, "LINE"}, {10, "1e999"}}), "DXF.dxf:14: LINE: group 10 \"1e999\" is not a finite number"},
+      {dxf_file({{0, "LINE"}, {20, "-1e400"}}), "DXF.dxf:14: LINE: group 20 \"-1e400\" is not a finite number"},
+      {dxf_file({{0, "LINE"}, {20, "1000e306"}}), "DXF.dxf:14: LINE: group 20 \"1000e306\" is not a finite number"},
+      {dxf_file({{0, "LINE"}, {20, "0.001e312"}}), "DXF.dxf:14: LINE: group 20 \"0.001e312\" is not a finite number"},
+      {dxf_file({{0, "LINE"}, {20, "+-1e-400"}}), "DXF.dxf:14: LINE: group 20 \"+-1e-400\" is not a finite number"},
+      {dxf_file({{0, "LINE"}, {20, "1e-400x"}}), "DXF.dxf:14: LINE: group 20 \"1e-400x\" is not a finite number"},
       {dxf_file({{0, "CIRCLE"}, {40, "1,5"}}), "DXF.dxf:14: CIRCLE: group 40 \"1,5\" is not a finite number"},
       {dxf_file({{0, "LINE"}, {62, "70000"}}), "LINE: group 62 \"70000\" is not a whole number from -32768 to 32767"},
       {dxf_file({}, {{9, "$INSUNITS"}, {70, "25"}}), "DXF.dxf:8: $INSUNITS: group 70 \"25\" is not a whole number from 0 to 24"},
@@ -740,6 +748,134 @@ TEST_F(DxfTest, CountsAndLengthsTheFileStatesAreNotTrusted) {
   EXPECT_EQ(content.entities.at(2).curve.record.point.type, VYN_CURVE_ARC);
   EXPECT_EQ(content.notes.at(3).lines[0].size(), 1000u);
   EXPECT_EQ(import.skipped, (std::map<std::string, int>{{"HATCH", 1}}));
+}
+
+// A number too small in size for a normal double is 0, wherever the import reads it
+// (a LINE through dxflib, an ELLIPSE by itself): subnormal, or below the smallest double.
+TEST_F(DxfTest, NumbersBelowTheSmallestNormalDoubleAreZero) {
+  const char* const tiny[] = {"1e-310", "-1e-310", "4.9e-324", "1e-400", "-1e-400",
+                              " +0.001e-400 ", "123.4e-400", "1e-99999999999999999999"};
+  int n = 0;
+  for (const char* value : tiny) {
+    SCOPED_TRACE(value);
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LINE"}, {10, value}, {20, value}, {11, "1"}, {21, "1"},
+                       {0, "ELLIPSE"}, {10, value}, {20, "2"}, {11, "1"}, {21, "0"}, {40, "1"}}),
+             "T" + std::to_string(n++));
+    ASSERT_EQ(content.entities.size(), 2u);
+    const VynLineCurve& line = content.entities.at(1).curve.record.line;
+    EXPECT_EQ(line.end1[0], 0.0);
+    EXPECT_EQ(line.end1[1], 0.0);
+    EXPECT_EQ(content.entities.at(2).curve.record.arc.origin[0], 0.0);
+  }
+}
+
+// A bulged segment is an arc that starts and ends at its vertices, bent to the side its
+// bulge says; it is a line where the arc keeps within the chains' tolerance (1e-6) of
+// its chord, or is so flat that doubles cannot end it there. So a polyline stays one
+// chain whatever bulges rounding left on it.
+TEST_F(DxfTest, BulgedSegmentsEndAtTheirVertices) {
+  struct Case {
+    double from[2], to[2], bulge;
+    int type;
+  };
+  const Case cases[] = {
+      {{0, 0}, {10, 0}, 1e-11, VYN_CURVE_LINE},   // sagitta 5e-11 (radius 2.5e11)
+      {{0, 0}, {10, 0}, -2e-7, VYN_CURVE_LINE},   // sagitta 1e-6
+      {{0, 0}, {10, 0}, 1e-6, VYN_CURVE_ARC},     // sagitta 5e-6, radius 2.5e6
+      {{0, 0}, {1000, 0}, 1e-8, VYN_CURVE_LINE},  // sagitta 5e-6, radius 2.5e10
+      {{12345.678, -987.6}, {12355.678, -977.6}, 0.3, VYN_CURVE_ARC},
+      {{5, 5}, {6, 7}, -2.5, VYN_CURVE_ARC},      // more than half a circle, clockwise
+      {{0, 0}, {0, 3}, 1e6, VYN_CURVE_ARC},       // all but a sliver of a circle
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const auto number = [](double v) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      return std::string(text);
+    };
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LWPOLYLINE"}, {10, number(c.from[0])}, {20, number(c.from[1])}, {42, number(c.bulge)},
+                       {10, number(c.to[0])}, {20, number(c.to[1])}}),
+             "B" + std::to_string(n++));
+    ASSERT_EQ(content.entities.size(), 1u);
+    const yrlhost::DraftCurve& curve = content.entities.at(1).curve;
+    EXPECT_EQ(curve.record.point.type, c.type);
+    // An arc runs counter-clockwise: from the second vertex when the bulge turns clockwise.
+    const double(&start)[2] = c.bulge > 0 || c.type == VYN_CURVE_LINE ? c.from : c.to;
+    const double(&end)[2] = c.bulge > 0 || c.type == VYN_CURVE_LINE ? c.to : c.from;
+    double at[3];
+    yrlhost::draft_curve_point(curve, 0, at);
+    EXPECT_NEAR(at[0], start[0], 1e-9);
+    EXPECT_NEAR(at[1], start[1], 1e-9);
+    yrlhost::draft_curve_point(curve, 1, at);
+    EXPECT_NEAR(at[0], end[0], 1e-9);
+    EXPECT_NEAR(at[1], end[1], 1e-9);
+    if (c.type != VYN_CURVE_ARC) continue;
+    // The arc's middle lies the sagitta (half the chord times the bulge) to the right of
+    // the chord's middle, seen from the first vertex.
+    const double dx = c.to[0] - c.from[0], dy = c.to[1] - c.from[1];
+    yrlhost::draft_curve_point(curve, 0.5, at);
+    EXPECT_NEAR(at[0], (c.from[0] + c.to[0]) / 2 + dy * c.bulge / 2, 1e-6);
+    EXPECT_NEAR(at[1], (c.from[1] + c.to[1]) / 2 - dx * c.bulge / 2, 1e-6);
+  }
+}
+
+// A block reference scaled 0 along x or along y would fold its block onto a line: it is
+// counted, not placed. 0 along z alone folds nothing in the sheet.
+TEST_F(DxfTest, AReferenceScaledZeroAlongXOrYIsCounted) {
+  struct Case {
+    Groups scale;
+    std::size_t placed;
+  };
+  const Case cases[] = {
+      {{{41, "0"}}, 0}, {{{42, "0"}}, 0}, {{{41, "0"}, {42, "0"}}, 0}, {{{43, "0"}}, 1}, {{{42, "-2"}}, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    Groups all = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "CIRCLE"}, {10, "1"}, {20, "1"},
+                  {40, "1"}, {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "B"}};
+    all.insert(all.end(), c.scale.begin(), c.scale.end());
+    all.insert(all.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    const yrlhost::DrawingContent& content = load(dxf_text(all), "S" + std::to_string(n++));
+    EXPECT_EQ(content.entities.size(), c.placed);
+    EXPECT_EQ(import.skipped.count("INSERT (scale 0)"), c.placed == 0 ? 1u : 0u);
+  }
+}
+
+// How lines end and what follows the end of the file change nothing: CR LF line ends, a
+// byte-order mark, ^Z padding or any other bytes after "0 EOF".
+TEST_F(DxfTest, LineEndsAndBytesAfterTheEndChangeNothing) {
+  const std::string plain = yrltest::read_file(fixture("every_kind.dxf"));
+  ASSERT_NE(plain.find("EOF\n"), std::string::npos);
+  std::string crlf;
+  for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  load(plain);
+  const std::vector<std::string> expected = yrlhost::host_model_lines(drawing_);
+  const yrlhost::DxfImport expected_import = import;
+  const std::string variants[] = {crlf, "\xEF\xBB\xBF" + crlf, plain + std::string(128, '\x1a'), crlf + "\x1a",
+                                  plain + "  0\nLINE\n 10\nnan\n", plain + "not DXF"};
+  for (const std::string& variant : variants) {
+    SCOPED_TRACE(variant.substr(variant.size() - 8));
+    yrlhost::host_models_erase_all();
+    import = {};
+    load(variant);
+    ASSERT_NE(drawing_, nullptr);
+    EXPECT_EQ(yrlhost::host_model_lines(drawing_), expected);
+    EXPECT_EQ(import.skipped, expected_import.skipped);
+    ASSERT_EQ(import.items.size(), expected_import.items.size());
+    ASSERT_EQ(import.layers.size(), expected_import.layers.size());
+    for (std::size_t i = 0; i < import.items.size(); ++i) {
+      EXPECT_EQ(import.items[i].layer, expected_import.items[i].layer) << i;
+      EXPECT_EQ(import.items[i].line, expected_import.items[i].line) << i;
+    }
+    for (std::size_t i = 0; i < import.layers.size(); ++i) {
+      EXPECT_EQ(import.layers[i].name, expected_import.layers[i].name) << i;
+      EXPECT_EQ(import.layers[i].line_type, expected_import.layers[i].line_type) << i;
+    }
+  }
 }
 
 // $INSUNITS decides the drawing's units, and lengths are scaled into them.
