@@ -1464,13 +1464,7 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   line_entity(10, {10, 90, 0}, {0, 90, 0});
   line_entity(11, {125, 0, 0}, {125, 10, 0});
   line_entity(12, {120, 5, 0}, {130, 5, 0});
-  yrlhost::DraftEntity overshooting;
-  overshooting.id = 13;
-  overshooting.font = yrlhost::EntityFont::phantom;
-  const double from[3] = {-4, 95, 0}, to[3] = {14, 95, 0};
-  overshooting.curve = yrlhost::draft_line(from, to);
-  std::string error;
-  ASSERT_EQ(yrlhost::host_entity_add(drawing, overshooting, error), 13) << error;
+  line_entity(13, {-4, 95, 0}, {14, 95, 0}, yrlhost::EntityFont::phantom);  // overshooting
   declare_view("TOP", 1, 0, 100, {1, 7, 10, 13});
   declare_view("FRONT", 2, 0, 0, {8});
   declare_view("RIGHT", 3, 130, 0, {11, 12});
@@ -1640,6 +1634,22 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
     for (int k = 0; k < 6 && c.status == 0; ++k) EXPECT_NEAR(outline[k], c.outline[k], 1e-12) << k;
   }
   EXPECT_EQ(YrlViewOutlineGet(nullptr, nullptr), -2);
+  // A font the host will not tell: the member counts as an edge, as one of an unknown
+  // font does, and the user is told that the outline may take a centre line (the
+  // centre line 20's font, the first read).
+  EXPECT_EQ(message_count("YRL_VIEW_OUTLINE_FONT_UNREAD"), 0);
+  yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", 1, -1);
+  double outline[6] = {};
+  ASSERT_EQ(YrlViewOutlineGet("FRONT", outline), 0);
+  const double with_axis[6] = {-3, 0, 0, 13, 7, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(outline[k], with_axis[k], 1e-12) << k;
+  EXPECT_EQ(message_count("YRL_VIEW_OUTLINE_FONT_UNREAD"), 1);
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The line font of entity 20 of the view FRONT could not be read (status -1): the view's "
+                      "outline takes it as an edge, so a section placed by it may stand off; check where the "
+                      "feature stands."),
+            shown.end());
 }
 
 // An auxiliary view's sketch plane: the wedge's sloping face, which the view's cutting

@@ -511,6 +511,47 @@ TEST_F(ViewSetup, OnlyTheViewChosenInTheMenuTakesATypedScale) {
             1);
 }
 
+// A centre line drawn past FRONT's left side never moves where FRONT stands. When the
+// host will not tell an entity's font, whether it may move the view is not known: the
+// pick stores nothing, says why, and the view stays as it was; picked again it stands
+// by its edges.
+TEST_F(ViewSetup, AFontThatCannotBeReadPlacesNoView) {
+  line_entity(30, {-3, 10, 0}, {43, 10, 0}, yrlhost::EntityFont::centre);
+  const std::string unread =
+      "The line font of entity 30 could not be read (status -1): without it the view FRONT cannot be placed, "
+      "so it was left as it was. Pick its entities again.";
+  // Every font read refused, then only the centre line's (the last of the five).
+  check([] { yrlhost::call_log_set_result_word("VynDtlentitydataFontGet_v", -1); });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  check([] {
+    yrlhost::call_log_clear_result("VynDtlentitydataFontGet_v");
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
+    yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", 5, -1);
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  check([] {
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData front = record("FRONT");
+  EXPECT_EQ(front.member_count, 5);
+  EXPECT_EQ(front.ref_point[0], 0);
+  EXPECT_EQ(front.ref_point[1], 0);
+  const auto messages = yrlhost::messages_displayed();
+  const std::string first_unread =
+      "The line font of entity 1 could not be read (status -1): without it the view FRONT cannot be placed, "
+      "so it was left as it was. Pick its entities again.";
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), first_unread), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), unread), 1);
+}
+
 TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
   front_and_section("sec_a");
   user("option yrlviewsetup SecOptViewSel SEC_A");
