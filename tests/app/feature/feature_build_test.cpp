@@ -652,11 +652,30 @@ TEST_F(HoleBuild, PicksTheHostDoesNotCarryAreRefused) {
   user("pick 77 5");
   ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
   const YrlHoleInfo picked = h.hole;
-  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
-  user("pick 77 8");
-  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
-  EXPECT_EQ(h.hole.item.id, 5);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+  // Each refusal gives its own reason, not that the pick is no circle.
+  const struct {
+    const char* refused;
+    const char* key;
+    const char* told;
+  } refusals[] = {
+      {"VynPntTrfEval_v", "YRL_HOLE_CENTRE_NOT_CARRIED",
+       "The centre of the picked circle could not be carried into the part (status -1); the hole keeps its "
+       "circle."},
+      {"VynDtlentitydataCurveGet_v", "YRL_HOLE_CIRCLE_UNREAD",
+       "The picked entity could not be read (status -1); the hole keeps its circle."},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.refused);
+    yrlhost::call_log_fail_on_call(r.refused, 1);
+    user("pick 77 8");
+    EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+    EXPECT_EQ(h.hole.item.id, 5);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+    EXPECT_EQ(message_count(r.key), 1);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), r.told), shown.end());
+  }
+  EXPECT_EQ(message_count("YRL_HOLE_NOT_CIRCLE"), 0);
   // FRONT's top line 3 (y 10) shows the plane: its view's point not carried, refused.
   yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
   user("pick 77 3");
