@@ -374,9 +374,11 @@ int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info) {
   int n = 0;
   VynArraySizeGet(info->fix_entities, &n);
   auto* items = static_cast<VynModelitem*>(info->fix_entities);
-  YrlSketchFixEntitiesViewRemove(info);  // the view must not list deleted entities
-  for (int i = 0; i < n; ++i) VynDtlentityDelete(&items[i], 0);
-  return VYN_TK_NO_ERROR;
+  // The view must not list deleted entities: those it still lists stay in the drawing.
+  int removed = 0;
+  int status = YrlSketchFixEntitiesViewRemove(info, &removed);
+  for (int i = 0; i < removed && i < n; ++i) VynDtlentityDelete(&items[i], 0);
+  return status;
 }
 
 // ---- Sections ----------------------------------------------------------------------------

@@ -173,7 +173,9 @@ void YrlFeatInfoSketchPlaneReset(YrlFeatInfo* info);
 // chosen for another view (the profile, hole circle or datum point entities picked again
 // in another view) shows nothing of this one: the feature is not built on it.
 int YrlFeatInfoSketchPlaneFitsProfile(const YrlFeatInfo* info);
-// Deletes the draft entities the fixes added, unless they are to be kept; 0.
+// Deletes the draft entities the fixes added, unless they are to be kept. Those that
+// cannot be taken out of the profile's view (said) stay in the drawing as its members:
+// 0, or that refusal.
 int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info);
 
 // ---- Sections ----------------------------------------------------------------------------

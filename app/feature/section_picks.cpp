@@ -105,12 +105,20 @@ int YrlSketchRevAxisSelect(YrlFeatInfo* info) {
 
 // ---- Hole --------------------------------------------------------------------------------
 
-int YrlGetCircleinfoFromSelection(YrlFeatInfo* info, VynSelection selection, double* radius, double* centre) {
+namespace {
+
+// YrlGetCircleinfoFromSelection, and on failure the message key that says why: the pick
+// is no circle or arc, it could not be read, or its centre was not carried into the part.
+int circle_info_get(YrlFeatInfo* info, VynSelection selection, double* radius, double* centre, const char** why) {
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
   int type = 0;
+  *why = "YRL_HOLE_CIRCLE_UNREAD";
   int status = YrlSelectionCurveGet(selection, &data, &curve, &type);
-  if (status == VYN_TK_NO_ERROR && type != VYN_CURVE_ARC) status = VYN_TK_GENERAL_ERROR;
+  if (status == VYN_TK_NO_ERROR && type != VYN_CURVE_ARC) {
+    *why = "YRL_HOLE_NOT_CIRCLE";
+    status = VYN_TK_GENERAL_ERROR;
+  }
   double v1[3], v2[3], origin[3], start = 0, sweep = 0, r = 0;
   if (status == VYN_TK_NO_ERROR) status = VynArcdataGet(curve, v1, v2, origin, &start, &sweep, &r);
   if (data != nullptr) VynDtlentitydataFree(data);
@@ -118,6 +126,7 @@ int YrlGetCircleinfoFromSelection(YrlFeatInfo* info, VynSelection selection, dou
   double trf[4][4], carried[3];
   double scale = 1.0;
   // A centre the host does not carry into the part places no hole.
+  *why = "YRL_HOLE_CENTRE_NOT_CARRIED";
   status = YrlGetDrwToMdlTrfForView(&info->draw, info->hole.view_id, trf, &scale);
   if (status == VYN_TK_NO_ERROR) status = VynPntTrfEval(origin, trf, carried);
   if (status != VYN_TK_NO_ERROR) return status;
@@ -125,6 +134,13 @@ int YrlGetCircleinfoFromSelection(YrlFeatInfo* info, VynSelection selection, dou
   *radius = r * trf[0][0];
   info->hole.circle_flag = sweep == YRL_TWO_PI ? 2 : 1;
   return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
+int YrlGetCircleinfoFromSelection(YrlFeatInfo* info, VynSelection selection, double* radius, double* centre) {
+  const char* why = nullptr;
+  return circle_info_get(info, selection, radius, centre, &why);
 }
 
 int YrlSketchHoleInfoSet(YrlFeatInfo* info, VynSelection selection) {
@@ -141,13 +157,13 @@ int YrlSketchHoleInfoSet(YrlFeatInfo* info, VynSelection selection) {
   // A circle of no declared view has no place in the part: refused as a profile of no
   // view is, and the circle picked before stays.
   const bool in_view = h.view_id >= 1;
-  if (status == VYN_TK_NO_ERROR && in_view)
-    status = YrlGetCircleinfoFromSelection(info, selection, &h.radius, h.centre);
+  const char* why = "YRL_HOLE_CIRCLE_UNREAD";
+  if (status == VYN_TK_NO_ERROR && in_view) status = circle_info_get(info, selection, &h.radius, h.centre, &why);
   if (status != VYN_TK_NO_ERROR || !in_view) {
     if (h.selection != nullptr) VynSelectionFree(&h.selection);
     info->hole = before;
     if (status != VYN_TK_NO_ERROR) {
-      VynMessageDisplay(YrlMsgFile, "YRL_HOLE_NOT_CIRCLE");
+      VynMessageDisplay(YrlMsgFile, why, &status);
       return status;
     }
     return YrlSketchViewRefusalShow(info, -1);

@@ -135,12 +135,17 @@ int YrlAutoViewFreeData(YrlAutoViewData* data) {
   return 0;
 }
 
-int YrlAutoViewInitData(YrlAutoViewData* data) {
+namespace {
+
+// YrlAutoViewInitData, and on failure what could not be read, as the user is told it.
+int init_data(YrlAutoViewData* data, const char** unread) {
+  *unread = "the part's name";
   VynName wide{};
   int status = VynMdlNameGet(data->part, wide);
   if (status != VYN_TK_NO_ERROR) return status;
   vek::wstostr_bounded(data->part_name, sizeof data->part_name, wide);
   // The declared orthographic views, sorted.
+  *unread = "the drawing's views";
   VynArray narrow = nullptr;
   int count = 0;
   status = YrlViewSetupOrthoViewNamesGet(&count, &narrow, nullptr);
@@ -160,6 +165,7 @@ int YrlAutoViewInitData(YrlAutoViewData* data) {
   if (status != VYN_TK_NO_ERROR) return status;
   data->view_count = count;
   // The datum sides, sorted by name, each keeping its id.
+  *unread = "the part's datum planes";
   VynArray ids = nullptr, names = nullptr;
   int sides = 0;
   if ((status = YrlDatumNamesGet(data->part, &sides, &ids, &names)) != VYN_TK_NO_ERROR) return status;
@@ -187,6 +193,13 @@ int YrlAutoViewInitData(YrlAutoViewData* data) {
   std::free(sorted);
   if (status == VYN_TK_NO_ERROR) data->side_count = sides;
   return status;
+}
+
+}  // namespace
+
+int YrlAutoViewInitData(YrlAutoViewData* data) {
+  const char* unread = nullptr;
+  return init_data(data, &unread);
 }
 
 // ---- Dialog lists ----
@@ -662,12 +675,16 @@ void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
 
 namespace {
 
-int fill(YrlAutoViewData* data, VynMdl part, VynMdl drawing) {
+// Fills the record afresh; with told set, a failure is said (what could not be read).
+int fill(YrlAutoViewData* data, VynMdl part, VynMdl drawing, bool told) {
   YrlAutoViewFreeData(data);
   *data = YrlAutoViewData{};
   data->part = part;
   data->drawing = drawing;
-  return YrlAutoViewInitData(data);
+  const char* unread = nullptr;
+  int status = init_data(data, &unread);
+  if (status != VYN_TK_NO_ERROR && told) VynMessageDisplay(YrlMsgFile, "YRL_VIEW_MAP_UNFILLED", unread, &status);
+  return status;
 }
 
 }  // namespace
@@ -676,14 +693,13 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   YrlAllClassRegister();
   if (!drawing) VynMdlCurrentGet(&drawing);
   YrlAutoViewData data{};
-  int status = fill(&data, part, drawing);
-  // A caller that wants no dialog is answered the failure: the dialog would open for it
-  // all the same, and its answer would tell nothing of the map that was not made.
-  if (auto_map == 1 && !show_dialog && status != VYN_TK_NO_ERROR) {
-    YrlAutoViewFreeData(&data);
-    return status;
-  }
-  if (auto_map == 1 && status == VYN_TK_NO_ERROR) {
+  // A record that cannot be filled is not shown: the dialog would offer no datum plane
+  // or no view, and its OK would store the pairs without them. Nor is a caller that
+  // wants no dialog answered 0 over a map that was not made. Either gets the failure,
+  // and one that would see the dialog is told why it did not open.
+  const bool dialog_wanted = auto_map != 1 || show_dialog;
+  int status = fill(&data, part, drawing, dialog_wanted);
+  if (status == VYN_TK_NO_ERROR && auto_map == 1) {
     // The pairs made are stored whatever the mapping's answer; the dialog then shows them.
     status = YrlMapAllViewsDtms(nullptr, 1, &data);
     YrlAutoViewOKAction(nullptr, nullptr, &data);
@@ -691,7 +707,13 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
       YrlAutoViewFreeData(&data);
       return status;
     }
-    if (status == VYN_TK_USER_ABORT) fill(&data, part, drawing);
+    // A view left unmatched: the dialog shows the record filled afresh. Any other failure
+    // goes on to the dialog with the record as it is.
+    status = status == VYN_TK_USER_ABORT ? fill(&data, part, drawing, true) : VYN_TK_NO_ERROR;
+  }
+  if (status != VYN_TK_NO_ERROR) {
+    YrlAutoViewFreeData(&data);
+    return status;
   }
   if ((status = VynUIDialogCreate(kDlg, kDlg)) != VYN_TK_NO_ERROR) {
     YrlAutoViewFreeData(&data);

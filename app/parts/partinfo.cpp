@@ -90,6 +90,12 @@ int YrlPartInfoFill(YrlPartInfo* info) {
   int status = YrlActiveModelGet(&info->part);
   if (status == VYN_TK_NO_ERROR) status = VynMdlNameGet(info->part, info->name);
   info->model_type = YRL_MDL_TYPE_PART;
+  // A look at the active part that the host refused is no missing part: the user is told
+  // so, not asked to make one.
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) {
+    VynMessageDisplay(YrlMsgFile, "YRL_ACTIVE_PART_UNREAD", &status);
+    return VYN_TK_GENERAL_ERROR;
+  }
 
   info->datums_found = 0;
   if (status == VYN_TK_NO_ERROR) {

@@ -507,6 +507,8 @@ struct BoxVisit {
   int removal_count;
   int removal_room;
   int status;
+  int font_unread;         // entities left out because their font could not be read
+  int font_unread_status;  // the first such refusal
 };
 
 void box_take(BoxVisit* visit, VynModelitem* item) {
@@ -547,10 +549,17 @@ VynError YrlBoxEntityVisitAction(VynModelitem* item, VynError, void* app_data) {
   int hidden = 0;
   bool take = false;
   if (VynDtlentitydataIsHidden(data, &hidden) == VYN_TK_NO_ERROR && !hidden &&
-      (!visit->box->edges_only || YrlDtlentitydataFontGet(data) == YRL_FONT_SOLID) &&
       VynDtlentitydataCurveGet(data, &curve) == VYN_TK_NO_ERROR && curve) {
     take = visit->box->sel_type == YRL_SEL_INSIDE ? IsEntityInBox(curve, &visit->box->box)
                                                    : IsEntityCrossBox(curve, &visit->box->box);
+  }
+  // Only a solid font is an edge. One whose font cannot be read may be a hidden or centre
+  // line: it is left out and counted, so that the user can pick it singly.
+  if (take && visit->box->edges_only) {
+    int font = YRL_FONT_SOLID;
+    int status = YrlDtlentitydataFontGet(data, &font);
+    take = status == VYN_TK_NO_ERROR && font == YRL_FONT_SOLID;
+    if (status != VYN_TK_NO_ERROR && visit->font_unread++ == 0) visit->font_unread_status = status;
   }
   VynDtlentitydataFree(data);
   if (take) box_take(visit, item);
@@ -633,7 +642,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   // Entities, notes and dimensions of the sheet shown only.
   int sheet = 1;
   VynDrawingCurrentSheetGet(box.model, &sheet);
-  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR};
+  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
   if (kind_wanted(box.kinds, box.kind_count, YRL_DRAFT_ENTITY_TYPE))
     status = VynDrawingDtlentityVisit(box.model, nullptr, sheet, YrlBoxEntityVisitAction, YrlBoxFilterAction,
                                       &visit);
@@ -648,6 +657,8 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
     std::free(visit.removals);
   }
   if (box.hidden) VynArrayFree(&box.hidden);
+  if (visit.font_unread > 0)
+    VynMessageDisplay(YrlMsgFile, "YRL_BOX_FONT_UNREAD", &visit.font_unread, &visit.font_unread_status);
   if (count) *count = YrlCurrSelCount();
   return status;
 }

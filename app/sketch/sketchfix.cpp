@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/menus/app_init.h"
 #include "app/sketch/sketchplane.h"
 #include "app/sketch/sketchsel.h"
 #include "app/storage/storage.h"
@@ -493,52 +494,113 @@ int member_slot_held(const char* view_name, int index, YrlSlotName& slot, bool* 
   return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
 }
 
-}  // namespace
+// One member slot of a view as it was read before a removal.
+struct MemberSlot {
+  bool held;     // holds another view's record: no member, never written
+  bool member;   // holds an entity id
+  int id;
+  bool written;  // the removal wrote it
+};
 
-int YrlViewSetupEntityRemove(const char* view_name, int entity_id) {
-  YrlViewData record;
-  // The count as far as the drawing holds slots: a damaged one would walk on for hours.
-  if (view_name == nullptr || YrlViewDataReadMembers(view_name, &record) != VYN_TK_NO_ERROR)
-    return VYN_TK_E_NOT_FOUND;
-  // Members move down over the slots of those that left. A slot that holds another view's
-  // record is no member and stays where it is: members move past it, none is written over
-  // it, and it is never deleted.
-  int kept = 0, status = VYN_TK_NO_ERROR;
-  for (int i = 0; i < record.member_count && status == VYN_TK_NO_ERROR; ++i) {
+// Puts back the slots a removal wrote, as they were read: a member's id again, a slot that
+// held none deleted. The first failure.
+int member_slots_restore(const char* view_name, const MemberSlot* slots, int count) {
+  int status = VYN_TK_NO_ERROR;
+  for (int i = 0; i < count; ++i) {
+    if (!slots[i].written) continue;
     YrlSlotName slot;
-    bool held = false;
-    int id = 0;
-    status = member_slot_held(view_name, i, slot, &held);
-    if (status != VYN_TK_NO_ERROR || held) continue;
-    if (YrlViewIntegerRetrieve(slot, &id) != VYN_TK_NO_ERROR || id == entity_id) continue;
-    while (kept < i && (status = member_slot_held(view_name, kept, slot, &held)) == VYN_TK_NO_ERROR && held) ++kept;
-    if (status == VYN_TK_NO_ERROR && kept != i) status = YrlViewIntegerSave(slot, id);
-    ++kept;
-  }
-  if (status != VYN_TK_NO_ERROR) return status;
-  if (kept == record.member_count) return VYN_TK_NO_ERROR;
-  const int old_count = record.member_count;
-  record.member_count = kept;
-  status = YrlViewDataWrite(view_name, record);
-  // The slots past the new count held members that moved down or left: none stays
-  // behind to be read as a member of the view. (A slot that is missing, as below a
-  // damaged count, has nothing to delete.)
-  for (int i = kept; i < old_count && status == VYN_TK_NO_ERROR; ++i) {
-    YrlSlotName slot;
-    bool held = false;
-    status = member_slot_held(view_name, i, slot, &held);
-    if (status == VYN_TK_NO_ERROR && !held && (status = YrlViewStreamDelete(slot)) == VYN_TK_E_NOT_FOUND)
-      status = VYN_TK_NO_ERROR;
+    int put = YrlSlotNameFormat(slot, "%s_%d", view_name, i);
+    if (put == VYN_TK_NO_ERROR) put = slots[i].member ? YrlViewIntegerSave(slot, slots[i].id) : YrlViewStreamDelete(slot);
+    if (status == VYN_TK_NO_ERROR) status = put;
   }
   return status;
 }
 
-void YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info) {
-  if (info == nullptr || info->fix_entities == nullptr || info->sketch.view_name[0] == '\0') return;
+}  // namespace
+
+int YrlViewSetupEntityRemove(const char* view_name, int entity_id) {
+  if (view_name == nullptr) return VYN_TK_BAD_INPUTS;
+  YrlViewData record;
+  // The count as far as the drawing holds slots: a damaged one would walk on for hours.
+  if (int status = YrlViewDataReadMembers(view_name, &record)) return status;
+  const int count = record.member_count;
+  if (count < 1) return VYN_TK_NO_ERROR;
+  auto* slots = static_cast<MemberSlot*>(std::calloc(static_cast<std::size_t>(count), sizeof(MemberSlot)));
+  if (slots == nullptr) return VYN_TK_GENERAL_ERROR;
+  // Every slot is read before one is written: a read the host refuses changes nothing,
+  // and drops no member. A slot that is missing or of another kind holds no member.
+  int status = VYN_TK_NO_ERROR;
+  for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i) {
+    YrlSlotName slot;
+    status = member_slot_held(view_name, i, slot, &slots[i].held);
+    if (status != VYN_TK_NO_ERROR || slots[i].held) continue;
+    int read = YrlViewIntegerRetrieve(slot, &slots[i].id);
+    slots[i].member = read == VYN_TK_NO_ERROR;
+    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND && read != YRL_SLOT_WRONG_TYPE) status = read;
+  }
+  // Members move down over the slots of those that left. A slot that holds another view's
+  // record is no member and stays where it is: members move past it, none is written over
+  // it, and it is never deleted. A write refused on the way puts back what was written,
+  // so that no member is listed twice.
+  int kept = 0;
+  for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i) {
+    if (slots[i].held || !slots[i].member || slots[i].id == entity_id) continue;
+    while (kept < i && slots[kept].held) ++kept;
+    if (kept != i) {
+      YrlSlotName slot;
+      status = YrlSlotNameFormat(slot, "%s_%d", view_name, kept);
+      if (status == VYN_TK_NO_ERROR) status = YrlViewIntegerSave(slot, slots[i].id);
+      slots[kept].written = status == VYN_TK_NO_ERROR;
+    }
+    ++kept;
+  }
+  if (status == VYN_TK_NO_ERROR && kept != count) {
+    record.member_count = kept;
+    status = YrlViewDataWrite(view_name, record);
+  }
+  if (status != VYN_TK_NO_ERROR) {
+    member_slots_restore(view_name, slots, count);
+    std::free(slots);
+    return status;
+  }
+  // The slots past the new count held members that moved down or left: none stays
+  // behind to be read as a member of the view. (A slot that is missing, as below a
+  // damaged count, has nothing to delete.) The view lists its members whole already.
+  for (int i = kept; i < count && status == VYN_TK_NO_ERROR; ++i) {
+    YrlSlotName slot;
+    if (slots[i].held) continue;
+    status = YrlSlotNameFormat(slot, "%s_%d", view_name, i);
+    if (status == VYN_TK_NO_ERROR && (status = YrlViewStreamDelete(slot)) == VYN_TK_E_NOT_FOUND)
+      status = VYN_TK_NO_ERROR;
+  }
+  std::free(slots);
+  return status;
+}
+
+int YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info, int* removed) {
+  if (removed != nullptr) *removed = 0;
+  if (info == nullptr || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
   int n = 0;
   VynArraySizeGet(info->fix_entities, &n);
+  if (info->sketch.view_name[0] == '\0') {
+    if (removed != nullptr) *removed = n;
+    return VYN_TK_NO_ERROR;
+  }
   const auto* items = static_cast<const VynModelitem*>(info->fix_entities);
-  for (int i = 0; i < n; ++i) YrlViewSetupEntityRemove(info->sketch.view_name, items[i].id);
+  int status = VYN_TK_NO_ERROR;
+  int done = 0;
+  // A view that is gone lists nothing to take out.
+  for (; done < n; ++done) {
+    status = YrlViewSetupEntityRemove(info->sketch.view_name, items[done].id);
+    if (status == VYN_TK_E_NOT_FOUND) status = VYN_TK_NO_ERROR;
+    if (status != VYN_TK_NO_ERROR) break;
+  }
+  if (removed != nullptr) *removed = done;
+  if (status != VYN_TK_NO_ERROR) {
+    int left = n - done;
+    VynMessageDisplay(YrlMsgFile, "YRL_FIX_ENTITIES_VIEW_LEFT", info->sketch.view_name, &status, &left);
+  }
+  return status;
 }
 
 namespace {

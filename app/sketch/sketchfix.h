@@ -96,7 +96,11 @@ int YrlSketchFixCurveCreate(const YrlDrawInfo* draw, VynCurvedata* curve, const 
 // coordinates); a selection of it (null on failure). The first failing host status.
 int YrlSketchFixArcCreate(const YrlDrawInfo* draw, const YrlSketchFixLine* piece, VynSelection* selection);
 
-// Takes an entity id out of the named view's member list; -4 when the view cannot be read.
+// Takes an entity id out of the named view's member list. 0; -4 when the view has no
+// record; else the host's refusal, with the list as it was (or, when only its unused
+// slots could not be deleted, without the entity): never a member dropped or listed twice.
 int YrlViewSetupEntityRemove(const char* view_name, int entity_id);
-// Takes the fix entities out of the profile's view; called before they are deleted.
-void YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info);
+// Takes the fix entities out of the profile's view, in order, until one cannot be taken
+// out (said); *removed (or null) is how many were, those that may be deleted. 0 or the
+// refusal.
+int YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info, int* removed);

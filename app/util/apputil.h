@@ -209,15 +209,17 @@ int YrlCompareSelectionWithList(VynSelection value, const VynSelection* list, in
 // The fonts a draft entity's line is drawn in, as the host names them ("solid",
 // "hidden", "centre", "phantom"; VynDtlentitydataFontGet).
 enum : int { YRL_FONT_SOLID = 0, YRL_FONT_HIDDEN = 1, YRL_FONT_CENTRE = 2, YRL_FONT_PHANTOM = 3 };
-// The font of an entity's data; solid when the host gives none or a name it does not
-// know, as an entity drawn in an unknown font is drawn as an edge.
-int YrlDtlentitydataFontGet(VynDtlentitydata data);
-// The font of a draft entity; solid when its data cannot be had.
-int YrlEntityFontGet(const VynModelitem* item);
-// Whether a draft entity is drawn in a centre-line or phantom font: an annotation (an
-// axis, a symmetry line, a neighbouring part) that shows no edge of the part, and so
-// never decides where a view stands.
-int IsYrlEntityAnnotation(const VynModelitem* item);
+// The font of an entity's data into *font: solid for a name the host gives that is not
+// one of the four, as an entity drawn in an unknown font is drawn as an edge. 0, or the
+// host's refusal (*font solid): what the font decides is then not known, and the caller
+// says so or fails.
+int YrlDtlentitydataFontGet(VynDtlentitydata data, int* font);
+// The font of a draft entity, the same way; the failure of reading its data or its font.
+int YrlEntityFontGet(const VynModelitem* item, int* font);
+// Whether a font is a centre-line or phantom font: an annotation (an axis, a symmetry
+// line, a neighbouring part) that shows no edge of the part, and so never decides where
+// a view stands.
+int IsYrlFontAnnotation(int font);
 // Fills the screen-to-drawing transform from the current drawing's current sheet once.
 int YrlInitScrToDrwMatrix();
 // Forgets it so that the next YrlInitScrToDrwMatrix reads it again; 0.

@@ -220,31 +220,31 @@ int YrlCompareSelectionWithList(VynSelection value, const VynSelection* list, in
   return 0;
 }
 
-int YrlDtlentitydataFontGet(VynDtlentitydata data) {
+int YrlDtlentitydataFontGet(VynDtlentitydata data, int* font) {
   static const char16_t* const names[] = {u"solid", u"hidden", u"centre", u"phantom"};
-  VynName font = {};
-  if (VynDtlentitydataFontGet(reinterpret_cast<VynWord>(data), reinterpret_cast<VynWord>(font)) != VYN_TK_NO_ERROR)
-    return YRL_FONT_SOLID;
-  font[31] = 0;
+  if (font == nullptr) return VYN_TK_BAD_INPUTS;
+  *font = YRL_FONT_SOLID;
+  VynName name = {};
+  int status = VynDtlentitydataFontGet(reinterpret_cast<VynWord>(data), reinterpret_cast<VynWord>(name));
+  if (status != VYN_TK_NO_ERROR) return status;
+  name[31] = 0;
   for (int i = 0; i < 4; ++i)
-    if (std::u16string_view(font) == names[i]) return i;
-  return YRL_FONT_SOLID;
+    if (std::u16string_view(name) == names[i]) *font = i;
+  return VYN_TK_NO_ERROR;
 }
 
-int YrlEntityFontGet(const VynModelitem* item) {
-  if (item == nullptr) return YRL_FONT_SOLID;
+int YrlEntityFontGet(const VynModelitem* item, int* font) {
+  if (item == nullptr || font == nullptr) return VYN_TK_BAD_INPUTS;
+  *font = YRL_FONT_SOLID;
   VynDtlentity entity = *item;
   VynDtlentitydata data = nullptr;
-  if (VynDtlentityDataGet(&entity, nullptr, &data) != VYN_TK_NO_ERROR) return YRL_FONT_SOLID;
-  int font = YrlDtlentitydataFontGet(data);
+  if (int status = VynDtlentityDataGet(&entity, nullptr, &data)) return status;
+  int status = YrlDtlentitydataFontGet(data, font);
   VynDtlentitydataFree(data);
-  return font;
+  return status;
 }
 
-int IsYrlEntityAnnotation(const VynModelitem* item) {
-  int font = YrlEntityFontGet(item);
-  return font == YRL_FONT_CENTRE || font == YRL_FONT_PHANTOM;
-}
+int IsYrlFontAnnotation(int font) { return font == YRL_FONT_CENTRE || font == YRL_FONT_PHANTOM; }
 
 int YrlInitScrToDrwMatrix() {
   if (ScrToDrwMatix_Set) return VYN_TK_NO_ERROR;

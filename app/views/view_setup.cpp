@@ -572,9 +572,17 @@ void YrlVScaleInputAction(char*, char* component, void*) {
     YrlCurRadioViewTypeGet(name);
   } else {
     // Only a view of the page's kind takes the scale: a typed name that a view of another
-    // kind holds is no view of this page, and that view keeps its scale.
+    // kind holds is no view of this page, and that view keeps its scale. Nor is a typed
+    // name of a view of the page with "Create New View" chosen (its pick is refused):
+    // only the view chosen in the menu is edited.
     YrlSectionNameGet(prefix, name);
-    if (!YrlSectionExists(type, name)) name[0] = '\0';
+    char chosen[YRL_PREF_TEXT_SIZE];
+    if (!name[0] || !YrlSectionExists(type, name)) {
+      name[0] = '\0';
+    } else if (!menu_view_get(prefix, chosen)) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_EXISTS", name);
+      name[0] = '\0';
+    }
   }
   // A scale is divided by later: one that is not positive is refused. A refused scale, or
   // one that could not be stored, gives way to the stored one again.
@@ -598,8 +606,10 @@ void YrlOrthoComputeScaleAction(char*, char*, void*) {
   double scale = 0;
   // Only a scale the user accepted with Ok is kept.
   if (YrlMeasureDialog(&scale) != VYN_TK_NO_ERROR) return;
+  // The panel shows the drawing's scale: one the drawing refused (the store says so)
+  // gives way to the stored one.
+  if (YrlViewDoubleSave("YRL_DWGSCALE", scale) != VYN_TK_NO_ERROR) scale = drawing_scale();
   VynUIInputpanelDoubleSet(kDlg, "OrtVScaleInput", scale);
-  YrlViewDoubleSave("YRL_DWGSCALE", scale);
 }
 
 void YrlOrthoPickBtnAction(char*, char*, void*) {

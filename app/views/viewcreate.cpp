@@ -268,6 +268,36 @@ void selections_free(VynArray* picks, int count) {
   VynArrayFree(picks);
 }
 
+// Marks the picked entities drawn in a centre-line or phantom font (axes, symmetry
+// lines): they reach past the outline and never move where the view stands, unless the
+// view holds nothing else (then none is marked). *marks is the caller's to free (null
+// without picks). A font the host will not tell fails the pick, said: whether that
+// entity may move the view is not known.
+int annotations_mark(const char* view_name, VynArray picks, int count, unsigned char** marks) {
+  *marks = nullptr;
+  if (count < 1 || !picks) return VYN_TK_NO_ERROR;
+  auto* marked = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(count), 1));
+  if (!marked) return VYN_TK_GENERAL_ERROR;
+  const auto* selections = static_cast<const VynSelection*>(picks);
+  bool any_edge = false;
+  for (int i = 0; i < count; ++i) {
+    VynModelitem item{};
+    // A selection without its item is no member; the store says so.
+    if (VynSelectionModelitemGet(selections[i], &item) != VYN_TK_NO_ERROR) continue;
+    int font = YRL_FONT_SOLID;
+    if (int status = YrlEntityFontGet(&item, &font)) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_FONT_UNREAD", view_name, &item.id, &status);
+      std::free(marked);
+      return status;
+    }
+    marked[i] = IsYrlFontAnnotation(font) ? 1 : 0;
+    any_edge = any_edge || !marked[i];
+  }
+  if (!any_edge) std::memset(marked, 0, static_cast<std::size_t>(count));
+  *marks = marked;
+  return VYN_TK_NO_ERROR;
+}
+
 // A view as it was before it was picked again: its record and its members' ids (0 where
 // the member's slot was missing).
 struct PreviousView {
@@ -432,11 +462,15 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     if (status != VYN_TK_NO_ERROR) selections_free(&picks, picks ? count : 0);
     count = 0;
   }
-  // Every member slot must be storable before anything is written.
-  if (int failed = member_names_fit(view_name, count)) {
+  // Every member slot must be storable, and every member's font known, before anything
+  // is written.
+  unsigned char* annotation = nullptr;
+  int refused = member_names_fit(view_name, count);
+  if (refused == VYN_TK_NO_ERROR) refused = annotations_mark(view_name, picks, count, &annotation);
+  if (refused != VYN_TK_NO_ERROR) {
     selections_free(&picks, count);
     std::free(previous.ids);
-    return failed;
+    return refused;
   }
   group_release_and_start();
 
@@ -465,22 +499,14 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   int written = 0;
   int unfolded = VYN_TK_NO_ERROR;  // the first entity whose outline could not be folded in
   auto* selections = static_cast<VynSelection*>(picks);
-  // Centre and phantom lines (axes, symmetry lines) reach past the outline: they never
-  // move where the view stands, unless the view holds nothing else.
-  bool any_edge = false;
-  for (int i = 0; i < count && !any_edge; ++i) {
-    VynModelitem item{};
-    any_edge = VynSelectionModelitemGet(selections[i], &item) == VYN_TK_NO_ERROR && !IsYrlEntityAnnotation(&item);
-  }
   int first = 1;
   bool grouped = true;  // every member went into the current group
   for (int i = 0; i < count; ++i) {
     VynModelitem item{};
     VynSelection selection = selections[i];
     int member = VynSelectionModelitemGet(selection, &item);
-    const bool annotation = any_edge && member == VYN_TK_NO_ERROR && IsYrlEntityAnnotation(&item);
     // Folded in before the group takes the selection: one the group refuses is freed.
-    if (selection && !annotation) {
+    if (selection && !(annotation && annotation[i])) {
       status = YrlReferencePointGet(first, view_name, selection, ref_point, bounds);
       first = 0;
       if (status != VYN_TK_NO_ERROR && unfolded == VYN_TK_NO_ERROR) unfolded = status;
@@ -498,6 +524,7 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
     if (stored == VYN_TK_NO_ERROR) stored = member;
   }
   if (picks) VynArrayFree(&picks);
+  std::free(annotation);
   if (count < 1) status = VYN_TK_NO_ERROR;
   if (stored == VYN_TK_NO_ERROR && status == VYN_TK_NO_ERROR) {
     bounds[0] -= kBoundsMargin;

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/menus/app_init.h"
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "app/views/outline.h"
 #include "app/views/viewdata.h"
+#include "toolkit/api/app_api.h"
 #include "toolkit/local/geomdata.h"
 #include "toolkit/util/strutil.h"
 #include "toolkit/util/vecmath.h"
@@ -340,15 +342,16 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
 
 namespace {
 
-// The outline of a draft entity {min x, y, z, max x, y, z} (z 0) and its font.
-int entity_outline(VynModelitem item, double* outline, int* font) {
+// The outline of a draft entity {min x, y, z, max x, y, z} (z 0); with font, its font
+// and in *font_read the status of reading that (a font not read is solid).
+int entity_outline(VynModelitem item, double* outline, int* font = nullptr, int* font_read = nullptr) {
   VynDtlentitydata data = nullptr;
   if (int status = VynDtlentityDataGet(&item, nullptr, &data)) return status;
   VynCurvedata* curve = nullptr;
   ViewOutline box;
   int status = VynDtlentitydataCurveGet(data, &curve);
   if (status == VYN_TK_NO_ERROR) status = GetEntityOutline(curve, &box);
-  if (font != nullptr) *font = YrlDtlentitydataFontGet(data);
+  if (font != nullptr && font_read != nullptr) *font_read = YrlDtlentitydataFontGet(data, font);
   VynDtlentitydataFree(data);
   if (status != VYN_TK_NO_ERROR) return status;
   const double read[6] = {box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]};
@@ -364,7 +367,7 @@ int YrlReferencePointGet(int first, const char* view_name, VynSelection selectio
   VynModelitem item;
   if (int status = VynSelectionModelitemGet(selection, &item)) return status;
   double outline[6];
-  if (int status = entity_outline(item, outline, nullptr)) return status;
+  if (int status = entity_outline(item, outline)) return status;
   YrlFindReferencePointofView(first, view_name, outline, ref_point, bounds);
   return VYN_TK_NO_ERROR;
 }
@@ -378,15 +381,23 @@ int YrlViewOutlineGet(const char* view_name, double* outline) {
   // Two boxes: of the edges, and of everything (for a view of annotations alone).
   double boxes[2][6];
   bool found[2] = {false, false};
+  bool unread_told = false;
   for (int i = 0; i < record.member_count; ++i) {
     YrlSlotName slot_name;
     int id = 0;
     if (YrlSlotNameBuild(slot_name, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) break;
     if (YrlViewIntegerRetrieve(slot_name, &id) != VYN_TK_NO_ERROR) continue;
     double box[6];
-    int font = YRL_FONT_SOLID;
-    if (entity_outline(VynModelitem{YRL_DRAFT_ENTITY_TYPE, id, drawing}, box, &font) != VYN_TK_NO_ERROR) continue;
-    const bool edge = font != YRL_FONT_CENTRE && font != YRL_FONT_PHANTOM;
+    int font = YRL_FONT_SOLID, font_read = VYN_TK_NO_ERROR;
+    if (entity_outline(VynModelitem{YRL_DRAFT_ENTITY_TYPE, id, drawing}, box, &font, &font_read) != VYN_TK_NO_ERROR)
+      continue;
+    // A member whose font the host will not tell counts as an edge, as one of an unknown
+    // font does; the user is told once that the outline may hold a centre line.
+    if (font_read != VYN_TK_NO_ERROR && !unread_told) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_OUTLINE_FONT_UNREAD", view_name, &id, &font_read);
+      unread_told = true;
+    }
+    const bool edge = !IsYrlFontAnnotation(font);
     for (int k = edge ? 0 : 1; k < 2; ++k) {
       for (int c = 0; c < 3; ++c) {
         boxes[k][c] = found[k] && boxes[k][c] < box[c] ? boxes[k][c] : box[c];

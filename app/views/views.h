@@ -116,7 +116,8 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
                                  double* bounds);
 // The outline of a view's drawing {min x, y, z, max x, y, z} (drawing coordinates, z 0):
 // the box of its members, leaving out those drawn in a centre-line or phantom font
-// (annotations that reach past the view's edges), unless the view holds nothing else.
+// (annotations that reach past the view's edges), unless the view holds nothing else. A
+// member whose font cannot be read counts as an edge, and the user is told.
 // -2 for a view that cannot be read, -4 when no member's outline can be had.
 int YrlViewOutlineGet(const char* view_name, double* outline);
 // The stored reference point (the view-reference point for section and auxiliary views);

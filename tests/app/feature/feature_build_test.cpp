@@ -652,11 +652,30 @@ TEST_F(HoleBuild, PicksTheHostDoesNotCarryAreRefused) {
   user("pick 77 5");
   ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
   const YrlHoleInfo picked = h.hole;
-  yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
-  user("pick 77 8");
-  EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
-  EXPECT_EQ(h.hole.item.id, 5);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+  // Each refusal gives its own reason, not that the pick is no circle.
+  const struct {
+    const char* refused;
+    const char* key;
+    const char* told;
+  } refusals[] = {
+      {"VynPntTrfEval_v", "YRL_HOLE_CENTRE_NOT_CARRIED",
+       "The centre of the picked circle could not be carried into the part (status -1); the hole keeps its "
+       "circle."},
+      {"VynDtlentitydataCurveGet_v", "YRL_HOLE_CIRCLE_UNREAD",
+       "The picked entity could not be read (status -1); the hole keeps its circle."},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.refused);
+    yrlhost::call_log_fail_on_call(r.refused, 1);
+    user("pick 77 8");
+    EXPECT_NE(YrlFeatInfoHoleProfileSelect(&h), 0);
+    EXPECT_EQ(h.hole.item.id, 5);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(h.hole.centre[k], picked.centre[k]) << k;
+    EXPECT_EQ(message_count(r.key), 1);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), r.told), shown.end());
+  }
+  EXPECT_EQ(message_count("YRL_HOLE_NOT_CIRCLE"), 0);
   // FRONT's top line 3 (y 10) shows the plane: its view's point not carried, refused.
   yrlhost::call_log_fail_on_call("VynPntTrfEval_v", 1);
   user("pick 77 3");
@@ -1464,13 +1483,7 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
   line_entity(10, {10, 90, 0}, {0, 90, 0});
   line_entity(11, {125, 0, 0}, {125, 10, 0});
   line_entity(12, {120, 5, 0}, {130, 5, 0});
-  yrlhost::DraftEntity overshooting;
-  overshooting.id = 13;
-  overshooting.font = yrlhost::EntityFont::phantom;
-  const double from[3] = {-4, 95, 0}, to[3] = {14, 95, 0};
-  overshooting.curve = yrlhost::draft_line(from, to);
-  std::string error;
-  ASSERT_EQ(yrlhost::host_entity_add(drawing, overshooting, error), 13) << error;
+  line_entity(13, {-4, 95, 0}, {14, 95, 0}, yrlhost::EntityFont::phantom);  // overshooting
   declare_view("TOP", 1, 0, 100, {1, 7, 10, 13});
   declare_view("FRONT", 2, 0, 0, {8});
   declare_view("RIGHT", 3, 130, 0, {11, 12});
@@ -1640,6 +1653,22 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
     for (int k = 0; k < 6 && c.status == 0; ++k) EXPECT_NEAR(outline[k], c.outline[k], 1e-12) << k;
   }
   EXPECT_EQ(YrlViewOutlineGet(nullptr, nullptr), -2);
+  // A font the host will not tell: the member counts as an edge, as one of an unknown
+  // font does, and the user is told that the outline may take a centre line (the
+  // centre line 20's font, the first read).
+  EXPECT_EQ(message_count("YRL_VIEW_OUTLINE_FONT_UNREAD"), 0);
+  yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", 1, -1);
+  double outline[6] = {};
+  ASSERT_EQ(YrlViewOutlineGet("FRONT", outline), 0);
+  const double with_axis[6] = {-3, 0, 0, 13, 7, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(outline[k], with_axis[k], 1e-12) << k;
+  EXPECT_EQ(message_count("YRL_VIEW_OUTLINE_FONT_UNREAD"), 1);
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The line font of entity 20 of the view FRONT could not be read (status -1): the view's "
+                      "outline takes it as an edge, so a section placed by it may stand off; check where the "
+                      "feature stands."),
+            shown.end());
 }
 
 // An auxiliary view's sketch plane: the wedge's sloping face, which the view's cutting

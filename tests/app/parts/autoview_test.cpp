@@ -207,6 +207,54 @@ TEST_F(AutoView, WithoutTheDialogARecordThatCannotBeFilledAnswersTheRefusal) {
   EXPECT_EQ(views_on(2).size(), 2u);
 }
 
+// With the dialog, a record that cannot be filled is not shown: the dialog over it would
+// offer no datum plane (or no view) and its OK would store the pairs without them. The
+// map says why and answers the refusal, whether it opens from Part Setup, or from New
+// Part before or after the automatic map of one view of two.
+TEST_F(AutoView, WithTheDialogARecordThatCannotBeFilledIsNotShownAndIsTold) {
+  declare("FRONT", 2, 0, 0, 40, 20);
+  declare("SIDE", 3, 60, 0, 80, 20);
+  const struct {
+    const char* refused;
+    const char* what;
+  } refusals[] = {{"VynMdlNameGet_v", "the part's name"},
+                  {"VynExtdataSlotNamesList_v", "the drawing's views"},
+                  {"VynFeatureTypeGet_v", "the part's datum planes"}};
+  int made = 0;
+  for (const auto& r : refusals) {
+    for (int auto_map : {0, 1}) {
+      SCOPED_TRACE(std::string(r.refused) + (auto_map ? ", automatic" : ""));
+      VynMdl part = template_part("PART" + std::to_string(++made));
+      yrlhost::call_log_fail_on_call(r.refused, 1, -1);
+      EXPECT_EQ(YrlAutoView(part, drawing, auto_map, 1), -1);
+      yrlhost::call_log_fail_on_call(r.refused, 0);
+      EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlautoview"));
+      const std::string told = std::string("The view map was not opened: ") + r.what +
+                               " could not be read (status -1).";
+      const std::vector<std::string> shown = yrlhost::messages_displayed();
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), told), auto_map + 1);
+    }
+  }
+  // The record filled again after the automatic map: its last datum read refused. The
+  // number of reads up to the dialog is counted on a run that opens it.
+  VynMdl counted = template_part("COUNTED");
+  yrlhost::call_log_clear();
+  int reads = 0;
+  check([&reads] { reads = static_cast<int>(yrlhost::call_log_count("VynFeatureTypeGet_v")); });
+  user("press yrlautoview Cancel");
+  EXPECT_EQ(YrlAutoView(counted, drawing, 1, 1), 0);
+  ASSERT_GT(reads, 0);
+  VynMdl refilled = template_part("REFILLED");
+  yrlhost::call_log_clear();
+  yrlhost::call_log_fail_on_call("VynFeatureTypeGet_v", reads, -1);
+  EXPECT_EQ(YrlAutoView(refilled, drawing, 1, 1), -1);
+  yrlhost::call_log_fail_on_call("VynFeatureTypeGet_v", 0);
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                       "The view map was not opened: the part's datum planes could not be read (status -1)."),
+            3);
+}
+
 TEST_F(AutoView, TwoNamesSelectedMapNothingAndCancelStoresNothing) {
   declare("FRONT", 2, 0, 0, 40, 20);
   declare("TOP", 1, 0, 40, 40, 60);

@@ -210,6 +210,27 @@ TEST_F(PartInfo, FillsTheActivePartsDefaultPlanes) {
   EXPECT_EQ(info.has_first_feature, 1);
 }
 
+// A look at the active part that the host refuses is no missing part: the user is told
+// that the active part could not be read, not asked to make one, and the fill fails.
+TEST_F(PartInfo, AnActivePartThatCannotBeReadIsSaidSo) {
+  VynMdl part = template_part("PRT0001");
+  active_mdl = part;
+  for (const char* refused : {"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynMdlNameGet_v"}) {
+    SCOPED_TRACE(refused);
+    yrlhost::call_log_fail_on_call(refused, 1, -1);
+    YrlPartInfo info = {};
+    EXPECT_EQ(YrlPartInfoFill(&info), -1);
+    yrlhost::call_log_fail_on_call(refused, 0);
+    EXPECT_FALSE(yrlhost::ui_dialog_snapshot("error"));
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "The active part could not be read (status -1): no feature can be built into it now. Try "
+                            "the command again.");
+  }
+  YrlPartInfo info = {};
+  EXPECT_EQ(YrlPartInfoFill(&info), 0);
+}
+
 TEST_F(PartInfo, NoActivePartOrAMissingPlaneAsksForAPart) {
   user("press error OK");
   YrlPartInfo info = {};

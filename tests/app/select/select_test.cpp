@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +234,44 @@ TEST_F(Selection, ChainWithinTheDeclaredView) {
   auto text = yrlhost::ui_component_snapshot("yrlselobj", "EntSelected");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text, " 0 selected");
+}
+
+// A profile's box takes the visible edges: a hidden line inside it stays out. An entity
+// whose font the host will not tell may be a hidden or centre line: the box leaves it
+// out too, and says how many it left and why, so that the user can pick them singly.
+TEST_F(Selection, AProfilesBoxLeavesOutWhatItCannotTellIsAnEdge) {
+  rectangle(1, 0, 0, 10, 5);
+  line_entity(5, {5, 0, 0}, {5, 5, 0}, yrlhost::EntityFont::hidden);
+  struct Case {
+    int refused;  // the font read refused (0: none, -1: every one)
+    Items taken;
+    const char* told;
+  } cases[] = {
+      {0, drafts({1, 2, 3, 4}), nullptr},
+      {2, drafts({1, 3, 4}),
+       "The box left out 1 entity(ies) whose line font could not be read (status -1): pick them one by one if "
+       "they belong to the profile."},
+      {-1, drafts({}),
+       "The box left out 5 entity(ies) whose line font could not be read (status -1): pick them one by one if "
+       "they belong to the profile."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    if (c.refused > 0) yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", c.refused, -1);
+    if (c.refused < 0) yrlhost::call_log_set_result_word("VynDtlentitydataFontGet_v", -1);
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    user("radio yrlselobj RadioSelType inside");
+    box_select(-1, -1, 11, 6);
+    EXPECT_EQ(sorted(run_select("draft_ent", YRL_SEL_CHAIN_VIEW)), c.taken);
+    yrlhost::call_log_clear_result("VynDtlentitydataFontGet_v");
+    yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", 0);
+    const auto shown = yrlhost::messages_displayed();
+    const std::vector<std::string> added(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end());
+    if (c.told)
+      EXPECT_EQ(std::count(added.begin(), added.end(), c.told), 1);
+    else
+      for (const std::string& m : added) EXPECT_EQ(m.find("line font"), std::string::npos) << m;
+  }
 }
 
 TEST_F(Selection, AChainWithinAViewOfADamagedMemberCountEnds) {

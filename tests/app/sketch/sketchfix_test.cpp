@@ -20,6 +20,7 @@
 #include "app/sketch/sketchvaldlg.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
+#include "host/ui/messages.h"
 #include "host/ui/ui.h"
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
@@ -465,6 +466,59 @@ TEST_F(SketchFixHost, AViewOfADamagedMemberCountLosesAndGainsMembers) {
         << c.what;
     ASSERT_EQ(YrlViewStreamDelete("FRONT"), 0);
   }
+}
+
+// Taking an entity out of a view under each host refusal, at each call it can come: the
+// view lists its members as before, or (only when the removal answers 0, or when just the
+// slots past the new count could not be deleted) without the entity; never one twice,
+// and a member whose slot could not be read is never dropped.
+TEST_F(SketchFixHost, ARefusedMemberRemovalLeavesTheMemberListWhole) {
+  for (int k = 1; k <= 4; ++k) line_entity(k, {10.0 * k, 0, 0}, {10.0 * k + 5, 0, 0});
+  const std::vector<int> before = {1, 2, 3, 4}, after = {1, 3, 4};
+  for (const char* key : {"VynExtdataSlotRead_v", "VynExtdataSlotWrite_v", "VynExtdataSlotDelete_v"}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(key) + " refused at call " + std::to_string(n));
+      declare_front(before);
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      const int status = YrlViewSetupEntityRemove("FRONT", 2);
+      const bool reached = yrlhost::call_log_count(key) >= static_cast<std::size_t>(n);
+      yrlhost::call_log_fail_on_call(key, 0);
+      const std::vector<int> members = front_members();
+      if (!reached) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(members, after);
+        break;
+      }
+      EXPECT_NE(status, 0);
+      const bool tail_only = std::string(key) == "VynExtdataSlotDelete_v";
+      EXPECT_EQ(members, tail_only ? after : before);
+      ASSERT_LT(n, 100);
+    }
+  }
+}
+
+// The fix entities that cannot be taken out of the profile's view are not deleted (the
+// view would list entities that are gone): they stay in the drawing as its members, and
+// the user is told. Taken out later, they go.
+TEST_F(SketchFixHost, FixEntitiesThatCannotLeaveTheViewStayAndAreTold) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  ASSERT_EQ(YrlSketchFixClose(&info, 1), 0);
+  ASSERT_EQ(fix_count(info), 1);
+  const int made = static_cast<VynModelitem*>(info.fix_entities)[0].id;
+  yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 1, -1);
+  EXPECT_NE(YrlFeatInfoSketchFixEntErase(&info), 0);
+  EXPECT_TRUE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4, made}));
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                       "The fix entities could not be taken out of the view FRONT (status -1): 1 of them stay in "
+                       "the drawing."),
+            1);
+  YrlFeatInfoEnd(&info);
+  EXPECT_FALSE(yrlhost::stored_item_exists(drawing, yrlhost::item_type_draft_entity, made));
+  EXPECT_EQ(front_members(), (std::vector<int>{1, 2, 3, 4}));
 }
 
 // A drawing made before names that share a view's member slots were refused: the section

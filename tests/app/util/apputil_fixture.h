@@ -90,6 +90,16 @@ class UtilTest : public AppTest {
     entity_curve(id, yrlhost::draft_line(std::vector<double>(a).data(), std::vector<double>(b).data()));
   }
 
+  // A new line entity drawn in a font (a hidden, centre or phantom line).
+  void line_entity(int id, std::initializer_list<double> a, std::initializer_list<double> b, yrlhost::EntityFont font) {
+    yrlhost::DraftEntity entity;
+    entity.id = id;
+    entity.font = font;
+    entity.curve = yrlhost::draft_line(std::vector<double>(a).data(), std::vector<double>(b).data());
+    std::string error;
+    ASSERT_EQ(yrlhost::host_entity_add(drawing, entity, error), id) << error;
+  }
+
   void point_entity(int id, std::initializer_list<double> p) {
     entity_curve(id, yrlhost::draft_point(std::vector<double>(p).data()));
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +73,22 @@ class ViewSetup : public yrltest::UtilTest {
     box_select(99, -1, 121, 21);
   }
 
+  // The user measures the drawing scale from the dimension on FRONT's sides (80 given
+  // for 40 drawn: 0.5) and ends the measuring dialog with button (Ok or Cancel).
+  static void compute_scale(const std::string& button) {
+    user("press yrlviewsetup OrtComputeScale");
+    user("press yrlmeasure DistDimSelect");
+    user("pick 8 20");
+    user("press yrlmeasure " + button);
+  }
+
+  // The scale a page's panel shows, the dialog open or as it closed; nan without one.
+  static double scale_shown(const char* panel) {
+    auto c = yrlhost::ui_component("yrlviewsetup", panel);
+    if (!c) c = yrlhost::ui_component_snapshot("yrlviewsetup", panel);
+    return c ? std::stod(c->value) : std::nan("");
+  }
+
   static bool main_tab_enabled() {
     auto tab = yrlhost::ui_component_snapshot("yrlviewsetup", "MainTab");
     EXPECT_TRUE(tab);
@@ -98,10 +115,7 @@ TEST_F(ViewSetup, DeclaresViewsAndTheScaleAndTheyComeBackAfterReopening) {
   user("pick 77 9 + 77 10 + 77 11 + 77 12");
   user("press yrlselobj Close");
   // The drawing scale from the dimension.
-  user("press yrlviewsetup OrtComputeScale");
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 20");
-  user("press yrlmeasure Ok");
+  compute_scale("Ok");
   // A section view named in lower case.
   user("tab yrlviewsetup MainTab Sec");
   user("type yrlviewsetup SecVNameInput sec_a none");
@@ -367,9 +381,7 @@ TEST_F(ViewSetup, AChangeOfAViewThatIsNotStoredIsSaid) {
     auto vpr = yrlhost::ui_component("yrlviewsetup", "SecVPRPickBtn");
     ASSERT_TRUE(vpr);
     EXPECT_FALSE(vpr->enabled);
-    auto scale = yrlhost::ui_component("yrlviewsetup", "SecVScaleInput");
-    ASSERT_TRUE(scale);
-    EXPECT_EQ(std::stod(scale->value), 1.0);  // the stored scale again
+    EXPECT_EQ(scale_shown("SecVScaleInput"), 1.0);  // the stored scale again
   });
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
@@ -440,19 +452,14 @@ TEST_F(ViewSetup, AScaleTypedOnTheSectionPageChangesOnlyASectionView) {
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
   // Computed and cancelled: the drawing scale stays.
-  user("press yrlviewsetup OrtComputeScale");
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 20");
-  user("press yrlmeasure Cancel");
+  compute_scale("Cancel");
   // Typed scales that are not positive are refused.
   user("type yrlviewsetup OrtVScaleInput 0 focusout");
   user("type yrlviewsetup OrtVScaleInput -3 focusout");
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(dwg_scale(), 2.0);
-  auto panel = yrlhost::ui_component_snapshot("yrlviewsetup", "OrtVScaleInput");
-  ASSERT_TRUE(panel);
-  EXPECT_EQ(std::stod(panel->value), 2.0);
+  EXPECT_EQ(scale_shown("OrtVScaleInput"), 2.0);
   bool refused = false;
   for (const std::string& m : yrlhost::messages_displayed())
     refused = refused || m.find("The scale must be greater than 0") != std::string::npos;
@@ -462,6 +469,87 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(dwg_scale(), 4.0);
+}
+
+// A measured scale that the drawing would not store is not shown as the drawing's: the
+// panel shows the stored scale again, and the refusal is said.
+TEST_F(ViewSetup, AComputedScaleThatIsNotStoredIsNotShown) {
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
+  check([] { yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1); });
+  compute_scale("Ok");
+  check([] { EXPECT_EQ(scale_shown("OrtVScaleInput"), 2.0); });
+  // Stored, the measured scale is shown.
+  compute_scale("Ok");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(dwg_scale(), 0.5);
+  EXPECT_EQ(scale_shown("OrtVScaleInput"), 0.5);
+  const auto messages = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                       "Could not store the value YRL_DWGSCALE in the drawing (status -1)."),
+            1);
+}
+
+// With "Create New View" chosen, a typed name of an existing view is not that view (its
+// pick is refused): a scale typed then leaves that view's scale as it is and says why.
+// Chosen in the menu, the view takes the scale.
+TEST_F(ViewSetup, OnlyTheViewChosenInTheMenuTakesATypedScale) {
+  front_and_section("a_a");
+  user("option yrlviewsetup SecOptViewSel \"Create New View\"");
+  user("type yrlviewsetup SecVNameInput a_a none");
+  user("type yrlviewsetup SecVScaleInput 7 focusout");
+  check([] { EXPECT_EQ(record("A_A").scale, 1.0); });
+  user("option yrlviewsetup SecOptViewSel A_A");
+  user("type yrlviewsetup SecVScaleInput 3 focusout");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("A_A").scale, 3.0);
+  const auto messages = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                       "The view A_A exists already: choose it in the menu to pick its entities again, or type "
+                       "another name."),
+            1);
+}
+
+// A centre line drawn past FRONT's left side never moves where FRONT stands. When the
+// host will not tell an entity's font, whether it may move the view is not known: the
+// pick stores nothing, says why, and the view stays as it was; picked again it stands
+// by its edges.
+TEST_F(ViewSetup, AFontThatCannotBeReadPlacesNoView) {
+  line_entity(30, {-3, 10, 0}, {43, 10, 0}, yrlhost::EntityFont::centre);
+  const std::string unread =
+      "The line font of entity 30 could not be read (status -1): without it the view FRONT cannot be placed, "
+      "so it was left as it was. Pick its entities again.";
+  // Every font read refused, then only the centre line's (the last of the five).
+  check([] { yrlhost::call_log_set_result_word("VynDtlentitydataFontGet_v", -1); });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  check([] {
+    yrlhost::call_log_clear_result("VynDtlentitydataFontGet_v");
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
+    yrlhost::call_log_fail_on_call("VynDtlentitydataFontGet_v", 5, -1);
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  check([] {
+    YrlViewData r{};
+    EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-4, -1, 44, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData front = record("FRONT");
+  EXPECT_EQ(front.member_count, 5);
+  EXPECT_EQ(front.ref_point[0], 0);
+  EXPECT_EQ(front.ref_point[1], 0);
+  const auto messages = yrlhost::messages_displayed();
+  const std::string first_unread =
+      "The line font of entity 1 could not be read (status -1): without it the view FRONT cannot be placed, "
+      "so it was left as it was. Pick its entities again.";
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), first_unread), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), unread), 1);
 }
 
 TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
