@@ -386,11 +386,18 @@ int YrlViewOutlineGet(const char* view_name, double* outline) {
     YrlSlotName slot_name;
     int id = 0;
     if (YrlSlotNameBuild(slot_name, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) break;
-    if (YrlViewIntegerRetrieve(slot_name, &id) != VYN_TK_NO_ERROR) continue;
     double box[6];
     int font = YRL_FONT_SOLID, font_read = VYN_TK_NO_ERROR;
-    if (entity_outline(VynModelitem{YRL_DRAFT_ENTITY_TYPE, id, drawing}, box, &font, &font_read) != VYN_TK_NO_ERROR)
-      continue;
+    int status = YrlViewIntegerRetrieve(slot_name, &id);
+    if (status == VYN_TK_NO_ERROR)
+      status = entity_outline(VynModelitem{YRL_DRAFT_ENTITY_TYPE, id, drawing}, box, &font, &font_read);
+    // A member gone from the drawing has no outline to give. One the host will not read
+    // leaves the outline unknown: a box without it could place a section off, unsaid.
+    if (status == VYN_TK_E_NOT_FOUND) continue;
+    if (status != VYN_TK_NO_ERROR) {
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_OUTLINE_UNREAD", view_name, &i, &status);
+      return status;
+    }
     // A member whose font the host will not tell counts as an edge, as one of an unknown
     // font does; the user is told once that the outline may hold a centre line.
     if (font_read != VYN_TK_NO_ERROR && !unread_told) {

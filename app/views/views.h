@@ -117,8 +117,10 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
 // The outline of a view's drawing {min x, y, z, max x, y, z} (drawing coordinates, z 0):
 // the box of its members, leaving out those drawn in a centre-line or phantom font
 // (annotations that reach past the view's edges), unless the view holds nothing else. A
-// member whose font cannot be read counts as an edge, and the user is told.
-// -2 for a view that cannot be read, -4 when no member's outline can be had.
+// member whose font cannot be read counts as an edge, and the user is told; a member gone
+// from the drawing is passed over, and one the host will not read fails the outline with
+// the host's status, told to the user. -2 for a view that cannot be read, -4 when no
+// member's outline can be had.
 int YrlViewOutlineGet(const char* view_name, double* outline);
 // The stored reference point (the view-reference point for section and auxiliary views);
 // -4 when the record is missing.

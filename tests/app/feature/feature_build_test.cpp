@@ -1669,6 +1669,22 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
                       "outline takes it as an edge, so a section placed by it may stand off; check where the "
                       "feature stands."),
             shown.end());
+
+  // A member the host will not read leaves the outline unknown: the outline fails with the
+  // host's status, said, where a box of the other members would have placed a section off.
+  // A member gone from the drawing is passed over.
+  int told = 0;
+  for (const char* call : {"VynExtdataSlotRead_v", "VynDtlentityDataGet_v", "VynDtlentitydataCurveGet_v"}) {
+    SCOPED_TRACE(call);
+    yrlhost::call_log_fail_on_call(call, 2, -1);
+    EXPECT_EQ(YrlViewOutlineGet("FRONT", outline), -1);
+    EXPECT_EQ(message_count("YRL_VIEW_OUTLINE_UNREAD"), ++told);
+    yrlhost::call_log_fail_on_call(call, 1000000, -1);
+  }
+  ASSERT_TRUE(yrlhost::host_entity_delete(drawing, 1));
+  ASSERT_EQ(YrlViewOutlineGet("FRONT", outline), 0);
+  const double without_one[6] = {0, 0, 0, 10, 7, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(outline[k], without_one[k], 1e-12) << k;
 }
 
 // An auxiliary view's sketch plane: the wedge's sloping face, which the view's cutting
