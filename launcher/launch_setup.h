@@ -13,9 +13,9 @@ namespace trovask {
 // setup program to be copied to the temporary directory could not be copied whole (the
 // message on the standard error stream), or when the setup program cannot be started: a
 // command line too long for its buffer (an argument left out as too long counts so), or
-// a program that CreateProcessA cannot start
-// (missing, in a folder that does not exist, a folder itself). That last case shows a
-// message box "Fatal Error" naming the program and the reason (start_failure_text).
+// a program that CreateProcessA cannot start (missing, in a folder that does not exist,
+// a folder itself). That last case shows a message box "Fatal Error" naming the program
+// and the reason (start_failure_text).
 int LaunchSetup();
 
 // "i486_nt", "ia64_nt" or "" into machine_type (size bytes; 8 are enough).

@@ -44,50 +44,47 @@ int ends_in_model(const double trf[4][4], const double* p, const double* q, doub
   return VYN_TK_NO_ERROR;
 }
 
-// The ends of a picked draft line carried into model units by its view's transform.
-int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
-  double p[3], q[3], trf[4][4];
-  int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
-  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
-  if (status != VYN_TK_NO_ERROR) return status;
-  return ends_in_model(trf, p, q, a, b);
-}
-
-// A section's cutting line carried into model units, from where it meets its view's
-// outline (the box of the part's edges there) to where it leaves it. Drawn past the part
-// in a phantom or centre line type, as drawings draw it, its own ends would place the
-// section by their overshoot; a line drawn in a solid font lies within the outline and
-// keeps its ends, and so does one that misses the outline.
-int cutting_line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b) {
-  double p[3], q[3], trf[4][4];
-  int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
-  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
-  if (status != VYN_TK_NO_ERROR) return status;
+// Cuts the segment p-q (drawing units) to the part of it inside the view's outline (the
+// box of the part's edges there); a segment that misses the outline, or a view whose
+// outline is not known, keeps its ends.
+void clip_to_view_outline(int view_id, double* p, double* q) {
   char view_name[YRL_VIEW_NAME_SIZE] = "";
   double box[6];
   YrlViewIdNameGet(view_id, view_name);
-  if (YrlViewOutlineGet(view_name, box) == VYN_TK_NO_ERROR) {
-    const double d[2] = {q[0] - p[0], q[1] - p[1]};
-    double t0 = 0, t1 = 1;
-    bool meets = true;
-    for (int k = 0; k < 2 && meets; ++k) {
-      const double lo = box[k], hi = box[k + 3];
-      if (std::fabs(d[k]) < 1e-12) {
-        meets = p[k] >= lo - kLineTol && p[k] <= hi + kLineTol;
-        continue;
-      }
-      double ta = (lo - p[k]) / d[k], tb = (hi - p[k]) / d[k];
-      if (ta > tb) std::swap(ta, tb);
-      t0 = std::fmax(t0, ta);
-      t1 = std::fmin(t1, tb);
-      meets = t0 < t1;
+  if (YrlViewOutlineGet(view_name, box) != VYN_TK_NO_ERROR) return;
+  const double d[2] = {q[0] - p[0], q[1] - p[1]};
+  double t0 = 0, t1 = 1;
+  bool meets = true;
+  for (int k = 0; k < 2 && meets; ++k) {
+    const double lo = box[k], hi = box[k + 3];
+    if (std::fabs(d[k]) < 1e-12) {
+      meets = p[k] >= lo - kLineTol && p[k] <= hi + kLineTol;
+      continue;
     }
-    if (meets) {
-      const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], 0}, to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], 0};
-      std::memcpy(p, from, sizeof from);
-      std::memcpy(q, to, sizeof to);
-    }
+    double ta = (lo - p[k]) / d[k], tb = (hi - p[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::fmax(t0, ta);
+    t1 = std::fmin(t1, tb);
+    meets = t0 < t1;
   }
+  if (!meets) return;
+  const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], 0}, to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], 0};
+  std::memcpy(p, from, sizeof from);
+  std::memcpy(q, to, sizeof to);
+}
+
+// The ends of a picked draft line carried into model units by its view's transform. With
+// to_outline (a section's cutting line), from where the line meets its view's outline to
+// where it leaves it: drawn past the part in a phantom or centre line type, as drawings
+// draw it, its own ends would place the section by their overshoot; a line drawn in a
+// solid font lies within the outline and keeps its ends.
+int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double* a, double* b,
+                  bool to_outline = false) {
+  double p[3], q[3], trf[4][4];
+  int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
+  if (status != VYN_TK_NO_ERROR) return status;
+  if (to_outline) clip_to_view_outline(view_id, p, q);
   return ends_in_model(trf, p, q, a, b);
 }
 
@@ -875,7 +872,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
   YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
-  status = cutting_line_in_model(&info->draw, sel, cut_view, a, b);
+  status = line_in_model(&info->draw, sel, cut_view, a, b, true);
   VynSelectionFree(&sel);
   double pa[3], pb[3], n_view[3];
   if (status != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
