@@ -49,8 +49,9 @@ const Road roads[] = {
     {"cut_to_protrusion.txt", "CUTPROT", 11, 2000 + 10 * 4 * 4},
     // A block (6), a pocket (5), a blind hole (2).
     {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
-    // A block (6) and two holes through it (1 each).
+    // A block (6) and a hole through it (1).
     {"hidden_lines.txt", "HIDDEN", 7, 40 * 10 * 30 - kPi * 9 * 10},
+    // A block (6) and two holes through it (1 each).
     {"hole_scale.txt", "SCALED", 8, 2000 - kPi * 4 * 10 - kPi * 20},
     {"last_page.txt", "LASTPAGE", 6, 2000},
     {"new_session.txt", "PLATE", 6, 2000},
@@ -111,6 +112,13 @@ TEST_P(ShippedScenarios, ThePartIsOneValidSolidWithTheFacesACadUserCounts) {
   yrltest::TempDir temp;
   const std::string report = yrltest::run_shipped_scenario(road.file, temp.file("road.drw"));
   EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+  // Volume and faces do not tell a part built off the drawing: each road asks where the
+  // part's material is, and a point on the wrong side fails the run above.
+  const std::size_t checked = report.find(std::string("part ") + road.part + ": (");
+  EXPECT_TRUE(checked != std::string::npos &&
+              report.substr(checked, report.find('\n', checked) - checked).ends_with("its material, as checked"))
+      << "no check of where the material is\n"
+      << report;
   VynMdl part = yrlhost::host_model_find(yrlhost::model_type_part, road.part);
   ASSERT_NE(part, nullptr) << report;
   const yrlhost::geom::SolidSummary live = yrlhost::geom::solid_summary(yrlhost::stored_model(part)->solid);
