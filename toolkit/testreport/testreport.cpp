@@ -65,6 +65,18 @@ void kept_name(const char* function, char* out) {
   }
 }
 
+// The name the close shows for row i of the sorted table: its kept name, or its whole
+// function text when a row of another function shares that kept name, so that no two
+// functions are shown under one name. Rows of one kept name stand together.
+const char* shown_name(const VynTestStatisticRow* rows, int size, int i) {
+  int first = i;
+  while (first > 0 && std::strcmp(rows[first - 1].name, rows[i].name) == 0) --first;
+  for (int other = first; other < size && std::strcmp(rows[other].name, rows[i].name) == 0; ++other) {
+    if (std::strcmp(rows[other].text, rows[i].text) != 0) return rows[i].text;
+  }
+  return rows[i].name;
+}
+
 bool permitted(const char* function, VynError status) {
   char cut[VYN_TEST_LINE_SIZE];
   copy_bounded(cut, sizeof cut, function);
@@ -242,9 +254,11 @@ int VynTestErrlogClose() {
       const VynTestStatisticRow* rows = static_cast<const VynTestStatisticRow*>(statistic_table);
       for (int i = 0; i < size; ++i) {
         // "% -20s" in the row's format: the blank flag does nothing for text, so the
-        // caller column is written as "%-20s".
-        std::fprintf(log_stream, "%-37s%-20s% -6d% -6d\n", rows[i].name, "internal()",
-                     rows[i].status, rows[i].count);
+        // caller column is written as "%-20s". A kept name has at most 36 characters, so
+        // "%-36s " writes it as "%-37s" does, and a whole text shown in its place still
+        // stands apart from the next column.
+        std::fprintf(log_stream, "%-36s %-20s% -6d% -6d\n", shown_name(rows, size, i),
+                     "internal()", rows[i].status, rows[i].count);
       }
     }
     VynArrayFree(&statistic_table);

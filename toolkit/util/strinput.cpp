@@ -7,10 +7,15 @@
 #include "platform/w32/ascii.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/environment.h"
+#include "platform/w32/error.h"
 #include "platform/w32/file.h"
+#include "platform/w32/fileio.h"
+#include "platform/w32/handle.h"
+#include "platform/w32/security.h"
 #include "platform/w32/tempfile.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/strutil.h"
+#include "runtime/text/vsprintf.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/api/catalogue_feature_option_api.h"
@@ -135,14 +140,16 @@ char* VynUtilModelnameGet(VynMdl* model, char* name_out, char* type_out) {
 namespace {
 
 // The narrow form of a wide file name into path (VYN_UTIL_NARROW_SIZE bytes); false when
-// it does not fit whole, as a cut name would name another file.
+// it does not fit whole or does not convert back to the same name: a cut name, or one
+// with a character the session's encoding holds only as another's byte (in Japanese
+// U+00A5 becomes a backslash), would name another file.
 bool file_name_narrow(const VynWchar* file_name, char* path) {
-  return vek::wstostr_bounded(path, VYN_UTIL_NARROW_SIZE, file_name) == 0;
+  return vek::wstostr_exact(path, VYN_UTIL_NARROW_SIZE, file_name) == 0;
 }
 
 // A file written beside its target under a temporary name, which replaces the target in
 // one step only once it is whole: the target holds its old content or the new one, never
-// a part, and no temporary file stays behind.
+// a part.
 struct ReplacingFile {
   char target[VYN_UTIL_NARROW_SIZE];     // the full name of the file to replace
   char temporary[VYN_UTIL_NARROW_SIZE];  // the file written, in the target's folder
@@ -152,10 +159,65 @@ struct ReplacingFile {
 // The longest name GetTempFileNameA makes in a folder: "yrl", four hex digits, ".tmp".
 constexpr std::size_t kTemporaryNameLength = 11;
 
+// Whether the target may be replaced (*exists tells whether it is there): it does not
+// exist yet, or it is a file that the caller may write. A symbolic link is refused: replacing it would put a plain file in
+// its place and leave what it leads to as it was, and writing what it leads to would
+// write in a folder the caller never named. A folder, and a file the caller may not
+// write (another user's, in a folder the caller may write), are refused too.
+bool target_replaceable(const char* target, bool* exists) {
+  w32::DWORD attributes = w32::GetFileAttributesA(target);
+  *exists = attributes != w32::INVALID_FILE_ATTRIBUTES;
+  if (!*exists) return w32::GetLastError() == w32::ERROR_FILE_NOT_FOUND;
+  if (attributes & (w32::FILE_ATTRIBUTE_REPARSE_POINT | w32::FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // Opened for writing, without a change, only to learn whether the caller may.
+  w32::HANDLE probe = w32::CreateFileA(
+      target, w32::GENERIC_WRITE, w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE | w32::FILE_SHARE_DELETE,
+      nullptr, w32::OPEN_EXISTING, w32::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == w32::INVALID_HANDLE_VALUE) return false;
+  w32::CloseHandle(probe);
+  return true;
+}
+
+// Gives the temporary file the target's access (its mode) and, where the process may
+// give files away, its owner and group, so that the replacement is readable by whom
+// the target was and no other. True when the access was set, or when the target's
+// volume keeps none.
+bool security_keep(const char* target, const char* temporary) {
+  const w32::SECURITY_INFORMATION all = w32::OWNER_SECURITY_INFORMATION |
+                                        w32::GROUP_SECURITY_INFORMATION |
+                                        w32::DACL_SECURITY_INFORMATION;
+  w32::DWORD needed = 0;
+  if (!w32::GetFileSecurityA(target, all, nullptr, 0, &needed)) {
+    w32::DWORD error = w32::GetLastError();
+    if (error == w32::ERROR_NOT_SUPPORTED) return true;
+    if (error != w32::ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+  }
+  void* descriptor = std::malloc(needed);
+  if (!descriptor) return false;
+  bool kept = w32::GetFileSecurityA(target, all, descriptor, needed, &needed) != 0;
+  if (kept) {
+    // The owner first: a change of owner may clear mode bits that the access then sets.
+    w32::SetFileSecurityA(temporary,
+                          w32::OWNER_SECURITY_INFORMATION | w32::GROUP_SECURITY_INFORMATION,
+                          descriptor);
+    kept = w32::SetFileSecurityA(temporary, w32::DACL_SECURITY_INFORMATION, descriptor) != 0;
+  }
+  std::free(descriptor);
+  return kept;
+}
+
+// Removes the temporary file; one that cannot be removed is named on the console, as
+// nothing else would tell that it stays.
+void temporary_remove(const ReplacingFile* file) {
+  if (!w32::DeleteFileA(file->temporary))
+    vek::vyn_printf("%s: temporary file left behind, it could not be removed\n", file->temporary);
+}
+
 // Makes the temporary file beside path and opens it for writing; false when the full
-// name does not fit, names a folder, or the temporary file cannot be made. A folder
-// whose name leaves no room for the temporary file's takes it in the nearest folder
-// above that does: a rename within the drive replaces the target as whole.
+// name does not fit, names no file that may be replaced (target_replaceable), or the
+// temporary file cannot be made or given the target's access. A folder whose name
+// leaves no room for the temporary file's takes it in the nearest folder above that
+// does: a rename within the drive replaces the target as whole.
 bool replacing_open(const char* path, ReplacingFile* file) {
   char* file_part = nullptr;
   w32::DWORD length =
@@ -173,10 +235,15 @@ bool replacing_open(const char* path, ReplacingFile* file) {
   }
   std::memcpy(folder, file->target, folder_length);
   folder[folder_length] = '\0';
+  bool exists = false;
+  if (!target_replaceable(file->target, &exists)) return false;
   if (w32::GetTempFileNameA(folder, "yrl", 0, file->temporary) == 0) return false;
-  file->stream = w32::fopen(file->temporary, "w");
-  if (file->stream) return true;
-  w32::DeleteFileA(file->temporary);
+  // The access is set before a line is written, so nobody else reads them meanwhile.
+  if (!exists || security_keep(file->target, file->temporary)) {
+    file->stream = w32::fopen(file->temporary, "w");
+    if (file->stream) return true;
+  }
+  temporary_remove(file);
   return false;
 }
 
@@ -188,7 +255,7 @@ bool replacing_close(ReplacingFile* file, bool written) {
   if (written)
     written = w32::MoveFileExA(file->temporary, file->target,
                                w32::MOVEFILE_REPLACE_EXISTING | w32::MOVEFILE_WRITE_THROUGH) != 0;
-  if (!written) w32::DeleteFileA(file->temporary);
+  if (!written) temporary_remove(file);
   return written;
 }
 

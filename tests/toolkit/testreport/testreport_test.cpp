@@ -338,7 +338,7 @@ TEST_F(TestReportTest, CrashReportModeWritesOnlyFailuresThatStayFlagged) {
 // The row the close writes for a statistics row.
 std::string stat_row(const std::string& name, const std::string& status,
                      const std::string& count) {
-  return pad(name, 37) + pad("internal()", 20) + pad(status, 6) + pad(count, 6) + "\n";
+  return pad(name, 36) + " " + pad("internal()", 20) + pad(status, 6) + pad(count, 6) + "\n";
 }
 
 TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
@@ -364,14 +364,34 @@ TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
   VynTestCallReport("VynA()", "B()", -5, 1);
   VynTestCallReport(long2.c_str(), "B()", 0, 0);
   VynTestErrlogClose();
-  std::string shown = "VynAVeryLongFunctionNameThatGoesOn..";
+  // Their shortened names agree, so each is shown whole: the rows tell them apart.
   EXPECT_EQ(body(), "# mid\n" + stat_row("VynA()", "-5", " 1") + stat_row("VynA()", "-1", " 3") +
                         stat_row("VynA()", " 0", " 1") + stat_row("VynA()", " 3", " 1") +
-                        stat_row(shown, " 0", " 1") + stat_row(shown, " 0", " 2") +
+                        stat_row(long2, " 0", " 1") + stat_row(long1, " 0", " 2") +
                         stat_row("VynMdlCurrentGet()", " 0", " 2"));
   EXPECT_EQ(yrlhost::call_log_of("VynArrayFree_v").size(), 1u);
   // Closed: nothing more is counted.
   EXPECT_EQ(VynTestStatisticWrite("VynA()", "B()", 0), 0);
+}
+
+// Names that agree over far more than the shortened name, and still differ, are counted
+// apart and shown apart; a long name whose shortened form is its own is shown shortened.
+TEST_F(TestReportTest, StatisticsOfLongNamesThatAgreeLongAreToldApart) {
+  use_mode("stat");
+  open_log();
+  const std::string common = "VynAFunctionNameThatGoesOnAndOnAndOnForSixtyCharactersOrSo__";
+  ASSERT_GE(common.size(), 60u);
+  const std::string first = common + "First()";
+  const std::string second = common + "Second()";
+  const std::string alone = "VynAnotherRatherLongFunctionNameAlone()";
+  for (int i = 0; i < 3; ++i) VynTestCallReport(first.c_str(), "B()", 0, 0);
+  VynTestCallReport(first.c_str(), "B()", -1, 1);  // a row of the group not next to second's
+  VynTestCallReport(second.c_str(), "B()", 0, 0);
+  VynTestCallReport(alone.c_str(), "B()", -1, 1);
+  VynTestErrlogClose();
+  EXPECT_EQ(body(), stat_row(first, "-1", " 1") + stat_row(first, " 0", " 3") +
+                        stat_row(second, " 0", " 1") +
+                        stat_row(alone.substr(0, 34) + "..", "-1", " 1"));
 }
 
 TEST_F(TestReportTest, StatisticOrder) {

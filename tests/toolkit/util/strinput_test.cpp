@@ -1,5 +1,10 @@
 // The message, input, model-name and file utilities.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +15,8 @@
 #include "host/util/host_arrays.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/path.h"
+#include "runtime/text/lang.h"
+#include "tests/support/console_capture.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
@@ -426,6 +433,205 @@ TEST_F(StrfileTest, LongStringsAreWrittenWholeAndAFolderIsNotReplaced) {
   std::u16string slash = wide(dir.file("folder/"));
   EXPECT_EQ(VynUtilWstringArrayToFile(strings, slash.c_str()), VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"long.txt"});
+}
+
+// A name whose narrow form in the session's encoding names another file (a character
+// held only as another character's byte) is refused for writing and reading, whatever
+// the other file is; the other file, written under its own name, stays as it was.
+TEST_F(StrfileTest, NamesWithoutAnExactNarrowFormAreRefusedInEverySession) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  std::filesystem::create_directories(drive.file("work/inner"));
+  struct Case {
+    int language;
+    std::u16string lossy;  // converts, but to the narrow name of twin's file
+    std::u16string twin;
+  };
+  const Case cases[] = {
+      // U+00A5 becomes 0x5C, a backslash: one name inside "inner" climbs to the root.
+      {vek::LANG_JAPANESE, u"D:\\work\\inner\\x\u00A5..\u00A5..\u00A5..\u00A5victim.txt",
+       u"D:\\victim.txt"},
+      // U+0080 shares byte 0x80 with the euro sign.
+      {vek::LANG_ENGLISH, u"D:\\work\\a\u0080.txt", u"D:\\work\\a\u20AC.txt"},
+      // U+00E0 becomes 0xE0, which reads back as alef.
+      {vek::LANG_HEBREW, u"D:\\work\\a\u00E0.txt", u"D:\\work\\a\u05D0.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    vek::set_language(c.language);
+    VynArray old_lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    VynWchar* keep = const_cast<VynWchar*>(u"keep");
+    ASSERT_EQ(VynWstringArrayObjectAdd(&old_lines, -1, 1, &keep), 0);
+    ASSERT_EQ(VynUtilWstringArrayToFile(old_lines, c.twin.c_str()), 0);
+    VynWstringArrayFree(&old_lines);
+    std::vector<std::string> before = files_below(drive.path());
+    std::vector<std::string> contents;
+    for (const std::string& file : before) contents.push_back(yrltest::read_file(drive.file(file)));
+
+    VynArray lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    VynWchar* replaced = const_cast<VynWchar*>(u"replaced");
+    ASSERT_EQ(VynWstringArrayObjectAdd(&lines, -1, 1, &replaced), 0);
+    EXPECT_EQ(VynUtilWstringArrayToFile(lines, c.lossy.c_str()), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(VynUtilFileToWstringArray(c.lossy.c_str(), &lines), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(yrlhost::host_array_size(lines), 1);
+    VynWstringArrayFree(&lines);
+    EXPECT_EQ(files_below(drive.path()), before);
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(yrltest::read_file(drive.file(before[i])), contents[i]) << before[i];
+
+    // The twin's own name reads what it holds.
+    VynArray read = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    EXPECT_EQ(VynUtilFileToWstringArray(c.twin.c_str(), &read), 0);
+    ASSERT_EQ(yrlhost::host_array_size(read), 1);
+    EXPECT_EQ(std::u16string(static_cast<VynWchar**>(read)[0]), u"keep\n");
+    VynWstringArrayFree(&read);
+  }
+}
+
+// More lines than a stream buffer holds: a write refused part-way, among many, is a
+// failed write even though later ones go through.
+TEST_F(StrfileTest, ARefusedWriteAmongManyLinesIsAnError) {
+  for (int i = 0; i < 400; ++i) add(std::u16string(99, static_cast<char16_t>(u'a' + i % 26)));
+  std::u16string path = wide(dir.file("many.txt"));
+  ASSERT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  long writes = w32::fault_testing_calls("WriteFile");
+  ASSERT_GT(writes, 2);
+  for (long n : {1L, writes / 2, writes - 1}) {
+    SCOPED_TRACE(n);
+    yrltest::write_file(dir.file("many.txt"), "old\n");
+    w32::fault_testing_reset();
+    w32::fault_testing_fail_on_call("WriteFile", static_cast<int>(n), w32::ERROR_DISK_FULL);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+    w32::fault_testing_reset();
+    EXPECT_EQ(yrltest::read_file(dir.file("many.txt")), "old\n");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"many.txt"});
+  }
+}
+
+std::string mode_text(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode);
+  return text;
+}
+
+// The file that replaces another has its mode, so that a private file stays private.
+TEST_F(StrfileTest, TheReplacementKeepsTheModeOfTheFileItReplaces) {
+  add(u"new");
+  std::u16string path = wide(dir.file("kept.txt"));
+  for (unsigned mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0200u}) {
+    SCOPED_TRACE(mode_text(mode));
+    yrltest::write_file(dir.file("kept.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), mode), 0);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(dir.file("kept.txt").c_str(), &after), 0);
+    EXPECT_EQ(mode_text(after.st_mode & 07777), mode_text(mode));
+    ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), 0600), 0);
+    EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"kept.txt"});
+  }
+  // A process that may give files away keeps their owner and group too.
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) return;
+  yrltest::write_file(dir.file("kept.txt"), "old\n");
+  ASSERT_EQ(chown(dir.file("kept.txt").c_str(), other->pw_uid, other->pw_gid), 0);
+  ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), 0640), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(dir.file("kept.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, other->pw_uid);
+  EXPECT_EQ(after.st_gid, other->pw_gid);
+  EXPECT_EQ(mode_text(after.st_mode & 07777), "0640");
+  EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
+}
+
+// Every entry of a directory (links as themselves), sorted.
+std::vector<std::string> entries_of(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A symbolic link is refused: the link stays a link, what it leads to keeps its text,
+// and a dangling link makes no file where it points.
+TEST_F(StrfileTest, ASymbolicLinkIsRefusedAndLeftAsItWas) {
+  add(u"new");
+  yrltest::write_file(dir.file("real.txt"), "old\n");
+  std::filesystem::create_symlink("real.txt", dir.file("link.txt"));
+  std::filesystem::create_symlink("absent.txt", dir.file("dangling.txt"));
+  for (const char* name : {"link.txt", "dangling.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, wide(dir.file(name)).c_str()),
+              VYN_TK_GENERAL_ERROR);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
+    EXPECT_EQ(yrltest::read_file(dir.file("real.txt")), "old\n");
+    EXPECT_EQ(entries_of(dir.path()),
+              (std::vector<std::string>{"dangling.txt", "link.txt", "real.txt"}));
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(dir.file("link.txt")), "real.txt");
+  // Reading follows the link.
+  EXPECT_EQ(VynUtilFileToWstringArray(wide(dir.file("link.txt")).c_str(), &strings), 0);
+  EXPECT_EQ(texts().back(), u"old\n");
+}
+
+// A user who may write a folder but not a file in it (another's) gets -1 and the file
+// stays whole; a new file of their own in that folder is written. Runs where the test
+// can become the unprivileged user "nobody".
+TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
+  char folder[] = "/tmp/yrl-strfile-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ASSERT_EQ(chmod(folder, 0777), 0);
+  const std::string owned = std::string(folder) + "/owned.txt";
+  yrltest::write_file(owned, "old\n");
+  ASSERT_EQ(chmod(owned.c_str(), 0644), 0);
+  ASSERT_TRUE(w32::w32_set_drive('D', folder));
+  add(u"new");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(other->pw_gid) != 0 || setuid(other->pw_uid) != 0)
+      _exit(99);
+    int refused = VynUtilWstringArrayToFile(strings, u"D:\\owned.txt");
+    int made = VynUtilWstringArrayToFile(strings, u"D:\\mine.txt");
+    _exit((refused + 4) * 10 + (made + 4));
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), (VYN_TK_GENERAL_ERROR + 4) * 10 + 4);
+  struct stat after {};
+  ASSERT_EQ(stat(owned.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(yrltest::read_file(owned), "old\n");
+  EXPECT_EQ(entries_of(folder), (std::vector<std::string>{"mine.txt", "owned.txt"}));
+  std::filesystem::remove_all(folder);
+}
+
+// When the replacement and then the removal of the temporary file are both refused, the
+// answer is -1, the target keeps its text, and the temporary file left beside it is
+// named on the console.
+TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  add(u"new");
+  yrltest::write_file(dir.file("views.txt"), "old\n");
+  std::u16string path = wide(dir.file("views.txt"));
+  yrltest::ConsoleCapture console;
+  w32::fault_testing_fail_on_call("MoveFileExA", 1, w32::ERROR_ACCESS_DENIED);
+  w32::fault_testing_fail_on_call("DeleteFileA", 1, w32::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+  w32::fault_testing_reset();
+  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+  std::vector<std::string> files = files_below(dir.path());
+  ASSERT_EQ(files.size(), 2u);
+  const std::string& left = files[0] == "views.txt" ? files[1] : files[0];
+  EXPECT_EQ(left.size(), 11u);
+  EXPECT_EQ(left.rfind("yrl", 0), 0u);
+  EXPECT_EQ(yrltest::read_file(dir.file(left)), "new\n");
+  EXPECT_NE(console.out().find(left), std::string::npos) << console.out();
+  EXPECT_NE(console.out().find("temporary file"), std::string::npos) << console.out();
 }
 
 }  // namespace
