@@ -15,6 +15,8 @@
 #include "host/util/host_arrays.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/path.h"
+#include "platform/w32/volume.h"
+#include "platform/w32/volume_testing.h"
 #include "runtime/text/lang.h"
 #include "tests/support/console_capture.h"
 #include "tests/fileaccess/fault_sweep.h"
@@ -503,7 +505,8 @@ TEST_F(StrfileTest, ARefusedWriteAmongManyLinesIsAnError) {
     w32::fault_testing_fail_on_call("WriteFile", static_cast<int>(n), w32::ERROR_DISK_FULL);
     EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
     w32::fault_testing_reset();
-    EXPECT_EQ(yrltest::read_file(dir.file("many.txt")), "old\n");
+    std::string text = yrltest::read_file(dir.file("many.txt"));
+    EXPECT_TRUE(text == "old\n") << text.size() << " bytes";
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"many.txt"});
   }
 }
@@ -530,6 +533,16 @@ TEST_F(StrfileTest, TheReplacementKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"kept.txt"});
   }
+  // A volume that keeps no access (no mode to give) is written all the same.
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  ASSERT_TRUE(w32::volume_testing_set_drive('D', w32::DRIVE_FIXED, "FAT32", nullptr, nullptr));
+  yrltest::write_file(drive.file("fat.txt"), "old\n");
+  ASSERT_EQ(chmod(drive.file("fat.txt").c_str(), 0600), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, u"D:\\fat.txt"), 0);
+  EXPECT_EQ(yrltest::read_file(drive.file("fat.txt")), "new\n");
+  w32::volume_testing_reset();
+
   // A process that may give files away keeps their owner and group too.
   const passwd* other = getpwnam("nobody");
   if (geteuid() != 0 || !other) return;
