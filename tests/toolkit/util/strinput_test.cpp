@@ -558,6 +558,39 @@ TEST_F(StrfileTest, TheReplacementKeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
 }
 
+// When the target (or its access) cannot be read, or its access cannot be given to the
+// replacement, the target is not replaced (the replacement would be readable by others); an owner that cannot be
+// given away (no privilege) is no failure.
+TEST_F(StrfileTest, WhenTheAccessCannotBeKeptTheFileIsNotReplaced) {
+  add(u"new");
+  std::u16string path = wide(dir.file("private.txt"));
+  struct Case {
+    const char* call;
+    int nth;
+    VynError status;
+  };
+  const Case cases[] = {
+      {"GetFileAttributesA", 1, VYN_TK_GENERAL_ERROR},  // whether it is there at all
+      {"GetFileSecurityA", 1, VYN_TK_GENERAL_ERROR},  // its size
+      {"GetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the descriptor
+      {"SetFileSecurityA", 1, VYN_TK_NO_ERROR},       // owner and group
+      {"SetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the access
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+    yrltest::write_file(dir.file("private.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("private.txt").c_str(), 0600), 0);
+    w32::fault_testing_fail_on_call(c.call, c.nth, w32::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), c.status);
+    w32::fault_testing_reset();
+    struct stat after {};
+    ASSERT_EQ(stat(dir.file("private.txt").c_str(), &after), 0);
+    EXPECT_EQ(mode_text(after.st_mode & 07777), "0600");
+    EXPECT_EQ(yrltest::read_file(dir.file("private.txt")), c.status == 0 ? "new\n" : "old\n");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"private.txt"});
+  }
+}
+
 // Every entry of a directory (links as themselves), sorted.
 std::vector<std::string> entries_of(const std::string& root) {
   std::vector<std::string> names;
