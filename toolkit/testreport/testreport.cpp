@@ -65,14 +65,14 @@ void kept_name(const char* function, char* out) {
   }
 }
 
-// The name the close shows for row i of the sorted table: its kept name, or its whole
-// function text when a row of another function shares that kept name, so that no two
-// functions are shown under one name. Rows of one kept name stand together.
+// The name the close shows for row i of the table: its kept name, or its whole function
+// text when a row of another function shares that kept name, so that no two functions
+// are shown under one name.
 const char* shown_name(const VynTestStatisticRow* rows, int size, int i) {
-  int first = i;
-  while (first > 0 && std::strcmp(rows[first - 1].name, rows[i].name) == 0) --first;
-  for (int other = first; other < size && std::strcmp(rows[other].name, rows[i].name) == 0; ++other) {
-    if (std::strcmp(rows[other].text, rows[i].text) != 0) return rows[i].text;
+  for (int other = 0; other < size; ++other) {
+    if (std::strcmp(rows[other].name, rows[i].name) == 0 &&
+        std::strcmp(rows[other].text, rows[i].text) != 0)
+      return rows[i].text;
   }
   return rows[i].name;
 }

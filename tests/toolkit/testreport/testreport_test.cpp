@@ -385,12 +385,14 @@ TEST_F(TestReportTest, StatisticsOfLongNamesThatAgreeLongAreToldApart) {
   const std::string second = common + "Second()";
   const std::string alone = "VynAnotherRatherLongFunctionNameAlone()";
   for (int i = 0; i < 3; ++i) VynTestCallReport(first.c_str(), "B()", 0, 0);
-  VynTestCallReport(first.c_str(), "B()", -1, 1);  // a row of the group not next to second's
+  // Rows of each function that stand two rows away from the other's.
+  VynTestCallReport(first.c_str(), "B()", -1, 1);
   VynTestCallReport(second.c_str(), "B()", 0, 0);
+  VynTestCallReport(second.c_str(), "B()", 5, 1);
   VynTestCallReport(alone.c_str(), "B()", -1, 1);
   VynTestErrlogClose();
   EXPECT_EQ(body(), stat_row(first, "-1", " 1") + stat_row(first, " 0", " 3") +
-                        stat_row(second, " 0", " 1") +
+                        stat_row(second, " 0", " 1") + stat_row(second, " 5", " 1") +
                         stat_row(alone.substr(0, 34) + "..", "-1", " 1"));
 }
 
