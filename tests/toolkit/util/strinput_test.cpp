@@ -628,8 +628,13 @@ TEST_F(StrfileTest, ASymbolicLinkIsRefusedAndLeftAsItWas) {
 TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   const passwd* other = getpwnam("nobody");
   if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
+  // Below /tmp, which every user may search; removed however the test ends.
   char folder[] = "/tmp/yrl-strfile-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
+  struct Remove {
+    const char* path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } remove{folder};
   ASSERT_EQ(chmod(folder, 0777), 0);
   const std::string owned = std::string(folder) + "/owned.txt";
   yrltest::write_file(owned, "old\n");
@@ -654,7 +659,6 @@ TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(yrltest::read_file(owned), "old\n");
   EXPECT_EQ(entries_of(folder), (std::vector<std::string>{"mine.txt", "owned.txt"}));
-  std::filesystem::remove_all(folder);
 }
 
 // When the replacement and then the removal of the temporary file are both refused, the
