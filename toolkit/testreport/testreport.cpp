@@ -254,11 +254,12 @@ int VynTestErrlogClose() {
       const VynTestStatisticRow* rows = static_cast<const VynTestStatisticRow*>(statistic_table);
       for (int i = 0; i < size; ++i) {
         // "% -20s" in the row's format: the blank flag does nothing for text, so the
-        // caller column is written as "%-20s". A kept name has at most 36 characters, so
-        // "%-36s " writes it as "%-37s" does, and a whole text shown in its place still
-        // stands apart from the next column.
-        std::fprintf(log_stream, "%-36s %-20s% -6d% -6d\n", shown_name(rows, size, i),
-                     "internal()", rows[i].status, rows[i].count);
+        // caller column is written as "%-20s". A whole text shown in place of the kept
+        // name may fill the column or pass it: a blank keeps it apart from the next one.
+        const char* shown = shown_name(rows, size, i);
+        std::fprintf(log_stream, shown == rows[i].name ? "%-37s%-20s% -6d% -6d\n"
+                                                       : "%-36s %-20s% -6d% -6d\n",
+                     shown, "internal()", rows[i].status, rows[i].count);
       }
     }
     VynArrayFree(&statistic_table);
