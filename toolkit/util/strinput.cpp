@@ -9,10 +9,10 @@
 #include "platform/w32/environment.h"
 #include "platform/w32/error.h"
 #include "platform/w32/file.h"
-#include "platform/w32/fileio.h"
 #include "platform/w32/handle.h"
 #include "platform/w32/security.h"
 #include "platform/w32/tempfile.h"
+#include "platform/w32/thread.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/strutil.h"
 #include "runtime/text/vsprintf.h"
@@ -160,50 +160,71 @@ struct ReplacingFile {
 constexpr std::size_t kTemporaryNameLength = 11;
 
 // Whether the target may be replaced (*exists tells whether it is there): it does not
-// exist yet, or it is a file that the caller may write. A symbolic link is refused: replacing it would put a plain file in
-// its place and leave what it leads to as it was, and writing what it leads to would
-// write in a folder the caller never named. A folder, and a file the caller may not
-// write (another user's, in a folder the caller may write), are refused too.
+// exist yet, or it is no folder and no symbolic link. A symbolic link is refused:
+// replacing it would put a plain file in its place and leave what it leads to as it was,
+// and writing what it leads to would write in a folder the caller never named.
 bool target_replaceable(const char* target, bool* exists) {
   w32::DWORD attributes = w32::GetFileAttributesA(target);
   *exists = attributes != w32::INVALID_FILE_ATTRIBUTES;
   if (!*exists) return w32::GetLastError() == w32::ERROR_FILE_NOT_FOUND;
-  if (attributes & (w32::FILE_ATTRIBUTE_REPARSE_POINT | w32::FILE_ATTRIBUTE_DIRECTORY)) return false;
-  // Opened for writing, without a change, only to learn whether the caller may.
-  w32::HANDLE probe = w32::CreateFileA(
-      target, w32::GENERIC_WRITE, w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE | w32::FILE_SHARE_DELETE,
-      nullptr, w32::OPEN_EXISTING, w32::FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == w32::INVALID_HANDLE_VALUE) return false;
-  w32::CloseHandle(probe);
-  return true;
+  return (attributes & (w32::FILE_ATTRIBUTE_REPARSE_POINT | w32::FILE_ATTRIBUTE_DIRECTORY)) == 0;
 }
 
-// Gives the temporary file the target's access (its mode) and, where the process may
-// give files away, its owner and group, so that the replacement is readable by whom
-// the target was and no other. True when the access was set, or when the target's
-// volume keeps none.
-bool security_keep(const char* target, const char* temporary) {
+// The security of the target (its owner, group and access) into *descriptor, allocated;
+// true with a null *descriptor when the target's volume keeps none. False when it cannot
+// be read.
+bool security_read(const char* target, w32::PSECURITY_DESCRIPTOR* descriptor) {
   const w32::SECURITY_INFORMATION all = w32::OWNER_SECURITY_INFORMATION |
                                         w32::GROUP_SECURITY_INFORMATION |
                                         w32::DACL_SECURITY_INFORMATION;
+  *descriptor = nullptr;
   w32::DWORD needed = 0;
   if (!w32::GetFileSecurityA(target, all, nullptr, 0, &needed)) {
     w32::DWORD error = w32::GetLastError();
     if (error == w32::ERROR_NOT_SUPPORTED) return true;
-    if (error != w32::ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+    if (error != w32::ERROR_INSUFFICIENT_BUFFER) return false;
   }
-  void* descriptor = std::malloc(needed);
-  if (!descriptor) return false;
-  bool kept = w32::GetFileSecurityA(target, all, descriptor, needed, &needed) != 0;
-  if (kept) {
-    // The owner first: a change of owner may clear mode bits that the access then sets.
-    w32::SetFileSecurityA(temporary,
-                          w32::OWNER_SECURITY_INFORMATION | w32::GROUP_SECURITY_INFORMATION,
-                          descriptor);
-    kept = w32::SetFileSecurityA(temporary, w32::DACL_SECURITY_INFORMATION, descriptor) != 0;
+  if (needed == 0) return false;
+  *descriptor = std::malloc(needed);
+  if (!*descriptor) return false;
+  if (w32::GetFileSecurityA(target, all, *descriptor, needed, &needed)) return true;
+  std::free(*descriptor);
+  *descriptor = nullptr;
+  return false;
+}
+
+// Whether the caller may write the file the descriptor was read from: another user's
+// file in a folder the caller may write is not the caller's to replace. Asked of the
+// system without opening the file, as opening a pipe's name would wait for its other end.
+bool may_write(w32::PSECURITY_DESCRIPTOR descriptor) {
+  if (!w32::ImpersonateSelf(2)) return false;  // SecurityImpersonation
+  bool allowed = false;
+  w32::HANDLE token = nullptr;
+  if (w32::OpenThreadToken(w32::GetCurrentThread(), w32::TOKEN_ALL_ACCESS, 1, &token)) {
+    unsigned char privileges[20] = {};
+    w32::DWORD privileges_length = sizeof privileges;
+    w32::DWORD granted = 0;
+    w32::BOOL status = 0;
+    allowed = w32::AccessCheck(descriptor, token, w32::FILE_WRITE_DATA, nullptr, privileges,
+                               &privileges_length, &granted, &status) &&
+              status;
+    w32::CloseHandle(token);
   }
-  std::free(descriptor);
-  return kept;
+  w32::RevertToSelf();
+  return allowed;
+}
+
+// Gives the temporary file the target's access (its mode), and its owner and group as
+// far as the process may: a process that may not give files away still gives the group
+// when it is one of the caller's, so that the group's members keep their access. True
+// when the access was set.
+bool security_give(const char* temporary, w32::PSECURITY_DESCRIPTOR descriptor) {
+  // The owner first: a change of owner may clear mode bits that the access then sets.
+  if (!w32::SetFileSecurityA(temporary,
+                             w32::OWNER_SECURITY_INFORMATION | w32::GROUP_SECURITY_INFORMATION,
+                             descriptor))
+    w32::SetFileSecurityA(temporary, w32::GROUP_SECURITY_INFORMATION, descriptor);
+  return w32::SetFileSecurityA(temporary, w32::DACL_SECURITY_INFORMATION, descriptor) != 0;
 }
 
 // Removes the temporary file; one that cannot be removed is named on the console, as
@@ -214,8 +235,9 @@ void temporary_remove(const ReplacingFile* file) {
 }
 
 // Makes the temporary file beside path and opens it for writing; false when the full
-// name does not fit, names no file that may be replaced (target_replaceable), or the
-// temporary file cannot be made or given the target's access. A folder whose name
+// name does not fit, names no file that may be replaced (target_replaceable) or one the
+// caller may not write, the target's security cannot be read, or the temporary file
+// cannot be made or given the target's access. A folder whose name
 // leaves no room for the temporary file's takes it in the nearest folder above that
 // does: a rename within the drive replaces the target as whole.
 bool replacing_open(const char* path, ReplacingFile* file) {
@@ -237,14 +259,20 @@ bool replacing_open(const char* path, ReplacingFile* file) {
   folder[folder_length] = '\0';
   bool exists = false;
   if (!target_replaceable(file->target, &exists)) return false;
-  if (w32::GetTempFileNameA(folder, "yrl", 0, file->temporary) == 0) return false;
-  // The access is set before a line is written, so nobody else reads them meanwhile.
-  if (!exists || security_keep(file->target, file->temporary)) {
-    file->stream = w32::fopen(file->temporary, "w");
-    if (file->stream) return true;
+  w32::PSECURITY_DESCRIPTOR security = nullptr;
+  if (exists && !security_read(file->target, &security)) return false;
+  bool opened = false;
+  if ((!security || may_write(security)) &&
+      w32::GetTempFileNameA(folder, "yrl", 0, file->temporary) != 0) {
+    // The access is set before a line is written, so nobody else reads them meanwhile.
+    if (!security || security_give(file->temporary, security)) {
+      file->stream = w32::fopen(file->temporary, "w");
+      opened = file->stream != nullptr;
+    }
+    if (!opened) temporary_remove(file);
   }
-  temporary_remove(file);
-  return false;
+  std::free(security);
+  return opened;
 }
 
 // Closes the temporary file and, when it was written whole, puts it in the target's

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -622,43 +623,104 @@ TEST_F(StrfileTest, ASymbolicLinkIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(texts().back(), u"old\n");
 }
 
+// Runs body in a child process as the unprivileged user "nobody", with the extra groups
+// given; the child's exit code (body's answer + 4), or -1 when it did not end by itself.
+int as_nobody(const passwd* nobody, const std::vector<gid_t>& groups, const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    alarm(10);
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(nobody->pw_gid) != 0 ||
+        setuid(nobody->pw_uid) != 0)
+      _exit(99);
+    _exit(body() + 4);
+  }
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status)) return -1;
+  return WEXITSTATUS(wait_status);
+}
+
+// A folder below /tmp (which every user may search), removed however the test ends.
+struct SharedFolder {
+  char path[32] = "/tmp/yrl-strfile-XXXXXX";
+  bool made = mkdtemp(path) != nullptr;
+  ~SharedFolder() {
+    if (made) std::filesystem::remove_all(path);
+  }
+};
+
 // A user who may write a folder but not a file in it (another's) gets -1 and the file
 // stays whole; a new file of their own in that folder is written. Runs where the test
 // can become the unprivileged user "nobody".
 TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   const passwd* other = getpwnam("nobody");
   if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
-  // Below /tmp, which every user may search; removed however the test ends.
-  char folder[] = "/tmp/yrl-strfile-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  struct Remove {
-    const char* path;
-    ~Remove() { std::filesystem::remove_all(path); }
-  } remove{folder};
-  ASSERT_EQ(chmod(folder, 0777), 0);
-  const std::string owned = std::string(folder) + "/owned.txt";
+  SharedFolder folder;
+  ASSERT_TRUE(folder.made);
+  ASSERT_EQ(chmod(folder.path, 0777), 0);
+  const std::string owned = std::string(folder.path) + "/owned.txt";
   yrltest::write_file(owned, "old\n");
   ASSERT_EQ(chmod(owned.c_str(), 0644), 0);
-  ASSERT_TRUE(w32::w32_set_drive('D', folder));
+  ASSERT_TRUE(w32::w32_set_drive('D', folder.path));
   add(u"new");
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(other->pw_gid) != 0 || setuid(other->pw_uid) != 0)
-      _exit(99);
-    int refused = VynUtilWstringArrayToFile(strings, u"D:\\owned.txt");
-    int made = VynUtilWstringArrayToFile(strings, u"D:\\mine.txt");
-    _exit((refused + 4) * 10 + (made + 4));
-  }
-  int wait_status = 0;
-  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), (VYN_TK_GENERAL_ERROR + 4) * 10 + 4);
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\owned.txt"); }),
+            VYN_TK_GENERAL_ERROR + 4);
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\mine.txt"); }),
+            4);
   struct stat after {};
   ASSERT_EQ(stat(owned.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(yrltest::read_file(owned), "old\n");
-  EXPECT_EQ(entries_of(folder), (std::vector<std::string>{"mine.txt", "owned.txt"}));
+  EXPECT_EQ(entries_of(folder.path), (std::vector<std::string>{"mine.txt", "owned.txt"}));
+}
+
+// A file shared through its group, replaced by a member of that group who may not give
+// it to its owner: the replacement keeps the group and the mode, so that the group's
+// members may still read and write it.
+TEST_F(StrfileTest, AGroupFileReplacedByAMemberKeepsItsGroup) {
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
+  const uid_t owner = 23456;  // ids that no account here uses
+  const gid_t group = 23457;
+  SharedFolder folder;
+  ASSERT_TRUE(folder.made);
+  ASSERT_EQ(chown(folder.path, owner, group), 0);
+  ASSERT_EQ(chmod(folder.path, 0770), 0);
+  const std::string shared = std::string(folder.path) + "/shared.txt";
+  yrltest::write_file(shared, "old\n");
+  ASSERT_EQ(chown(shared.c_str(), owner, group), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0660), 0);
+  ASSERT_TRUE(w32::w32_set_drive('D', folder.path));
+  add(u"new");
+  EXPECT_EQ(as_nobody(other, {group}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\shared.txt"); }),
+            4);
+  struct stat after {};
+  ASSERT_EQ(stat(shared.c_str(), &after), 0);
+  EXPECT_EQ(after.st_gid, group);
+  EXPECT_EQ(mode_text(after.st_mode & 07777), "0660");
+  EXPECT_EQ(yrltest::read_file(shared), "new\n");
+  EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"shared.txt"});
+}
+
+// A pipe's name (a FIFO) as the target: the write answers without waiting for a reader
+// at the pipe's other end, and the name then holds the lines, as any file it replaces.
+// Run in a child that an alarm ends, so that a wait fails the test instead of hanging it.
+TEST_F(StrfileTest, APipeAsTheTargetIsReplacedWithoutWaiting) {
+  add(u"new");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0640), 0);
+  std::u16string path = wide(dir.file("pipe"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(5);
+    _exit(VynUtilWstringArrayToFile(strings, path.c_str()) + 4);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+  EXPECT_EQ(WEXITSTATUS(wait_status), 4);
+  EXPECT_EQ(yrltest::read_file(dir.file("pipe")), "new\n");
+  EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"pipe"});
 }
 
 // When the replacement and then the removal of the temporary file are both refused, the
