@@ -331,26 +331,43 @@ TEST_F(StrfileTest, AWriteThatFailsLeavesTheFileAsItWasAndNoOther) {
   EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
+std::string mode_text(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode);
+  return text;
+}
+
+std::string mode_of(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "none";
+  return mode_text(st.st_mode & 07777);
+}
+
 // Each call the write makes, failed in turn (a full disk, a denied access, a write cut
 // short): the file keeps its old text unless the answer is 0, and then holds the new one
-// whole; no temporary file stays.
+// whole; its mode stays either way, and no temporary file stays.
 TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   add(u"FRONT");
   add(u"TOP");
   std::u16string path = wide(dir.file("views.txt"));
   yrltest::SweepOp op;
   op.label = "string array to file";
-  op.setup = [&] { yrltest::write_file(dir.file("views.txt"), "old\n"); };
+  op.setup = [&] {
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    chmod(dir.file("views.txt").c_str(), 0600);
+  };
   op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
   op.check = [&](const yrltest::SweepRun& run) {
     EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
         << run.why;
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"views.txt"}) << run.why;
   };
   auto calls = yrltest::sweep_faults(op);
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(call.first);
-  for (const char* call : {"fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
+  for (const char* call : {"GetFileAttributesA", "GetFileSecurityA", "CreateFileA", "SetFileSecurityA",
+                           "fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
 
   // A close that fails is a failed write, even after every line went out: the old file
@@ -371,6 +388,69 @@ TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   w32::fault_testing_fail_on_call("ReadFile", 1, w32::ERROR_ACCESS_DENIED);
   EXPECT_EQ(VynUtilFileToWstringArray(path.c_str(), &strings), VYN_TK_GENERAL_ERROR);
   w32::fault_testing_reset();
+}
+
+// Two refusals in a row, the second on the way back from the first (the temporary file
+// that cannot be removed after a failed write or replacement): the file keeps its text
+// and mode unless the answer is 0, and a temporary file that stays is named on the
+// console.
+TEST_F(StrfileTest, TwoFaultsInARowLoseNothingAndNameWhatStays) {
+  add(u"FRONT");
+  add(u"TOP");
+  std::u16string path = wide(dir.file("views.txt"));
+  yrltest::SweepOp op;
+  op.label = "string array to file, two faults";
+  op.setup = [&] {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    chmod(dir.file("views.txt").c_str(), 0600);
+  };
+  op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
+  long left_behind = 0;
+  op.check = [&](const yrltest::SweepRun& run) {
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
+        << run.why;
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
+    for (const std::string& file : files_below(dir.path())) {
+      if (file == "views.txt") continue;
+      ++left_behind;
+      EXPECT_NE(run.output.find(file + ": temporary file left behind"), std::string::npos)
+          << run.why << ": " << file << " stays unnamed; console: " << run.output;
+    }
+  };
+  EXPECT_GT(yrltest::sweep_fault_pairs(op), 0);
+  EXPECT_GT(left_behind, 0);  // the pairs reached a removal that was refused
+}
+
+// Each call the read makes, failed in turn: a read that does not get every line is no
+// success.
+TEST_F(StrfileTest, EveryFailingCallOfAReadIsAnError) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string(60, static_cast<char>('a' + i % 26)) + "\n";
+  yrltest::write_file(dir.file("in.txt"), text);
+  std::u16string path = wide(dir.file("in.txt"));
+  yrltest::SweepOp op;
+  op.label = "file to string array";
+  op.setup = [&] { yrltest::write_file(dir.file("in.txt"), text); };
+  op.run = [&] {
+    VynWstringArrayFree(&strings);
+    strings = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    return VynUtilFileToWstringArray(path.c_str(), &strings);
+  };
+  op.vanishing = [&] { return dir.file("in.txt"); };
+  op.check = [&](const yrltest::SweepRun& run) {
+    if (run.result == 0) {
+      std::string read;
+      for (const std::u16string& line : texts()) read += std::string(line.begin(), line.end());
+      EXPECT_EQ(read, text) << run.why;
+    }
+  };
+  auto calls = yrltest::sweep_faults(op);
+  std::vector<std::string> names;
+  for (const auto& call : calls) names.push_back(call.first);
+  for (const char* call : {"fopen", "ReadFile"})
+    EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
 }
 
 // A name whose narrow form does not fit is refused whole, never cut (a cut name names
@@ -510,12 +590,6 @@ TEST_F(StrfileTest, ARefusedWriteAmongManyLinesIsAnError) {
     EXPECT_TRUE(text == "old\n") << text.size() << " bytes";
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"many.txt"});
   }
-}
-
-std::string mode_text(unsigned mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", mode);
-  return text;
 }
 
 // The file that replaces another has its mode, so that a private file stays private.
