@@ -306,6 +306,15 @@ std::vector<std::string> files_below(const std::string& root) {
   return files;
 }
 
+// Every entry of a directory (links as themselves), sorted.
+std::vector<std::string> entries_of(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(StrfileTest, AWriteThatFailsLeavesTheFileAsItWasAndNoOther) {
   for (int i = 0; i < 5; ++i) add(std::u16string(200, u'a' + i));
   std::u16string path = wide(dir.file("out.txt"));
@@ -451,6 +460,29 @@ TEST_F(StrfileTest, EveryFailingCallOfAReadIsAnError) {
   for (const auto& call : calls) names.push_back(call.first);
   for (const char* call : {"fopen", "ReadFile"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+}
+
+// Names that name no file (nothing, a drive, a folder, delimiters alone, a folder's
+// dots, a character no file name holds, a host-less network name) are refused for
+// writing and reading, and nothing is made on the drive.
+TEST_F(StrfileTest, NamesOfNoFileAreRefused) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  std::filesystem::create_directories(drive.file("sub"));
+  add(u"line");
+  for (const std::u16string& name :
+       {std::u16string(), std::u16string(u"D:"), std::u16string(u"D:\\"), std::u16string(u"D:\\\\\\"),
+        std::u16string(u"D:///"), std::u16string(u"D:\\."), std::u16string(u"D:\\.."),
+        std::u16string(u"D:\\sub"), std::u16string(u"D:\\sub\\"), std::u16string(u"D:\\sub\\..\\.."),
+        std::u16string(u"D:\\a:b.txt"), std::u16string(u"D:\\a\u0001.txt"), std::u16string(u"\\\\\\\\")}) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, name.c_str()), VYN_TK_GENERAL_ERROR);
+    int before = yrlhost::host_array_size(strings);
+    EXPECT_EQ(VynUtilFileToWstringArray(name.c_str(), &strings), VYN_TK_GENERAL_ERROR);
+    EXPECT_EQ(yrlhost::host_array_size(strings), before);
+    EXPECT_EQ(entries_of(drive.path()), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(std::filesystem::is_empty(drive.file("sub")));
+  }
 }
 
 // A name whose narrow form does not fit is refused whole, never cut (a cut name names
@@ -666,15 +698,6 @@ TEST_F(StrfileTest, WhenTheAccessCannotBeKeptTheFileIsNotReplaced) {
   }
 }
 
-// Every entry of a directory (links as themselves), sorted.
-std::vector<std::string> entries_of(const std::string& root) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(root))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A symbolic link is refused: the link stays a link, what it leads to keeps its text,
 // and a dangling link makes no file where it points.
 TEST_F(StrfileTest, ASymbolicLinkIsRefusedAndLeftAsItWas) {
@@ -746,6 +769,21 @@ TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(yrltest::read_file(owned), "old\n");
   EXPECT_EQ(entries_of(folder.path), (std::vector<std::string>{"mine.txt", "owned.txt"}));
+
+  // A file the user may write, in a folder they may not write: no temporary file can be
+  // made beside it, so it is not replaced.
+  SharedFolder closed;
+  ASSERT_TRUE(closed.made);
+  ASSERT_EQ(chmod(closed.path, 0755), 0);
+  const std::string open_file = std::string(closed.path) + "/open.txt";
+  yrltest::write_file(open_file, "old\n");
+  ASSERT_EQ(chmod(open_file.c_str(), 0666), 0);
+  ASSERT_TRUE(w32::w32_set_drive('E', closed.path));
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"E:\\open.txt"); }),
+            VYN_TK_GENERAL_ERROR + 4);
+  EXPECT_EQ(yrltest::read_file(open_file), "old\n");
+  EXPECT_EQ(mode_of(open_file), "0666");
+  EXPECT_EQ(entries_of(closed.path), std::vector<std::string>{"open.txt"});
 }
 
 // A file shared through its group, replaced by a member of that group who may not give
