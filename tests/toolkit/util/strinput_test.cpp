@@ -352,32 +352,55 @@ std::string mode_of(const std::string& path) {
   return mode_text(st.st_mode & 07777);
 }
 
+// The write of "FRONT" and "TOP" over the 0600 file views.txt, for the fault sweeps:
+// after each run the file keeps its old text unless the answer is 0, and then holds the
+// new one whole; its mode stays either way. A temporary file that stays must be named on
+// the console; *left_behind counts them.
+yrltest::SweepOp views_write(const char* label, VynArray strings, const yrltest::TempDir& dir,
+                             const std::u16string& path, long* left_behind) {
+  yrltest::SweepOp op;
+  op.label = label;
+  op.setup = [&dir] {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    chmod(dir.file("views.txt").c_str(), 0600);
+  };
+  op.run = [strings, &path] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
+  op.check = [&dir, left_behind](const yrltest::SweepRun& run) {
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
+        << run.why;
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
+    for (const std::string& file : files_below(dir.path())) {
+      if (file == "views.txt") continue;
+      ++*left_behind;
+      EXPECT_NE(run.output.find(file + ": temporary file left behind"), std::string::npos)
+          << run.why << ": " << file << " stays unnamed; console: " << run.output;
+    }
+  };
+  return op;
+}
+
 // Each call the write makes, failed in turn (a full disk, a denied access, a write cut
-// short): the file keeps its old text unless the answer is 0, and then holds the new one
-// whole; its mode stays either way, and no temporary file stays.
+// short): nothing is lost or half-written, and no temporary file stays. Then two
+// refusals in a row, the second on the way back from the first: a temporary file that
+// cannot be removed after a failed write or replacement stays, and is named.
 TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   add(u"FRONT");
   add(u"TOP");
   std::u16string path = wide(dir.file("views.txt"));
-  yrltest::SweepOp op;
-  op.label = "string array to file";
-  op.setup = [&] {
-    yrltest::write_file(dir.file("views.txt"), "old\n");
-    chmod(dir.file("views.txt").c_str(), 0600);
-  };
-  op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
-  op.check = [&](const yrltest::SweepRun& run) {
-    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
-        << run.why;
-    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
-    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"views.txt"}) << run.why;
-  };
+  long left_behind = 0;
+  yrltest::SweepOp op = views_write("string array to file", strings, dir, path, &left_behind);
   auto calls = yrltest::sweep_faults(op);
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(call.first);
   for (const char* call : {"GetFileAttributesA", "GetFileSecurityA", "CreateFileA", "SetFileSecurityA",
                            "fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+  EXPECT_EQ(left_behind, 0);
+  op.label = "string array to file, two faults";
+  EXPECT_GT(yrltest::sweep_fault_pairs(op), 0);
+  EXPECT_GT(left_behind, 0);  // the pairs reached a removal that was refused
 
   // A close that fails is a failed write, even after every line went out: the old file
   // stays. (Each refused CloseHandle in turn; the one of the written file answers -1.)
@@ -397,39 +420,6 @@ TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   w32::fault_testing_fail_on_call("ReadFile", 1, w32::ERROR_ACCESS_DENIED);
   EXPECT_EQ(VynUtilFileToWstringArray(path.c_str(), &strings), VYN_TK_GENERAL_ERROR);
   w32::fault_testing_reset();
-}
-
-// Two refusals in a row, the second on the way back from the first (the temporary file
-// that cannot be removed after a failed write or replacement): the file keeps its text
-// and mode unless the answer is 0, and a temporary file that stays is named on the
-// console.
-TEST_F(StrfileTest, TwoFaultsInARowLoseNothingAndNameWhatStays) {
-  add(u"FRONT");
-  add(u"TOP");
-  std::u16string path = wide(dir.file("views.txt"));
-  yrltest::SweepOp op;
-  op.label = "string array to file, two faults";
-  op.setup = [&] {
-    std::filesystem::remove_all(dir.path());
-    std::filesystem::create_directories(dir.path());
-    yrltest::write_file(dir.file("views.txt"), "old\n");
-    chmod(dir.file("views.txt").c_str(), 0600);
-  };
-  op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
-  long left_behind = 0;
-  op.check = [&](const yrltest::SweepRun& run) {
-    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
-        << run.why;
-    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
-    for (const std::string& file : files_below(dir.path())) {
-      if (file == "views.txt") continue;
-      ++left_behind;
-      EXPECT_NE(run.output.find(file + ": temporary file left behind"), std::string::npos)
-          << run.why << ": " << file << " stays unnamed; console: " << run.output;
-    }
-  };
-  EXPECT_GT(yrltest::sweep_fault_pairs(op), 0);
-  EXPECT_GT(left_behind, 0);  // the pairs reached a removal that was refused
 }
 
 // Each call the read makes, failed in turn: a read that does not get every line is no
@@ -744,6 +734,16 @@ struct SharedFolder {
   ~SharedFolder() {
     if (made) std::filesystem::remove_all(path);
   }
+  // Gives the folder mode, puts the file name holding "old\n" with file_mode in it, and
+  // maps drive to the folder; the file's full name.
+  std::string hold(mode_t mode, const char* name, mode_t file_mode, char drive) const {
+    const std::string file = std::string(path) + "/" + name;
+    yrltest::write_file(file, "old\n");
+    EXPECT_EQ(chmod(path, mode), 0);
+    EXPECT_EQ(chmod(file.c_str(), file_mode), 0);
+    EXPECT_TRUE(w32::w32_set_drive(drive, path));
+    return file;
+  }
 };
 
 // A user who may write a folder but not a file in it (another's) gets -1 and the file
@@ -754,11 +754,7 @@ TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
   SharedFolder folder;
   ASSERT_TRUE(folder.made);
-  ASSERT_EQ(chmod(folder.path, 0777), 0);
-  const std::string owned = std::string(folder.path) + "/owned.txt";
-  yrltest::write_file(owned, "old\n");
-  ASSERT_EQ(chmod(owned.c_str(), 0644), 0);
-  ASSERT_TRUE(w32::w32_set_drive('D', folder.path));
+  const std::string owned = folder.hold(0777, "owned.txt", 0644, 'D');
   add(u"new");
   EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\owned.txt"); }),
             VYN_TK_GENERAL_ERROR + 4);
@@ -774,11 +770,7 @@ TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
   // made beside it, so it is not replaced.
   SharedFolder closed;
   ASSERT_TRUE(closed.made);
-  ASSERT_EQ(chmod(closed.path, 0755), 0);
-  const std::string open_file = std::string(closed.path) + "/open.txt";
-  yrltest::write_file(open_file, "old\n");
-  ASSERT_EQ(chmod(open_file.c_str(), 0666), 0);
-  ASSERT_TRUE(w32::w32_set_drive('E', closed.path));
+  const std::string open_file = closed.hold(0755, "open.txt", 0666, 'E');
   EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"E:\\open.txt"); }),
             VYN_TK_GENERAL_ERROR + 4);
   EXPECT_EQ(yrltest::read_file(open_file), "old\n");
@@ -796,13 +788,9 @@ TEST_F(StrfileTest, AGroupFileReplacedByAMemberKeepsItsGroup) {
   const gid_t group = 23457;
   SharedFolder folder;
   ASSERT_TRUE(folder.made);
+  const std::string shared = folder.hold(0770, "shared.txt", 0660, 'D');
   ASSERT_EQ(chown(folder.path, owner, group), 0);
-  ASSERT_EQ(chmod(folder.path, 0770), 0);
-  const std::string shared = std::string(folder.path) + "/shared.txt";
-  yrltest::write_file(shared, "old\n");
   ASSERT_EQ(chown(shared.c_str(), owner, group), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 0660), 0);
-  ASSERT_TRUE(w32::w32_set_drive('D', folder.path));
   add(u"new");
   EXPECT_EQ(as_nobody(other, {group}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\shared.txt"); }),
             4);
