@@ -828,22 +828,44 @@ TEST_F(StrfileTest, APipeAsTheTargetIsReplacedWithoutWaiting) {
 // named on the console.
 TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
   add(u"new");
-  yrltest::write_file(dir.file("views.txt"), "old\n");
   std::u16string path = wide(dir.file("views.txt"));
-  yrltest::ConsoleCapture console;
-  w32::fault_testing_fail_on_call("MoveFileExA", 1, w32::ERROR_ACCESS_DENIED);
-  w32::fault_testing_fail_on_call("DeleteFileA", 1, w32::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
-  w32::fault_testing_reset();
-  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
-  std::vector<std::string> files = files_below(dir.path());
-  ASSERT_EQ(files.size(), 2u);
-  const std::string& left = files[0] == "views.txt" ? files[1] : files[0];
-  EXPECT_EQ(left.size(), 11u);
-  EXPECT_EQ(left.rfind("yrl", 0), 0u);
-  EXPECT_EQ(yrltest::read_file(dir.file(left)), "new\n");
-  EXPECT_NE(console.out().find(left), std::string::npos) << console.out();
-  EXPECT_NE(console.out().find("temporary file"), std::string::npos) << console.out();
+  // The first refusal, at each step after the temporary file is made, and what the
+  // temporary file then holds.
+  struct Case {
+    const char* call;
+    int nth;
+    const char* left_text;
+  };
+  const Case cases[] = {
+      {"MoveFileExA", 1, "new\n"},   // the replacement
+      {"SetFileSecurityA", 2, ""},   // the access given to it
+      {"fopen", 1, ""},              // its opening
+      {"WriteFile", 1, nullptr},     // a line written to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0600), 0);
+    yrltest::ConsoleCapture console;
+    w32::fault_testing_fail_on_call(c.call, c.nth, w32::ERROR_ACCESS_DENIED);
+    w32::fault_testing_fail_on_call("DeleteFileA", 1, w32::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+    w32::fault_testing_reset();
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600");
+    std::vector<std::string> files = files_below(dir.path());
+    ASSERT_EQ(files.size(), 2u);
+    const std::string& left = files[0] == "views.txt" ? files[1] : files[0];
+    EXPECT_EQ(left.size(), 11u);
+    EXPECT_EQ(left.rfind("yrl", 0), 0u);
+    if (c.left_text) {
+      EXPECT_EQ(yrltest::read_file(dir.file(left)), c.left_text);
+    }
+    EXPECT_NE(console.out().find(left + ": temporary file left behind"), std::string::npos)
+        << console.out();
+  }
 }
 
 }  // namespace
