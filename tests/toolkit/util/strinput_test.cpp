@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -858,8 +859,8 @@ TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
     std::vector<std::string> files = files_below(dir.path());
     ASSERT_EQ(files.size(), 2u);
     const std::string& left = files[0] == "views.txt" ? files[1] : files[0];
-    EXPECT_EQ(left.size(), 11u);
-    EXPECT_EQ(left.rfind("yrl", 0), 0u);
+    // "yrl", one to four hexadecimal digits, ".tmp".
+    EXPECT_TRUE(std::regex_match(left, std::regex("yrl[0-9A-F]{1,4}\\.tmp"))) << left;
     if (c.left_text) {
       EXPECT_EQ(yrltest::read_file(dir.file(left)), c.left_text);
     }
