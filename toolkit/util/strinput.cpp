@@ -237,9 +237,9 @@ void temporary_remove(const ReplacingFile* file) {
 // Makes the temporary file beside path and opens it for writing; false when the full
 // name does not fit, names no file that may be replaced (target_replaceable) or one the
 // caller may not write, the target's security cannot be read, or the temporary file
-// cannot be made or given the target's access. A folder whose name
-// leaves no room for the temporary file's takes it in the nearest folder above that
-// does: a rename within the drive replaces the target as whole.
+// cannot be made or given the target's access. A folder whose name leaves no room for
+// the temporary file's takes it in the nearest folder above that does: a rename within
+// the drive replaces the target as whole.
 bool replacing_open(const char* path, ReplacingFile* file) {
   char* file_part = nullptr;
   w32::DWORD length =
