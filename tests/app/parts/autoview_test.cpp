@@ -584,6 +584,219 @@ TEST_F(AutoView, ARefusedSaveOfTheMapIsToldAndNeverMixed) {
   }
 }
 
+// The drawing views of the drawing that lie on no sheet the part has stored, and all of
+// them.
+struct SheetViews {
+  int stored_sheet = 0;
+  std::size_t on_stored = 0;
+  std::size_t elsewhere = 0;
+};
+
+class AutoViewRefusals : public AutoView {
+ protected:
+  SheetViews sheet_views(const char* part) const {
+    SheetViews out;
+    if (YrlDrwPartSheetNumGet(part, &out.stored_sheet) != 0) out.stored_sheet = 0;
+    for (const auto& v : yrlhost::host_drawing(drawing)->views)
+      (v.sheet == out.stored_sheet ? out.on_stored : out.elsewhere) += 1;
+    return out;
+  }
+
+  // A new drawing with FRONT and TOP declared and the part BLOCK in it.
+  VynMdl fresh() {
+    yrlhost::ui_testing_reset();
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    YrlAllClassRegisterSet(0);
+    EXPECT_EQ(YrlAllClassRegister(), 0);
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 1, 0, 40, 40, 60);
+    return template_part("BLOCK");
+  }
+
+  // The automatic map as New Part runs it: a dialog that opens is cancelled (opened says
+  // whether it did).
+  int auto_map(VynMdl part) {
+    opened = false;
+    check([this] { opened = true; });
+    user("press yrlautoview Cancel");
+    const int status = YrlAutoView(part, drawing, 1, 1);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    return status;
+  }
+
+  bool opened = false;
+
+  static std::vector<std::string> shown_since(std::size_t before) {
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+};
+
+// Whatever call the first automatic map of a part refuses (as New Part runs it, with the
+// dialog), the part ends with its two drawing views on the sheet it keeps, 0 answered and
+// nothing said; or the dialog opens; or the refusal is answered and said. A map made again
+// without the refusal then leaves exactly the two drawing views, both on the sheet the
+// part keeps: no drawing view is left on a sheet the part does not know, and no view has
+// two.
+TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingViewBehind) {
+  VynMdl part = fresh();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = fresh();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      const std::vector<std::string> told = shown_since(before);
+      const SheetViews after = sheet_views("BLOCK");
+      if (opened) {
+        // The user saw the map as it was made.
+      } else if (status == 0) {
+        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+        EXPECT_EQ(after.on_stored, 2u);
+        EXPECT_EQ(after.elsewhere, 0u);
+      } else {
+        EXPECT_FALSE(told.empty()) << status;
+      }
+      EXPECT_EQ(auto_map(part), 0);
+      EXPECT_FALSE(opened);
+      const SheetViews again = sheet_views("BLOCK");
+      EXPECT_GT(again.stored_sheet, 1);
+      EXPECT_EQ(again.on_stored, 2u);
+      EXPECT_EQ(again.elsewhere, 0u);
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
+// A part that has its sheet: whichever slot read the map refuses, OK makes no second
+// sheet and no second drawing views; a refusal it answers is said.
+TEST_F(AutoViewRefusals, AMappedPartNeverGetsASecondSheet) {
+  VynMdl part = fresh();
+  ASSERT_EQ(auto_map(part), 0);
+  const std::size_t sheets = yrlhost::host_drawing(drawing)->sheets.size();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const int reads = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotRead_v"));
+  ASSERT_GT(reads, 0);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", n, -1);
+    const int status = auto_map(part);
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 0);
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->sheets.size(), sheets);
+    EXPECT_EQ(views_on(2).size(), 2u);
+    if (status != 0) {
+      EXPECT_FALSE(shown_since(before).empty());
+    }
+  }
+  // Every view cleared, no drawing view is left.
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  ASSERT_EQ(YrlClearView("TOP"), 0);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
+// In the dialog: OK whose drawing view of FRONT the host refuses says so and stays open;
+// OK again makes the drawing view FRONT lacks and closes.
+TEST_F(AutoViewRefusals, TheDialogsOkSaysWhichDrawingViewFailedAndMakesItOnTheNextOk) {
+  VynMdl part = fresh();
+  bool kept_open = false;
+  std::vector<std::string> told;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("list yrlautoview List1 FRONT");
+  user("list yrlautoview List2 FRONT(Side1)");
+  user("press yrlautoview PBMap");
+  check([] { yrlhost::call_log_fail_on_call("VynDrawingGeneralviewCreate_v", 1, -1); });
+  user("press yrlautoview OK");
+  check([&] {
+    kept_open = true;
+    told = shown_since(before);
+  });
+  user("press yrlautoview OK");
+  EXPECT_EQ(YrlAutoView(part, drawing, 0, 1), 0);
+  yrlhost::call_log_fail_on_call("VynDrawingGeneralviewCreate_v", 0);
+  EXPECT_TRUE(kept_open);
+  EXPECT_EQ(std::count(told.begin(), told.end(),
+                       "Could not make the drawing view of the view FRONT for the part BLOCK (status -1)."),
+            1)
+      << ::testing::PrintToString(told);
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_EQ(after.on_stored, 2u);
+  EXPECT_EQ(after.elsewhere, 0u);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlautoview"));
+}
+
+// The dialog over a stored mapping: whichever array call the host refuses while the map
+// is read into it, the dialog opens with every stored pair, or it does not open and the
+// refusal is answered and said; it never reads a list it did not get.
+TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
+  VynMdl part = fresh();
+  declare("RIGHT", 3, 60, 0, 80, 20);
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  struct Outcome {
+    int status = 0;
+    bool opened = false;
+    std::size_t rows = 0, views = 0, sides = 0;
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n) {
+    Outcome out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    check([&] {
+      out.opened = true;
+      const auto table = yrlhost::ui_component("yrlautoview", "VwTable");
+      const auto views = yrlhost::ui_component("yrlautoview", "List1");
+      const auto sides = yrlhost::ui_component("yrlautoview", "List2");
+      ASSERT_TRUE(table && views && sides);
+      out.rows = table->rows.size();
+      out.views = views->names.size();
+      out.sides = sides->names.size();
+    });
+    user("press yrlautoview Cancel");
+    yrlhost::call_log_clear();
+    if (n > 0) yrlhost::call_log_fail_on_call(key, n, -1);
+    out.status = YrlAutoView(part, nullptr, 0, 0);
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 0);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    out.shown = shown_since(before);
+    return out;
+  };
+  const Outcome usual = run("", 0);
+  ASSERT_TRUE(usual.opened);
+  ASSERT_EQ(usual.rows, 3u);
+  for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v"}) {
+    const int count = static_cast<int>(yrlhost::call_log_count(key));
+    ASSERT_GT(count, 0) << key;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(std::string(key) + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n);
+      if (got.opened) {
+        EXPECT_EQ(got.rows, usual.rows);
+        EXPECT_EQ(got.views, usual.views);
+        EXPECT_EQ(got.sides, usual.sides);
+      } else {
+        EXPECT_NE(got.status, 0);
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
+      }
+    }
+    // The counts are those of the clean run: taken again for the next key.
+    run("", 0);
+  }
+}
+
 TEST(ViewNames2d3d, FixedTable) {
   EXPECT_EQ(YrlViewName2d3dCompare("front", "FRONT(SIDE1)"), 1);
   EXPECT_EQ(YrlViewName2d3dCompare("BOTTOM", "TOP(Side2)"), 1);

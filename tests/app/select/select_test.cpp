@@ -529,6 +529,63 @@ TEST_F(Selection, HiddenItemsAreLeftOut) {
   EXPECT_EQ(run_select(), drafts({1}));
 }
 
+// Hidden items of several kinds, put on the blank layer out of order: the hidden draft
+// entities are left out by box and chain, and only they.
+TEST_F(Selection, HiddenItemsOfSeveralKindsAreLeftOutByTypeAndId) {
+  for (int id = 1; id <= 9; ++id) line_entity(id, {double(id), 0, 0}, {double(id + 1), 0, 0});
+  dimension(10, 50, 50);
+  yrlhost::DrawingLayer layer;
+  layer.name = u"BLANK";
+  layer.status = 3;
+  std::string error;
+  int id = yrlhost::host_layer_add(drawing, layer, error);
+  ASSERT_GT(id, 0) << error;
+  for (const yrlhost::LayerMember& m : {yrlhost::LayerMember{yrlhost::item_type_draft_entity, 9},
+                                        yrlhost::LayerMember{yrlhost::item_type_dimension, 10},
+                                        yrlhost::LayerMember{yrlhost::item_type_draft_entity, 2},
+                                        yrlhost::LayerMember{yrlhost::item_type_draft_entity, 7}})
+    ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, m, error)) << error;
+  user("radio yrlselobj RadioSelType cross");
+  user("press yrlselobj Add");
+  user("mouse 1 0 -1 0");
+  user("box 20 1 0");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select()), drafts({1, 3, 4, 5, 6, 8}));
+  // The chain from 4 runs to the hidden 2 and 7 and stops there.
+  user("radio yrlselobj RadioSelType chain");
+  user("press yrlselobj Add");
+  user("pick 77 4");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select()), drafts({3, 4, 5, 6}));
+}
+
+// An entity whose data, hidden state or curve the host will not give is left out of a box
+// and counted, and the user is told, as for a font that cannot be read.
+TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
+  rectangle(1, 0, 0, 10, 5);
+  const std::string told =
+      "The box left out 1 entity(ies) that could not be read (status -1): pick them one by one if they belong "
+      "to the selection.";
+  for (const char* key : {"VynDtlentityDataGet_v", "VynDtlentitydataIsHidden_v", "VynDtlentitydataCurveGet_v"}) {
+    SCOPED_TRACE(key);
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_fail_on_call(key, 2, -1);
+    user("radio yrlselobj RadioSelType inside");
+    box_select(-1, -1, 11, 6);
+    EXPECT_EQ(run_select().size(), 3u);
+    yrlhost::call_log_fail_on_call(key, 0);
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(), told), 1);
+  }
+  // Read whole, the box tells nothing of it.
+  const std::size_t shown_before = yrlhost::messages_displayed().size();
+  user("radio yrlselobj RadioSelType inside");
+  box_select(-1, -1, 11, 6);
+  EXPECT_EQ(run_select().size(), 4u);
+  const auto shown = yrlhost::messages_displayed();
+  for (std::size_t i = shown_before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("could not be read"), std::string::npos);
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {
