@@ -216,6 +216,36 @@ TEST(SketchFixExtend, CollinearLinesAcrossAGapAreJoined) {
   }
 }
 
+// Crossings with the extension of a line beyond its open start, met one after the other:
+// Extend runs the line between the nearest of them and the one that was nearest before
+// it, as the pairs were met. Far crossings are not all kept: however many lines cross
+// the extension, the side keeps two.
+TEST(SketchFixExtend, CrossingsBeyondAnEndKeepTheNearestAndTheOneBefore) {
+  struct Case {
+    const char* name;
+    std::vector<double> crossings;  // x of the vertical lines, in the order given
+    double segment[4];
+  } cases[] = {{"far to near", {-50, -30, -10}, {-30, 0, -10, 0}},
+               {"near to far", {-10, -30, -50}, {0, 0, -10, 0}},
+               {"mixed", {-30, -50, -20, -40, -10, -60}, {-20, 0, -10, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Shape> shapes = {line(0, 0, 10, 0)};
+    for (double x : c.crossings) shapes.push_back(line(x, -5, x, 5));
+    Profile p(shapes);
+    auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+    ASSERT_EQ(pieces.size(), shapes.size());
+    EXPECT_EQ(pieces[0].changed, 1);
+    expect_segment(pieces[0], c.segment[0], c.segment[1], c.segment[2], c.segment[3]);
+  }
+  std::vector<Shape> many = {line(0, 0, 10, 0)};
+  for (int k = 200; k >= 1; --k) many.push_back(line(-k, -5, -k, 5));
+  Profile p(many);
+  YrlSketchValidate(&p.info, 0, nullptr);
+  EXPECT_EQ(p.entities[0].start_side.count, 2);
+  EXPECT_EQ(p.info.unclosed_with_points, 1 + 200);
+}
+
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
 // moved onto that crossing: a line of no length was made. It stays as it is.
 TEST(SketchFixExtend, NoPieceOfNoLength) {
