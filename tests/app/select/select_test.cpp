@@ -532,31 +532,38 @@ TEST_F(Selection, HiddenItemsAreLeftOut) {
 // Hidden items of several kinds, put on the blank layer out of order: the hidden draft
 // entities are left out by box and chain, and only they.
 TEST_F(Selection, HiddenItemsOfSeveralKindsAreLeftOutByTypeAndId) {
-  for (int id = 1; id <= 9; ++id) line_entity(id, {double(id), 0, 0}, {double(id + 1), 0, 0});
-  dimension(10, 50, 50);
+  for (int id = 1; id <= 30; ++id) line_entity(id, {double(id), 0, 0}, {double(id + 1), 0, 0});
+  for (int id = 31; id <= 40; ++id) dimension(id, id, 0.5);
+  // Two blanked layers, the higher ids on the first.
   yrlhost::DrawingLayer layer;
   layer.name = u"BLANK";
   layer.status = 3;
   std::string error;
-  int id = yrlhost::host_layer_add(drawing, layer, error);
-  ASSERT_GT(id, 0) << error;
-  for (const yrlhost::LayerMember& m : {yrlhost::LayerMember{yrlhost::item_type_draft_entity, 9},
-                                        yrlhost::LayerMember{yrlhost::item_type_dimension, 10},
-                                        yrlhost::LayerMember{yrlhost::item_type_draft_entity, 2},
-                                        yrlhost::LayerMember{yrlhost::item_type_draft_entity, 7}})
-    ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, m, error)) << error;
+  const int high = yrlhost::host_layer_add(drawing, layer, error);
+  ASSERT_GT(high, 0) << error;
+  layer.name = u"BLANK2";
+  const int low = yrlhost::host_layer_add(drawing, layer, error);
+  ASSERT_GT(low, 0) << error;
+  const int hidden[] = {37, 3, 29, 11, 5, 23, 17, 33, 2, 13, 39, 35};
+  for (int h : hidden) {
+    const int type = h > 30 ? yrlhost::item_type_dimension : yrlhost::item_type_draft_entity;
+    ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, h > 20 ? high : low, {type, h}, error)) << error;
+  }
+  Items shown;
+  for (int e = 1; e <= 40; ++e)
+    if (std::find(std::begin(hidden), std::end(hidden), e) == std::end(hidden)) shown.emplace_back(e > 30 ? 8 : 77, e);
   user("radio yrlselobj RadioSelType cross");
   user("press yrlselobj Add");
   user("mouse 1 0 -1 0");
-  user("box 20 1 0");
+  user("box 50 1 0");
   user("press yrlselobj Close");
-  EXPECT_EQ(sorted(run_select()), drafts({1, 3, 4, 5, 6, 8}));
-  // The chain from 4 runs to the hidden 2 and 7 and stops there.
+  EXPECT_EQ(sorted(run_select("draft_ent,dimension")), sorted(shown));
+  // The chain from 20 runs to the hidden 17 and 23 and stops there.
   user("radio yrlselobj RadioSelType chain");
   user("press yrlselobj Add");
-  user("pick 77 4");
+  user("pick 77 20");
   user("press yrlselobj Close");
-  EXPECT_EQ(sorted(run_select()), drafts({3, 4, 5, 6}));
+  EXPECT_EQ(sorted(run_select()), drafts({18, 19, 20, 21, 22}));
 }
 
 // An entity whose data, hidden state or curve the host will not give is left out of a box

@@ -309,6 +309,17 @@ TEST(SketchFixDivide, PiecesFollowThePositionAlongTheEntity) {
   EXPECT_NEAR(total, 10, 1e-9);  // pieces neither overlap nor leave a gap
 }
 
+// Crossings met nearer and nearer the middle, each on both lines, are all kept: every one
+// divides the line, however many came after it.
+TEST(SketchFixDivide, EveryCrossingOnBothLinesDividesThem) {
+  Profile p({line(0, 0, 10, 0), line(1, -1, 1, 1), line(2, -1, 2, 1), line(3, -1, 3, 1), line(4, -1, 4, 1)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  std::vector<double> cuts;
+  for (const YrlSketchFixLine& r : pieces)
+    if (r.index == 0) cuts.push_back(r.end[0]);
+  EXPECT_EQ(cuts, (std::vector<double>{1, 2, 3, 4, 10}));
+}
+
 // Fault: divided arcs became lines. A half circle crossed in its middle gives two arcs.
 TEST(SketchFixDivide, ArcIsDividedIntoArcs) {
   Profile p({arc(0, 0, 5, 0, 180), line(0, -1, 0, 6)});

@@ -831,6 +831,40 @@ TEST_F(ViewClear, AViewOfOlderDataPickedAgainKeepsItsOneDrawingView) {
   EXPECT_EQ(drawing_views(), 0u);
 }
 
+// The record names another part's drawing view (on that part's sheet): the active part,
+// which has none of the view, gets its own on its sheet when the view is picked again.
+TEST_F(ViewClear, TheRecordsDrawingViewOfAnotherPartIsNotTheActivePartsOwn) {
+  ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+  box_select(-1, -1, 41, 21);
+  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  VynMdl block = template_part("BLOCK");
+  VynMdl plate = template_part("PLATE");
+  ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
+  ASSERT_EQ(YrlAutoView(plate, drawing, 1, 0), 0);
+  ASSERT_EQ(drawing_views(), 4u);
+  // BLOCK's FRONT is named only by the record; PLATE's FRONT is gone with its slot.
+  YrlSlotName slot;
+  char plates[YRL_STORE_STRING_SIZE] = "";
+  ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", 2), 0);
+  ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  ASSERT_EQ(YrlPartViewSlotName(slot, "PLATE", 2), 0);
+  ASSERT_EQ(YrlPartStringRetrieve(slot, plates), 0);
+  VynView view = nullptr;
+  ASSERT_EQ(YrlDrawingViewFind(drawing, plates, &view), 0);
+  ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
+  ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  ASSERT_STRNE(record("FRONT").dwg_view_name, plates);
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(plate), 0);
+  YrlClearCurSel();
+  box_select(-1, -1, 41, 21);
+  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  EXPECT_EQ(drawing_views(), 4u);
+  ASSERT_TRUE(part_names_view("PLATE", 2));
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 2u);
+}
+
 // A part's drawing view deleted in the drawing (its slot and the record still name it):
 // FRONT picked again gets a new one, named in both.
 TEST_F(ViewClear, AViewWhoseDrawingViewWasDeletedGetsANewOneWhenPickedAgain) {
