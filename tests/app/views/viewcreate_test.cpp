@@ -635,6 +635,18 @@ class ViewClear : public ViewCreate {
     return YrlPartViewSlotName(slot, part, group) == 0 && YrlPartStringRetrieve(slot, name) == 0;
   }
 
+  // FRONT picked from lines 1 and 2, and BLOCK, the active part, with its drawing view on
+  // its sheet.
+  void front_of_active_block() {
+    box_select(-1, -1, 41, 21);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+    VynMdl block = template_part("BLOCK");
+    ASSERT_EQ(YrlActiveClassRegister(), 0);
+    ASSERT_EQ(YrlActiveModelSet(block), 0);
+    ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
+    ASSERT_EQ(drawing_views(), 1u);
+  }
+
   // FRONT is gone with everything that named it; TOP keeps its own.
   void expect_front_cleared(const std::string& what) {
     YrlViewData r{};
@@ -758,9 +770,13 @@ TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
 // it and the failure is answered.
 TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
   VynMdl part = nullptr;
-  auto prepare = [&] {
+  // FRONT's record may name a drawing view no longer in the drawing (named).
+  auto prepare = [&](const char* named = nullptr) {
     ASSERT_NO_FATAL_FAILURE(fresh_drawing());
     ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+    if (named) {
+      ASSERT_EQ(YrlViewSetupAutoViewNameSet("FRONT", named), 0);
+    }
     part = template_part("BLOCK");
     std::string error;
     ASSERT_EQ(yrlhost::host_sheet_add(drawing, error), 2) << error;
@@ -789,6 +805,21 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
     EXPECT_EQ(std::string(made.begin(), made.end()), name) << what;
     EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
   }
+  // A record that named a drawing view no longer there: whichever write the host refuses,
+  // the drawing view is taken out again and the record names what it named before.
+  ASSERT_NO_FATAL_FAILURE(prepare("VIEW_GONE"));
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0);
+  const int writes = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotWrite_v"));
+  ASSERT_GE(writes, 2);
+  for (int n = 1; n <= writes; ++n) {
+    ASSERT_NO_FATAL_FAILURE(prepare("VIEW_GONE"));
+    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", n, -1);
+    EXPECT_NE(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0) << n;
+    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 0);
+    EXPECT_EQ(drawing_views(), 0u) << n;
+    EXPECT_STREQ(record("FRONT").dwg_view_name, "VIEW_GONE") << n;
+  }
   // The view cannot be taken out again either: the user is told it is left.
   ASSERT_NO_FATAL_FAILURE(prepare());
   yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1);
@@ -803,13 +834,7 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
 // record does. FRONT picked again keeps that one drawing view; a second part mapped later
 // does not take the record's name from it; Clear removes both parts' drawing views.
 TEST_F(ViewClear, AViewOfOlderDataPickedAgainKeepsItsOneDrawingView) {
-  box_select(-1, -1, 41, 21);
-  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
-  VynMdl block = template_part("BLOCK");
-  ASSERT_EQ(YrlActiveClassRegister(), 0);
-  ASSERT_EQ(YrlActiveModelSet(block), 0);
-  ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
-  ASSERT_EQ(drawing_views(), 1u);
+  ASSERT_NO_FATAL_FAILURE(front_of_active_block());
   YrlSlotName slot;
   ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", 2), 0);
   ASSERT_EQ(YrlPartStreamDelete(slot), 0);
@@ -868,13 +893,7 @@ TEST_F(ViewClear, TheRecordsDrawingViewOfAnotherPartIsNotTheActivePartsOwn) {
 // A part's drawing view deleted in the drawing (its slot and the record still name it):
 // FRONT picked again gets a new one, named in both.
 TEST_F(ViewClear, AViewWhoseDrawingViewWasDeletedGetsANewOneWhenPickedAgain) {
-  box_select(-1, -1, 41, 21);
-  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
-  VynMdl block = template_part("BLOCK");
-  ASSERT_EQ(YrlActiveClassRegister(), 0);
-  ASSERT_EQ(YrlActiveModelSet(block), 0);
-  ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
-  ASSERT_EQ(drawing_views(), 1u);
+  ASSERT_NO_FATAL_FAILURE(front_of_active_block());
   ASSERT_EQ(VynDrawingViewDelete(drawing, yrlhost::host_drawing(drawing)->views[0].handle, 1), 0);
   ASSERT_EQ(drawing_views(), 0u);
   YrlClearCurSel();
@@ -885,34 +904,6 @@ TEST_F(ViewClear, AViewWhoseDrawingViewWasDeletedGetsANewOneWhenPickedAgain) {
   EXPECT_EQ(record("FRONT").dwg_view_name, std::string(made.begin(), made.end()));
   ASSERT_EQ(YrlClearView("FRONT"), 0);
   EXPECT_EQ(drawing_views(), 0u);
-}
-
-// A record that names a drawing view no longer in the drawing: a new drawing view that
-// cannot be named in the part's slot is taken out again, and the record names what it
-// named before, whichever write the host refuses.
-TEST_F(ViewClear, ADrawingViewTakenOutAgainLeavesTheRecordsNameAsItWas) {
-  VynMdl part = nullptr;
-  auto prepare = [&] {
-    ASSERT_NO_FATAL_FAILURE(fresh_drawing());
-    ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
-    ASSERT_EQ(YrlViewSetupAutoViewNameSet("FRONT", "VIEW_GONE"), 0);
-    part = template_part("BLOCK");
-    std::string error;
-    ASSERT_EQ(yrlhost::host_sheet_add(drawing, error), 2) << error;
-  };
-  ASSERT_NO_FATAL_FAILURE(prepare());
-  yrlhost::call_log_clear();
-  ASSERT_EQ(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0);
-  const int writes = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotWrite_v"));
-  ASSERT_GE(writes, 2);
-  for (int n = 1; n <= writes; ++n) {
-    ASSERT_NO_FATAL_FAILURE(prepare());
-    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", n, -1);
-    EXPECT_NE(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0) << n;
-    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 0);
-    EXPECT_EQ(drawing_views(), 0u) << n;
-    EXPECT_STREQ(record("FRONT").dwg_view_name, "VIEW_GONE") << n;
-  }
 }
 
 // Every host call of adding a declared view's pair to a part's map, failed in turn: the
