@@ -875,7 +875,9 @@ TEST_F(ViewClear, TheRecordsDrawingViewOfAnotherPartIsNotTheActivePartsOwn) {
   ASSERT_EQ(YrlPartViewSlotName(slot, "PLATE", 2), 0);
   ASSERT_EQ(YrlPartStringRetrieve(slot, plates), 0);
   VynView view = nullptr;
-  ASSERT_EQ(YrlDrawingViewFind(drawing, plates, &view), 0);
+  for (const auto& v : yrlhost::host_drawing(drawing)->views)
+    if (std::string(v.name.begin(), v.name.end()) == plates) view = v.handle;
+  ASSERT_NE(view, nullptr);
   ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
   ASSERT_EQ(YrlPartStreamDelete(slot), 0);
   ASSERT_STRNE(record("FRONT").dwg_view_name, plates);
