@@ -283,9 +283,11 @@ int YrlMapViewDtmNames(const char* dialog, const char* view, const char* side, Y
   if (status != VYN_TK_NO_ERROR) return status;
   // The pair joins the rows whole or not at all.
   int added = 0;
-  if ((status = VynArrayObjectAdd(&data->mapped_ids, -1, 1, ids)) == VYN_TK_NO_ERROR && ++added &&
-      (status = VynArrayObjectAdd(&data->mapped_names, -1, 1, names)) == VYN_TK_NO_ERROR && ++added)
-    status = VynArrayObjectAdd(&data->mapped_labels, -1, 1, labels);
+  // It goes in at the row count: pairs Remove Map could not take out of the arrays lie
+  // beyond it.
+  if ((status = VynArrayObjectAdd(&data->mapped_ids, index, 1, ids)) == VYN_TK_NO_ERROR && ++added &&
+      (status = VynArrayObjectAdd(&data->mapped_names, index, 1, names)) == VYN_TK_NO_ERROR && ++added)
+    status = VynArrayObjectAdd(&data->mapped_labels, index, 1, labels);
   if (status != VYN_TK_NO_ERROR) {
     if (added > 0) VynArrayObjectRemove(&data->mapped_ids, index, 1);
     if (added > 1) VynArrayObjectRemove(&data->mapped_names, index, 1);
@@ -747,33 +749,66 @@ void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {
   if (side_names) VynStringarrayFree(side_names, sides);
 }
 
-void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
-  YrlAutoViewData* data = record_of(app_data);
-  for (int i = 0; i < data->mapped_count; ++i) {
-    char* row = static_cast<char*>(data->row_names) + YRL_MAP_ROW_NAME_SIZE * i;
-    VynUITableRowsDelete(dialog, "VwTable", 1, &row);
+namespace {
+
+// Moves every pair back, in row order, to the ends of the unmapped lists and takes the
+// rows out of the table: all of it, or, when the host refuses a step, nothing. The names
+// are put in at the lists' counts, which grow only once every pair is back and the rows
+// are gone; what a refused step left past a count is never read, and the next name put
+// in there goes before it.
+int pairs_unmap(const char* dialog, YrlAutoViewData* data) {
+  int views = data->view_count, sides = data->side_count;
+  int status = VYN_TK_NO_ERROR;
+  for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i) {
     const char* names = static_cast<char*>(data->mapped_names) + 2 * kField * i;
     const VynWchar* labels = static_cast<VynWchar*>(data->mapped_labels) + 2 * kField * i;
     int id = static_cast<int*>(data->mapped_ids)[2 * i + 1];
-    if (names[0]) {
-      VynArrayObjectAdd(&data->view_names, -1, 1, names);
-      VynArrayObjectAdd(&data->view_labels, -1, 1, labels);
-      ++data->view_count;
-    }
-    if (names[kField]) {
-      VynArrayObjectAdd(&data->side_names, -1, 1, names + kField);
-      VynArrayObjectAdd(&data->side_labels, -1, 1, labels + kField);
-      VynArrayObjectAdd(&data->side_ids, -1, 1, &id);
-      ++data->side_count;
-    }
+    if (names[0] && (status = VynArrayObjectAdd(&data->view_names, views, 1, names)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->view_labels, views, 1, labels)) == VYN_TK_NO_ERROR)
+      ++views;
+    if (names[kField] && status == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_names, sides, 1, names + kField)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_labels, sides, 1, labels + kField)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_ids, sides, 1, &id)) == VYN_TK_NO_ERROR)
+      ++sides;
   }
+  if (status != VYN_TK_NO_ERROR) return status;
+  // Every row the table shows, in one step.
+  int rows = 0;
+  char** row_names = nullptr;
+  status = VynUITableRownamesGet(dialog, "VwTable", &rows, &row_names);
+  if (status == VYN_TK_NO_ERROR && rows > 0) status = VynUITableRowsDelete(dialog, "VwTable", rows, row_names);
+  if (row_names) VynStringarrayFree(row_names, rows);
+  if (status != VYN_TK_NO_ERROR) return status;
+  data->view_count = views;
+  data->side_count = sides;
+  // The pairs are no longer read (the count is 0, and the next pair is put in at it),
+  // so arrays the host would not shorten do no harm.
   if (data->mapped_count > 0) {
     VynArrayObjectRemove(&data->mapped_ids, 0, data->mapped_count);
     VynArrayObjectRemove(&data->mapped_names, 0, data->mapped_count);
     VynArrayObjectRemove(&data->mapped_labels, 0, data->mapped_count);
   }
   data->mapped_count = 0;
-  lists_refresh(dialog, data);
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
+void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
+  YrlAutoViewData* data = record_of(app_data);
+  char text[160];
+  if (int status = pairs_unmap(dialog, data)) {
+    std::snprintf(text, sizeof text, "The pairs of the view map were not taken off (status %d): press Remove Map again.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  } else if ((status = lists_refresh(dialog, data)) != VYN_TK_NO_ERROR) {
+    std::snprintf(text, sizeof text,
+                  "The pairs of the view map were taken off, but the lists could not be shown whole (status %d): "
+                  "press Remove Map again.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
 }
 
 namespace {

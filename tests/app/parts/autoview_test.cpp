@@ -797,6 +797,80 @@ TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
   }
 }
 
+// Remove Map under a refusal of any call it makes: the dialog never shows a list cut
+// short or a label beside another view's name, and a run the user is not told about
+// leaves the table empty and every view and side back in the lists. Either way, taking the
+// pairs off again and mapping TOP then stores exactly what a run without the refusal
+// stores: the record was never left with pairs both mapped and unmapped, or stale rows.
+TEST_F(AutoViewRefusals, ARefusalDuringRemoveMapIsToldOrLeavesTheMapWhole) {
+  struct Shown {
+    std::size_t rows = 0;
+    std::vector<std::string> views, view_labels, sides, side_labels;
+    std::vector<std::string> told;
+    std::string stored;
+  };
+  auto run = [&](const std::string& key, int n) {
+    VynMdl part = fresh();
+    declare("RIGHT", 3, 60, 0, 80, 20);
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    Shown out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    check([&] {
+      yrlhost::call_log_clear();
+      if (n > 0) yrlhost::call_log_fail_on_call(key, n, -1);
+    });
+    user("press yrlautoview PBRemMap");
+    check([&] {
+      if (n > 0) yrlhost::call_log_fail_on_call(key, 0);
+      out.told = shown_since(before);
+      const auto table = yrlhost::ui_component("yrlautoview", "VwTable");
+      const auto views = yrlhost::ui_component("yrlautoview", "List1");
+      const auto sides = yrlhost::ui_component("yrlautoview", "List2");
+      ASSERT_TRUE(table && views && sides);
+      out.rows = table->rows.size();
+      out.views = views->names;
+      out.view_labels = views->labels;
+      out.sides = sides->names;
+      out.side_labels = sides->labels;
+    });
+    user("press yrlautoview PBRemMap");
+    user("list yrlautoview List1 TOP");
+    user("list yrlautoview List2 TOP(Side1)");
+    user("press yrlautoview PBMap");
+    user("press yrlautoview OK");
+    EXPECT_EQ(YrlAutoView(part, drawing, 0, 1), 0);
+    EXPECT_TRUE(yrlhost::script_take_failures().empty());
+    yrlhost::script_clear();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    out.stored = stored("BLOCK");
+    return out;
+  };
+  yrlhost::call_log_clear();
+  const Shown usual = run("", 0);
+  const auto calls = calls_by_key();
+  ASSERT_EQ(usual.rows, 0u);
+  ASSERT_EQ(usual.views, (std::vector<std::string>{"FRONT", "RIGHT", "TOP"}));
+  ASSERT_TRUE(usual.told.empty());
+  ASSERT_EQ(usual.stored.rfind("TOP,TOP(Side1),", 0), 0u) << usual.stored;
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Shown got = run(key, n);
+      EXPECT_EQ(got.views, got.view_labels);
+      EXPECT_EQ(got.sides, got.side_labels);
+      if (got.told.empty()) {
+        EXPECT_EQ(got.rows, usual.rows);
+        EXPECT_EQ(got.views, usual.views);
+        EXPECT_EQ(got.sides, usual.sides);
+      }
+      EXPECT_EQ(got.stored, usual.stored);
+    }
+  }
+  EXPECT_GT(runs, 10);
+}
+
 TEST(ViewNames2d3d, FixedTable) {
   EXPECT_EQ(YrlViewName2d3dCompare("front", "FRONT(SIDE1)"), 1);
   EXPECT_EQ(YrlViewName2d3dCompare("BOTTOM", "TOP(Side2)"), 1);
