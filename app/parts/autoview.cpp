@@ -238,6 +238,15 @@ int lists_refresh(const char* dialog, YrlAutoViewData* data) {
   return status;
 }
 
+// Takes block i of the first count blocks of size bytes out, the later ones moving up one.
+// The host is not asked (a refusal would part a name from its label): the last block,
+// now past the count, is never read, and a name put back goes in at the count.
+void block_remove(VynArray array, int count, int i, std::size_t size) {
+  char* base = static_cast<char*>(array);
+  std::memmove(base + size * static_cast<std::size_t>(i), base + size * static_cast<std::size_t>(i + 1),
+               size * static_cast<std::size_t>(count - i - 1));
+}
+
 int find_block(VynArray names, int count, const char* name) {
   for (int i = 0; i < count; ++i)
     if (std::strcmp(block(names, i), name) == 0) return i;
@@ -294,22 +303,18 @@ int YrlMapViewDtmNames(const char* dialog, const char* view, const char* side, Y
     return status;
   }
   ++data->mapped_count;
-  // Out of the unmapped lists; a list the host would not shorten keeps the name, and the
-  // pair is answered as not made (the name in both would be mapped twice).
+  // Out of the unmapped lists, the names, labels and ids together.
   if (v >= 0) {
-    if ((status = VynArrayObjectRemove(&data->view_names, v, 1)) == VYN_TK_NO_ERROR) {
-      status = VynArrayObjectRemove(&data->view_labels, v, 1);
-      --data->view_count;
-    }
+    block_remove(data->view_names, data->view_count, v, kField);
+    block_remove(data->view_labels, data->view_count, v, kField * sizeof(VynWchar));
+    --data->view_count;
   }
-  if (s >= 0 && status == VYN_TK_NO_ERROR) {
-    if ((status = VynArrayObjectRemove(&data->side_names, s, 1)) == VYN_TK_NO_ERROR) {
-      --data->side_count;
-      if ((status = VynArrayObjectRemove(&data->side_labels, s, 1)) == VYN_TK_NO_ERROR)
-        status = VynArrayObjectRemove(&data->side_ids, s, 1);
-    }
+  if (s >= 0) {
+    block_remove(data->side_names, data->side_count, s, kField);
+    block_remove(data->side_labels, data->side_count, s, kField * sizeof(VynWchar));
+    block_remove(data->side_ids, data->side_count, s, sizeof(int));
+    --data->side_count;
   }
-  if (status != VYN_TK_NO_ERROR) return status;
   if (!dialog) return VYN_TK_NO_ERROR;
   if ((status = lists_refresh(dialog, data)) != VYN_TK_NO_ERROR) return status;
   char* row = static_cast<char*>(data->row_names) + YRL_MAP_ROW_NAME_SIZE * index;
@@ -737,13 +742,22 @@ void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {
   int views = 0, sides = 0;
   char** view_names = nullptr;
   char** side_names = nullptr;
-  VynUIListSelectednamesGet(dialog, "List1", &views, &view_names);
-  VynUIListSelectednamesGet(dialog, "List2", &sides, &side_names);
-  if (views == 1 && sides == 1 && view_names && side_names) {
+  int status = VynUIListSelectednamesGet(dialog, "List1", &views, &view_names);
+  if (status == VYN_TK_NO_ERROR) status = VynUIListSelectednamesGet(dialog, "List2", &sides, &side_names);
+  if (status == VYN_TK_NO_ERROR && views == 1 && sides == 1 && view_names && side_names) {
     char view[kField], side[kField];
     std::snprintf(view, sizeof view, "%s", view_names[0]);
     std::snprintf(side, sizeof side, "%s", side_names[0]);
-    if (YrlMapViewDtmNames(dialog, view, side, data) == VYN_TK_NO_ERROR) YrlMapAllViewsDtms(dialog, 0, data);
+    status = YrlMapViewDtmNames(dialog, view, side, data);
+    if (status == VYN_TK_NO_ERROR) status = YrlMapAllViewsDtms(dialog, 0, data);
+  }
+  // The table or the lists may not show what the record holds: Remove Map shows both
+  // afresh.
+  if (status != VYN_TK_NO_ERROR) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Map View could not be done whole (status %d): press Remove Map and map the views again.", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
   }
   if (view_names) VynStringarrayFree(view_names, views);
   if (side_names) VynStringarrayFree(side_names, sides);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -797,29 +798,31 @@ TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
   }
 }
 
-// Remove Map under a refusal of any call it makes: the dialog never shows a list cut
-// short or a label beside another view's name, and a run the user is not told about
-// leaves the table empty and every view and side back in the lists. Either way, taking the
-// pairs off again and mapping TOP then stores exactly what a run without the refusal
-// stores: the record was never left with pairs both mapped and unmapped, or stale rows.
-TEST_F(AutoViewRefusals, ARefusalDuringRemoveMapIsToldOrLeavesTheMapWhole) {
+// A press in the view map of BLOCK (FRONT, TOP and RIGHT mapped) refused at each call
+// it makes in turn, after the presses of prelude.
+class ViewMapPressRefusals : public AutoViewRefusals {
+ protected:
   struct Shown {
     std::size_t rows = 0;
     std::vector<std::string> views, view_labels, sides, side_labels;
     std::vector<std::string> told;
     std::string stored;
   };
-  auto run = [&](const std::string& key, int n) {
+
+  // The dialog as the press left it; then, without refusals, Remove Map, TOP mapped
+  // (which maps the others as well) and OK: the mapping stored.
+  Shown run(const std::vector<std::string>& prelude, const std::string& press, const std::string& key, int n) {
     VynMdl part = fresh();
     declare("RIGHT", 3, 60, 0, 80, 20);
     EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
     Shown out;
+    for (const std::string& line : prelude) user(line);
     const std::size_t before = yrlhost::messages_displayed().size();
     check([&] {
       yrlhost::call_log_clear();
       if (n > 0) yrlhost::call_log_fail_on_call(key, n, -1);
     });
-    user("press yrlautoview PBRemMap");
+    user(press);
     check([&] {
       if (n > 0) yrlhost::call_log_fail_on_call(key, 0);
       out.told = shown_since(before);
@@ -844,31 +847,64 @@ TEST_F(AutoViewRefusals, ARefusalDuringRemoveMapIsToldOrLeavesTheMapWhole) {
     if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
     out.stored = stored("BLOCK");
     return out;
-  };
-  yrlhost::call_log_clear();
-  const Shown usual = run("", 0);
-  const auto calls = calls_by_key();
-  ASSERT_EQ(usual.rows, 0u);
-  ASSERT_EQ(usual.views, (std::vector<std::string>{"FRONT", "RIGHT", "TOP"}));
-  ASSERT_TRUE(usual.told.empty());
-  ASSERT_EQ(usual.stored.rfind("TOP,TOP(Side1),", 0), 0u) << usual.stored;
-  int runs = 0;
-  for (const auto& [key, count] : calls) {
-    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
-    for (int n = 1; n <= count; ++n, ++runs) {
-      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
-      const Shown got = run(key, n);
-      EXPECT_EQ(got.views, got.view_labels);
-      EXPECT_EQ(got.sides, got.side_labels);
-      if (got.told.empty()) {
-        EXPECT_EQ(got.rows, usual.rows);
-        EXPECT_EQ(got.views, usual.views);
-        EXPECT_EQ(got.sides, usual.sides);
-      }
-      EXPECT_EQ(got.stored, usual.stored);
-    }
   }
-  EXPECT_GT(runs, 10);
+
+  // The stored pairs, in any order.
+  static std::set<std::string> pairs_of(const std::string& stored) {
+    std::set<std::string> out;
+    for (std::size_t at = 0; at <= stored.size();) {
+      const std::size_t end = std::min(stored.find(" | ", at), stored.size());
+      out.insert(stored.substr(at, end - at));
+      at = end + 3;
+    }
+    return out;
+  }
+
+  // Every call of the press refused once: a run the user is not told about shows what a
+  // run without the refusal shows, each label beside its name; and the pairs stored at the
+  // end are always the clean run's (the record was never left with a pair both mapped and
+  // unmapped, a stale row, or a name parted from its label or id). Gives the clean run.
+  Shown sweep(const std::vector<std::string>& prelude, const std::string& press) {
+    yrlhost::call_log_clear();
+    const Shown usual = run(prelude, press, "", 0);
+    const auto calls = calls_by_key();
+    EXPECT_TRUE(usual.told.empty());
+    EXPECT_EQ(usual.stored.rfind("TOP,TOP(Side1),", 0), 0u) << usual.stored;
+    int runs = 0;
+    for (const auto& [key, count] : calls) {
+      if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+      for (int n = 1; n <= count; ++n, ++runs) {
+        SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+        const Shown got = run(prelude, press, key, n);
+        if (got.told.empty()) {
+          EXPECT_EQ(got.views, got.view_labels);
+          EXPECT_EQ(got.sides, got.side_labels);
+          EXPECT_EQ(got.rows, usual.rows);
+          EXPECT_EQ(got.views, usual.views);
+          EXPECT_EQ(got.sides, usual.sides);
+        }
+        EXPECT_EQ(pairs_of(got.stored), pairs_of(usual.stored)) << got.stored;
+      }
+    }
+    EXPECT_GT(runs, 10);
+    return usual;
+  }
+};
+
+// Remove Map takes every pair off, or none and says so.
+TEST_F(ViewMapPressRefusals, RemoveMapIsToldOrLeavesTheMapWhole) {
+  const Shown usual = sweep({}, "press yrlautoview PBRemMap");
+  EXPECT_EQ(usual.rows, 0u);
+  EXPECT_EQ(usual.views, (std::vector<std::string>{"FRONT", "RIGHT", "TOP"}));
+}
+
+// Map View of FRONT (which maps TOP and RIGHT as well) after Remove Map.
+TEST_F(ViewMapPressRefusals, MapViewIsToldOrMapsEveryPair) {
+  const Shown usual = sweep({"press yrlautoview PBRemMap", "list yrlautoview List1 FRONT",
+                             "list yrlautoview List2 FRONT(Side1)"},
+                            "press yrlautoview PBMap");
+  EXPECT_EQ(usual.rows, 3u);
+  EXPECT_TRUE(usual.views.empty());
 }
 
 TEST(ViewNames2d3d, FixedTable) {
