@@ -728,6 +728,9 @@ int map_store(YrlAutoViewData* data) {
     drawing_views_failed(data->part_name, "its sheet could not be read", status);
     return status;
   }
+  // The drawing's first sheet holds the drawing itself: a part kept there gets no drawing
+  // views, as in View Setup.
+  if (sheet <= 1) return VYN_TK_NO_ERROR;
   return rows_views_create(data, sheet, true);
 }
 

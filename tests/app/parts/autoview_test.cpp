@@ -798,6 +798,114 @@ TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
   }
 }
 
+// A sheet number kept as text (drawing data of another kind) is no sheet: the map makes
+// the part's sheet and its drawing views, and keeps the number.
+TEST_F(AutoViewRefusals, ASheetNumberKeptAsTextIsNoSheet) {
+  VynMdl part = fresh();
+  ASSERT_EQ(YrlPartStringSave("V_BLOCK_SHT", "2"), 0);
+  EXPECT_EQ(auto_map(part), 0);
+  EXPECT_FALSE(opened);
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_GT(after.stored_sheet, 1);
+  EXPECT_EQ(after.on_stored, 2u);
+  EXPECT_EQ(after.elsewhere, 0u);
+}
+
+// A stored pair whose view is no longer declared makes no drawing view and no failure:
+// OK closes, answers 0 and says nothing, and the declared view gets its drawing view.
+TEST_F(AutoViewRefusals, APairOfAViewNoLongerDeclaredIsNoFailure) {
+  VynMdl part = fresh();
+  VynArray list = nullptr;
+  ASSERT_EQ(VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 2, &list), 0);
+  const std::string entries[] = {"FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")),
+                                 "GONE,TOP(Side1)," + std::to_string(feature_id(part, "TOP"))};
+  for (const std::string& e : entries) {
+    const char* text = e.c_str();
+    ASSERT_EQ(VynArrayObjectAdd(&list, -1, 1, &text), 0);
+  }
+  ASSERT_EQ(YrlPartStringArraySave("BLOCK", list), 0);
+  VynArrayFree(&list);
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("press yrlautoview OK");
+  EXPECT_EQ(YrlAutoView(part, drawing, 0, 0), 0);
+  EXPECT_TRUE(yrlhost::script_take_failures().empty());
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlautoview"));
+  EXPECT_TRUE(shown_since(before).empty()) << ::testing::PrintToString(shown_since(before));
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_EQ(after.on_stored, 1u);
+  EXPECT_EQ(after.elsewhere, 0u);
+}
+
+// A part whose sheet number is 1 keeps its drawing views off the drawing's first sheet,
+// as View Setup does: OK makes none there.
+TEST_F(AutoViewRefusals, APartKeptOnTheFirstSheetGetsNoDrawingViewsThere) {
+  VynMdl part = fresh();
+  ASSERT_EQ(YrlDrwPartSheetNumSet("BLOCK", 1), 0);
+  EXPECT_EQ(auto_map(part), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
+// FRONT's drawing view deleted in the drawing, the map again, with each of its calls
+// refused once: it answers 0 and says nothing only over FRONT's drawing view made again,
+// named by the view's record and by the part; else it says why. No run leaves a third
+// drawing view, or one off the part's sheet, once the map is made again without refusal.
+TEST_F(AutoViewRefusals, ADeletedDrawingViewMadeAgainIsNamedOrTheRefusalIsTold) {
+  auto named = [this](const char* view, int group, int sheet) {
+    YrlViewData record{};
+    VynView found = nullptr;
+    bool has = false;
+    return YrlViewDataRead(view, &record) == 0 && YrlDrawingViewFind(drawing, record.dwg_view_name, &found) == 0 &&
+           YrlPartDrawingViewHas(drawing, "BLOCK", view, group, sheet, &has) == 0 && has;
+  };
+  auto prepared = [&] {
+    VynMdl part = fresh();
+    EXPECT_EQ(auto_map(part), 0);
+    YrlViewData record{};
+    VynView front = nullptr;
+    EXPECT_EQ(YrlViewDataRead("FRONT", &record), 0);
+    EXPECT_EQ(YrlDrawingViewFind(drawing, record.dwg_view_name, &front), 0);
+    EXPECT_EQ(VynDrawingViewDelete(drawing, front, 1), 0);
+    return part;
+  };
+  VynMdl part = prepared();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  ASSERT_TRUE(named("FRONT", 2, 2));
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = prepared();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      const std::vector<std::string> told = shown_since(before);
+      const SheetViews after = sheet_views("BLOCK");
+      if (opened) {
+        // The user saw the map as it was.
+      } else if (status == 0) {
+        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+        EXPECT_EQ(after.on_stored, 2u);
+        EXPECT_EQ(after.elsewhere, 0u);
+        EXPECT_TRUE(named("FRONT", 2, after.stored_sheet));
+      } else {
+        EXPECT_FALSE(told.empty()) << status;
+      }
+      EXPECT_EQ(auto_map(part), 0);
+      const SheetViews again = sheet_views("BLOCK");
+      EXPECT_EQ(again.on_stored, 2u);
+      EXPECT_EQ(again.elsewhere, 0u);
+      EXPECT_TRUE(named("FRONT", 2, again.stored_sheet));
+      EXPECT_TRUE(named("TOP", 1, again.stored_sheet));
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 // A press in the view map of BLOCK (FRONT, TOP and RIGHT mapped) refused at each call
 // it makes in turn, after the presses of prelude.
 class ViewMapPressRefusals : public AutoViewRefusals {

@@ -584,6 +584,20 @@ TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
     const auto shown = yrlhost::messages_displayed();
     EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(), told), 1);
   }
+  // A curve the host answers without giving is no curve read.
+  {
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_set_result("VynDtlentitydataCurveGet_v", 0);
+    user("radio yrlselobj RadioSelType inside");
+    box_select(-1, -1, 11, 6);
+    EXPECT_EQ(run_select().size(), 0u);
+    yrlhost::call_log_clear_result("VynDtlentitydataCurveGet_v");
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(),
+                         "The box left out 4 entity(ies) that could not be read (status -1): pick them one by one if "
+                         "they belong to the selection."),
+              1);
+  }
   // Read whole, the box tells nothing of it.
   const std::size_t shown_before = yrlhost::messages_displayed().size();
   user("radio yrlselobj RadioSelType inside");

@@ -227,7 +227,10 @@ TEST(SketchFixExtend, CrossingsBeyondAnEndKeepTheNearestAndTheOneBefore) {
     double segment[4];
   } cases[] = {{"far to near", {-50, -30, -10}, {-30, 0, -10, 0}},
                {"near to far", {-10, -30, -50}, {0, 0, -10, 0}},
-               {"mixed", {-30, -50, -20, -40, -10, -60}, {-20, 0, -10, 0}}};
+               {"mixed", {-30, -50, -20, -40, -10, -60}, {-20, 0, -10, 0}},
+               // Each nearer than the last: the one before the nearest is the one kept
+               // last time, after the one before it was dropped.
+               {"four, each nearer", {-40, -30, -20, -10}, {-20, 0, -10, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Shape> shapes = {line(0, 0, 10, 0)};
@@ -244,6 +247,12 @@ TEST(SketchFixExtend, CrossingsBeyondAnEndKeepTheNearestAndTheOneBefore) {
   YrlSketchValidate(&p.info, 0, nullptr);
   EXPECT_EQ(p.entities[0].start_side.count, 2);
   EXPECT_EQ(p.info.unclosed_with_points, 1 + 200);
+  // A side whose only crossing lies very far out still meets something: its open end is
+  // one with points.
+  Profile far({line(0, 0, 1, 0), line(0, 30, 1, 30.002)});
+  YrlSketchValidate(&far.info, 0, nullptr);
+  EXPECT_EQ(far.entities[0].start_side.count, 1);
+  EXPECT_EQ(far.info.unclosed_with_points, 2);
 }
 
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
