@@ -196,7 +196,13 @@ void YrlPSOKAction(char* dialog, char*, void* app_data) {
       return;
     }
   }
-  VynUIDialogExit(dialog, 0);
+  // The choice is made: a dialog that stays open says so, since Cancel no longer undoes it.
+  if (int exited = VynUIDialogExit(dialog, 0)) {
+    char text[YRL_MODEL_NAME_SIZE + 128];
+    std::snprintf(text, sizeof text, "The Part Setup dialog could not be closed (status %d): %s is the active part.",
+                  exited, data->active_name[0] ? data->active_name : "no part");
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
 }
 
 void YrlPSCancelAction(char*, char*, void*) { VynUIDialogExit(kDlg, -1); }

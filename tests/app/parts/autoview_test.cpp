@@ -811,6 +811,21 @@ TEST_F(AutoViewRefusals, ASheetNumberKeptAsTextIsNoSheet) {
   EXPECT_EQ(after.elsewhere, 0u);
 }
 
+// A sheet the host answers for without giving its number (not above 0) is no sheet: the
+// map says so, answers the failure, stores no sheet number and makes no drawing view.
+TEST_F(AutoViewRefusals, ASheetWithoutANumberIsNoSheet) {
+  VynMdl part = fresh();
+  const std::size_t before = yrlhost::messages_displayed().size();
+  yrlhost::call_log_set_result("VynDrawingSheetCreate_v", 0);
+  EXPECT_NE(YrlAutoView(part, drawing, 1, 0), 0);
+  yrlhost::call_log_clear_result("VynDrawingSheetCreate_v");
+  EXPECT_EQ(shown_since(before), std::vector<std::string>{"YRLFORM ERROR No drawing view of the part BLOCK was made: "
+                                                          "no sheet could be made for them (status -1)."});
+  int sheet = 0;
+  EXPECT_EQ(YrlDrwPartSheetNumGet("BLOCK", &sheet), VYN_TK_E_NOT_FOUND);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
 // A stored pair whose view is no longer declared makes no drawing view and no failure:
 // OK closes, answers 0 and says nothing, and the declared view gets its drawing view.
 TEST_F(AutoViewRefusals, APairOfAViewNoLongerDeclaredIsNoFailure) {

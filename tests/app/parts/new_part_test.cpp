@@ -451,6 +451,33 @@ TEST_F(NewPart, APartWhoseDialogCouldNotCloseIsNeitherKeptNorTwice) {
   EXPECT_STREQ(active, "B");
 }
 
+// OK whose exit the host refuses made B active; OK again under a name in session already
+// takes B out, puts back A as the active part before it, and says why it stops; Cancel
+// then leaves A alone and active.
+TEST_F(NewPart, APartTakenOutOnTheNextOkGivesBackThePartActiveBeforeIt) {
+  drawing_in("INCH");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  VynMdl a = nullptr;
+  ASSERT_EQ(YrlNewPartWithReturn(&a, nullptr), 0);
+  user("type yrlnewpart PartNameInput B none");
+  check([] { yrlhost::call_log_fail_on_call("VynUIDialogExit_v", 1); });
+  user("press yrlnewpart OK");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  user("press yrlnewpart Cancel");
+  const std::size_t before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(YrlNewPart(), -1);
+  const std::vector<std::string> shown = told_since(before);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "A model of that name is in session already."), 1)
+      << ::testing::PrintToString(shown);
+  EXPECT_EQ(yrlhost::host_models(yrlhost::model_type_part), std::vector<VynMdl>{a});
+  VynMdl active = nullptr;
+  EXPECT_EQ(YrlActiveModelGet(&active), 0);
+  EXPECT_EQ(active, a);
+  EXPECT_EQ(stored_active(), "A");
+}
+
 TEST(RemoveExtraSpaces, TrimsBothEnds) {
   struct Case {
     const char* in;

@@ -208,9 +208,11 @@ TEST_F(MappedViews, StoredEntriesWithExtraCommasAreSkipped) {
 }
 
 // Whatever call of OK the host refuses while the active part is changed (the session's
-// model list, a model's name), OK never closes the dialog over the old active part: the
-// new one is active and the dialog closed, or the user is told and the dialog stays open
-// with the old one active. Each call is refused once at every one of its calls.
+// model list, a model's name, the drawing's record of it, the dialog's exit), OK never
+// closes the dialog over the old active part: the new one is active and the dialog
+// closed, or the user is told and the dialog stays open with the old one active; a
+// dialog that would not close over the new one says so. Each call is refused once at
+// every one of its calls.
 TEST_F(PartSetup, ARefusedChoiceOfTheActivePartIsToldAndKeepsTheDialogOpen) {
   struct Outcome {
     std::string active;
@@ -253,17 +255,22 @@ TEST_F(PartSetup, ARefusedChoiceOfTheActivePartIsToldAndKeepsTheDialogOpen) {
   ASSERT_EQ(usual.active, "FIRST");
   int refused = 0;
   for (const auto& [key, count] : calls_by_key()) {
-    if (key != "VynSessionMdlList_v" && key != "VynMdlNameGet_v") continue;
+    if (key == "VynMessageDisplay_v") continue;
     for (int n = 1; n <= count; ++n, ++refused) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n));
       const Outcome got = run(key, n);
       if (got.active == "FIRST" && !got.kept_open) continue;
+      // Made active, but the dialog would not close: said, since Cancel keeps the choice.
+      if (got.active == "FIRST") {
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
+        continue;
+      }
       EXPECT_TRUE(got.kept_open) << got.active;
       EXPECT_EQ(got.active, "SECOND");
       EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
     }
   }
-  EXPECT_GE(refused, 2);
+  EXPECT_GE(refused, 4);
 }
 
 }  // namespace

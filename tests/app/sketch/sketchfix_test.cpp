@@ -253,6 +253,13 @@ TEST(SketchFixExtend, CrossingsBeyondAnEndKeepTheNearestAndTheOneBefore) {
   YrlSketchValidate(&far.info, 0, nullptr);
   EXPECT_EQ(far.entities[0].start_side.count, 1);
   EXPECT_EQ(far.info.unclosed_with_points, 2);
+  // Lines whose extensions cross a line within its ends meet it off themselves: the line
+  // keeps only the few crossings Extend reads of them, not one for each.
+  std::vector<Shape> over = {line(0, 0, 100, 0)};
+  for (int k = 1; k < 100; ++k) over.push_back(line(k, 1, k, 2));
+  Profile q(over);
+  YrlSketchValidate(&q.info, 0, nullptr);
+  EXPECT_LE(q.entities[0].start_side.count + q.entities[0].end_side.count, 4);
 }
 
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
