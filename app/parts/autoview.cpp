@@ -591,7 +591,15 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
         std::memcpy(r.dwg_view_name, old_name, sizeof r.dwg_view_name);
       });
     int undone = VynDrawingViewDelete(drawing, made, 1);
-    if (undone != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", name, &undone);
+    if (undone != VYN_TK_NO_ERROR) {
+      // One whose name could not be read is told by its view and sheet.
+      char told[kField + 48];
+      if (name[0])
+        std::snprintf(told, sizeof told, "%s", name);
+      else
+        std::snprintf(told, sizeof told, "of the view %s on sheet %d", view, sheet);
+      VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", told, &undone);
+    }
     return status;
   }
   double now = 0;

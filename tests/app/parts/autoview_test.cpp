@@ -798,6 +798,102 @@ TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
   }
 }
 
+// Two refusals in a row: each call of the first automatic map refused, and with it the
+// call the map makes next in a run with that refusal alone (where the refusal is answered:
+// a drawing view taken out again, a record's name put back). Each run says why or ends as
+// a clean one; and once the user has deleted the drawing views he was told were left
+// behind, the map made again without refusals leaves the part its two drawing views,
+// each once, on its sheet.
+TEST_F(AutoViewRefusals, TwoRefusalsInARowAreToldOrLeaveNoDrawingViewBehind) {
+  VynMdl part = fresh();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  const std::string left = "The drawing view ";
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      part = fresh();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      // The next call of another function, and its number among that function's calls.
+      std::string next;
+      int next_n = 0;
+      {
+        const std::vector<yrlhost::CallRecord>& log = yrlhost::call_log();
+        std::size_t at = 0;
+        for (int seen = 0; at < log.size(); ++at)
+          if (log[at].key == key && ++seen == n) break;
+        for (std::size_t j = at + 1; j < log.size() && next.empty(); ++j)
+          if (log[j].key != key && log[j].key != "VynMessageDisplay_v") next = log[j].key;
+        for (std::size_t j = 0; j < log.size() && !next.empty(); ++j) {
+          if (log[j].key == next) ++next_n;
+          if (j > at && log[j].key == next) break;
+        }
+      }
+      if (next.empty()) continue;
+      ++runs;
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n) + ", then " + next + " at call " +
+                   std::to_string(next_n));
+      part = fresh();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      yrlhost::call_log_fail_on_call(next, next_n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      yrlhost::call_log_fail_on_call(next, 0);
+      const std::vector<std::string> told = shown_since(before);
+      const SheetViews after = sheet_views("BLOCK");
+      if (opened) {
+        // The user saw the map as it was made.
+      } else if (status == 0) {
+        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+        EXPECT_EQ(after.on_stored, 2u);
+        EXPECT_EQ(after.elsewhere, 0u);
+      } else {
+        EXPECT_FALSE(told.empty()) << status;
+      }
+      // What the user was told to delete, he deletes: a drawing view by its name, or, told
+      // by its view and sheet, the one on that sheet that neither the view's record nor
+      // the part names.
+      for (const std::string& m : told) {
+        if (m.rfind(left, 0) != 0 || m.find("could not be taken out again") == std::string::npos) continue;
+        std::string name = m.substr(left.size(), m.find(' ', left.size()) - left.size());
+        int on = 0;
+        if (name == "of" && std::sscanf(m.c_str(), "The drawing view of the view %*s on sheet %d", &on) == 1) {
+          std::set<std::string> known;
+          for (const auto& [view, group] : {std::pair{"FRONT", 2}, std::pair{"TOP", 1}}) {
+            YrlViewData record{};
+            if (YrlViewDataRead(view, &record) == 0) known.insert(record.dwg_view_name);
+            YrlSlotName slot;
+            char slot_name[YRL_STORE_STRING_SIZE] = "";
+            if (YrlPartViewSlotName(slot, "BLOCK", group) == 0 && YrlPartStringRetrieve(slot, slot_name) == 0)
+              known.insert(slot_name);
+          }
+          name.clear();
+          for (const auto& v : yrlhost::host_drawing(drawing)->views)
+            if (v.sheet == on && !known.count(std::string(v.name.begin(), v.name.end())))
+              name = std::string(v.name.begin(), v.name.end());
+        }
+        VynView view = nullptr;
+        ASSERT_EQ(YrlDrawingViewFind(drawing, name.c_str(), &view), 0) << m;
+        ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
+      }
+      EXPECT_EQ(auto_map(part), 0);
+      EXPECT_FALSE(opened);
+      const SheetViews again = sheet_views("BLOCK");
+      EXPECT_GT(again.stored_sheet, 1);
+      EXPECT_EQ(again.on_stored, 2u);
+      EXPECT_EQ(again.elsewhere, 0u);
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 // A sheet number kept as text (drawing data of another kind) is no sheet: the map makes
 // the part's sheet and its drawing views, and keeps the number.
 TEST_F(AutoViewRefusals, ASheetNumberKeptAsTextIsNoSheet) {
@@ -972,9 +1068,9 @@ class ViewMapPressRefusals : public AutoViewRefusals {
     return out;
   }
 
-  // The stored pairs, in any order.
-  static std::set<std::string> pairs_of(const std::string& stored) {
-    std::set<std::string> out;
+  // The stored pairs, in any order (a pair stored twice counts twice).
+  static std::multiset<std::string> pairs_of(const std::string& stored) {
+    std::multiset<std::string> out;
     for (std::size_t at = 0; at <= stored.size();) {
       const std::size_t end = std::min(stored.find(" | ", at), stored.size());
       out.insert(stored.substr(at, end - at));
