@@ -16,8 +16,9 @@ void validate(benchmark::State& state, const std::vector<yrltest::Shape>& shapes
     YrlSketchValidate(&profile.info, 0, nullptr);
     benchmark::DoNotOptimize(profile.info.valid);
   }
+  // The profile validates (its loop count counts open chains and circles only, 0 for
+  // closed lines: no measure of these profiles).
   state.counters["valid"] = profile.info.valid;
-  state.counters["loops"] = profile.info.loop_count;
   // The memory the meetings take: what grows with the profile.
   double bytes = 0;
   for (int i = 0; i < profile.info.count; ++i)
@@ -42,8 +43,8 @@ void BM_SketchValidateRectangles(benchmark::State& state) {
   }
   validate(state, shapes);
 }
-// Up to 2,500 rectangles: the meetings' memory grows with the profile, the time with its
-// square (every pair is tested).
+// Up to 2,500 rectangles (the argument counts entities, four each): the meetings' memory
+// grows with the profile, the time with its square (every pair is tested).
 BENCHMARK(BM_SketchValidateRectangles)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -630,6 +630,32 @@ class AutoViewRefusals : public AutoView {
 
   bool opened = false;
 
+  // A run of the map with refusals: the dialog opened (the user saw the map as it was
+  // made); or it answered 0, said nothing and left the part its two drawing views on its
+  // sheet; or it answered the failure and said something.
+  void expect_told_or_whole(int status, const std::vector<std::string>& told) const {
+    if (opened) return;
+    if (status != 0) {
+      EXPECT_FALSE(told.empty()) << status;
+      return;
+    }
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+    const SheetViews after = sheet_views("BLOCK");
+    EXPECT_EQ(after.on_stored, 2u);
+    EXPECT_EQ(after.elsewhere, 0u);
+  }
+
+  // The map made again without refusals leaves the part its two drawing views, each
+  // once, on its sheet, and none elsewhere.
+  void expect_remade_whole(VynMdl part) {
+    EXPECT_EQ(auto_map(part), 0);
+    EXPECT_FALSE(opened);
+    const SheetViews again = sheet_views("BLOCK");
+    EXPECT_GT(again.stored_sheet, 1);
+    EXPECT_EQ(again.on_stored, 2u);
+    EXPECT_EQ(again.elsewhere, 0u);
+  }
+
   static std::vector<std::string> shown_since(std::size_t before) {
     const std::vector<std::string> all = yrlhost::messages_displayed();
     return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -659,22 +685,8 @@ TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingVi
       const int status = auto_map(part);
       yrlhost::call_log_fail_on_call(key, 0);
       const std::vector<std::string> told = shown_since(before);
-      const SheetViews after = sheet_views("BLOCK");
-      if (opened) {
-        // The user saw the map as it was made.
-      } else if (status == 0) {
-        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
-        EXPECT_EQ(after.on_stored, 2u);
-        EXPECT_EQ(after.elsewhere, 0u);
-      } else {
-        EXPECT_FALSE(told.empty()) << status;
-      }
-      EXPECT_EQ(auto_map(part), 0);
-      EXPECT_FALSE(opened);
-      const SheetViews again = sheet_views("BLOCK");
-      EXPECT_GT(again.stored_sheet, 1);
-      EXPECT_EQ(again.on_stored, 2u);
-      EXPECT_EQ(again.elsewhere, 0u);
+      expect_told_or_whole(status, told);
+      expect_remade_whole(part);
     }
   }
   EXPECT_GT(runs, 20);
@@ -847,16 +859,7 @@ TEST_F(AutoViewRefusals, TwoRefusalsInARowAreToldOrLeaveNoDrawingViewBehind) {
       yrlhost::call_log_fail_on_call(key, 0);
       yrlhost::call_log_fail_on_call(next, 0);
       const std::vector<std::string> told = shown_since(before);
-      const SheetViews after = sheet_views("BLOCK");
-      if (opened) {
-        // The user saw the map as it was made.
-      } else if (status == 0) {
-        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
-        EXPECT_EQ(after.on_stored, 2u);
-        EXPECT_EQ(after.elsewhere, 0u);
-      } else {
-        EXPECT_FALSE(told.empty()) << status;
-      }
+      expect_told_or_whole(status, told);
       // What the user was told to delete, he deletes: a drawing view by its name, or, told
       // by its view and sheet, the one on that sheet that neither the view's record nor
       // the part names.
@@ -883,12 +886,7 @@ TEST_F(AutoViewRefusals, TwoRefusalsInARowAreToldOrLeaveNoDrawingViewBehind) {
         ASSERT_EQ(YrlDrawingViewFind(drawing, name.c_str(), &view), 0) << m;
         ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
       }
-      EXPECT_EQ(auto_map(part), 0);
-      EXPECT_FALSE(opened);
-      const SheetViews again = sheet_views("BLOCK");
-      EXPECT_GT(again.stored_sheet, 1);
-      EXPECT_EQ(again.on_stored, 2u);
-      EXPECT_EQ(again.elsewhere, 0u);
+      expect_remade_whole(part);
     }
   }
   EXPECT_GT(runs, 20);
@@ -996,20 +994,12 @@ TEST_F(AutoViewRefusals, ADeletedDrawingViewMadeAgainIsNamedOrTheRefusalIsTold) 
       yrlhost::call_log_fail_on_call(key, 0);
       const std::vector<std::string> told = shown_since(before);
       const SheetViews after = sheet_views("BLOCK");
-      if (opened) {
-        // The user saw the map as it was.
-      } else if (status == 0) {
-        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
-        EXPECT_EQ(after.on_stored, 2u);
-        EXPECT_EQ(after.elsewhere, 0u);
+      expect_told_or_whole(status, told);
+      if (!opened && status == 0) {
         EXPECT_TRUE(named("FRONT", 2, after.stored_sheet));
-      } else {
-        EXPECT_FALSE(told.empty()) << status;
       }
-      EXPECT_EQ(auto_map(part), 0);
+      expect_remade_whole(part);
       const SheetViews again = sheet_views("BLOCK");
-      EXPECT_EQ(again.on_stored, 2u);
-      EXPECT_EQ(again.elsewhere, 0u);
       EXPECT_TRUE(named("FRONT", 2, again.stored_sheet));
       EXPECT_TRUE(named("TOP", 1, again.stored_sheet));
     }
