@@ -584,11 +584,11 @@ void YrlVScaleInputAction(char*, char* component, void*) {
       name[0] = '\0';
     }
   }
-  // A scale is divided by later: one that is not positive is refused. A refused scale, or
-  // one that could not be stored, gives way to the stored one again.
-  bool kept = scale > 0.0 && std::isfinite(scale);
+  // A scale is divided by later: one outside the usable ones is refused. A refused scale,
+  // or one that could not be stored, gives way to the stored one again.
+  bool kept = IsYrlScaleUsable(scale) != 0;
   if (!kept) {
-    error_text("The scale must be greater than 0");
+    YrlScaleRefusedTell("The scale", scale, "The scale shown is the one kept.");
   } else {
     if (type == YRL_VIEW_ORTHO) kept = YrlViewDoubleSave("YRL_DWGSCALE", scale) == VYN_TK_NO_ERROR;
     // An orthographic name without a record has no scale of its own to take (-4).
