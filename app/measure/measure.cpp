@@ -13,6 +13,7 @@
 #include "app/select/select.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
+#include "app/views/views.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/util/vecmath.h"
@@ -213,9 +214,16 @@ void YrlComputeAction(char* dialog, char*, void*) {
     // A zero dimension value would give an infinite scale, which passes every "not 0"
     // test after it: no scale. Nor does an angle, which is no length.
     double scale = std::fabs(value) > 0.01 && dim_type != kAngle ? measured / value : 0.0;
-    if (std::isfinite(scale) && scale > 0.0) {
+    if (IsYrlScaleUsable(scale)) {
       dwg_scale = scale;
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);
+      return;
+    }
+    // A length and a value that give a scale the application cannot use: no scale, and
+    // the user is told which (rather than an old scale kept in silence).
+    if (std::isfinite(scale) && scale > 0.0) {
+      scale_drop(dialog);
+      YrlScaleRefusedTell("The computed scale", scale, "Please select a different dimension.");
       return;
     }
   }
@@ -397,5 +405,5 @@ int YrlMeasureDialog(double* scale) {
   if (repaint) VynWindowRepaint(-1);
   dim_layer_blanked = note_layer_blanked = 0;
   if (scale) *scale = dwg_scale;
-  return exit_status == 0 && std::fabs(dwg_scale) > 0.01 ? 0 : -1;
+  return exit_status == 0 && IsYrlScaleUsable(dwg_scale) ? 0 : -1;
 }

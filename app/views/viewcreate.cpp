@@ -441,6 +441,17 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
 
   char prefix[8] = "";
   YrlCurTabNameGet(YRL_VIEW_SETUP_DIALOG, prefix);
+  // The scale the page shows (typed, not yet taken by leaving the field): one outside the
+  // usable scales refuses the view before anything is picked. A page without one: 1.
+  char panel[40];
+  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
+  double scale = 1.0;
+  if (VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale) != VYN_TK_NO_ERROR) scale = 1.0;
+  if (!IsYrlScaleUsable(scale)) {
+    YrlScaleRefusedTell("The scale", scale, "Type a usable scale before picking the view.");
+    std::free(previous.ids);
+    return VYN_TK_BAD_INPUTS;
+  }
 
   VynArray picks = nullptr;
   int count = 0;
@@ -485,11 +496,6 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   if (view_type == YRL_VIEW_SECTION || view_type == YRL_VIEW_AUXILIARY || view_type == YRL_VIEW_DETAIL)
     numbered = YRLGetNewViewGroupID(&record.group_id);
 
-  char panel[40];
-  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
-  double scale = 1.0;
-  if (VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale) != VYN_TK_NO_ERROR || !(scale > 0.0))
-    scale = 1.0;
   record.scale = scale;
 
   record.member_count = count;

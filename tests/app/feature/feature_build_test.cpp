@@ -503,7 +503,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
   struct Case {
     double scale, drawn;
-  } cases[] = {{2, 2}, {1, 1}, {0.5, 0.5}, {0, 1}, {-1, 1}};
+  } cases[] = {{2, 2}, {1, 1}, {0.5, 0.5}, {0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     arc_entity(7, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, c.drawn);
@@ -1876,7 +1876,8 @@ TEST_F(FeatureBuild, AuxiliaryViewOfAFaceFramedFromInsideCutsWhereItsViewPutsIt)
 // transform carries the drawing scale, at which the orthographic views are drawn; a
 // section, auxiliary or detail view drawn at a scale of its own is read at it on top of
 // that, and an orthographic view's record does not scale it again. A scale that is not
-// positive or not finite reads as 1, the sheet's. Fault: only a detail view was read at
+// positive or not finite reads as 1, the sheet's, and the feature command refuses the
+// drawing that holds it (a record's 0, never set, excepted). Fault: only a detail view was read at
 // its scale, so a section or auxiliary view drawn at 2:1 made parts twice their size; a
 // negative detail scale divided, and one that is not a number made every point NaN.
 TEST_F(FeatureBuild, DrawingToModelTransformOfAViewAtItsOwnScale) {
@@ -1912,7 +1913,8 @@ TEST_F(FeatureBuild, DrawingToModelTransformOfAViewAtItsOwnScale) {
     view.scale = c.view_scale;
     ASSERT_EQ(YrlViewDataWrite("V", view), 0);
     YrlDrawInfo draw{};
-    ASSERT_EQ(YrlDrawInfoFill(&draw), 0);
+    const bool refused = c.view_scale != 0 && !IsYrlScaleUsable(c.view_scale);
+    ASSERT_EQ(YrlDrawInfoFill(&draw), refused ? -1 : 0);
     double trf[4][4], scale = -7;
     ASSERT_EQ(YrlGetDrwToMdlTrfForView(&draw, 10, trf, &scale), 0);
     EXPECT_EQ(scale, c.scale);

@@ -314,11 +314,25 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   user("press yrlmeasure Ok");
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 3.0);
-  // Scales within 0.01 of 0 are no scale.
-  user("type yrlmeasure DistMeasureInput 0.001 focusout");
+  // A small usable scale is a scale (1:200); one below 1:1000, or above 1000:1, is none,
+  // and the user is told.
+  user("type yrlmeasure DistMeasureInput 0.005 focusout");
   user("type yrlmeasure DistDimValueInput 1 focusout");
   user("press yrlmeasure Ok");
-  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.005);
+  for (const char* measured : {"0.0005", "2000"}) {
+    SCOPED_TRACE(measured);
+    user(std::string("type yrlmeasure DistMeasureInput ") + measured + " focusout");
+    user("type yrlmeasure DistDimValueInput 1 focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    const auto said = yrlhost::messages_displayed();
+    EXPECT_EQ(said.back(), std::string("YRLFORM ERROR The computed scale ") + (measured[0] == '0' ? "0.0005" : "2000") +
+                               " is not usable: a scale must be from 0.001 to 1000 (1:1000 to 1000:1). Please select a "
+                               "different dimension.");
+  }
 }
 
 TEST_F(Measure, AnUnattachedDimensionWarns) {

@@ -462,7 +462,7 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   EXPECT_EQ(scale_shown("OrtVScaleInput"), 2.0);
   bool refused = false;
   for (const std::string& m : yrlhost::messages_displayed())
-    refused = refused || m.find("The scale must be greater than 0") != std::string::npos;
+    refused = refused || m.find("The scale -3 is not usable: a scale must be from 0.001 to 1000") != std::string::npos;
   EXPECT_TRUE(refused);
 
   user("type yrlviewsetup OrtVScaleInput 4 focusout");

@@ -1,0 +1,164 @@
+// Roads a user writes for drawings of their own, run from the host's menu: the part must
+// stand where the drawing puts it (each road asks where its material is), or the road's
+// refusal must be told to the user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/geometry/geometry.h"
+#include "host/script/scenario.h"
+#include "host/store/model_store.h"
+#include "host/store/models.h"
+#include "tests/app/app_test.h"
+#include "tests/app/scenario_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class DrawingRoad : public yrltest::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_EQ(start_app(), 0);
+  }
+  void TearDown() override {
+    // The roads' checks that failed were told by the run; the test judged its report.
+    yrlhost::script_take_failures();
+    AppTest::TearDown();
+  }
+
+  // Runs the scenario text; its report, with its exit code in code.
+  std::string run(const std::string& text) {
+    yrlhost::Scenario scenario;
+    std::string error;
+    if (!yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) {
+      ADD_FAILURE() << error;
+      return "";
+    }
+    scenario.save_paths = {temp.file("road.drw")};
+    return yrltest::scenario_report(scenario, code);
+  }
+  static bool clean(const std::string& report) { return report.find("\nscript failures: 0\n") != std::string::npos; }
+  static bool said(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
+  static yrlhost::geom::SolidSummary solid(const std::string& part) {
+    VynMdl model = yrlhost::host_model_find(yrlhost::model_type_part, part);
+    EXPECT_NE(model, nullptr) << part;
+    return model ? yrlhost::geom::solid_summary(yrlhost::stored_model(model)->solid) : yrlhost::geom::SolidSummary{};
+  }
+
+  yrltest::TempDir temp;
+  int code = -1;
+};
+
+// A block 4000 by 2000 by 1000 drawn at 1:200: FRONT (0, 0) to (20, 10), TOP above it
+// (0, 20) to (20, 25), and a dimension of 4000 on FRONT's bottom and top... sides 20
+// apart: FRONT's left and right sides.
+const char kSmallScaleDrawing[] = R"(begin drawing
+yrlhost-model 1
+type drawing
+name SMALL_DRW
+next-id 40
+entity 1 1 background 0 default line 0 0 0 20 0 0
+entity 2 1 background 0 default line 20 0 0 20 10 0
+entity 3 1 background 0 default line 20 10 0 0 10 0
+entity 4 1 background 0 default line 0 10 0 0 0 0
+entity 5 1 background 0 default line 0 20 0 20 20 0
+entity 6 1 background 0 default line 20 20 0 20 25 0
+entity 7 1 background 0 default line 20 25 0 0 25 0
+entity 8 1 background 0 default line 0 25 0 0 20 0
+dimension 20 1 background 9 4000 10 -5 0 2 4 0 2 0 0
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+)";
+
+const char kSmallScaleRoad[] = R"(press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType inside
+press yrlselobj Add
+mouse 1 -1 -1 0
+box 21 11 0
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+press yrlselobj Add
+mouse 1 -1 19 0
+box 21 26 0
+press yrlselobj Close
+press yrlviewsetup Close
+menu YrlMenuBar YrlPartSetup
+type yrlnewpart PartNameInput SMALL none
+press yrlnewpart OK
+menu YrlMenuBar YrlPartSetup
+press yrlpartsetup OK
+menu YrlFeatMenuBar YrlFProtrusion
+press yrlfeatdlg next_btn
+press yrlfeatdlg sketch_btn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4
+press yrlselobj Close
+press yrlfeatdlg next_btn
+press yrlfeatdlg skt_plane_btn
+pick 77 7
+press yrlfeatdlg next_btn
+option yrlfeatdlg depth_type_list Until
+press yrlfeatdlg depth_ref_btn
+pick 77 5
+press yrlfeatdlg ok_btn
+inside SMALL 10 10 10
+inside SMALL 3990 1990 990
+outside SMALL 4010 10 10
+outside SMALL 10 2010 10
+outside SMALL 10 10 1010
+)";
+
+// Fault: a typed scale of 0.005 (1:200) was stored but the feature command took it as 1
+// without a word (the plate was built at its drawn size), and a computed one was dropped
+// in silence. Typed or computed, a usable scale is used whole.
+TEST_F(DrawingRoad, ASmallScaleTypedOrComputedIsUsedWhole) {
+  const std::string typed = "type yrlviewsetup OrtVScaleInput 0.005 focusout\n";
+  const std::string computed =
+      "press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\npress yrlmeasure Ok\n";
+  for (const std::string& scale : {typed, computed}) {
+    SCOPED_TRACE(scale);
+    const std::string report = run(std::string(kSmallScaleDrawing) + scale + kSmallScaleRoad);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    const yrlhost::geom::SolidSummary s = solid("SMALL");
+    EXPECT_NEAR(s.volume, 4000.0 * 2000 * 1000, 1e-3);
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// Fault: 1e6 and 1e300 were taken, and the protrusion then failed with messages about
+// something else. Typed or computed outside 1:1000 to 1000:1, a scale is refused and the
+// user is told; the drawing keeps the scale it had.
+TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
+  struct Case {
+    const char* actions;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"type yrlviewsetup OrtVScaleInput 1e6 focusout\n", "The scale 1e+06 is not usable"},
+      {"type yrlviewsetup OrtVScaleInput 1e300 focusout\n", "The scale 1e+300 is not usable"},
+      {"type yrlviewsetup OrtVScaleInput 0.0005 focusout\n", "The scale 0.0005 is not usable"},
+      // 20 drawn for a value of 0.0125: 1600.
+      {"press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\n"
+       "type yrlmeasure DistDimValueInput 0.0125 focusout\npress yrlmeasure Ok\n",
+       "The computed scale 1600 is not usable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    const std::string report = run(std::string(kSmallScaleDrawing) + "type yrlviewsetup OrtVScaleInput 0.5 focusout\n" +
+                                   c.actions + "press yrlviewsetup Close\n");
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_TRUE(said(report, c.told)) << report;
+    EXPECT_TRUE(said(report, "a scale must be from 0.001 to 1000 (1:1000 to 1000:1)")) << report;
+    // Typed again without leaving the field, the view's pick refuses it too.
+    yrlhost::host_models_erase_all();
+  }
+}
+
+}  // namespace
