@@ -28,6 +28,9 @@ constexpr int kDiameter = 4;
 constexpr int kAngle = 21;
 
 constexpr char kCannotRead[] = "Cannot read the selected entity. Please select another entity.";
+constexpr char kArcByAnEnd[] =
+    "The dimension is attached to an end of an arc: only an arc's centre can be measured. Please select the From and "
+    "To entities (the arc for its centre).";
 constexpr char kNoLine[] =
     "Cannot measure between two circles or points. Please select a line as the From or To entity.";
 
@@ -36,6 +39,7 @@ constexpr char kNoLine[] =
 struct MeasureEnd {
   bool read;      // the entity gave its point
   bool has_line;  // line is set
+  bool centre;    // point is a circle's or an arc's centre
   double point[3];
   double line[2][3];
 };
@@ -100,10 +104,23 @@ void layer_show(const char* suffix, VynLayer* layer, int* shown) {
 
 void ends_read(const VynModelitem& item, MeasureEnd* end) {
   VynModelitem copy = item;
-  int has_line = 0;
+  int has_line = 0, centre = 0;
   *end = MeasureEnd{};
-  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line) == VYN_TK_NO_ERROR;
+  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line, &centre) == VYN_TK_NO_ERROR;
   end->has_line = has_line != 0;
+  end->centre = centre != 0;
+}
+
+// Whether the dimension attaches an arc or a circle by one of its ends (side 1 or 2),
+// which the arc's centre does not stand for: then the user is told, and nothing is
+// measured from it.
+bool attached_by_an_end(const MeasureEnd& end, const VynArray sides, int index) {
+  int count = 0;
+  if (!end.centre || !sides || VynArraySizeGet(sides, &count) != VYN_TK_NO_ERROR || index >= count) return false;
+  const int side = static_cast<const int*>(sides)[index];
+  if (side != 1 && side != 2) return false;
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kArcByAnEnd);
+  return true;
 }
 
 // The distance the dimension means between the from and to entities: from the point one
@@ -272,7 +289,12 @@ void YrlDimPickAction(char* dialog, char*, void*) {
         if (count >= 2) {
           to_mdlitem = items[1];
           ends_read(to_mdlitem, &to_outline);
-          measured = distance_measure();
+          if (attached_by_an_end(from_outline, sides, 0) || attached_by_an_end(to_outline, sides, 1)) {
+            meas_value = 0.0;
+            measured = false;
+          } else {
+            measured = distance_measure();
+          }
         } else {
           // A diameter measures twice the radius, as it does when From is picked.
           meas_value = radius_of(from_mdlitem) * (dim_type == kDiameter ? 2.0 : 1.0);

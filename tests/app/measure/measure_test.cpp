@@ -467,3 +467,75 @@ TEST_F(Measure, SetUpFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line along y = 0 and arcs about (30, 50), 50 from it, of radius 20, from their top
+// (30, 70): a half arc (to (30, 30)), an arc 1e-9 short of full, a full circle.
+class MeasureArc : public Measure {
+ protected:
+  void SetUp() override {
+    Measure::SetUp();
+    line_entity(30, {0, 0, 0}, {60, 0, 0});
+    arc_entity(31, {0, 1, 0}, {30, 50, 0}, 0, kPi, 20);
+    arc_entity(32, {0, 1, 0}, {30, 50, 0}, 0, 2 * kPi - 1e-9, 20);
+    arc_entity(33, {1, 0, 0}, {30, 50, 0}, 0, 6.283185307179586, 20);
+  }
+  void attached(int id, std::vector<yrlhost::DimensionAttachment> attachments) {
+    yrlhost::DrawingDimension d;
+    d.id = id;
+    d.type = 9;
+    d.value = 100;
+    d.attachments = std::move(attachments);
+    std::string error;
+    ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
+  }
+};
+
+}  // namespace
+
+// Fault: a dimension of 100 between a half arc whose centre lies 50 from a line and that
+// line gave 0.7 with {arc, line} (the arc's first end to the line) and 0.3 with {line,
+// arc} (the line's end to the arc's chord); a full circle gave 0.5. An arc the dimension
+// attaches as a whole stands for its centre, as a circle does, in either order and
+// however near full it is; picked by hand as From or To, too.
+TEST_F(MeasureArc, AnArcStandsForItsCentreAsACircleDoes) {
+  int id = 40;
+  for (int arc : {31, 32, 33}) {
+    for (bool arc_first : {true, false}) {
+      SCOPED_TRACE(std::to_string(arc) + (arc_first ? " first" : " second"));
+      attached(id, arc_first ? std::vector<yrlhost::DimensionAttachment>{{arc, 0}, {30, 0}}
+                             : std::vector<yrlhost::DimensionAttachment>{{30, 0}, {arc, 0}});
+      double scale = -1;
+      EXPECT_EQ(dimension_measured(id, &scale), 0);
+      EXPECT_DOUBLE_EQ(scale, 0.5);
+      ++id;
+    }
+  }
+  // From and To picked by hand: the half arc and the line.
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 40");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 30");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 31");
+  user("press yrlmeasure Ok");
+  double scale = -1;
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
+}
+
+// A dimension that attaches an arc by one of its ends measures from a point the arc's
+// centre does not stand for: no scale, and the user is told what to pick instead.
+TEST_F(MeasureArc, AnArcAttachedByAnEndIsRefusedAndTold) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    attached(50 + side, {{31, side}, {30, 0}});
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(50 + side, &scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The dimension is attached to an end of an arc: only an arc's centre can be measured. Please "
+              "select the From and To entities (the arc for its centre).");
+  }
+}
