@@ -423,6 +423,32 @@ void other_view_plane_forget(YrlExtDlgInfo* dlg) {
   if (step >= 0) dlg->steps[step].complete = 0;
 }
 
+// The depth's step row of the table, -1 when the type has none.
+int depth_step(const YrlExtDlgInfo* dlg) {
+  for (int i = 0; i < dlg->count; ++i)
+    if (dlg->steps[i].validate == YrlExtDlgDepthRefValidate) return i;
+  return -1;
+}
+
+// After a new sketch plane: a depth taken from a line measured the plane before it. It is
+// read again from that line against the new plane, or forgotten (the user is told) when
+// the line is none the new plane's view can use; its page shows what is left, and its
+// step is complete only when that is a depth.
+void depth_follow_plane(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  const int step = depth_step(dlg);
+  if (step < 0 || info->extent.line_item.id <= 0) return;
+  depth_highlight(dlg, -1);
+  YrlFeatInfoExtentReread(info);
+  YrlExtDlgExtentPanelSet(dlg);
+  extent_type_list_choice(dlg);
+  depth_type_read(dlg);
+  const int saved = dlg->current;
+  dlg->current = step;
+  YrlExtDlgDepthRefValidate(dlg);
+  dlg->current = saved;
+}
+
 void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   // The panel shows the profile whatever its references: a section view's plane is made
@@ -601,6 +627,7 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
     enable(dlg, "skt_plane_clear_btn", false);
     if (YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR) {
       sketch_plane_panel(dlg);
+      depth_follow_plane(dlg);
       plane_highlight(dlg, kCurrentColour);
       YrlExtDlgValidate(dlg);
     }
@@ -614,10 +641,10 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       // view's is the plane through its cutting line (found or made, once).
       enable(dlg, "skt_plane_btn", false);
       enable(dlg, "skt_plane_clear_btn", false);
-      bool ok = kind == YRL_VIEW_AUXILIARY ||
-                (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info)) ||
-                YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
-      if (ok) {
+      const bool kept = kind == YRL_VIEW_AUXILIARY || (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info));
+      const bool made = !kept && YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
+      if (made) depth_follow_plane(dlg);
+      if (kept || made) {
         sketch_plane_panel(dlg);
         plane_highlight(dlg, kCurrentColour);
         YrlExtDlgValidate(dlg);
@@ -813,6 +840,7 @@ void YrlExtDlgCBSketchPlanePick(char*, char*, void* app_data) {
       YrlFeatSktPlaneDtmDelete(kept.id == made.id && kept.owner == made.owner ? &kept : &made, nullptr);
     sketch_plane_panel(dlg);
     sketch_failure_clear(info);
+    depth_follow_plane(dlg);
   }
   plane_highlight(dlg, kCurrentColour);
   YrlExtDlgValidate(dlg);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "host/script/scenario.h"
 #include "host/store/model_store.h"
 #include "host/store/models.h"
+#include "host/ui/ui.h"
+#include "tests/app/feature/wizard_state.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
 #include "tests/support/temp_dir.h"
@@ -29,8 +32,9 @@ class DrawingRoad : public yrltest::AppTest {
     AppTest::TearDown();
   }
 
-  // Runs the scenario text; its report, with its exit code in code.
-  std::string run(const std::string& text) {
+  // Runs the scenario text (adjust, when given, puts checks into it); its report, with
+  // its exit code in code.
+  std::string run(const std::string& text, const std::function<void(yrlhost::Scenario&)>& adjust = {}) {
     yrlhost::Scenario scenario;
     std::string error;
     if (!yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) {
@@ -38,6 +42,7 @@ class DrawingRoad : public yrltest::AppTest {
       return "";
     }
     scenario.save_paths = {temp.file("road.drw")};
+    if (adjust) adjust(scenario);
     return yrltest::scenario_report(scenario, code);
   }
   static bool clean(const std::string& report) { return report.find("\nscript failures: 0\n") != std::string::npos; }
@@ -157,6 +162,114 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
     EXPECT_TRUE(said(report, c.told)) << report;
     EXPECT_TRUE(said(report, "a scale must be from 0.001 to 1000 (1:1000 to 1000:1)")) << report;
     // Typed again without leaving the field, the view's pick refuses it too.
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// A block 20 wide, 10 high and 30 deep: FRONT (0, 0) to (20, 10); TOP above it, (0, 20)
+// to (20, 50), with a line across at y 40 (z 10) and a circle of radius 3 about (10, 35).
+const char kDepthDrawing[] = R"(begin drawing
+yrlhost-model 1
+type drawing
+name DEPTH_DRW
+next-id 40
+entity 1 1 background 0 default line 0 0 0 20 0 0
+entity 2 1 background 0 default line 20 0 0 20 10 0
+entity 3 1 background 0 default line 20 10 0 0 10 0
+entity 4 1 background 0 default line 0 10 0 0 0 0
+entity 5 1 background 0 default line 0 20 0 20 20 0
+entity 6 1 background 0 default line 20 20 0 20 50 0
+entity 7 1 background 0 default line 20 50 0 0 50 0
+entity 8 1 background 0 default line 0 50 0 0 20 0
+entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
+entity 10 1 background 0 default line 0 40 0 20 40 0
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 5 + 77 6 + 77 7 + 77 8 + 77 9 + 77 10
+press yrlselobj Close
+press yrlviewsetup Close
+menu YrlMenuBar YrlPartSetup
+type yrlnewpart PartNameInput DEPTH none
+press yrlnewpart OK
+menu YrlMenuBar YrlPartSetup
+press yrlpartsetup OK
+menu YrlFeatMenuBar YrlFProtrusion
+press yrlfeatdlg next_btn
+press yrlfeatdlg sketch_btn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4
+press yrlselobj Close
+press yrlfeatdlg next_btn
+press yrlfeatdlg skt_plane_btn
+pick 77 7
+press yrlfeatdlg next_btn
+option yrlfeatdlg depth_type_list Until
+press yrlfeatdlg depth_ref_btn
+pick 77 5
+)";
+
+// Fault: a depth outlived the plane it was picked for. With the profile moved to TOP's
+// circle and the plane asked again (FRONT's bottom line), the depth line of TOP still
+// gave Blind 30 and a cylinder along y to 30 was built; with only the plane picked again
+// on TOP's far line, the block stood at z 30 to 60. A depth line the new plane's view
+// cannot use is forgotten, with the user told, and OK waits for a new depth; one it can
+// use is read again against the new plane.
+TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
+  struct Case {
+    const char* name;
+    const char* repick;  // after the depth pick, up to the depth page again
+    bool forgotten;
+    const char* after;   // the rest of the road, to OK and the checks
+  };
+  const Case cases[] = {
+      {"plane on TOP's line at z 10",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 10\npress yrlfeatdlg next_btn\n", false,
+       "press yrlfeatdlg ok_btn\ninside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      {"profile moved to TOP's circle",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg prev_btn\npress yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType "
+       "single\npress yrlselobj Remove\npick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Add\npick 77 9\npress yrlselobj "
+       "Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 1\npress yrlfeatdlg next_btn\n",
+       true,
+       "press yrlfeatdlg depth_ref_btn\npick 77 3\npress yrlfeatdlg ok_btn\ninside DEPTH 10 5 15\ninside DEPTH 12.5 9.5 "
+       "15\noutside DEPTH 10 10.5 15\noutside DEPTH 13.5 5 15\n"},
+      {"plane on TOP's far line, the depth line",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", true,
+       "press yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n"},
+  };
+  // The events of one run stay for the next: the road that keeps its depth runs first.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string after = c.after;
+    const std::string repick = c.repick;
+    bool looked = false;
+    const std::string report = run(std::string(kDepthDrawing) + repick + after, [&](yrlhost::Scenario& scenario) {
+      const std::string first_after = after.substr(0, after.find('\n'));
+      yrltest::scenario_check_before(scenario, first_after, 1, [&] {
+        looked = true;
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->extent.line_item.id > 0, !c.forgotten);
+        std::optional<yrlhost::UiComponent> ok = yrlhost::ui_component("yrlfeatdlg", "ok_btn");
+        ASSERT_TRUE(ok.has_value());
+        EXPECT_EQ(ok->enabled, !c.forgotten);
+      });
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_EQ(said(report, "The depth line (entity 5) cannot give the depth from the new SKETCH PLANE"), c.forgotten)
+        << report;
     yrlhost::host_models_erase_all();
   }
 }
