@@ -1100,6 +1100,42 @@ int aux_placement(const YrlDrawInfo* draw, const YrlViewData& view, const double
   return VYN_TK_NO_ERROR;
 }
 
+// An auxiliary view's reference line stands for the edge of the face the cutting line
+// shows, and its picked end for one end of that edge: drawn past the face, that end
+// would move everything in the view along the face by the overshoot. One longer than the
+// cutting line across its view's outline (both in model units) reaches past the face:
+// refused, and the user is told (-1). 0 when it fits, or when either cannot be read.
+int aux_reference_line_check(const YrlDrawInfo* draw, const YrlViewData& view) {
+  if (view.vpr_id < 1 || view.cut_plane_id < 1) return VYN_TK_NO_ERROR;
+  double ca[3], cb[3], va[3], vb[3];
+  int cut_view = -1, vpr_view = -1;
+  // A line's ends in model units by its own view's transform; the cutting line's taken
+  // where it crosses its view's outline, as a section's is.
+  auto read_line = [draw](int id, int* view_id, double* a, double* b, bool to_outline) {
+    VynModelitem item{YRL_DRAFT_ENTITY_TYPE, id, draw->drawing};
+    VynSelection sel = nullptr;
+    if (VynSelectionAlloc(nullptr, &item, &sel) != VYN_TK_NO_ERROR) return false;
+    YrlViewSetupIdGetBySelection(sel, view_id);
+    const bool read = line_in_model(draw, sel, *view_id, a, b, to_outline) == VYN_TK_NO_ERROR;
+    VynSelectionFree(&sel);
+    return read;
+  };
+  const bool read = read_line(view.cut_plane_id, &cut_view, ca, cb, true) &&
+                    read_line(view.vpr_id, &vpr_view, va, vb, false);
+  if (!read || vpr_view != view.group_id) return VYN_TK_NO_ERROR;
+  const double face = std::hypot(cb[0] - ca[0], cb[1] - ca[1]);
+  const double drawn = std::hypot(vb[0] - va[0], vb[1] - va[1]);
+  if (drawn <= face + kLineTol) return VYN_TK_NO_ERROR;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "The view-reference line of %s (entity %d) is %g long, longer than the face its cutting line shows "
+                "(%g): it reaches past the view's outline and would move the view's features along the face. Draw it "
+                "from edge to edge of the face and pick it again in View Setup.",
+                view.view_name, view.vpr_id, drawn, face);
+  error_text(text);
+  return VYN_TK_GENERAL_ERROR;
+}
+
 }  // namespace
 
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
@@ -1111,6 +1147,7 @@ int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
     VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
     return VYN_TK_GENERAL_ERROR;
   }
+  if (int refused = aux_reference_line_check(&info->draw, view)) return refused;
   int cut_view = -1;
   double a[3], b[3], ref[3];
   int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref);

@@ -10,6 +10,7 @@
 
 #include "host/geometry/geometry.h"
 #include "host/script/scenario.h"
+#include "host/util/text_read.h"
 #include "host/store/model_store.h"
 #include "host/store/models.h"
 #include "host/ui/ui.h"
@@ -275,3 +276,55 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped auxiliary-view road with its view-reference line (entity 11, 10 long from
+// (100, 0)) drawn otherwise, up to the second protrusion's profile; then the wizard is
+// left.
+std::string aux_road(const std::string& reference_line) {
+  std::string text;
+  EXPECT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/aux_view.txt", text));
+  const std::string line = "entity 11 1 background 0 default line 100 0 0 110 0 0";
+  const std::size_t at = text.find(line);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return "";
+  text.replace(at, line.size(), "entity 11 1 background 0 default line " + reference_line);
+  const std::string profile = "pick 77 12 + 77 13 + 77 14 + 77 15\npress yrlselobj Close\n";
+  const std::size_t end = text.find(profile);
+  EXPECT_NE(end, std::string::npos);
+  if (end == std::string::npos) return "";
+  return text.substr(0, end + profile.size()) +
+         "press yrlfeatdlg next_btn\npress yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n";
+}
+
+}  // namespace
+
+// Fault: the shipped auxiliary road with its view-reference line drawn 3 past the
+// outline built the boss 3 along the slope, and the run ended clean. A view-reference
+// line longer than the face its cutting line shows (11.18 here) reaches past it: the
+// profile's plane is refused, its step stays incomplete and the user is told. Drawn
+// within the face (the road's own 10), the plane is found.
+TEST_F(DrawingRoad, AnAuxiliaryReferenceLineDrawnPastTheFaceIsRefused) {
+  struct Case {
+    const char* line;
+    bool refused;
+  };
+  for (const Case& c : {Case{"100 0 0 110 0 0", false}, Case{"97 0 0 110 0 0", true}, Case{"100 0 0 113 0 0", true}}) {
+    SCOPED_TRACE(c.line);
+    bool looked = false;
+    const std::string report = run(aux_road(c.line), [&](yrlhost::Scenario& scenario) {
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg cancel_btn", 1, [&] {
+        looked = true;
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->sketch.aux_placed, c.refused ? 0 : 1);
+      });
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_EQ(said(report, "is 13 long, longer than the face its cutting line shows (11.1803): it reaches past"), c.refused)
+        << report;
+    yrlhost::host_models_erase_all();
+  }
+}
