@@ -423,30 +423,18 @@ void other_view_plane_forget(YrlExtDlgInfo* dlg) {
   if (step >= 0) dlg->steps[step].complete = 0;
 }
 
-// The depth's step row of the table, -1 when the type has none.
-int depth_step(const YrlExtDlgInfo* dlg) {
-  for (int i = 0; i < dlg->count; ++i)
-    if (dlg->steps[i].validate == YrlExtDlgDepthRefValidate) return i;
-  return -1;
-}
-
 // After a new sketch plane: a depth taken from a line measured the plane before it. It is
 // read again from that line against the new plane, or forgotten (the user is told) when
-// the line is none the new plane's view can use; its page shows what is left, and its
-// step is complete only when that is a depth.
+// the line is none the new plane's view can use; its page shows what is left (the driver
+// validates the depth's step again wherever the user is).
 void depth_follow_plane(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
-  const int step = depth_step(dlg);
-  if (step < 0 || info->extent.line_item.id <= 0) return;
+  if (info->extent.line_item.id <= 0) return;
   depth_highlight(dlg, -1);
   YrlFeatInfoExtentReread(info);
   YrlExtDlgExtentPanelSet(dlg);
   extent_type_list_choice(dlg);
   depth_type_read(dlg);
-  const int saved = dlg->current;
-  dlg->current = step;
-  YrlExtDlgDepthRefValidate(dlg);
-  dlg->current = saved;
 }
 
 void new_profile_update(YrlExtDlgInfo* dlg) {

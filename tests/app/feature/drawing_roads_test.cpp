@@ -13,6 +13,7 @@
 #include "host/util/text_read.h"
 #include "host/store/model_store.h"
 #include "host/store/models.h"
+#include "host/ui/messages.h"
 #include "host/ui/ui.h"
 #include "tests/app/feature/wizard_state.h"
 #include "tests/app/app_test.h"
@@ -230,22 +231,23 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
   struct Case {
     const char* name;
     const char* repick;  // after the depth pick, up to the depth page again
+    int next_after_plane;  // which "next_btn" of the road follows the new plane's pick
     bool forgotten;
     const char* after;   // the rest of the road, to OK and the checks
   };
   const Case cases[] = {
       {"plane on TOP's line at z 10",
-       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 10\npress yrlfeatdlg next_btn\n", false,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 10\npress yrlfeatdlg next_btn\n", 4, false,
        "press yrlfeatdlg ok_btn\ninside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
       {"profile moved to TOP's circle",
        "press yrlfeatdlg prev_btn\npress yrlfeatdlg prev_btn\npress yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType "
        "single\npress yrlselobj Remove\npick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Add\npick 77 9\npress yrlselobj "
        "Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 1\npress yrlfeatdlg next_btn\n",
-       true,
+       5, true,
        "press yrlfeatdlg depth_ref_btn\npick 77 3\npress yrlfeatdlg ok_btn\ninside DEPTH 10 5 15\ninside DEPTH 12.5 9.5 "
        "15\noutside DEPTH 10 10.5 15\noutside DEPTH 13.5 5 15\n"},
       {"plane on TOP's far line, the depth line",
-       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", true,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", 4, true,
        "press yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n"},
   };
   // The events of one run stay for the next: the road that keeps its depth runs first.
@@ -254,6 +256,12 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
     const std::string after = c.after;
     const std::string repick = c.repick;
     bool looked = false;
+    std::size_t builds = 0;
+    auto processing_count = [] {
+      std::size_t n = 0;
+      for (const yrlhost::MessageRecord& r : yrlhost::message_log()) n += r.key == "YRL_FEAT_PROCESSING";
+      return n;
+    };
     const std::string report = run(std::string(kDepthDrawing) + repick + after, [&](yrlhost::Scenario& scenario) {
       const std::string first_after = after.substr(0, after.find('\n'));
       yrltest::scenario_check_before(scenario, first_after, 1, [&] {
@@ -264,6 +272,17 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
         std::optional<yrlhost::UiComponent> ok = yrlhost::ui_component("yrlfeatdlg", "ok_btn");
         ASSERT_TRUE(ok.has_value());
         EXPECT_EQ(ok->enabled, !c.forgotten);
+      });
+      // Right after the new plane's pick, on its own page: a forgotten depth is no depth
+      // (no build is even tried from it, OK stays off); one read again builds the feature.
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg skt_plane_btn", 2,
+                                     [&] { builds = processing_count(); });
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", c.next_after_plane, [&] {
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->feature.id > 0, !c.forgotten);
+        EXPECT_EQ(processing_count() > builds, !c.forgotten);
+        EXPECT_EQ(yrlhost::ui_component("yrlfeatdlg", "ok_btn").value_or(yrlhost::UiComponent{}).enabled, !c.forgotten);
       });
     });
     EXPECT_TRUE(looked);

@@ -192,12 +192,15 @@ TEST_F(ActivePart, EachDrawingGetsBackThePartItsSlotNames) {
   YrlActiveModelNameGet(name);
   EXPECT_STREQ(name, "PART_B");
 
-  // D1's slot naming B (a part of D2 only): nothing is active in D1.
+  // D1's slot naming B (a part of D2 only), with C of a third drawing active: nothing
+  // is active in D1.
   yrlhost::host_model_make_current(first);
   ASSERT_EQ(YrlActiveClassRegister(), 0);
   ASSERT_EQ(YrlActiveStringSave("ACTIVE_PART", "PART_B"), 0);
-  yrlhost::host_model_make_current(second);
-  EXPECT_EQ(YrlActiveModelGet(&got), 0);
+  drawing = new_drawing("DRW0003");
+  VynMdl c = template_part("PART_C");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(c), 0);
   yrlhost::host_model_make_current(first);
   EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
   EXPECT_EQ(got, nullptr);
