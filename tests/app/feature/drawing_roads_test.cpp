@@ -59,10 +59,23 @@ class DrawingRoad : public yrltest::AppTest {
   int code = -1;
 };
 
+// New Part of that name, and a protrusion of a block drawn with FRONT's outline 1 to 4
+// and TOP's lines 5 (its front) and 7 (its back): FRONT's outline sketched on TOP's back
+// line, Until TOP's front line; OK is left to the road.
+std::string block_road(const std::string& part) {
+  return "menu YrlMenuBar YrlPartSetup\ntype yrlnewpart PartNameInput " + part +
+         " none\npress yrlnewpart OK\nmenu YrlMenuBar YrlPartSetup\npress yrlpartsetup OK\n"
+         "menu YrlFeatMenuBar YrlFProtrusion\npress yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\n"
+         "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1 + 77 2 + 77 3 + 77 4\n"
+         "press yrlselobj Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 7\n"
+         "press yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\n"
+         "pick 77 5\n";
+}
+
 // A block 4000 by 2000 by 1000 drawn at 1:200: FRONT (0, 0) to (20, 10), TOP above it
 // (0, 20) to (20, 25), and a dimension of 4000 on FRONT's bottom and top... sides 20
 // apart: FRONT's left and right sides.
-const char kSmallScaleDrawing[] = R"(begin drawing
+const std::string kSmallScaleDrawing = R"(begin drawing
 yrlhost-model 1
 type drawing
 name SMALL_DRW
@@ -81,7 +94,7 @@ end drawing
 menu YrlMenuBar YrlViewSetup
 )";
 
-const char kSmallScaleRoad[] = R"(press yrlviewsetup OrtViewPickBtn
+const std::string kSmallScaleRoad = R"(press yrlviewsetup OrtViewPickBtn
 radio yrlselobj RadioSelType inside
 press yrlselobj Add
 mouse 1 -1 -1 0
@@ -94,26 +107,7 @@ mouse 1 -1 19 0
 box 21 26 0
 press yrlselobj Close
 press yrlviewsetup Close
-menu YrlMenuBar YrlPartSetup
-type yrlnewpart PartNameInput SMALL none
-press yrlnewpart OK
-menu YrlMenuBar YrlPartSetup
-press yrlpartsetup OK
-menu YrlFeatMenuBar YrlFProtrusion
-press yrlfeatdlg next_btn
-press yrlfeatdlg sketch_btn
-radio yrlselobj RadioSelType single
-press yrlselobj Add
-pick 77 1 + 77 2 + 77 3 + 77 4
-press yrlselobj Close
-press yrlfeatdlg next_btn
-press yrlfeatdlg skt_plane_btn
-pick 77 7
-press yrlfeatdlg next_btn
-option yrlfeatdlg depth_type_list Until
-press yrlfeatdlg depth_ref_btn
-pick 77 5
-press yrlfeatdlg ok_btn
+)" + block_road("SMALL") + R"(press yrlfeatdlg ok_btn
 inside SMALL 10 10 10
 inside SMALL 3990 1990 990
 outside SMALL 4010 10 10
@@ -130,7 +124,7 @@ TEST_F(DrawingRoad, ASmallScaleTypedOrComputedIsUsedWhole) {
       "press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\npress yrlmeasure Ok\n";
   for (const std::string& scale : {typed, computed}) {
     SCOPED_TRACE(scale);
-    const std::string report = run(std::string(kSmallScaleDrawing) + scale + kSmallScaleRoad);
+    const std::string report = run(kSmallScaleDrawing + scale + kSmallScaleRoad);
     EXPECT_EQ(code, 0) << report;
     EXPECT_TRUE(clean(report)) << report;
     const yrlhost::geom::SolidSummary s = solid("SMALL");
@@ -158,7 +152,7 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.actions);
-    const std::string report = run(std::string(kSmallScaleDrawing) + "type yrlviewsetup OrtVScaleInput 0.5 focusout\n" +
+    const std::string report = run(kSmallScaleDrawing + "type yrlviewsetup OrtVScaleInput 0.5 focusout\n" +
                                    c.actions + "press yrlviewsetup Close\n");
     EXPECT_TRUE(clean(report)) << report;
     EXPECT_TRUE(said(report, c.told)) << report;
@@ -170,7 +164,7 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
 
 // A block 20 wide, 10 high and 30 deep: FRONT (0, 0) to (20, 10); TOP above it, (0, 20)
 // to (20, 50), with a line across at y 40 (z 10) and a circle of radius 3 about (10, 35).
-const char kDepthDrawing[] = R"(begin drawing
+const std::string kDepthDrawing = R"(begin drawing
 yrlhost-model 1
 type drawing
 name DEPTH_DRW
@@ -200,26 +194,7 @@ press yrlselobj Add
 pick 77 5 + 77 6 + 77 7 + 77 8 + 77 9 + 77 10
 press yrlselobj Close
 press yrlviewsetup Close
-menu YrlMenuBar YrlPartSetup
-type yrlnewpart PartNameInput DEPTH none
-press yrlnewpart OK
-menu YrlMenuBar YrlPartSetup
-press yrlpartsetup OK
-menu YrlFeatMenuBar YrlFProtrusion
-press yrlfeatdlg next_btn
-press yrlfeatdlg sketch_btn
-radio yrlselobj RadioSelType single
-press yrlselobj Add
-pick 77 1 + 77 2 + 77 3 + 77 4
-press yrlselobj Close
-press yrlfeatdlg next_btn
-press yrlfeatdlg skt_plane_btn
-pick 77 7
-press yrlfeatdlg next_btn
-option yrlfeatdlg depth_type_list Until
-press yrlfeatdlg depth_ref_btn
-pick 77 5
-)";
+)" + block_road("DEPTH");
 
 // Fault: a depth outlived the plane it was picked for. With the profile moved to TOP's
 // circle and the plane asked again (FRONT's bottom line), the depth line of TOP still
@@ -262,7 +237,7 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
       for (const yrlhost::MessageRecord& r : yrlhost::message_log()) n += r.key == "YRL_FEAT_PROCESSING";
       return n;
     };
-    const std::string report = run(std::string(kDepthDrawing) + repick + after, [&](yrlhost::Scenario& scenario) {
+    const std::string report = run(kDepthDrawing + repick + after, [&](yrlhost::Scenario& scenario) {
       const std::string first_after = after.substr(0, after.find('\n'));
       yrltest::scenario_check_before(scenario, first_after, 1, [&] {
         looked = true;
