@@ -986,8 +986,10 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
 namespace {
 
 // A drawn entity of the view data as a line in model units with its view; -1 when the
-// entity is not a line or its view is not one of the orthographic groups.
-int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double* a, double* b, double* ref) {
+// entity is not a line or its view is not one of the orthographic groups. With
+// to_outline (a cutting line), read where it crosses its view's outline.
+int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double* a, double* b, double* ref,
+                       bool to_outline = false) {
   VynModelitem item{YRL_DRAFT_ENTITY_TYPE, entity_id, draw->drawing};
   VynSelection sel = nullptr;
   int status = VynSelectionAlloc(nullptr, &item, &sel);
@@ -998,7 +1000,7 @@ int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double
   ref[0] = ref[1] = ref[2] = 0;
   status = YrlGetDrwToMdlTrfForView(draw, *view, trf, nullptr);
   if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(*view, trf, ref);
-  if (status == VYN_TK_NO_ERROR) status = line_in_model(draw, sel, *view, a, b);
+  if (status == VYN_TK_NO_ERROR) status = line_in_model(draw, sel, *view, a, b, to_outline);
   VynSelectionFree(&sel);
   double n[3];
   if (status == VYN_TK_NO_ERROR && YrlViewGroupIdNormalGet(*view, n) != VYN_TK_NO_ERROR) status = VYN_TK_GENERAL_ERROR;
@@ -1150,7 +1152,9 @@ int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
   if (int refused = aux_reference_line_check(&info->draw, view)) return refused;
   int cut_view = -1;
   double a[3], b[3], ref[3];
-  int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref);
+  // The cutting line is read where it crosses its view's outline, as a section's is:
+  // drawn past the part in a phantom line type, its own ends lie off the face.
+  int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref, true);
   // The depth of the search: where the view-reference line's middle lies along the
   // cutting line's view normal; the front of that view without one.
   double depth = 0;

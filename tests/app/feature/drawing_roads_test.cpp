@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/geometry/geometry.h"
@@ -321,4 +322,38 @@ TEST_F(DrawingRoad, AnAuxiliaryReferenceLineDrawnPastTheFaceIsRefused) {
         << report;
     yrlhost::host_models_erase_all();
   }
+}
+
+// Found with the auxiliary road: a cutting line drawn past FRONT's outline in a phantom
+// line type, as drawings draw it (entity 16, 2.236 past either end of the slope), placed
+// the auxiliary view's features by its own ends, off the face. It is read where it
+// crosses its view's outline, as a section's is: the road's boss stands where its checks
+// say. The face the view-reference line is measured against is the cutting line across
+// the outline too: a reference line 3 past the face is refused with it.
+TEST_F(DrawingRoad, AnAuxiliaryCuttingLineDrawnPastTheOutlineIsReadAtTheOutline) {
+  std::string text;
+  ASSERT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/aux_view.txt", text));
+  const std::pair<std::string, std::string> changes[] = {
+      {"entity 15 1 background 0 default line 103 4 0 103 2 0\n",
+       "entity 15 1 background 0 default line 103 4 0 103 2 0\n"
+       "entity 16 1 background 0 default line 12 4 0 -2 11 0 font phantom\n"},
+      {"pick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP",
+       "pick 77 1 + 77 2 + 77 3 + 77 4 + 77 16\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP"},
+      {"press yrlviewsetup AuxCPPickBtn\npick 77 3\n", "press yrlviewsetup AuxCPPickBtn\npick 77 16\n"},
+  };
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  const std::string report = run(text);
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_TRUE(clean(report)) << report;
+  yrlhost::host_models_erase_all();
+
+  const std::string line = "entity 11 1 background 0 default line 100 0 0 110 0 0";
+  text.replace(text.find(line), line.size(), "entity 11 1 background 0 default line 97 0 0 110 0 0");
+  const std::string past = run(text);
+  EXPECT_TRUE(said(past, "is 13 long, longer than the face its cutting line shows (11.1803)")) << past;
+  yrlhost::script_take_failures();  // the road goes on past the refused plane
 }
