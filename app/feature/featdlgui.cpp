@@ -431,9 +431,11 @@ void depth_follow_plane(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   if (info->extent.line_item.id <= 0) return;
   depth_highlight(dlg, -1);
+  const bool typed = info->extent.typed != 0;
   YrlFeatInfoExtentReread(info);
   YrlExtDlgExtentPanelSet(dlg);
-  extent_type_list_choice(dlg);
+  // A typed depth keeps the type it was typed for.
+  if (!typed) extent_type_list_choice(dlg);
   depth_type_read(dlg);
 }
 
@@ -920,6 +922,7 @@ void YrlExtDlgCBDepthTypeSelect(char*, char*, void* app_data) {
 void YrlExtDlgCBExtentValue(char*, char* component, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   VynUIInputpanelDoubleGet(dlg->name, component, &dlg->info->extent.depth);
+  dlg->info->extent.typed = 1;
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
 }
@@ -944,6 +947,7 @@ void YrlExtDlgCBAngleValue(char*, char*, void* app_data) {
       }
     }
   }
+  info->extent.typed = 1;
   YrlExtDlgDepthRefAccessSet(dlg);
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
@@ -974,6 +978,7 @@ void YrlExtDlgCBExtentRefClear(char*, char*, void* app_data) {
   info->extent.surface_found = 0;
   info->direction_flipped = 0;
   info->extent.depth = 0;
+  info->extent.typed = 0;
   info->extent.depth_type = YRL_DEPTH_UP_TO_REF;
   VynUIInputpanelDoubleSet(dlg->name, "depth_val_txt", 0.0);
   YrlExtDlgAngleListValueSet(dlg);

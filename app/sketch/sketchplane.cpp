@@ -828,6 +828,7 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
     VynSelectionFree(&picked);
     if (!usable) continue;
     extent_from_line(info, ref, pa, pb, a, b, item);
+    x.typed = 0;
     return VYN_TK_NO_ERROR;
   }
 }
@@ -843,18 +844,30 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
                 VynSelectionAlloc(nullptr, &x.line_item, &line) == VYN_TK_NO_ERROR &&
                 extent_line_usable(info, line, false, a, b);
   if (line) VynSelectionFree(&line);
+  // A depth typed after the line's pick is the user's latest word: the new plane keeps
+  // it, whatever the line would give now.
+  const double typed = x.typed ? x.depth : 0;
   if (usable) {
     extent_from_line(info, ref, pa, pb, a, b, item);
+    if (x.typed) x.depth = typed;
     return VYN_TK_NO_ERROR;
   }
-  // The line gives no depth for the new plane: the depth is forgotten, and picked again.
+  // The line gives no depth for the new plane: it goes, and the depth with it unless it
+  // was typed; a lost depth is picked again.
   x.line_item = VynModelitem{};
   x.reference = VynModelitem{};
   x.parallel_ref = 0;
   x.surface_found = 0;
   x.direction = 0;
-  x.depth = 0;
+  x.depth = typed;
   char text[256];
+  if (x.typed) {
+    std::snprintf(text, sizeof text,
+                  "The depth line (entity %d) cannot be used with the new SKETCH PLANE; the depth typed, %g, is kept.",
+                  item.id, typed);
+    info_text(text);
+    return VYN_TK_NO_ERROR;
+  }
   std::snprintf(text, sizeof text,
                 "The depth line (entity %d) cannot give the depth from the new SKETCH PLANE: it is not a line of the "
                 "sketch-plane line's view, or it is that line. Pick the depth again.",

@@ -270,6 +270,58 @@ TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
   }
 }
 
+// Fault: a depth picked from a line and then typed over was read again from the line
+// after a new plane, and the typed value was lost. The typed depth is the user's latest
+// word: a new plane keeps it. With the plane on TOP's line at z 10 the block stands at
+// z 10 to 22 (the line would give 20); with the plane moved onto the depth line itself,
+// the line goes, the user is told, and the typed 12 still builds (20 x 10 x 12). A line
+// picked again after the typing gives the depth again, and is read again: z 10 to 30.
+TEST_F(DrawingRoad, ADepthTypedOverItsLineIsKeptWhenThePlaneChanges) {
+  struct Case {
+    const char* name;
+    const char* repick;  // after the depth typed
+    int plane_line;
+    bool line_kept;
+    double depth;
+    const char* checks;
+  };
+  const Case cases[] = {
+      {"plane on TOP's line at z 10", "", 10, true, 12,
+       "inside DEPTH 10 5 11\ninside DEPTH 10 5 21\noutside DEPTH 10 5 9\noutside DEPTH 10 5 23\n"},
+      {"depth line picked again, then the plane on TOP's line at z 10", "press yrlfeatdlg depth_ref_btn\npick 77 5\n", 10,
+       true, 20, "inside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      // Last: the messages of one run stay for the next.
+      {"plane on the depth line", "", 5, false, 12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    const std::string report =
+        run(kDepthDrawing + "type yrlfeatdlg depth_val_txt 12\n" + c.repick +
+                "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 " + std::to_string(c.plane_line) + "\npress yrlfeatdlg next_btn\npress yrlfeatdlg ok_btn\n" + c.checks,
+            [&](yrlhost::Scenario& scenario) {
+              yrltest::scenario_check_before(scenario, "press yrlfeatdlg ok_btn", 1, [&] {
+                looked = true;
+                const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+                ASSERT_NE(dlg, nullptr);
+                EXPECT_EQ(dlg->info->extent.line_item.id > 0, c.line_kept);
+                EXPECT_EQ(dlg->info->extent.depth_type, YRL_DEPTH_BLIND);
+                EXPECT_DOUBLE_EQ(dlg->info->extent.depth, c.depth);
+              });
+            });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_FALSE(said(report, "Pick the depth again")) << report;
+    EXPECT_EQ(said(report, "The depth line (entity 5) cannot be used with the new SKETCH PLANE; the depth typed, 12, is "
+                           "kept."),
+              !c.line_kept)
+        << report;
+    EXPECT_NEAR(solid("DEPTH").volume, 20.0 * 10 * c.depth, 1e-6);
+    yrlhost::host_models_erase_all();
+  }
+}
+
 }  // namespace
 
 namespace {
