@@ -71,6 +71,12 @@ int YrlDrawingScaleGet(double* scale, int* damaged) {
   return status;
 }
 
+void YrlDrawingScaleDamagedTell(const char* advice) {
+  double stored = 0.0;
+  YrlViewDoubleRetrieve("YRL_DWGSCALE", &stored);
+  YrlScaleRefusedTell("The drawing scale stored in this drawing,", stored, advice);
+}
+
 int YrlDrawInfoFill(YrlDrawInfo* info) {
   if (!info) return VYN_TK_BAD_INPUTS;
   int status = drawing_read(*info);
@@ -87,9 +93,7 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
   int scale_status = YrlDrawingScaleGet(&scale, &damaged);
   if (scale_status == VYN_TK_NO_ERROR) {
     if (damaged) {
-      double stored = 0.0;
-      YrlViewDoubleRetrieve("YRL_DWGSCALE", &stored);
-      YrlScaleRefusedTell("The drawing scale stored in this drawing,", stored, "Set the scale again in View Setup.");
+      YrlDrawingScaleDamagedTell("Set the scale again in View Setup.");
       return VYN_TK_GENERAL_ERROR;
     }
     for (int i = 0; i < 3; ++i) info->sheet_trf[i][i] = info->sheet_trf[i][i] / scale;
