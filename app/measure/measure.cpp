@@ -228,9 +228,9 @@ void YrlComputeAction(char* dialog, char*, void*) {
       VynUIInputpanelDoubleGet(dialog, "DistDimValueInput", &value) == VYN_TK_NO_ERROR) {
     meas_value = measured;
     dim_value = value;
-    // A zero dimension value would give an infinite scale, which passes every "not 0"
-    // test after it: no scale. Nor does an angle, which is no length.
-    double scale = std::fabs(value) > 0.01 && dim_type != kAngle ? measured / value : 0.0;
+    // A zero dimension value gives no scale, nor does an angle, which is no length. A
+    // small value is divided as any other: the range judges the scale it gives.
+    double scale = value != 0.0 && dim_type != kAngle ? measured / value : 0.0;
     if (IsYrlScaleUsable(scale)) {
       dwg_scale = scale;
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);

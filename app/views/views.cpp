@@ -479,13 +479,26 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
 
 int IsYrlScaleUsable(double scale) { return scale >= YRL_SCALE_MIN && scale <= YRL_SCALE_MAX ? 1 : 0; }
 
-void YrlScaleRefusedTell(const char* what, double scale, const char* advice) {
-  char text[256];
+namespace {
+
+// What was refused, the usable scales and the advice, told as an error.
+void scale_refusal_tell(const char* refused, const char* advice) {
+  char text[320];
   const bool advised = advice && advice[0];
-  std::snprintf(text, sizeof text, "%s %g is not usable: a scale must be from %g to %g (1:1000 to 1000:1).%s%s", what,
-                scale, YRL_SCALE_MIN, YRL_SCALE_MAX, advised ? " " : "", advised ? advice : "");
+  std::snprintf(text, sizeof text, "%s: a scale must be from %g to %g (1:1000 to 1000:1).%s%s", refused, YRL_SCALE_MIN,
+                YRL_SCALE_MAX, advised ? " " : "", advised ? advice : "");
   VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
 }
+
+}  // namespace
+
+void YrlScaleRefusedTell(const char* what, double scale, const char* advice) {
+  char refused[160];
+  std::snprintf(refused, sizeof refused, "%s %g is not usable", what, scale);
+  scale_refusal_tell(refused, advice);
+}
+
+void YrlScaleNotNumberTell(const char* advice) { scale_refusal_tell("The scale typed is not a number", advice); }
 
 double YrlViewScaleUsable(double stored) { return IsYrlScaleUsable(stored) ? stored : 1.0; }
 

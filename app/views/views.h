@@ -140,6 +140,9 @@ int IsYrlScaleUsable(double scale);
 // Tells the user that the scale (what names it: "The scale", "The computed scale") is
 // outside the usable ones, with advice.
 void YrlScaleRefusedTell(const char* what, double scale, const char* advice);
+// Tells the user that the text typed for a scale is not a number (or none a double
+// holds), with the usable scales and the advice.
+void YrlScaleNotNumberTell(const char* advice);
 // The scale a view's drawing is read at: the stored one, or 1 (the sheet's) when it is
 // not a usable one. View Setup never stores such a scale; the feature command refuses a
 // drawing that holds one (YrlDrawInfoFill).

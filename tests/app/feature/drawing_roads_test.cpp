@@ -16,6 +16,7 @@
 #include "host/store/models.h"
 #include "host/ui/messages.h"
 #include "host/ui/ui.h"
+#include "app/views/viewdata.h"
 #include "tests/app/feature/wizard_state.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
@@ -150,6 +151,12 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
       {"press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\n"
        "type yrlmeasure DistDimValueInput 0.0125 focusout\npress yrlmeasure Ok\n",
        "The computed scale 1600 is not usable"},
+      // Text that is no number (or none the field can hold) was left in the field
+      // without a word, and a view then picked took 1.
+      {"type yrlviewsetup OrtVScaleInput abc focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput nan focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput 1e999 focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput focusout\n", "The scale typed is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -158,7 +165,48 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
     EXPECT_TRUE(clean(report)) << report;
     EXPECT_TRUE(said(report, c.told)) << report;
     EXPECT_TRUE(said(report, "a scale must be from 0.001 to 1000 (1:1000 to 1000:1)")) << report;
-    // Typed again without leaving the field, the view's pick refuses it too.
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// A scale typed without leaving the field is read when the view is picked: one outside
+// the usable scales, or text that is no number, refuses the view before anything is
+// picked (no view is declared), and the user is told. A usable one is the view's.
+TEST_F(DrawingRoad, AViewPickedWithAnUnusableScaleInItsFieldIsRefused) {
+  struct Case {
+    const char* typed;
+    const char* told;  // null: the view is declared
+  };
+  const Case cases[] = {
+      {"0.005", nullptr},  // first: the messages of one run stay for the next
+      {"1e6", "The scale 1e+06 is not usable"},
+      {"0", "The scale 0 is not usable"},
+      {"abc", "The scale typed is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool looked = false;
+    const std::string declare = c.told ? "" : "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1\npress yrlselobj Close\n";
+    const std::string report = run(kSmallScaleDrawing + "type yrlviewsetup OrtVScaleInput " + c.typed +
+                                       "\npress yrlviewsetup OrtViewPickBtn\n" + declare + "press yrlviewsetup Close\n",
+                                   [&](yrlhost::Scenario& scenario) {
+                                     yrltest::scenario_check_before(scenario, "press yrlviewsetup Close", 1, [&] {
+                                       looked = true;
+                                       YrlViewData record{};
+                                       EXPECT_EQ(YrlViewRecordRead("FRONT", &record) == 0, c.told == nullptr);
+                                       if (!c.told) {
+                                         EXPECT_DOUBLE_EQ(record.scale, 0.005);
+                                       }
+                                     });
+                                   });
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(clean(report)) << report;
+    if (c.told) {
+      EXPECT_TRUE(said(report, c.told)) << report;
+      EXPECT_TRUE(said(report, "Type a usable scale before picking the view.")) << report;
+    } else {
+      EXPECT_FALSE(said(report, "not usable")) << report;
+    }
     yrlhost::host_models_erase_all();
   }
 }

@@ -321,6 +321,22 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   user("press yrlmeasure Ok");
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 0.005);
+  // The range's edges are scales, whatever the dimension's value: a part 0.008 long
+  // drawn 8 long is drawn at 1000:1 (a value under 0.01 gave no scale).
+  struct Edge {
+    const char* measured;
+    const char* value;
+    double scale;
+  };
+  for (const Edge& e : {Edge{"8", "0.008", 1000}, Edge{"1000", "1", 1000}, Edge{"0.001", "1", 0.001},
+                        Edge{"0.00001", "0.01", 0.001}}) {
+    SCOPED_TRACE(e.value);
+    user(std::string("type yrlmeasure DistMeasureInput ") + e.measured + " focusout");
+    user(std::string("type yrlmeasure DistDimValueInput ") + e.value + " focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+    EXPECT_NEAR(scale, e.scale, e.scale * 1e-12);
+  }
   for (const char* measured : {"0.0005", "2000"}) {
     SCOPED_TRACE(measured);
     user(std::string("type yrlmeasure DistMeasureInput ") + measured + " focusout");
