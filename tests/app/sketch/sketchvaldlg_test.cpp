@@ -249,6 +249,14 @@ TEST_F(SketchValDialog, ARevolveProfileOnBothSidesSaysItMustLieOnOneSide) {
         line(-2, 4, -1, 4), line(-1, 4, -1, 0)},
        {5, 6, 7, 8},
        "they lie on the other side of the revolve axis"},
+      // The half drawn up to the axis (lines 1 and 5 end on it, line 6 lies on it) and a
+      // stray triangle beyond it: an end on the axis crosses nothing, so the triangle is
+      // named, not the half's lines that reach the axis.
+      {"a half up to the axis and a piece beyond",
+       {line(0, 0, 3, 0), line(3, 0, 3, 2), line(3, 2, 2, 2), line(2, 2, 2, 4), line(2, 4, 0, 4), line(0, 4, 0, 0),
+        line(-1, 1, -2, 1), line(-2, 1, -1, 2), line(-1, 2, -1, 1)},
+       {7, 8, 9},
+       "they lie on the other side of the revolve axis"},
   };
   int base = 0;
   for (const Case& c : cases) {
