@@ -431,11 +431,10 @@ void depth_follow_plane(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   if (info->extent.line_item.id <= 0) return;
   depth_highlight(dlg, -1);
-  const bool typed = info->extent.typed != 0;
   YrlFeatInfoExtentReread(info);
   YrlExtDlgExtentPanelSet(dlg);
   // A typed depth keeps the type it was typed for.
-  if (!typed) extent_type_list_choice(dlg);
+  if (!info->extent.typed) extent_type_list_choice(dlg);
   depth_type_read(dlg);
 }
 

@@ -837,6 +837,9 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
   if (!info) return VYN_TK_BAD_INPUTS;
   YrlExtentInfo& x = info->extent;
   if (x.line_item.id <= 0) return VYN_TK_NO_ERROR;
+  // A value typed counts only while the depth is one of a value (Blind, both sides):
+  // Until, chosen after the typing, takes its depth from the line again.
+  if (x.depth_type != YRL_DEPTH_BLIND && x.depth_type != YRL_DEPTH_BOTH_SIDES) x.typed = 0;
   const VynModelitem item = x.line_item;
   double ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0}, a[3], b[3];
   VynSelection line = nullptr;

@@ -338,6 +338,10 @@ TEST_F(DrawingRoad, ADepthTypedOverItsLineIsKeptWhenThePlaneChanges) {
        "inside DEPTH 10 5 11\ninside DEPTH 10 5 21\noutside DEPTH 10 5 9\noutside DEPTH 10 5 23\n"},
       {"depth line picked again, then the plane on TOP's line at z 10", "press yrlfeatdlg depth_ref_btn\npick 77 5\n", 10,
        true, 20, "inside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      // Typed, then Until chosen again: the line gives the depth, and the new plane reads
+      // it again (z 10 to 30).
+      {"typed, Until again, then the plane on TOP's line at z 10", "option yrlfeatdlg depth_type_list Until\n", 10,
+       true, 20, "inside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
       // Last: the messages of one run stay for the next.
       {"plane on the depth line", "", 5, false, 12, ""},
   };
