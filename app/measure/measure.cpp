@@ -13,6 +13,7 @@
 #include "app/select/select.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
+#include "app/views/views.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/util/vecmath.h"
@@ -27,6 +28,9 @@ constexpr int kDiameter = 4;
 constexpr int kAngle = 21;
 
 constexpr char kCannotRead[] = "Cannot read the selected entity. Please select another entity.";
+constexpr char kArcByAnEnd[] =
+    "The dimension is attached to an end of an arc: only an arc's centre can be measured. Please select the From and "
+    "To entities (the arc for its centre).";
 constexpr char kNoLine[] =
     "Cannot measure between two circles or points. Please select a line as the From or To entity.";
 
@@ -35,6 +39,7 @@ constexpr char kNoLine[] =
 struct MeasureEnd {
   bool read;      // the entity gave its point
   bool has_line;  // line is set
+  bool centre;    // point is a circle's or an arc's centre
   double point[3];
   double line[2][3];
 };
@@ -99,10 +104,23 @@ void layer_show(const char* suffix, VynLayer* layer, int* shown) {
 
 void ends_read(const VynModelitem& item, MeasureEnd* end) {
   VynModelitem copy = item;
-  int has_line = 0;
+  int has_line = 0, centre = 0;
   *end = MeasureEnd{};
-  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line) == VYN_TK_NO_ERROR;
+  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line, &centre) == VYN_TK_NO_ERROR;
   end->has_line = has_line != 0;
+  end->centre = centre != 0;
+}
+
+// Whether the dimension attaches an arc or a circle by one of its ends (side 1 or 2),
+// which the arc's centre does not stand for: then the user is told, and nothing is
+// measured from it.
+bool attached_by_an_end(const MeasureEnd& end, const VynArray sides, int index) {
+  int count = 0;
+  if (!end.centre || !sides || VynArraySizeGet(sides, &count) != VYN_TK_NO_ERROR || index >= count) return false;
+  const int side = static_cast<const int*>(sides)[index];
+  if (side != 1 && side != 2) return false;
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kArcByAnEnd);
+  return true;
 }
 
 // The distance the dimension means between the from and to entities: from the point one
@@ -210,12 +228,19 @@ void YrlComputeAction(char* dialog, char*, void*) {
       VynUIInputpanelDoubleGet(dialog, "DistDimValueInput", &value) == VYN_TK_NO_ERROR) {
     meas_value = measured;
     dim_value = value;
-    // A zero dimension value would give an infinite scale, which passes every "not 0"
-    // test after it: no scale. Nor does an angle, which is no length.
-    double scale = std::fabs(value) > 0.01 && dim_type != kAngle ? measured / value : 0.0;
-    if (std::isfinite(scale) && scale > 0.0) {
+    // A zero dimension value gives no scale, nor does an angle, which is no length. A
+    // small value is divided as any other: the range judges the scale it gives.
+    double scale = value != 0.0 && dim_type != kAngle ? measured / value : 0.0;
+    if (IsYrlScaleUsable(scale)) {
       dwg_scale = scale;
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);
+      return;
+    }
+    // A length and a value that give a scale the application cannot use: no scale, and
+    // the user is told which (rather than an old scale kept in silence).
+    if (std::isfinite(scale) && scale > 0.0) {
+      scale_drop(dialog);
+      YrlScaleRefusedTell("The computed scale", scale, "Please select a different dimension.");
       return;
     }
   }
@@ -264,7 +289,12 @@ void YrlDimPickAction(char* dialog, char*, void*) {
         if (count >= 2) {
           to_mdlitem = items[1];
           ends_read(to_mdlitem, &to_outline);
-          measured = distance_measure();
+          if (attached_by_an_end(from_outline, sides, 0) || attached_by_an_end(to_outline, sides, 1)) {
+            meas_value = 0.0;
+            measured = false;
+          } else {
+            measured = distance_measure();
+          }
         } else {
           // A diameter measures twice the radius, as it does when From is picked.
           meas_value = radius_of(from_mdlitem) * (dim_type == kDiameter ? 2.0 : 1.0);
@@ -397,5 +427,5 @@ int YrlMeasureDialog(double* scale) {
   if (repaint) VynWindowRepaint(-1);
   dim_layer_blanked = note_layer_blanked = 0;
   if (scale) *scale = dwg_scale;
-  return exit_status == 0 && std::fabs(dwg_scale) > 0.01 ? 0 : -1;
+  return exit_status == 0 && IsYrlScaleUsable(dwg_scale) ? 0 : -1;
 }

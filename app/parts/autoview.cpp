@@ -667,8 +667,17 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   int current = 1;
   VynDrawingCurrentSheetGet(data->drawing, &current);
   VynDrawingCurrentSheetSet(data->drawing, sheet);
+  // A stored scale that is not usable is never handed to the host: the sheet is drawn
+  // at 1, and the user hears it.
   double scale = 1.0;
-  YrlDrawingScaleGet(&scale, nullptr);
+  int damaged = 0;
+  YrlDrawingScaleGet(&scale, &damaged);
+  if (damaged) {
+    char advice[sizeof data->part_name + 96];
+    std::snprintf(advice, sizeof advice, "%s's sheet is drawn at scale 1; set the scale again in View Setup.",
+                  data->part_name);
+    YrlDrawingScaleDamagedTell(advice);
+  }
   if (VynDrawingScaleSet(data->drawing, data->part, sheet, scale) == VYN_TK_NO_ERROR)
     scale_check(data->drawing, data->part, sheet, scale);
   status = rows_views_create(data, sheet, false);

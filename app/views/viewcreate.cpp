@@ -462,6 +462,21 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
 
   char prefix[8] = "";
   YrlCurTabNameGet(YRL_VIEW_SETUP_DIALOG, prefix);
+  // The scale the page shows (typed, not yet taken by leaving the field): one outside the
+  // usable scales refuses the view before anything is picked. A page without one: 1.
+  char panel[40];
+  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
+  // Text there that is no number is refused too.
+  double scale = 1.0;
+  const int read = VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale);
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
+  if (read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
+    const char* advice = "Type a usable scale before picking the view.";
+    if (read == VYN_TK_GENERAL_ERROR) YrlScaleNotNumberTell(advice);
+    else YrlScaleRefusedTell("The scale", scale, advice);
+    std::free(previous.ids);
+    return VYN_TK_BAD_INPUTS;
+  }
 
   VynArray picks = nullptr;
   int count = 0;
@@ -506,11 +521,6 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   if (view_type == YRL_VIEW_SECTION || view_type == YRL_VIEW_AUXILIARY || view_type == YRL_VIEW_DETAIL)
     numbered = YRLGetNewViewGroupID(&record.group_id);
 
-  char panel[40];
-  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
-  double scale = 1.0;
-  if (VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale) != VYN_TK_NO_ERROR || !(scale > 0.0))
-    scale = 1.0;
   record.scale = scale;
 
   record.member_count = count;

@@ -314,11 +314,41 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   user("press yrlmeasure Ok");
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 3.0);
-  // Scales within 0.01 of 0 are no scale.
-  user("type yrlmeasure DistMeasureInput 0.001 focusout");
+  // A small usable scale is a scale (1:200); one below 1:1000, or above 1000:1, is none,
+  // and the user is told.
+  user("type yrlmeasure DistMeasureInput 0.005 focusout");
   user("type yrlmeasure DistDimValueInput 1 focusout");
   user("press yrlmeasure Ok");
-  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.005);
+  // The range's edges are scales, whatever the dimension's value: a part 0.008 long
+  // drawn 8 long is drawn at 1000:1 (a value under 0.01 gave no scale).
+  struct Edge {
+    const char* measured;
+    const char* value;
+    double scale;
+  };
+  for (const Edge& e : {Edge{"8", "0.008", 1000}, Edge{"1000", "1", 1000}, Edge{"0.001", "1", 0.001},
+                        Edge{"0.00001", "0.01", 0.001}}) {
+    SCOPED_TRACE(e.value);
+    user(std::string("type yrlmeasure DistMeasureInput ") + e.measured + " focusout");
+    user(std::string("type yrlmeasure DistDimValueInput ") + e.value + " focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+    EXPECT_NEAR(scale, e.scale, e.scale * 1e-12);
+  }
+  for (const char* measured : {"0.0005", "2000"}) {
+    SCOPED_TRACE(measured);
+    user(std::string("type yrlmeasure DistMeasureInput ") + measured + " focusout");
+    user("type yrlmeasure DistDimValueInput 1 focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    const auto said = yrlhost::messages_displayed();
+    EXPECT_EQ(said.back(), std::string("YRLFORM ERROR The computed scale ") + (measured[0] == '0' ? "0.0005" : "2000") +
+                               " is not usable: a scale must be from 0.001 to 1000 (1:1000 to 1000:1). Please select a "
+                               "different dimension.");
+  }
 }
 
 TEST_F(Measure, AnUnattachedDimensionWarns) {
@@ -453,3 +483,75 @@ TEST_F(Measure, SetUpFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line along y = 0 and arcs about (30, 50), 50 from it, of radius 20, from their top
+// (30, 70): a half arc (to (30, 30)), an arc 1e-9 short of full, a full circle.
+class MeasureArc : public Measure {
+ protected:
+  void SetUp() override {
+    Measure::SetUp();
+    line_entity(30, {0, 0, 0}, {60, 0, 0});
+    arc_entity(31, {0, 1, 0}, {30, 50, 0}, 0, kPi, 20);
+    arc_entity(32, {0, 1, 0}, {30, 50, 0}, 0, 2 * kPi - 1e-9, 20);
+    arc_entity(33, {1, 0, 0}, {30, 50, 0}, 0, 6.283185307179586, 20);
+  }
+  void attached(int id, std::vector<yrlhost::DimensionAttachment> attachments) {
+    yrlhost::DrawingDimension d;
+    d.id = id;
+    d.type = 9;
+    d.value = 100;
+    d.attachments = std::move(attachments);
+    std::string error;
+    ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
+  }
+};
+
+}  // namespace
+
+// Fault: a dimension of 100 between a half arc whose centre lies 50 from a line and that
+// line gave 0.7 with {arc, line} (the arc's first end to the line) and 0.3 with {line,
+// arc} (the line's end to the arc's chord); a full circle gave 0.5. An arc the dimension
+// attaches as a whole stands for its centre, as a circle does, in either order and
+// however near full it is; picked by hand as From or To, too.
+TEST_F(MeasureArc, AnArcStandsForItsCentreAsACircleDoes) {
+  int id = 40;
+  for (int arc : {31, 32, 33}) {
+    for (bool arc_first : {true, false}) {
+      SCOPED_TRACE(std::to_string(arc) + (arc_first ? " first" : " second"));
+      attached(id, arc_first ? std::vector<yrlhost::DimensionAttachment>{{arc, 0}, {30, 0}}
+                             : std::vector<yrlhost::DimensionAttachment>{{30, 0}, {arc, 0}});
+      double scale = -1;
+      EXPECT_EQ(dimension_measured(id, &scale), 0);
+      EXPECT_DOUBLE_EQ(scale, 0.5);
+      ++id;
+    }
+  }
+  // From and To picked by hand: the half arc and the line.
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 40");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 30");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 31");
+  user("press yrlmeasure Ok");
+  double scale = -1;
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
+}
+
+// A dimension that attaches an arc by one of its ends measures from a point the arc's
+// centre does not stand for: no scale, and the user is told what to pick instead.
+TEST_F(MeasureArc, AnArcAttachedByAnEndIsRefusedAndTold) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    attached(50 + side, {{31, side}, {30, 0}});
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(50 + side, &scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The dimension is attached to an end of an arc: only an arc's centre can be measured. Please "
+              "select the From and To entities (the arc for its centre).");
+  }
+}

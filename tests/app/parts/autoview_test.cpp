@@ -127,20 +127,45 @@ TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   EXPECT_EQ(id, feature_id(part, "TOP"));
 }
 
-// The part's sheet takes the drawing scale; a damaged stored one is taken as 1, never
-// handed to the host as a mirroring or nan scale.
+// The part's sheet takes the drawing scale. A stored one outside the usable scales
+// (damaged, or written elsewhere) is never handed to the host as a mirroring, nan or
+// absurd scale: the sheet is drawn at 1, and the user is told so (it was taken as 1
+// without a word).
 TEST_F(AutoView, TheNewSheetTakesAUsableDrawingScale) {
   declare("FRONT", 2, 0, 0, 40, 20);
+  struct Case {
+    double stored;
+    double sheet;
+    const char* told;  // null: nothing is said
+  };
+  const Case cases[] = {
+      {0.5, 0.5, nullptr},
+      {0.001, 0.001, nullptr},
+      {1000, 1000, nullptr},
+      {-2.0, 1.0, "The drawing scale stored in this drawing, -2 is not usable"},
+      {std::nan(""), 1.0, "The drawing scale stored in this drawing, nan is not usable"},
+      {1e6, 1.0, "The drawing scale stored in this drawing, 1e+06 is not usable"},
+      {0.0009, 1.0, "The drawing scale stored in this drawing, 0.0009 is not usable"},
+  };
   int n = 0;
-  for (double stored : {0.5, -2.0, std::nan("")}) {
-    SCOPED_TRACE(stored);
-    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", stored), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", c.stored), 0);
     const std::string name = "PART" + std::to_string(++n);
     VynMdl part = template_part(name);
+    const std::size_t before = yrlhost::message_log().size();
     ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
     const yrlhost::DrawingScale& made = yrlhost::host_drawing(drawing)->scales.back();
     EXPECT_EQ(made.model, yrlhost::utf16_from_text(name));
-    EXPECT_EQ(made.scale, stored > 0 ? stored : 1.0);
+    EXPECT_EQ(made.scale, c.sheet);
+    std::string said;
+    for (std::size_t i = before; i < yrlhost::message_log().size(); ++i) said += yrlhost::message_log()[i].text + "\n";
+    if (c.told) {
+      EXPECT_NE(said.find(c.told), std::string::npos) << said;
+      EXPECT_NE(said.find(name + "'s sheet is drawn at scale 1"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("not usable"), std::string::npos) << said;
+    }
   }
 }
 
