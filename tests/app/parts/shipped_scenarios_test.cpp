@@ -4,6 +4,7 @@
 // plug-in's error dialog, as a road's report shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -156,5 +157,37 @@ TEST_F(ShippedScenarios, TheReportShowsTheErrorDialogTheUserAnswers) {
             std::string::npos)
       << report;
 }
+
+// Fault: a scale typed with Enter (the default) was dropped: View Setup takes it on the
+// field's focus-out, and the host never took the focus away, so the section road built
+// its block at 2:1 (2000, not 500). The roads that type a scale, each "focusout" turned
+// into Enter: the press or close after it takes the focus, and the part is the same.
+class ScaleTypedWithEnter : public ShippedScenarios {
+ protected:
+  void road_with_enter(const std::string& file) {
+    const Road* road = std::find_if(std::begin(roads), std::end(roads), [&](const Road& r) { return r.file == file; });
+    ASSERT_NE(road, std::end(roads));
+    ASSERT_EQ(start_app(), 0);
+    yrltest::TempDir temp;
+    int typed = 0;
+    const std::string report = yrltest::run_shipped_scenario(file, temp.file("road.drw"), [&](yrlhost::Scenario& s) {
+      for (yrlhost::ScriptAction& action : s.actions)
+        if (action.kind == yrlhost::ScriptActionKind::input_type && action.event == yrlhost::InputEvent::focus_out) {
+          action.event = yrlhost::InputEvent::activate;
+          action.source.clear();
+          ++typed;
+        }
+    });
+    EXPECT_EQ(typed, 1);
+    EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+    VynMdl part = yrlhost::host_model_find(yrlhost::model_type_part, road->part);
+    ASSERT_NE(part, nullptr) << report;
+    EXPECT_NEAR(yrlhost::geom::solid_summary(yrlhost::stored_model(part)->solid).volume, road->volume,
+                1e-6 * road->volume);
+  }
+};
+
+TEST_F(ScaleTypedWithEnter, SectionScale) { road_with_enter("section_scale.txt"); }
+TEST_F(ScaleTypedWithEnter, HoleScale) { road_with_enter("hole_scale.txt"); }
 
 }  // namespace
