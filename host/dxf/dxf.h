@@ -25,6 +25,9 @@ struct DxfItem {
   std::string entity;  // the DXF entity it came from: "LINE", "LWPOLYLINE", "MTEXT", ...
   std::u16string layer;  // that entity's layer name ("0" when the file gives none)
   int line = 0;        // the line of the file where that entity starts
+  // A dimension: what its points measure (a distance in the drawing's units, or an angle
+  // in degrees), before its style's linear factor or a number as its text; 0 otherwise.
+  double measured = 0;
 };
 
 // A layer of the file's layer table.

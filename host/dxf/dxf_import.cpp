@@ -209,6 +209,7 @@ struct PendingDimension {
   enum class Measure { along, between, radius, diameter, angle } measure = Measure::between;
   double direction[3] = {};
   double legs[2][3] = {};
+  double measured = 0;  // what the points measure, before the factor and the text
 };
 
 struct Failure {
@@ -652,20 +653,41 @@ class Importer : public DL_CreationAdapter {
     }
   }
 
-  // The text ("<>" or none: the value) with the value put in for "<>", and the checks.
+  // The linear factor of a dimension's style: its own override, else its DIMSTYLE
+  // entry's; one that is not positive does not apply (a negative DIMLFAC is for paper
+  // space, which the import leaves out).
+  double dimension_factor(const DxfEntityStart& entity) const {
+    double factor = 1;
+    if (entity.dimension_factor) {
+      factor = *entity.dimension_factor;
+    } else if (auto style = groups_.dimension_factors.find(dxf_name_key(entity.dimension_style));
+               style != groups_.dimension_factors.end()) {
+      factor = style->second;
+    }
+    return factor > 0 ? factor : 1;
+  }
+
+  // The value the drawing shows: what the points measure times the style's linear
+  // factor (lengths only), or the text when it is a number in place of the measurement;
+  // the text ("<>" or none: the value) with the value put in for "<>"; and the checks.
   void dimension_end(const DL_DimensionData& data, PendingDimension& pending) {
     dimension_place(pending);
     DrawingDimension& dimension = pending.dimension;
+    pending.measured = dimension.value;
+    if (dimension.type != dimension_angle) dimension.value *= dimension_factor(groups_.entities[pending.start]);
+    std::u16string text = dxf_text_decode(data.text, coding_);
+    double shown = 0;
+    if (text.find(u"<>") == std::u16string::npos && number_from_text(utf8_from_utf16(text), shown))
+      dimension.value = shown;
     std::u16string value = value_text(dimension.value);
     if (dimension.type == dimension_radius) value = u"R" + value;
     if (dimension.type == dimension_diameter) value = u"\u2300" + value;
     if (dimension.type == dimension_angle) value += u"\u00B0";
-    std::u16string text = dxf_text_decode(data.text, coding_);
     if (text.empty()) text = u"<>";
     for (std::size_t at = text.find(u"<>"); at != std::u16string::npos; at = text.find(u"<>", at + value.size()))
       text.replace(at, 2, value);
     dimension.lines = dxf_text_lines(text, true);
-    bool finite = std::isfinite(dimension.value) && std::isfinite(pending.radius);
+    bool finite = std::isfinite(dimension.value) && std::isfinite(pending.measured) && std::isfinite(pending.radius);
     for (const double* p : {static_cast<const double*>(pending.ends[0]), static_cast<const double*>(pending.ends[1]),
                             static_cast<const double*>(dimension.position)})
       finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -767,9 +789,10 @@ VynMdl drawing_make(Importer& read, const DxfGroups& groups, const std::string& 
   std::string problem;
   VynMdl drawing = host_model_create(model_type_drawing, name, problem, import.units);
   bool made = drawing != nullptr;
-  auto keep = [&](int type, int id, std::size_t start, const std::u16string& layer) {
+  auto keep = [&](int type, int id, std::size_t start, const std::u16string& layer, double measured = 0) {
     made = id > 0;
-    if (made) import.items.push_back(DxfItem{type, id, groups.entities[start].type, layer, groups.entities[start].line});
+    if (made)
+      import.items.push_back(DxfItem{type, id, groups.entities[start].type, layer, groups.entities[start].line, measured});
   };
   // In file order: splines and ellipses were taken after dxflib's entities.
   std::stable_sort(read.entities.begin(), read.entities.end(),
@@ -786,7 +809,7 @@ VynMdl drawing_make(Importer& read, const DxfGroups& groups, const std::string& 
   for (std::size_t i = 0; made && i < read.dimensions.size(); ++i) {
     PendingDimension& p = read.dimensions[i];
     p.dimension.attachments = attachments_of(p, read.entities);
-    keep(item_type_dimension, host_dimension_add(drawing, p.dimension, problem), p.start, p.layer);
+    keep(item_type_dimension, host_dimension_add(drawing, p.dimension, problem), p.start, p.layer, p.measured);
   }
   if (made) made = dxf_layers_assign(drawing, import, problem);
   if (!made) {

@@ -1016,6 +1016,98 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
   }
 }
 
+// A dimension's value is what the drawing shows: what its points measure times the
+// linear factor of its style (DIMLFAC of its DIMSTYLE entry, or of the style override in
+// its extended data), or its text when that is a number; the measurement is kept. A
+// drawing at 1:2 measures 40 where it shows 80, one at 2:1 measures 80 where it shows 40.
+TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
+  // The style table: SCALE_HALF for 1:2 drawings (factor 2), TWICE for 2:1 (0.5), and
+  // styles whose factor does not apply: 0, and negative (paper space only).
+  auto styles = [](const Groups& more) {
+    Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"},
+                  {0, "DIMSTYLE"}, {2, "Standard"}, {144, "1"},
+                  {0, "DIMSTYLE"}, {2, "SCALE_HALF"}, {144, "2"},
+                  {0, "DIMSTYLE"}, {2, "TWICE"}, {144, "0.5"},
+                  {0, "DIMSTYLE"}, {2, "NOUGHT"}, {144, "0"},
+                  {0, "DIMSTYLE"}, {2, "PAPER"}, {144, "-2"},
+                  {0, "ENDTAB"}, {0, "ENDSEC"}};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  // The style override in the dimension's extended data: DIMLFAC (144) and another
+  // variable before it.
+  auto override_of = [](const char* factor) {
+    return Groups{{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, "3.5"},
+                  {1070, "144"}, {1040, factor}, {1002, "}"}};
+  };
+  struct Case {
+    const char* what;
+    double length;   // of the line, from (0, 0) along x, in the drawing
+    Groups groups;   // the dimension's own groups after its points
+    double value;    // what the drawing shows
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"1:2 by the style", 40, {{3, "SCALE_HALF"}}, 80, u"80"},
+      {"style names without regard to case", 40, {{3, "scale_half"}}, 80, u"80"},
+      {"2:1 by the style", 80, {{3, "twice"}}, 40, u"40"},
+      {"no style: STANDARD's", 40, {}, 40, u"40"},
+      {"a style not in the table", 40, {{3, "NONE"}}, 40, u"40"},
+      {"a factor of 0 does not apply", 40, {{3, "NOUGHT"}}, 40, u"40"},
+      {"a negative factor is for paper space", 40, {{3, "PAPER"}}, 40, u"40"},
+      {"1:2 by the dimension's override", 40, [&] { Groups g = {{3, "Standard"}}; auto o = override_of("2"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 80, u"80"},
+      {"2:1, the override before the style's factor", 80, [&] { Groups g = {{3, "SCALE_HALF"}}; auto o = override_of("0.5"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 40, u"40"},
+      {"another application's data is not the override", 40, {{3, "Standard"}, {1001, "OTHER"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "144"}, {1040, "2"}, {1002, "}"}}, 40, u"40"},
+      {"a number as text overrides the measurement", 40, {{3, "SCALE_HALF"}, {1, "75"}}, 75, u"75"},
+      {"a text around the value shows it scaled", 40, {{3, "SCALE_HALF"}, {1, "<> typ."}}, 80, u"80 typ."},
+      {"a text that is no number leaves the value", 40, {{3, "SCALE_HALF"}, {1, "2x 40"}}, 80, u"2x 40"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string end = std::to_string(c.length);
+    Groups entities = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, end}, {21, "0"},
+                       {0, "DIMENSION"}, {70, "0"}, {13, "0"}, {23, "0"}, {14, end}, {24, "0"}, {10, "0"}, {20, "-10"}};
+    entities.insert(entities.end(), c.groups.begin(), c.groups.end());
+    Groups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"}};
+    Groups tables = styles({});
+    all.insert(all.end(), tables.begin(), tables.end());
+    all.insert(all.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
+    all.insert(all.end(), entities.begin(), entities.end());
+    all.insert(all.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    const yrlhost::DrawingContent& content = load(dxf_text(all), "S" + std::to_string(n++));
+    ASSERT_EQ(content.dimensions.size(), 1u);
+    const yrlhost::DrawingDimension& dimension = content.dimensions.begin()->second;
+    EXPECT_DOUBLE_EQ(dimension.value, c.value);
+    EXPECT_EQ(dimension.lines, std::vector<std::u16string>{c.text});
+    // The measured distance is kept with the import's item, and the dimension still
+    // hangs on the line it measures.
+    ASSERT_EQ(import.items.size(), 2u);
+    EXPECT_EQ(import.items[1].type, yrlhost::item_type_dimension);
+    EXPECT_DOUBLE_EQ(import.items[1].measured, c.length);
+    ASSERT_EQ(dimension.attachments.size(), 1u);
+    EXPECT_EQ(dimension.attachments[0].entity, 1);
+  }
+}
+
+// A style factor scales lengths only: radius and diameter dimensions take it, an angle
+// does not.
+TEST_F(DxfTest, AnAngleDimensionTakesNoStyleFactor) {
+  Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "HALF"},
+                {144, "2"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                {0, "DIMENSION"}, {70, "4"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
+                {0, "DIMENSION"}, {70, "3"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
+                {0, "DIMENSION"}, {70, "5"}, {3, "HALF"}, {13, "1"}, {23, "0"}, {14, "0"}, {24, "1"}, {15, "0"}, {25, "0"},
+                {0, "ENDSEC"}, {0, "EOF"}};
+  const yrlhost::DrawingContent& content = load(dxf_text(all));
+  ASSERT_EQ(content.dimensions.size(), 3u);
+  auto at = content.dimensions.begin();
+  EXPECT_DOUBLE_EQ(at->second.value, 10);
+  EXPECT_EQ(at->second.lines, std::vector<std::u16string>{u"R10"});
+  EXPECT_DOUBLE_EQ((++at)->second.value, 10);
+  EXPECT_NEAR((++at)->second.value, 90, 1e-12);
+}
+
 // Colours by index (the palette), by true colour, by layer; 7, by block and out of
 // range are the default colour.
 TEST(DxfColour, IndexAndTrueColour) {
