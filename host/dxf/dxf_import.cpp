@@ -16,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "host/store/drawings.h"
 #include "host/dxf/dxf_read.h"
@@ -74,6 +75,21 @@ VynColor palette_shade(int index) {
     default: r = chroma, b = x; break;
   }
   return rgb(r + low, g + low, b + low);
+}
+
+// ---- Layers ----------------------------------------------------------------------------
+
+// A DXF layer name as the drawing keeps it: at most 31 characters.
+std::u16string layer_name_kept(const std::u16string& name) {
+  return name.size() > 31 ? name.substr(0, 31) : name;
+}
+
+// DXF compares layer names without regard to (ASCII) case.
+std::u16string layer_key(const std::u16string& name) {
+  std::u16string key = layer_name_kept(name);
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return key;
 }
 
 // ---- Geometry ------------------------------------------------------------------------
@@ -242,6 +258,8 @@ class Importer : public DL_CreationAdapter {
     layer.frozen = (data.flags & 1) != 0;
     layer.colour = dxf_colour(std::abs(index), attributes.getColor24());
     layer.line_type = attributes.getLinetype();
+    // Names that differ only in case are one layer: the first entry stands for it.
+    layer_index_.emplace(layer_key(layer.name), import_.layers.size());
     import_.layers.push_back(layer);
   }
 
@@ -480,25 +498,28 @@ class Importer : public DL_CreationAdapter {
   // The look of the entity of dxflib's current call.
   Look look() const { return look_of(groups_.entities[entity_start()]); }
 
+  // The layer table's entry of a layer name (without regard to case); null for a layer
+  // not in the table.
+  const DxfLayer* table_layer(const std::string& name) const {
+    auto found = layer_index_.find(layer_key(dxf_text_decode(name, coding_)));
+    return found == layer_index_.end() ? nullptr : &import_.layers[found->second];
+  }
+
   // An entity's colour (by layer: the colour of its colour layer in the layer table, the
   // default colour for a layer not there) and layer.
   Look look_of(const DxfEntityStart& entity) const {
     Look look{VynColor{}, dxf_text_decode(entity.layer, coding_)};
     std::string line_type = entity.line_type;
     if (dxf_name_key(line_type) == "BYLAYER") {
-      line_type.clear();  // a layer not in the table draws continuous lines
-      const std::u16string layer = dxf_text_decode(entity.line_type_layer, coding_);
-      for (const DxfLayer& stored : import_.layers)
-        if (stored.name == layer) line_type = stored.line_type;
+      const DxfLayer* layer = table_layer(entity.line_type_layer);
+      line_type = layer ? layer->line_type : "";  // a layer not in the table draws continuous lines
     }
     look.font = dxf_line_type_font(line_type);
     if (entity.colour != 256 || entity.true_colour >= 0) {
       look.colour = dxf_colour(entity.colour, entity.true_colour);
       return look;
     }
-    const std::u16string layer = dxf_text_decode(entity.colour_layer, coding_);
-    for (const DxfLayer& stored : import_.layers)
-      if (stored.name == layer) look.colour = stored.colour;
+    if (const DxfLayer* layer = table_layer(entity.colour_layer)) look.colour = layer->colour;
     return look;
   }
 
@@ -705,6 +726,7 @@ class Importer : public DL_CreationAdapter {
   DxfTextCoding coding_ = dxf_text_coding("", "");
   std::optional<Polyline> polyline_;
   std::string mtext_chunks_;
+  std::unordered_map<std::u16string, std::size_t> layer_index_;  // by layer_key: into import_.layers
 };
 
 // ---- Dimensions and their entities ---------------------------------------------------
@@ -913,23 +935,6 @@ VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& er
 }
 
 // ---- Layers ----------------------------------------------------------------------------
-
-namespace {
-
-// A DXF layer name as the drawing keeps it: at most 31 characters.
-std::u16string layer_name_kept(const std::u16string& name) {
-  return name.size() > 31 ? name.substr(0, 31) : name;
-}
-
-// DXF compares layer names without regard to (ASCII) case.
-std::u16string layer_key(const std::u16string& name) {
-  std::u16string key = layer_name_kept(name);
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
-}
-
-}  // namespace
 
 bool dxf_layers_assign(VynMdl drawing, const DxfImport& import, std::string& error) {
   std::map<std::u16string, int> layer_ids;  // by key

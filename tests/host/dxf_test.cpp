@@ -541,12 +541,18 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   file.insert(file.end(), {{0, "LWPOLYLINE"}, {8, "0"}, {6, "HIDDEN2"}, {90, "3"}, {70, "0"},
                            {10, "0"}, {20, "50"}, {10, "5"}, {20, "50"}, {10, "5"}, {20, "55"}});
   file.insert(file.end(), {{0, "CIRCLE"}, {8, "Axes"}, {10, "0"}, {20, "70"}, {40, "2"}});
+  // Layers named in another case than the table's: their line types and colours all
+  // the same (19: Axes's CENTER, red; 20: Hid's hidden, green).
+  for (const Groups& g : {line("axes", nullptr, 12), line("HID", "BYLAYER", 13)})
+    file.insert(file.end(), g.begin(), g.end());
   file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
   const yrlhost::DrawingContent& content = load(dxf_text(file));
   using F = yrlhost::EntityFont;
   const F expected[] = {F::centre, F::centre, F::hidden,  F::solid,  F::phantom, F::centre, F::hidden, F::solid,
                         F::solid,  F::solid,  F::centre,  F::phantom, F::centre, F::hidden, F::solid,
-                        F::hidden, F::hidden, F::centre};
+                        F::hidden, F::hidden, F::centre, F::centre, F::hidden};
+  EXPECT_TRUE(rgb_is(content.entities.at(19).colour, 1, 0, 0));
+  EXPECT_TRUE(rgb_is(content.entities.at(20).colour, 0, 1, 0));
   ASSERT_EQ(content.entities.size(), std::size(expected)) << yrlhost::dxf_skipped_text(import);
   int id = 1;
   for (F font : expected) {
