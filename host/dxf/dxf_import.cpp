@@ -141,21 +141,59 @@ struct Vertex {
 // How near two ends must lie to meet: the application's chains join ends within 1e-6.
 constexpr double chain_tolerance = 1e-6;
 
+// How near to the arc its lines keep, where an arc is drawn as lines.
+constexpr double arc_line_tolerance = chain_tolerance / 2;
+// At most this many lines for one segment.
+constexpr int arc_lines_max = 1000;
+
+// Lines along the arc of a segment from a to b (chord, bulge, sagitta as segment_curve
+// takes them), from a to b, each keeping within arc_line_tolerance of it (or as near as
+// arc_lines_max lines come). The points are reckoned from the chord, not from the centre,
+// which lies too far for its doubles: the first and last are the vertices themselves.
+void arc_lines(const Vertex& a, const double b[3], double chord, double sagitta, std::vector<DraftCurve>& out) {
+  const double bulge = a.bulge;
+  const double half_sweep = 2 * std::atan(std::fabs(bulge));
+  const double radius = chord / (2 * std::sin(half_sweep));
+  // A piece of half angle h strays radius (1 - cos h) = 2 radius sin^2(h/2) from the arc.
+  const double h = 2 * std::asin(std::min(1.0, std::sqrt(arc_line_tolerance / (2 * radius))));
+  const int pieces = static_cast<int>(std::clamp(std::ceil(half_sweep / h), 1.0, double(arc_lines_max)));
+  const double ux = (b[0] - a.point[0]) / chord, uy = (b[1] - a.point[1]) / chord;
+  const double mid[2] = {(a.point[0] + b[0]) / 2, (a.point[1] + b[1]) / 2};
+  // A positive bulge turns counter-clockwise: the arc lies to the right of a to b.
+  const double side = bulge > 0 ? -1 : 1;
+  double from[3] = {a.point[0], a.point[1], a.point[2]};
+  for (int k = 1; k <= pieces; ++k) {
+    double to[3] = {b[0], b[1], a.point[2]};
+    if (k < pieces) {
+      const double phi = -half_sweep + 2 * half_sweep * k / pieces;
+      // Along the chord radius sin(phi); off it radius (cos phi - cos half_sweep), as a
+      // product of sines so that it keeps its digits when both are near 1.
+      const double along = radius * std::sin(phi);
+      const double off = std::min(sagitta, 2 * radius * std::sin((half_sweep + phi) / 2) * std::sin((half_sweep - phi) / 2));
+      to[0] = mid[0] + along * ux - side * off * uy;
+      to[1] = mid[1] + along * uy + side * off * ux;
+    }
+    out.push_back(draft_line(from, to));
+    std::copy_n(to, 3, from);
+  }
+}
+
 // The segment from a to b: a line, or with a bulge (the tangent of a quarter of the
 // included angle; positive counter-clockwise) an arc that starts and ends at a and b.
 // Nothing for a segment without length. The arc is a line when it keeps within the chain
-// tolerance of its chord (its sagitta, half the chord times the bulge), and when it is so
-// flat (a sagitta of at most a millionth of the chord) that its radius puts its ends, as
-// doubles reckon them, farther than half the tolerance from the vertices: a bulge left by
-// rounding on a long straight segment must not break the chain it stands in.
-bool segment_curve(const Vertex& a, const double b[3], DraftCurve& curve) {
+// tolerance of its chord (its sagitta, half the chord times the bulge). An arc whose
+// radius is too large for doubles to place its ends within half that tolerance of the
+// vertices is, when so flat that its sagitta is at most a millionth of its chord, the
+// line (a bulge left by rounding on a long straight segment), and otherwise lines along
+// it: the application's chains must find its ends at the vertices.
+bool segment_curve(const Vertex& a, const double b[3], std::vector<DraftCurve>& out) {
   const double dx = b[0] - a.point[0], dy = b[1] - a.point[1];
   const double chord = std::hypot(dx, dy);
   if (!(chord > 0)) return false;
   const double bulge = a.bulge;
   const double sagitta = std::fabs(bulge) * chord / 2;
   if (!(sagitta > chain_tolerance)) {
-    curve = draft_line(a.point, b);
+    out.push_back(draft_line(a.point, b));
     return true;
   }
   // The centre lies off the chord's middle, along its left normal, by
@@ -172,13 +210,18 @@ bool segment_curve(const Vertex& a, const double b[3], DraftCurve& curve) {
   if (sweep <= 0) sweep += full_circle_sweep;
   // Two distinct ends: never the full circle.
   sweep = std::min(sweep, std::nextafter(full_circle_sweep, 0.0));
-  curve = draft_arc(centre, std::hypot(from[0] - centre[0], from[1] - centre[1]), start, sweep);
+  const DraftCurve arc = draft_arc(centre, std::hypot(from[0] - centre[0], from[1] - centre[1]), start, sweep);
   double ends[2][3];
-  draft_curve_point(curve, 0, ends[0]);
-  draft_curve_point(curve, 1, ends[1]);
-  if (sagitta <= 1e-6 * chord && (std::hypot(ends[0][0] - from[0], ends[0][1] - from[1]) > chain_tolerance / 2 ||
-                                  std::hypot(ends[1][0] - to[0], ends[1][1] - to[1]) > chain_tolerance / 2))
-    curve = draft_line(a.point, b);
+  draft_curve_point(arc, 0, ends[0]);
+  draft_curve_point(arc, 1, ends[1]);
+  if (std::hypot(ends[0][0] - from[0], ends[0][1] - from[1]) <= arc_line_tolerance &&
+      std::hypot(ends[1][0] - to[0], ends[1][1] - to[1]) <= arc_line_tolerance) {
+    out.push_back(arc);
+  } else if (sagitta <= 1e-6 * chord) {
+    out.push_back(draft_line(a.point, b));
+  } else {
+    arc_lines(a, b, chord, sagitta, out);
+  }
   return true;
 }
 
@@ -564,12 +607,17 @@ class Importer : public DL_CreationAdapter {
     if (!in_plane(polyline.start, polyline.plane)) return;
     const std::vector<Vertex>& v = polyline.vertices;
     std::size_t before = entities.size();
+    int without_length = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i + 1 == v.size() && !polyline.closed) break;
-      DraftCurve curve;
-      if (segment_curve(v[i], v[(i + 1) % v.size()].point, curve)) add_curve(polyline.start, curve, polyline.look);
+      std::vector<DraftCurve> curves;
+      if (!segment_curve(v[i], v[(i + 1) % v.size()].point, curves)) ++without_length;
+      for (const DraftCurve& curve : curves) add_curve(polyline.start, curve, polyline.look);
     }
-    if (entities.size() == before) skip(polyline.start, "no length");
+    // A polyline without length is one entity not taken; in one that has length, each
+    // segment without it is counted, as a LINE without length is.
+    if (entities.size() == before) return skip(polyline.start, "no length");
+    for (int i = 0; i < without_length; ++i) skip(polyline.start, "segment without length");
   }
 
   void add_note(std::size_t start, std::vector<std::u16string> lines, const std::array<double, 3>& at) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -655,18 +656,27 @@ TEST_F(DxfTest, EntitiesOfTakenKindsSkippedWithTheirReason) {
       {0, "LINE"}, {10, "3"}, {20, "3"}, {11, "3"}, {21, "3"},
       {0, "LINE"}, {10, "3"}, {20, "3"}, {30, "0"}, {11, "3"}, {21, "3"}, {31, "5"},
       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      // Segments without length in polylines that have others, counted one by one as
+      // such lines are: a vertex repeated at each end (2 lines made), and a closed
+      // polyline whose last vertex is its first (2 lines made), a 2-D POLYLINE's repeat.
+      {0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "5"}, {20, "5"},
+      {10, "5"}, {20, "5"},
+      {0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "0"}, {20, "0"},
+      {0, "POLYLINE"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
+      {0, "VERTEX"}, {10, "1"}, {20, "0"}, {0, "SEQEND"},
   };
   const std::map<std::string, int> skipped = {
       {"ARC (radius not positive)", 1},  {"CIRCLE (radius not positive)", 1},
       {"DIMENSION (not in the sheet plane)", 1}, {"LINE (no length)", 2},
       {"LWPOLYLINE (fewer than 2 vertices)", 1}, {"LWPOLYLINE (no length)", 1},
+      {"LWPOLYLINE (segment without length)", 3}, {"POLYLINE (segment without length)", 1},
       {"MTEXT (no text)", 1},            {"POLYLINE (mesh)", 1},
       {"TEXT (no text)", 1},             {"TEXT (not in the sheet plane)", 1},
       {"VERTEX", 1},
   };
   const yrlhost::DrawingContent& content = load(dxf_file(entities));
   EXPECT_EQ(import.skipped, skipped);
-  EXPECT_EQ(content.entities.size(), 1u);
+  EXPECT_EQ(content.entities.size(), 1u + 2 + 2 + 1);
   EXPECT_TRUE(content.notes.empty());
 }
 
@@ -826,6 +836,63 @@ TEST_F(DxfTest, BulgedSegmentsEndAtTheirVertices) {
     yrlhost::draft_curve_point(curve, 0.5, at);
     EXPECT_NEAR(at[0], (c.from[0] + c.to[0]) / 2 + dy * c.bulge / 2, 1e-6);
     EXPECT_NEAR(at[1], (c.from[1] + c.to[1]) / 2 - dx * c.bulge / 2, 1e-6);
+  }
+}
+
+// Fault: a long, gently bulged segment ((0, 0) to (100000, 0), bulge 2.5e-6: a sagitta of
+// 0.125 on a radius of 5e9) made an arc whose ends its record placed 1.8e-6 from the
+// vertices, and the outline's chain broke. Such an arc is lines along it: each ends
+// exactly where the next starts, the first and last at the vertices, and each keeps
+// within 5e-7 of the arc, or, at 1000 lines (a sagitta of 15 over 1e6), within a
+// millionth of the sagitta.
+TEST_F(DxfTest, AnArcTooLargeForItsEndsIsLinesAlongIt) {
+  struct Case {
+    double length, bulge;
+  };
+  const Case cases[] = {{100000, 2.5e-6}, {100000, -2.5e-6}, {1e6, 3e-5}, {3e5, 1e-5}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    char bulge[40], length[40];
+    std::snprintf(bulge, sizeof bulge, "%.17g", c.bulge);
+    std::snprintf(length, sizeof length, "%.17g", c.length);
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, bulge}, {10, length}, {20, "0"},
+                       {10, length}, {20, "1000"}, {10, "0"}, {20, "1000"}}),
+             "L" + std::to_string(n++));
+    ASSERT_GE(content.entities.size(), 4u);
+    // The chain: each entity's end is the next one's start (lines run in order), the last
+    // ends where the first starts.
+    std::vector<std::array<double, 3>> ends;
+    const double chord = c.length, sagitta = std::fabs(c.bulge) * chord / 2;
+    const double radius = (chord * chord / 4 + sagitta * sagitta) / (2 * sagitta);
+    // The arc's height over the chord at x, reckoned without its far centre: a positive
+    // bulge turns counter-clockwise from (0, 0), below the chord.
+    const auto arc_y = [&](double x) {
+      const double u = x - chord / 2, rise = sagitta - u * u / (radius + std::sqrt(radius * radius - u * u));
+      return c.bulge > 0 ? -rise : rise;
+    };
+    for (const auto& [id, entity] : content.entities) {
+      ASSERT_EQ(entity.curve.record.point.type, VYN_CURVE_LINE) << id;
+      double from[3], to[3];
+      yrlhost::draft_curve_point(entity.curve, 0, from);
+      yrlhost::draft_curve_point(entity.curve, 1, to);
+      if (!ends.empty()) {
+        EXPECT_EQ(from[0], ends.back()[0]) << id;
+        EXPECT_EQ(from[1], ends.back()[1]) << id;
+      }
+      ends.push_back({to[0], to[1], to[2]});
+      if (from[1] > 500 || to[1] > 500 || (from[0] == to[0])) continue;
+      // On the bulged side: the line's ends and middle lie within 5e-7 of the arc.
+      for (double t : {0.0, 0.5, 1.0}) {
+        const double x = from[0] + t * (to[0] - from[0]), y = from[1] + t * (to[1] - from[1]);
+        EXPECT_LE(std::fabs(y - arc_y(x)), std::max(5e-7, 1.01 * sagitta / 1e6)) << id << " at " << x;
+      }
+    }
+    EXPECT_EQ(ends.back()[0], 0);
+    EXPECT_EQ(ends.back()[1], 0);
+    // Few enough pieces for a drawing: at most 1000 for one segment.
+    EXPECT_LE(content.entities.size(), 1003u);
   }
 }
 
