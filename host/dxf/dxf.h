@@ -56,8 +56,11 @@ struct DxfImport {
 // without folder and extension, cut to 31 characters), which becomes current; the
 // plug-in is told it was retrieved. Null, with "<path>: <what>" or "<path>:<line>: <what>"
 // in error and nothing left in session, for a file that cannot be read or is not DXF the
-// import can read, or when a drawing of that name is in session.
-VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error);
+// import can read, or when a drawing of that name is in session. A drawing of that name
+// in session refuses the file before it is read ("<path>: a drawing named "D" is already
+// in session"), as a drawing file of the host's own format is refused, and sets
+// in_session.
+VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error, bool* in_session = nullptr);
 
 // The same from the file's bytes: the drawing is named name, where names the source in
 // error texts and becomes the drawing's path.

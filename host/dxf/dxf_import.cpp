@@ -973,13 +973,20 @@ VynMdl host_dxf_load(const std::string& bytes, const std::string& name, const st
   return drawing;
 }
 
-VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error) {
+VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error, bool* in_session) {
+  const std::string name = drawing_name(path);
+  if (in_session) *in_session = false;
+  if (host_model_find(model_type_drawing, name)) {
+    if (in_session) *in_session = true;
+    error = path + ": a drawing named \"" + name + "\" is already in session";
+    return nullptr;
+  }
   std::string bytes;
   if (!file_text_read(path, bytes)) {
     error = path + ": cannot be read";
     return nullptr;
   }
-  return host_dxf_load(bytes, drawing_name(path), path, import, error);
+  return host_dxf_load(bytes, name, path, import, error);
 }
 
 // ---- Layers ----------------------------------------------------------------------------
