@@ -67,6 +67,8 @@ const Road roads[] = {
     {"repick_view.txt", "REPICKVIEW", 3, kPi * 4 * 10},
     // A solid bushing: top, bottom, step and two walls.
     {"revolve_on_axis.txt", "SPOOL", 5, 72 * kPi},
+    // The same bushing from its outline drawn whole, cut and closed at the axis.
+    {"revolve_whole.txt", "SPOOL", 5, 72 * kPi},
     // A block (6) and a round pocket from a section (its wall and floor).
     {"section_anchor.txt", "SECANCHOR", 8, 20 * 10 * 20 - kPi * 4 * 5},
     {"section_repick.txt", "SECREPICK", 6, 500},
