@@ -840,7 +840,7 @@ TEST_F(DxfTest, BulgedSegmentsEndAtTheirVertices) {
 }
 
 // Fault: a long, gently bulged segment ((0, 0) to (100000, 0), bulge 2.5e-6: a sagitta of
-// 0.125 on a radius of 5e9) made an arc whose ends its record placed 1.8e-6 from the
+// 0.125 on a radius of 1e10) made an arc whose ends its record placed 1.8e-6 from the
 // vertices, and the outline's chain broke. Such an arc is lines along it: each ends
 // exactly where the next starts, the first and last at the vertices, and each keeps
 // within 5e-7 of the arc, or, at 1000 lines (a sagitta of 15 over 1e6), within a
