@@ -570,6 +570,36 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   for (F font : expected) EXPECT_EQ(yrlhost::host_drawing(again)->entities.at(id++).font, font);
 }
 
+// Two table entries whose names differ only in case are one layer: the first entry
+// stands for it, for the line type, the colour and whether it is shown, and an entity
+// on either spelling, or a third, is on that one layer.
+TEST_F(DxfTest, TableLayersDifferingOnlyInCaseAreOneLayer) {
+  auto line = [](const char* layer, int y) {
+    return Groups{{0, "LINE"}, {8, layer}, {10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}};
+  };
+  for (bool first_frozen : {true, false}) {
+    SCOPED_TRACE(first_frozen);
+    Groups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                   {0, "LAYER"}, {2, "Axes"}, {6, "CENTER"}, {70, first_frozen ? "1" : "0"}, {62, "1"},
+                   {0, "LAYER"}, {2, "AXES"}, {6, "CONTINUOUS"}, {70, first_frozen ? "0" : "1"}, {62, "3"},
+                   {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
+    for (const Groups& g : {line("Axes", 0), line("AXES", 1), line("axes", 2)}) file.insert(file.end(), g.begin(), g.end());
+    file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    const yrlhost::DrawingContent& content = load(dxf_text(file), first_frozen ? "CASE1" : "CASE2");
+    ASSERT_EQ(content.entities.size(), 3u);
+    ASSERT_EQ(content.layers.size(), 1u);
+    const yrlhost::DrawingLayer& layer = content.layers.begin()->second;
+    EXPECT_TRUE(layer.name == u"Axes");
+    EXPECT_EQ(layer.status, first_frozen ? 3 : 1);
+    EXPECT_EQ(layer.items.size(), 3u);
+    for (const auto& [id, entity] : content.entities) {
+      EXPECT_EQ(entity.font, yrlhost::EntityFont::centre) << id;
+      EXPECT_TRUE(rgb_is(entity.colour, 1, 0, 0)) << id;
+      EXPECT_EQ(yrlhost::stored_item_hidden(drawing_, yrlhost::item_type_draft_entity, id), first_frozen) << id;
+    }
+  }
+}
+
 TEST(DxfLineType, NamesToFonts) {
   using F = yrlhost::EntityFont;
   const std::pair<const char*, F> cases[] = {
