@@ -916,6 +916,14 @@ TEST_F(UiArrays, AnActionElsewhereTakesTheFocusFromATypedField) {
   list.names = {"B"};
   ScriptAction table = act(ScriptActionKind::table_select, d, "Table");
   table.names = {"Row0"};
+  ScriptAction box = act(ScriptActionKind::mouse_box, "");
+  box.button = 1;
+  box.has_start = true;
+  box.corner[0] = box.corner[1] = 1;
+  // The check says where it ran, among the actions.
+  std::vector<std::string>* order_now = nullptr;
+  ScriptAction check = act(ScriptActionKind::check, "");
+  check.run = [&order_now] { order_now->push_back("check"); };
   const std::vector<Row> rows = {
       {"press", {press(d, "Go")}, {"Enter", "focus out", "Go", "Close"}, 0.5},
       {"toggle", {act(ScriptActionKind::check_toggle, d, "Check")}, {"Enter", "focus out", "Check", "Close"}, 0.5},
@@ -929,9 +937,10 @@ TEST_F(UiArrays, AnActionElsewhereTakesTheFocusFromATypedField) {
       {"close box", {act(ScriptActionKind::close_box, d)}, {"Enter", "focus out", "close box"}, 0.5},
       // Enter asks for a mouse pick: the pick takes the focus.
       {"pick", {act(ScriptActionKind::mouse_pick, "")}, {"Enter", "focus out", "mouse", "Close"}, 0.5},
+      {"box", {box}, {"Enter", "focus out", "box", "Close"}, 0.5},
       // Not leaving: typing into the field again, and a check; Close takes the focus.
       {"type again", {typing(d, "Field", "0.75", InputEvent::none)}, {"Enter", "focus out", "Close"}, 0.75},
-      {"check", {act(ScriptActionKind::check, "")}, {"Enter", "focus out", "Close"}, 0.5},
+      {"check", {check}, {"Enter", "check", "focus out", "Close"}, 0.5},
       // focusout leaves at once, and once: the press after it finds no focus to take.
       {"focusout, then press", {typing(d, "Field", "0.75", InputEvent::focus_out), press(d, "Go")},
        {"Enter", "focus out", "Go", "Close"}, 0.75},
@@ -943,6 +952,7 @@ TEST_F(UiArrays, AnActionElsewhereTakesTheFocusFromATypedField) {
     char* rows_in[] = {row0};
     ASSERT_EQ(UI(VynUITableRowsInsert)(1, d, "Table", nullptr, 1, rows_in), 0);
     std::vector<std::string> order;
+    order_now = &order;
     double seen = 0;
     Hook left, acted, entered, closing;
     left.run = [&](const std::string& dialog, const std::string& component) {
@@ -950,9 +960,14 @@ TEST_F(UiArrays, AnActionElsewhereTakesTheFocusFromATypedField) {
       EXPECT_EQ(UI(VynUIInputpanelDoubleGet)(1, dialog.c_str(), component.c_str(), &seen), 0);
     };
     acted.run = [&](const std::string&, const std::string& component) { order.push_back(component); };
-    // Enter on the field asks for a mouse pick when the row picks.
+    // Enter on the field asks for a mouse pick, or a box, when the row gives one.
     entered.run = [&](const std::string&, const std::string&) {
       order.push_back("Enter");
+      if (row.actions.front().kind == ScriptActionKind::mouse_box) {
+        double corners[6];
+        EXPECT_EQ(UI(VynMouseBoxInput)(1, nullptr, corners), 0);
+        order.push_back("box");
+      }
       if (row.actions.front().kind != ScriptActionKind::mouse_pick) return;
       int button = 0;
       double point[3];
@@ -1008,6 +1023,85 @@ TEST_F(Ui, AFieldOfAClosedDialogHoldsNoFocus) {
   EXPECT_EQ(activate("second"), 0);
   EXPECT_EQ(left.calls, 0);
   EXPECT_TRUE(yrlhost::script_take_failures().empty());
+}
+
+// Nested dialogs: a field's Enter opens a dialog of its own; the user's first action
+// there takes the focus from the field below (its focus-out runs once, before that
+// action), the nested dialog's field holds it in turn and loses it to its OK, and the
+// outer dialog's Close finds no focus left to take.
+TEST_F(Ui, TheFocusMovesIntoANestedDialogOnce) {
+  layout_write("focus", "inputpanel Field\npushbutton Close\n");
+  ASSERT_EQ(create_own("outer", "focus"), 0);
+  std::vector<std::string> order;
+  Hook outer_left, inner_left, entered, outer_closing, inner_closing;
+  outer_left.run = [&](const std::string&, const std::string&) { order.push_back("outer focus out"); };
+  inner_left.run = [&](const std::string&, const std::string&) { order.push_back("inner focus out"); };
+  inner_closing.run = [&](const std::string& dialog, const std::string&) {
+    order.push_back("inner Close");
+    UI(VynUIDialogExit)(1, dialog.c_str(), 0);
+  };
+  outer_closing.run = [&](const std::string& dialog, const std::string&) {
+    order.push_back("outer Close");
+    UI(VynUIDialogExit)(1, dialog.c_str(), 0);
+  };
+  entered.run = [&](const std::string&, const std::string&) {
+    order.push_back("Enter");
+    ASSERT_EQ(create_own("inner", "focus"), 0);
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "inner", "Field", hook_call, &inner_left), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "inner", "Close", hook_call, &inner_closing), 0);
+    EXPECT_EQ(activate("inner"), 0);
+    EXPECT_EQ(UI(VynUIDialogDestroy)(1, "inner"), 0);
+  };
+  ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "outer", "Field", hook_call, &outer_left), 0);
+  ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, "outer", "Field", hook_call, &entered), 0);
+  ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "outer", "Close", hook_call, &outer_closing), 0);
+  yrlhost::script_push(typing("outer", "Field", "1", InputEvent::activate));
+  yrlhost::script_push(typing("inner", "Field", "2", InputEvent::none));
+  yrlhost::script_push(press("inner", "Close"));
+  yrlhost::script_push(press("outer", "Close"));
+  EXPECT_EQ(activate("outer"), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"Enter", "outer focus out", "inner focus out", "inner Close",
+                                             "outer Close"}));
+  EXPECT_TRUE(yrlhost::script_take_failures().empty());
+}
+
+// A field that the plug-in hides (or disables) after the user typed into it has lost the
+// keyboard focus as a real dialog's would: its focus-out action runs once, before the
+// user's next action, and reads what was typed.
+TEST_F(Ui, AFieldHiddenAfterTypingLeavesBeforeTheNextAction) {
+  layout_write("focus", "layout Lay\ninputpanel Field @in=Lay\npushbutton Go\npushbutton Close\n");
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide);
+    ASSERT_EQ(create_own("focus", "focus"), 0);
+    std::vector<std::string> order;
+    Hook left, entered, went, closing;
+    left.run = [&](const std::string& dialog, const std::string& component) {
+      double seen = 0;
+      EXPECT_EQ(UI(VynUIInputpanelDoubleGet)(1, dialog.c_str(), component.c_str(), &seen), 0);
+      order.push_back("focus out " + std::to_string(seen));
+    };
+    entered.run = [&](const std::string& dialog, const std::string&) {
+      order.push_back("Enter");
+      auto word = [](const char* text) { return reinterpret_cast<VynWord>(text); };
+      if (hide) {
+        EXPECT_EQ(UI(VynUIInputpanelHide)(1, word(dialog.c_str()), word("Field")), 0);
+      } else {
+        EXPECT_EQ(UI(VynUILayoutDisable)(1, word(dialog.c_str()), word("Lay")), 0);
+      }
+    };
+    went.run = [&](const std::string&, const std::string&) { order.push_back("Go"); };
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "focus", "Field", hook_call, &left), 0);
+    ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, "focus", "Field", hook_call, &entered), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "focus", "Go", hook_call, &went), 0);
+    exit_on_press("focus", "Close", closing, 0);
+    yrlhost::script_push(typing("focus", "Field", "0.5", InputEvent::activate));
+    yrlhost::script_push(press("focus", "Go"));
+    yrlhost::script_push(press("focus", "Close"));
+    EXPECT_EQ(activate("focus"), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"Enter", "focus out 0.500000", "Go"}));
+    EXPECT_TRUE(yrlhost::script_take_failures().empty());
+    ASSERT_EQ(UI(VynUIDialogDestroy)(1, "focus"), 0);
+  }
 }
 
 }  // namespace
