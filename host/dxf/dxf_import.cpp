@@ -153,7 +153,9 @@ constexpr int arc_lines_max = 1000;
 void arc_lines(const Vertex& a, const double b[3], double chord, double sagitta, std::vector<DraftCurve>& out) {
   const double bulge = a.bulge;
   const double half_sweep = 2 * std::atan(std::fabs(bulge));
-  const double radius = chord / (2 * std::sin(half_sweep));
+  // chord / (2 sin(half_sweep)), reckoned from the bulge itself: near the whole circle
+  // that sine has lost its digits.
+  const double radius = chord / 4 * (std::fabs(bulge) + 1 / std::fabs(bulge));
   // A piece of half angle h strays radius (1 - cos h) = 2 radius sin^2(h/2) from the arc.
   const double h = 2 * std::asin(std::min(1.0, std::sqrt(arc_line_tolerance / (2 * radius))));
   const int pieces = static_cast<int>(std::clamp(std::ceil(half_sweep / h), 1.0, double(arc_lines_max)));

@@ -926,6 +926,67 @@ TEST_F(DxfTest, AnArcTooLargeForItsEndsIsLinesAlongIt) {
   }
 }
 
+// A bulge far above 1 on a long segment: nearly the whole circle, of a radius too large
+// for its ends. It is lines along it too, at most 1000, closed as a chain; at that cap a
+// line strays from the arc by radius (1 - cos(sweep / 2000)), the piece's sagitta (for a
+// flat arc a millionth of its own sagitta, for a circle about radius / 200000).
+TEST_F(DxfTest, AHugeBulgeBeyondItsDoublesIsAtMost1000LinesAlongItsCircle) {
+  struct Case {
+    double length, bulge;
+  };
+  const Case cases[] = {{1e5, 1e6}, {1e7, -1000}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    char bulge[40], length[40], far[40];
+    std::snprintf(bulge, sizeof bulge, "%.17g", c.bulge);
+    std::snprintf(length, sizeof length, "%.17g", c.length);
+    std::snprintf(far, sizeof far, "%.17g", 3 * c.length);
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, bulge}, {10, length}, {20, "0"},
+                       {10, length}, {20, far}, {10, "0"}, {20, far}}),
+             "H" + std::to_string(n++));
+    ASSERT_EQ(content.entities.size(), 1003u);
+    // The circle: sagitta s = |bulge| chord / 2 on the bulge's side (below the chord for a
+    // positive bulge), its centre s - r beyond the chord on that side.
+    const long double chord = c.length, s = std::fabs(c.bulge) * chord / 2;
+    const long double r = (chord * chord / 4 + s * s) / (2 * s);
+    const long double centre_y = (c.bulge > 0 ? -1 : 1) * (s - r);
+    const double half_sweep = 2 * std::atan(std::fabs(c.bulge));
+    const double stray = static_cast<double>(r) * (1 - std::cos(half_sweep / 1000));
+    EXPECT_GT(stray, static_cast<double>(s) / 1e6);  // more than a millionth of the sagitta
+    double last[3] = {0, 0, 0};
+    int along = 0;
+    for (const auto& [id, entity] : content.entities) {
+      ASSERT_EQ(entity.curve.record.point.type, VYN_CURVE_LINE) << id;
+      double from[3], to[3];
+      yrlhost::draft_curve_point(entity.curve, 0, from);
+      yrlhost::draft_curve_point(entity.curve, 1, to);
+      // Each starts where the last ended, as a line's record gives its ends back at
+      // coordinates of 1e10: within the chains' tolerance.
+      EXPECT_LE(std::hypot(from[0] - last[0], from[1] - last[1]), 1e-6) << id;
+      std::copy_n(to, 3, last);
+      if (++along > 1000) continue;  // the three lines back
+      for (double t : {0.0, 0.5, 1.0}) {
+        double p[3];
+        yrlhost::draft_curve_point(entity.curve, t, p);
+        const long double off = std::hypot(static_cast<long double>(p[0]) - chord / 2, p[1] - centre_y) - r;
+        // The ends lie on the circle, as near as doubles of its size place them (1e-14
+        // of the radius); the middle strays inside it by at most the bound.
+        const double placed = 1e-14 * static_cast<double>(r);
+        if (t == 0.5) {
+          EXPECT_LE(static_cast<double>(-off), 1.01 * stray + placed) << id;
+          EXPECT_GE(static_cast<double>(-off), -placed) << id;
+        } else {
+          EXPECT_LE(static_cast<double>(std::fabs(off)), placed) << id;
+        }
+      }
+    }
+    EXPECT_EQ(last[0], 0);
+    EXPECT_EQ(last[1], 0);
+  }
+}
+
 // A block reference scaled 0 along x or along y would fold its block onto a line: it is
 // counted, not placed. 0 along z alone folds nothing in the sheet.
 TEST_F(DxfTest, AReferenceScaledZeroAlongXOrYIsCounted) {
