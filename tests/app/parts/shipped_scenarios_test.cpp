@@ -71,6 +71,8 @@ const Road roads[] = {
     {"revolve_whole.txt", "SPOOL", 5, 72 * kPi},
     // A block (6) and a round pocket from a section (its wall and floor).
     {"section_anchor.txt", "SECANCHOR", 8, 20 * 10 * 20 - kPi * 4 * 5},
+    // A block (6) and a pocket (5) 5 deep, a depth only a section view shows.
+    {"section_depth.txt", "SECDEPTH", 11, 40 * 20 * 30 - 20 * 10 * 5},
     {"section_repick.txt", "SECREPICK", 6, 500},
     {"section_scale.txt", "SECTION2", 6, 500},
     {"section_view.txt", "SECTION", 6, 500},
