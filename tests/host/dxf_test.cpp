@@ -1225,6 +1225,12 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
       {"a number as text overrides the measurement", 40, {{3, "SCALE_HALF"}, {1, "75"}}, 75, u"75"},
       {"a text around the value shows it scaled", 40, {{3, "SCALE_HALF"}, {1, "<> typ."}}, 80, u"80 typ."},
       {"a text that is no number leaves the value", 40, {{3, "SCALE_HALF"}, {1, "2x 40"}}, 80, u"2x 40"},
+      // A prefix or a unit makes no number alone: the value stays the scaled measurement.
+      {"a prefix", 40, {{3, "SCALE_HALF"}, {1, "R40"}}, 80, u"R40"},
+      {"a unit", 40, {{3, "SCALE_HALF"}, {1, "40 mm"}}, 80, u"40 mm"},
+      {"a number before the value", 40, {{3, "SCALE_HALF"}, {1, "80<>"}}, 80, u"8080"},
+      // "0" is a number: the value 0, which Calculate Scale refuses with its message.
+      {"the text 0", 40, {{3, "SCALE_HALF"}, {1, "0"}}, 0, u"0"},
   };
   int n = 0;
   for (const Case& c : cases) {
