@@ -18,8 +18,9 @@
 namespace yrlhost {
 namespace {
 
-// Opens one model step's drawing; false with the reason in error.
-bool open_model(const ScenarioModelStep& step, std::string& error) {
+// Opens one model step's drawing; false with the reason in error, and unreadable set for
+// a DXF file that cannot be read (not one refused because its drawing is in session).
+bool open_model(const ScenarioModelStep& step, std::string& error, bool& unreadable) {
   VynMdl model = nullptr;
   switch (step.kind) {
     case ScenarioModelStep::Kind::new_drawing:
@@ -28,7 +29,9 @@ bool open_model(const ScenarioModelStep& step, std::string& error) {
     case ScenarioModelStep::Kind::open_file:
       if (dxf_path_is(step.name_or_path)) {
         DxfImport import;
-        model = host_dxf_open(step.name_or_path, import, error);
+        bool in_session = false;
+        model = host_dxf_open(step.name_or_path, import, error, &in_session);
+        unreadable = !model && !in_session;
         // What the drawing cannot hold is told, never dropped without a word.
         if (model && !import.skipped.empty())
           host_event(step.name_or_path + ": entities not imported: " + dxf_skipped_text(import));
@@ -94,11 +97,11 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
   bool unreadable = false;  // a DXF file the scenario names cannot be read
   for (const ScenarioModelStep& step : scenario.models) {
     std::string error;
-    if (!open_model(step, error)) {
+    bool dxf_unreadable = false;
+    if (!open_model(step, error, dxf_unreadable)) {
       run_failure(step_failure(step) + ": " + error);
       failed = true;
-      unreadable = unreadable || (step.kind == ScenarioModelStep::Kind::open_file &&
-                                  dxf_path_is(step.name_or_path));
+      unreadable = unreadable || dxf_unreadable;
     }
   }
   for (const ScriptAction& action : scenario.actions) script_push(action);

@@ -9,6 +9,7 @@
 #include "host/util/events.h"
 #include "host/util/host_testing.h"
 #include "host/ui/menus.h"
+#include "host/ui/ui.h"
 
 namespace yrlhost {
 namespace {
@@ -121,6 +122,8 @@ ScriptAction script_pop() {
   // A test's check, without a line, leaves the line of the action before it.
   if (action.kind != ScriptActionKind::check || action.line > 0) line_in_hand() = line_taken() = action.line;
   if (action.kind != ScriptActionKind::check) host_event("user: " + script_action_text(action));
+  // Whatever the user does elsewhere first takes the keyboard focus from a typed field.
+  ui_focus_leave_before(action);
   return action;
 }
 

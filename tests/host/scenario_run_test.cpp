@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "host/files/file_set.h"
 #include "host/plugin/host_table.h"
 #include "host/script/scenario.h"
+#include "host/store/models.h"
 #include "host/ui/ui.h"
 #include "host/util/events.h"
 #include "tests/host/feature_test.h"
@@ -177,6 +179,36 @@ TEST_F(ScenarioRun, TheFirstFailureIsThatOfTheRunsFirstStep) {
                         ": cannot be replaced (Is a directory)\n"),
             std::string::npos)
       << report;
+}
+
+// Fault: a DXF file whose drawing's name was in session was read whole, then refused as
+// unreadable with exit 2. It is refused by its name before it is read, as a drawing file
+// of the host's format is: exit 1, and a file that is not DXF at all is never looked at.
+// A file that cannot be read as DXF, with no drawing of its name in session, is still
+// refused with 2.
+TEST_F(ScenarioRun, ADxfDrawingAlreadyInSessionIsRefusedByItsName) {
+  yrltest::TempDir temp;
+  std::ofstream(temp.file("plan.dxf")) << "not a DXF file\n";
+  struct Case {
+    std::string text;
+    int exit_code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"drawing plan\nopen " + temp.file("plan.dxf") + "\n", 1,
+       "first failure: cannot open the file of line 2: " + temp.file("plan.dxf") +
+           ": a drawing named \"plan\" is already in session\n"},
+      {"open " + temp.file("plan.dxf") + "\n", 2, "first failure: cannot open the file of line 1: " + temp.file("plan.dxf") + ":1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    yrlhost::host_models_erase_all();
+    yrlhost::Scenario scenario;
+    std::string error, report;
+    ASSERT_TRUE(yrlhost::scenario_parse(c.text, "", scenario, error)) << error;
+    EXPECT_EQ(run_scenario(scenario, report), c.exit_code);
+    EXPECT_NE(report.find(c.says), std::string::npos) << report;
+  }
 }
 
 // A run that ends with an incomplete feature in a part (made, but with no section, so

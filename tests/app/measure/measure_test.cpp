@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/prefs/prefs.h"
+#include "host/dxf/dxf.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
 #include "host/store/models.h"
@@ -479,6 +480,44 @@ TEST_F(Measure, SetUpFailures) {
     EXPECT_EQ(YrlMeasureDialog(&scale), -1) << key;
     EXPECT_EQ(scale, 0.0);
     EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlmeasure"));
+  }
+}
+
+// Fault: a DXF drawing at 1:2 whose dimension shows 80 over a line drawn 40 long
+// (DIMLFAC 2 in the dimension's style override) gave the scale 1, and the part was
+// built at half its size. Calculate Scale on imported dimensions: at 1:2 by the style
+// override and by the style, at 2:1 by the style, and a style without a factor.
+TEST_F(Measure, ADxfDimensionGivesTheScaleItsDrawingIsDrawnAt) {
+  struct Case {
+    const char* length;  // between the two lines the dimension measures, in the drawing
+    const char* style;   // the dimension's style
+    const char* override_factor;  // DIMLFAC of its own override; null: none
+    double scale;
+  };
+  const Case cases[] = {
+      {"40", "STANDARD", "2", 0.5}, {"40", "half", nullptr, 0.5}, {"80", "TWICE", nullptr, 2}, {"40", "STANDARD", nullptr, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string len = c.length;
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n2\nHALF\n144\n2\n"
+                       "0\nDIMSTYLE\n2\nTWICE\n144\n0.5\n0\nENDTAB\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n30\n"
+                       "0\nLINE\n10\n" + len + "\n20\n0\n11\n" + len + "\n21\n30\n"
+                       "0\nDIMENSION\n70\n0\n3\n" + c.style + "\n13\n0\n23\n0\n14\n" + len + "\n24\n0\n10\n0\n20\n-10\n";
+    if (c.override_factor)
+      text += std::string("1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n144\n1040\n") + c.override_factor + "\n1002\n}\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    yrlhost::DxfImport import;
+    std::string error;
+    const std::string name = "SCALED" + std::to_string(n++);
+    ASSERT_NE(yrlhost::host_dxf_load(text, name, name + ".dxf", import, error), nullptr) << error;
+    ASSERT_EQ(import.items.size(), 3u);
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(import.items[2].id, &scale), 0);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+
   }
 }
 
