@@ -169,13 +169,14 @@ TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
   }
 }
 
-// A scale typed without leaving the field is read when the view is picked: one outside
-// the usable scales, or text that is no number, refuses the view before anything is
-// picked (no view is declared), and the user is told. A usable one is the view's.
-TEST_F(DrawingRoad, AViewPickedWithAnUnusableScaleInItsFieldIsRefused) {
+// A scale typed with Enter is taken when the pick button takes the focus from its field:
+// one outside the usable scales, or text that is no number, is refused and told there, the
+// field shows the kept scale again, and the view is picked at that scale. A usable one is
+// the view's.
+TEST_F(DrawingRoad, AViewPickedAfterAnUnusableScaleIsTypedTakesTheKeptScale) {
   struct Case {
     const char* typed;
-    const char* told;  // null: the view is declared
+    const char* told;  // null: the typed scale is the view's
   };
   const Case cases[] = {
       {"0.005", nullptr},  // first: the messages of one run stay for the next
@@ -186,24 +187,22 @@ TEST_F(DrawingRoad, AViewPickedWithAnUnusableScaleInItsFieldIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     bool looked = false;
-    const std::string declare = c.told ? "" : "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1\npress yrlselobj Close\n";
     const std::string report = run(kSmallScaleDrawing + "type yrlviewsetup OrtVScaleInput " + c.typed +
-                                       "\npress yrlviewsetup OrtViewPickBtn\n" + declare + "press yrlviewsetup Close\n",
+                                       "\npress yrlviewsetup OrtViewPickBtn\n"
+                                       "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1\n"
+                                       "press yrlselobj Close\npress yrlviewsetup Close\n",
                                    [&](yrlhost::Scenario& scenario) {
                                      yrltest::scenario_check_before(scenario, "press yrlviewsetup Close", 1, [&] {
                                        looked = true;
                                        YrlViewData record{};
-                                       EXPECT_EQ(YrlViewRecordRead("FRONT", &record) == 0, c.told == nullptr);
-                                       if (!c.told) {
-                                         EXPECT_DOUBLE_EQ(record.scale, 0.005);
-                                       }
+                                       ASSERT_EQ(YrlViewRecordRead("FRONT", &record), 0);
+                                       EXPECT_DOUBLE_EQ(record.scale, c.told ? 1.0 : 0.005);
                                      });
                                    });
     EXPECT_TRUE(looked);
     EXPECT_TRUE(clean(report)) << report;
     if (c.told) {
       EXPECT_TRUE(said(report, c.told)) << report;
-      EXPECT_TRUE(said(report, "Type a usable scale before picking the view.")) << report;
     } else {
       EXPECT_FALSE(said(report, "not usable")) << report;
     }
