@@ -123,11 +123,15 @@ std::filesystem::path same_file_name(const std::string& path) {
 
 // ---- Names beside a target -------------------------------------------------------------
 
-// The suffixes of the names beside a target; the journal's is the longest.
-constexpr const char temporary_suffix[] = ".XXXXXX";
+// The suffixes of the names beside a target: the mark, whose six X a new name's own
+// letters and digits replace, then nothing (a new file), the kept or the journal ending.
+// The mark keeps a save's names apart from the user's own files beside the target
+// ("d.drw.backup", "d.drw.backup.old"). The journal's suffix is the longest.
+constexpr const char made_mark[] = ".yrlhost-XXXXXX";
+constexpr std::size_t random_length = 6;
 constexpr const char kept_suffix[] = ".old";
 constexpr const char journal_suffix[] = ".save";
-constexpr std::size_t longest_suffix = sizeof temporary_suffix - 1 + sizeof journal_suffix - 1;
+constexpr std::size_t longest_suffix = sizeof made_mark - 1 + sizeof journal_suffix - 1;
 
 // The target's path with its name cut short, at a whole UTF-8 character, where the
 // folder's name limit would leave no room for the longest suffix.
@@ -145,10 +149,10 @@ std::string side_base(const std::string& target) {
   return (path.parent_path() / name).string();
 }
 
-// A new file of a name made from the pattern base + ".XXXXXX" + suffix; "" with errno set
-// when none can be made.
+// A new file of a name made from the pattern base + ".yrlhost-XXXXXX" + suffix; "" with
+// errno set when none can be made.
 std::string file_make(const std::string& base, const std::string& suffix, int* fd_out = nullptr) {
-  std::string name = base + temporary_suffix + suffix;
+  std::string name = base + made_mark + suffix;
   int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return "";
   if (fd_out) *fd_out = fd;
@@ -156,15 +160,16 @@ std::string file_make(const std::string& base, const std::string& suffix, int* f
   return name;
 }
 
-// The length of the base of a name that file_make gives (base + ".XXXXXX" + suffix), or
-// npos for a name of another shape.
+// The length of the base of a name that file_make gives (base + ".yrlhost-XXXXXX" +
+// suffix), or npos for a name of another shape.
 std::size_t made_base_length(const std::string& name, const std::string& suffix) {
-  const std::size_t made = sizeof temporary_suffix - 1 + suffix.size();
+  const std::size_t mark = sizeof made_mark - 1 - random_length;
+  const std::size_t made = sizeof made_mark - 1 + suffix.size();
   if (name.size() <= made || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     return std::string::npos;
   const std::size_t base = name.size() - made;
-  if (name[base] != '.') return std::string::npos;
-  for (std::size_t i = base + 1; i < base + sizeof temporary_suffix - 1; ++i)
+  if (name.compare(base, mark, made_mark, mark) != 0) return std::string::npos;
+  for (std::size_t i = base + mark; i < base + made - suffix.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string::npos;
   return base;
 }
@@ -192,12 +197,23 @@ std::string file_id(const std::string& path) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+// Whether a target may take its old file back, or lose the new one: while it is missing
+// or still the very file the save placed, never a file that took its name since.
+bool target_is_the_saves(const Placement& p) {
+  return !exists(p.target) || (!p.made.empty() && file_id(p.target) == p.made);
+}
+
 // Puts every old target back and takes away what the set wrote, by what the folder holds:
 // a kept file that is still the target is a second name and goes; any other goes back
-// over the target; a target that had no old file and was placed goes; a temporary file
-// goes. A step that fails leaves its file and adds a sentence to left (with
-// *mixed set when a target keeps the new file); the others go on. True when all worked.
-bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed) {
+// over the target while the target is the save's; a target that had no old file and was
+// placed goes while it is the file placed; a temporary file goes. A target that holds a
+// file put there since stays, and its kept old file with it, both told in left (that is
+// no failure: undone again later, the set could do no more). A step that fails leaves
+// its file and adds a sentence to left (with *mixed set when a target keeps the new
+// file); the others go on. The targets put back are added to put_back. True when all
+// worked.
+bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed,
+          std::vector<std::string>* put_back = nullptr) {
   bool whole = true;
   auto failed = [&](const std::string& what) {
     left.push_back(what + " (" + why() + ")");
@@ -209,18 +225,24 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
       if (same_file(p.kept, p.target)) {
         if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
           failed(p.kept + " is left, a second name of " + p.target);
+      } else if (!target_is_the_saves(p)) {
+        left.push_back(p.target + " holds a file put there since the save, the old one is " + p.kept);
       } else if (!step_allowed() || std::rename(p.kept.c_str(), p.target.c_str()) != 0) {
         const int reason = errno;  // the rename's, before the look at the target
         bool there = exists(p.target);
         mixed = mixed || there;
         errno = reason;
         failed(p.target + (there ? " holds the new file" : " is missing") + ", the old one is " + p.kept);
+      } else if (put_back) {
+        put_back->push_back(p.target);
       }
-    } else if (p.kept.empty() && p.placed && exists(p.target) && file_id(p.target) == p.made) {
+    } else if (p.kept.empty() && p.placed && exists(p.target) && target_is_the_saves(p)) {
       // Only the file this save placed goes, never one that took its name since.
       if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
         mixed = true;
         failed(p.target + " holds the new file, where there was none");
+      } else if (put_back) {
+        put_back->push_back(p.target);
       }
     }
     if (!p.temporary.empty() && exists(p.temporary) &&
@@ -233,8 +255,9 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
 // Undoes a set whose journal was written and takes the journal away once all is undone;
 // a journal that stays is told in left. True when the set is undone.
 bool undo_with_journal(const std::vector<Placement>& set, const std::string& journal,
-                       std::vector<std::string>& left, bool& mixed) {
-  if (!undo(set, left, mixed)) {
+                       std::vector<std::string>& left, bool& mixed,
+                       std::vector<std::string>* put_back = nullptr) {
+  if (!undo(set, left, mixed, put_back)) {
     left.push_back(journal + " stays: the next save or open of these files puts the old ones back");
     return false;
   }
@@ -283,8 +306,9 @@ std::vector<std::string> folder_files(const std::string& folder, Test&& test) {
   return found;
 }
 
-// Writes the journal of a set beside its last file; "" (errno set) when it cannot.
-std::string journal_write(const std::vector<Placement>& set) {
+// Writes the journal of a set beside its last file; "" (errno set) when it cannot, and
+// a journal that then cannot be removed is told in left.
+std::string journal_write(const std::vector<Placement>& set, std::vector<std::string>& left) {
   int fd = -1;
   std::string journal = file_make(side_base(set.back().target), journal_suffix, &fd);
   if (journal.empty()) return "";
@@ -292,7 +316,8 @@ std::string journal_write(const std::vector<Placement>& set) {
   ::close(fd);
   if (!step_allowed() || !text_write(journal, file_set_journal_text(set)) || !flushed(journal)) {
     int saved = errno;
-    ::unlink(journal.c_str());
+    if (!step_allowed() || ::unlink(journal.c_str()) != 0)
+      left.push_back(journal + " is left, the save's journal cut short (" + why() + ")");
     errno = saved;
     return "";
   }
@@ -422,9 +447,9 @@ bool FileSet::commit(std::string& error) {
     return false;
   }
   std::string journal;
+  std::vector<std::string> left;  // what a step left that no undo takes away
   // Undoes what the commit did so far; error names the failure and what stays.
   auto fail = [&](std::string what) {
-    std::vector<std::string> left;
     bool mixed = false;
     if (journal.empty()) undo(set, left, mixed);
     else undo_with_journal(set, journal, left, mixed);
@@ -459,14 +484,17 @@ bool FileSet::commit(std::string& error) {
       set[i].kept = set[i].temporary + kept_suffix;
       continue;
     }
-    // A file that goes has no temporary name: a name is made for its second name.
+    // A file that goes has no temporary name: a name is made for its second name, and
+    // made free again for the link.
     set[i].kept = file_make(side_base(set[i].target), kept_suffix);
-    if (set[i].kept.empty() || ::unlink(set[i].kept.c_str()) != 0) {
+    if (set[i].kept.empty() || !step_allowed() || ::unlink(set[i].kept.c_str()) != 0) {
+      std::string failure = reason(set[i].target, "cannot be removed");
+      if (!set[i].kept.empty()) left.push_back(set[i].kept + " is left, an empty file made for the old " + set[i].target);
       set[i].kept.clear();
-      return fail(reason(set[i].target, "cannot be removed"));
+      return fail(failure);
     }
   }
-  journal = journal_write(set);
+  journal = journal_write(set, left);
   if (journal.empty())
     return fail(set.back().target + ": cannot be written (the journal of its save cannot be written: " + why() + ")");
   // The old targets kept under their second names until the set is in place.
@@ -522,17 +550,11 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
       bool ours = false;
       for (const Placement& p : set) ours = ours || names.count(same_file_name(p.target));
       if (!ours) continue;
-      std::vector<std::string> left;
+      std::vector<std::string> left, undone;
       bool mixed = false;
-      std::string undone;
-      // The targets the save had replaced or made, which go back to what they were.
-      for (const Placement& p : set)
-        if ((!p.kept.empty() && exists(p.kept) && !same_file(p.kept, p.target)) ||
-            (p.kept.empty() && p.placed && exists(p.target)))
-          undone += (undone.empty() ? "" : ", ") + p.target;
-      if (undo_with_journal(set, journal, left, mixed)) {
+      if (undo_with_journal(set, journal, left, mixed, &undone)) {
         notes.push_back(journal + ": a save that did not finish was undone" +
-                        (undone.empty() ? std::string() : ", the old " + undone + " put back") +
+                        (undone.empty() ? std::string() : ", the old " + joined(undone, ", ") + " put back") +
                         (left.empty() ? "" : "; " + joined(left, "; ")));
       } else {
         recovered = false;
