@@ -431,7 +431,8 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
 TEST_F(Saves, TheUsersOwnFilesBesideTheTargetsAreNoSavesLeftovers) {
   Files start = old;
   for (const char* name : {"d.drw.backup", "BLOCK.prt.v2copy", "d.drw.backup.old", "BLOCK.brep.before.save",
-                           "d.drw.abcdef", "BLOCK.prt.yrlhost-abc.old", "BLOCK.prt.yrlhost-abcdefg"})
+                           "d.drw.abcdef", "d.drw.copy-of-abcdef", "BLOCK.prt.the-copy-v2abcd.old",
+                           "BLOCK.prt.yrlhost-abc.old", "BLOCK.prt.yrlhost-abcdefg"})
     start[name] = std::string("the user's ") + name + "\n";
   restore(start);
   EXPECT_EQ(recovered(), "");
