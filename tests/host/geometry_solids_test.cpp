@@ -530,6 +530,18 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
       {"a bridge over three bodies and a region in a gap, touching none", three_bodies,
        within(joined(rectangle(1, 2, 9, 4), rectangle(2.25, 6, 2.75, 8, 5))), Combine::add,
        Status::no_intersection, 0, 0},
+      // A region wholly inside the part leaves no face: it stands apart from nothing.
+      {"a region inside the part and one on its face", part,
+       extruded(geom::standard_frame(geom::StandardPlane::front, 2), joined(rectangle(2, 2, 4, 4), rectangle(10, 2, 12, 4, 5)),
+                {blind(3), {}}, 2),
+       Combine::add, Status::ok, 12, 1},
+      // A region round a whole body holds that body: no face of the body is left.
+      {"a region round a whole body and one on the other", two_bodies,
+       prism_on_front(joined(rectangle(-1, -1, 5, 11), rectangle(7, 2, 9, 4, 5)), {blind(11), blind(1)}),
+       Combine::add, Status::ok, 464 + 8, 2},
+      {"a region round a whole body and one apart", two_bodies,
+       prism_on_front(joined(rectangle(-1, -1, 5, 11), rectangle(20, 2, 22, 4, 5)), {blind(11), blind(1)}),
+       Combine::add, Status::no_intersection, 0, 0},
   };
   for (const Case& c : cases) {
     Shape out;
