@@ -15,6 +15,7 @@
 #include "host/program/command_line.h"
 #include "host/store/elemtrees.h"
 #include "host/plugin/plugin_session.h"
+#include "host/util/text_fields.h"
 #include "host/util/text_read.h"
 #include "host/script/scenario.h"
 #include "host/script/scenario_run.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   yrlhost::Scenario scenario;
   std::string scenario_error;
   if (!load_scenario(scenario_path, scenario, scenario_error)) {
-    std::fprintf(stderr, "yrlhost: %s\n", scenario_error.c_str());
+    std::fprintf(stderr, "yrlhost: %s\n", yrlhost::shown_text(scenario_error).c_str());
     return 2;
   }
 

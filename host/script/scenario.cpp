@@ -78,6 +78,7 @@ bool scenario_parse(const std::string& text, const std::string& base_dir, Scenar
     } else {
       ScriptAction action;
       if (!script_action_from_words(words, action, why)) return fail(why);
+      action.source = line.substr(first, line.find_last_not_of(" \t") + 1 - first);  // as written
       action.line = number;
       parsed.actions.push_back(std::move(action));
     }
