@@ -319,49 +319,51 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
 TEST_F(Saves, AFileTheUserPutsAtANameAfterAnEndedSaveIsNeverTaken) {
   const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
   const std::string mine = "the user's own\n";
-  int runs = 0;
-  for (bool no_links : {false, true}) {
-    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) {
-      const Files& start = *before;
-      for (int step = 0;; ++step) {
-        bool ran_out = false;
-        for (const std::string& name : set_names) {
-          SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
-                       std::to_string(start.size()) + " old files, the user's file at " + name);
-          restore(start);
-          const int ended_as = save_ended_at(step, path, no_links);
-          if (ended_as == 3) {
-            ran_out = true;
-            break;
-          }
-          ASSERT_EQ(ended_as, 0);
-          ++runs;
-          bool journal = false;
-          for (const auto& [each, bytes] : folder_files(dir)) journal |= each.ends_with(".save");
-          const bool in_place = !journal && read_file(file("d.drw")) == fresh.at("d.drw");
-          // A copy of the old file that the save kept under a second name.
-          bool copied = false;
+  // Saves from start to after, ended at every step in turn; the runs made.
+  auto sweep = [&](const Files& start, const Files& after, bool no_links) {
+    int runs = 0;
+    for (int step = 0;; ++step) {
+      for (const std::string& name : set_names) {
+        SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
+                     std::to_string(start.size()) + " old files, the user's file at " + name);
+        restore(start);
+        const int ended_as = save_ended_at(step, path, no_links);
+        if (ended_as == 3) return runs;
+        EXPECT_EQ(ended_as, 0);
+        ++runs;
+        bool journal = false;
+        for (const auto& [each, bytes] : folder_files(dir)) journal |= each.ends_with(".save");
+        const bool in_place = !journal && read_file(file("d.drw")) == after.at("d.drw");
+        // A copy of the old file that the save kept under a second name.
+        bool copied = false;
+        for (const auto& [other, held] : folder_files(dir))
+          copied |= other != name && start.count(name) && held == start.at(name);
+        user_file_put(name, mine);
+        const std::string told = recovered();
+        Files expected = in_place ? after : start;
+        expected[name] = mine;
+        expect_set_as(expected, told);
+        // The old file the user's took the place of, once the save had kept it, is still
+        // there, named, unless that save was in place.
+        if (!in_place && copied) {
+          bool kept = false;
           for (const auto& [other, held] : folder_files(dir))
-            copied |= other != name && start.count(name) && held == start.at(name);
-          user_file_put(name, mine);
-          const std::string told = recovered();
-          Files expected = in_place ? fresh : start;
-          expected[name] = mine;
-          expect_set_as(expected, told);
-          // The old file the user's took the place of, once the save had kept it, is still
-          // there, named, unless that save was in place.
-          if (!in_place && copied) {
-            bool kept = false;
-            for (const auto& [other, held] : folder_files(dir))
-              kept |= held == start.at(name) && told.find(file(other)) != std::string::npos;
-            EXPECT_TRUE(kept) << told;
-          }
+            kept |= held == start.at(name) && told.find(file(other)) != std::string::npos;
+          EXPECT_TRUE(kept) << told;
         }
-        if (ran_out) break;
       }
     }
-  }
+  };
+  int runs = 0;
+  for (bool no_links : {false, true})
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) runs += sweep(*before, fresh, no_links);
+  // Each step of a save over three old files and over one, a user's file at each name.
   EXPECT_EQ(runs, 3 * 2 * (14 + 10));
+  // A save that removes the stale .brep: two files written, its kept name made free.
+  const Files stale = solid_removed();
+  runs = 0;
+  for (bool no_links : {false, true}) runs += sweep(old, stale, no_links);
+  EXPECT_EQ(runs, 3 * 2 * 14);
 }
 
 // A journal is taken only as a save writes it: its names beside their targets. One that
