@@ -140,7 +140,8 @@ TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
 // and names an action as the scenario wrote it (its quotes kept).
 TEST_F(ScenarioRun, TheReportShowsUnprintableBytesEscapedAndCutsLongLines) {
   const std::string huge(1 << 20, 'A');
-  const std::string text = "drawing DEMO\n"
+  // The drawing's name, too, as the events and the models show it.
+  const std::string text = "drawing \"DE\x1bMO\"\n"
                            "menu \"a\x1b[31mred\x07\" \"b\xff\xfe\xc2\x9b\"\n"
                            "  press Dlg \"x y\"  \n"
                            "menu \"" + huge + "\" x\n"
@@ -159,6 +160,8 @@ TEST_F(ScenarioRun, TheReportShowsUnprintableBytesEscapedAndCutsLongLines) {
   EXPECT_TRUE(yrlhost::utf16_from_text(report, wide));
   EXPECT_NE(report.find("  user: menu \"a\\x1b[31mred\\x07\" \"b\\xff\\xfe\\xc2\\x9b\"\n"), std::string::npos) << report;
   EXPECT_NE(report.find("  user: press Dlg \"x y\"\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  drawing DE\\x1bMO is open\n"), std::string::npos) << report.substr(0, 400);
+  EXPECT_NE(report.find("\n  drawing DE\\x1bMO (INCH)"), std::string::npos) << report.substr(0, 400);
   EXPECT_NE(report.find("  script failure: line 3: nothing waits for the user's action \"press Dlg \"x y\"\"\n"),
             std::string::npos)
       << report;
