@@ -203,6 +203,10 @@ bool target_is_the_saves(const Placement& p) {
   return !exists(p.target) || (!p.made.empty() && file_id(p.target) == p.made);
 }
 
+// Whether a file beside the target is still the one the save made there (its device and
+// inode id), never a file the user put at that name since.
+bool still_the_saves(const std::string& path, const std::string& id) { return !id.empty() && file_id(path) == id; }
+
 // Puts every old target back and takes away what the set wrote, by what the folder holds:
 // a kept file that is still the target is a second name and goes; any other goes back
 // over the target while the target is the save's; a target that had no old file and was
@@ -210,8 +214,9 @@ bool target_is_the_saves(const Placement& p) {
 // file put there since stays, and its kept old file with it, both told in left (that is
 // no failure: undone again later, the set could do no more). A step that fails leaves
 // its file and adds a sentence to left (with *mixed set when a target keeps the new
-// file); the others go on. The targets put back are added to put_back. True when all
-// worked.
+// file); the others go on. A kept or temporary name that holds another file than the
+// save left there (the user's, put there since) is told and left. The targets put back
+// are added to put_back. True when all worked.
 bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed,
           std::vector<std::string>* put_back = nullptr) {
   bool whole = true;
@@ -221,7 +226,11 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
   };
   for (std::size_t i = set.size(); i-- > 0;) {
     const Placement& p = set[i];
-    if (!p.kept.empty() && exists(p.kept)) {
+    if (!p.kept.empty() && exists(p.kept) && !still_the_saves(p.kept, p.old)) {
+      left.push_back(p.kept + " holds a file put there since the save" +
+                     (target_is_the_saves(p) && exists(p.target) ? ", " + p.target + " the new one" : ""));
+      mixed = mixed || (target_is_the_saves(p) && exists(p.target));
+    } else if (!p.kept.empty() && exists(p.kept)) {
       if (same_file(p.kept, p.target)) {
         if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
           failed(p.kept + " is left, a second name of " + p.target);
@@ -245,9 +254,12 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
         put_back->push_back(p.target);
       }
     }
-    if (!p.temporary.empty() && exists(p.temporary) &&
-        (!step_allowed() || ::unlink(p.temporary.c_str()) != 0))
-      failed(p.temporary + " is left, a new file for " + p.target);
+    if (!p.temporary.empty() && exists(p.temporary)) {
+      if (!still_the_saves(p.temporary, p.made))
+        left.push_back(p.temporary + " holds a file put there since the save");
+      else if (!step_allowed() || ::unlink(p.temporary.c_str()) != 0)
+        failed(p.temporary + " is left, a new file for " + p.target);
+    }
   }
   return whole;
 }
@@ -274,7 +286,7 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
 
 // ---- Journals --------------------------------------------------------------------------------
 
-constexpr const char journal_first_line[] = "yrlhost-save-set 1";
+constexpr const char journal_first_line[] = "yrlhost-save-set 2";
 
 // Only a journal this user wrote is taken, and only the names a save gives beside each of
 // its targets: a file that another user placed in a shared folder never makes a save
@@ -288,8 +300,8 @@ bool journal_read(const std::string& path, std::vector<Placement>& set) {
     if ((!p.temporary.empty() && !beside(p.temporary, p.target, "")) ||
         (!p.kept.empty() && !beside(p.kept, p.target, kept_suffix)))
       return false;
-    // A new file that had no old one was placed once its temporary file is gone.
-    p.placed = p.kept.empty() && !p.temporary.empty() && !exists(p.temporary);
+    // A new file that had no old one was placed once its temporary name no longer holds it.
+    p.placed = p.kept.empty() && !p.temporary.empty() && !still_the_saves(p.temporary, p.made);
   }
   return true;
 }
@@ -340,8 +352,9 @@ std::string file_set_journal_text(const std::vector<FileSetPlacement>& set) {
   auto word = [](const std::string& path) {
     return path.empty() ? std::string("-") : escape_text(std::filesystem::absolute(path).string(), true);
   };
+  auto id = [](const std::string& made) { return made.empty() ? std::string("-") : made; };
   for (const Placement& p : set)
-    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
+    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + id(p.made) + " " + id(p.old) + "\n";
   return text;
 }
 
@@ -355,23 +368,24 @@ bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacemen
   if (lines.size() < 2 || lines[0] != journal_first_line) return false;
   std::vector<Placement> read;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    // Four words: the target, its temporary file, its kept file ("-" for none) and the
-    // new file's device and inode ("-" for none).
+    // Five words: the target, its temporary file, its kept file ("-" for none), the new
+    // file's device and inode and the old one's ("-" for none).
     std::vector<std::string> words = split_words(lines[i]);
-    if (words.size() != 4) return false;
+    if (words.size() != 5) return false;
     std::string paths[3];
     for (int k = 0; k < 3; ++k)
       if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/' ||
                               paths[k].find('\0') != std::string::npos))
         return false;
-    const std::string& made = words[3];
-    std::size_t colon = made.find(':');
-    if (paths[0].empty() ||
-        (made != "-" && (colon == 0 || colon == std::string::npos || colon + 1 == made.size() ||
-                         made.find_first_not_of("0123456789:") != std::string::npos ||
-                         made.find(':', colon + 1) != std::string::npos)))
-      return false;
-    read.push_back({paths[0], paths[1], paths[2], made == "-" ? "" : made});
+    auto is_id = [](const std::string& id) {
+      std::size_t colon = id.find(':');
+      return id == "-" || (colon != 0 && colon != std::string::npos && colon + 1 != id.size() &&
+                           id.find_first_not_of("0123456789:") == std::string::npos &&
+                           id.find(':', colon + 1) == std::string::npos);
+    };
+    if (paths[0].empty() || !is_id(words[3]) || !is_id(words[4])) return false;
+    read.push_back({paths[0], paths[1], paths[2], words[3] == "-" ? "" : words[3], false,
+                    words[4] == "-" ? "" : words[4]});
   }
   set = std::move(read);
   return true;
@@ -494,6 +508,8 @@ bool FileSet::commit(std::string& error) {
       return fail(failure);
     }
   }
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (had_old[i]) set[i].old = file_id(set[i].target);
   journal = journal_write(set, left);
   if (journal.empty())
     return fail(set.back().target + ": cannot be written (the journal of its save cannot be written: " + why() + ")");

@@ -58,18 +58,19 @@ class FileSet {
 
 // What one file of a set does, as its journal lists it: where it goes (its links
 // followed), the new file beside it ("" for a file that goes), the old target's second
-// name ("" when there was none) and the new file's device and inode ("<dev>:<ino>", ""
-// for none).
+// name ("" when there was none), the new file's device and inode ("<dev>:<ino>", "" for
+// none) and the old target's (its second name's, "" for none).
 struct FileSetPlacement {
   std::string target;
   std::string temporary;
   std::string kept;
   std::string made;
   bool placed = false;  // the target was replaced or taken away (not in the journal)
+  std::string old;
 };
 // A journal's text (its paths made absolute), and the set a journal's text lists: false
 // for a text that is no journal (each path absolute and escaped as a one-word name of the
-// model files, the last word "-" or "<digits>:<digits>").
+// model files, the last two words "-" or "<digits>:<digits>").
 std::string file_set_journal_text(const std::vector<FileSetPlacement>& set);
 bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacement>& set);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,81 @@ TEST_F(Saves, AFileTheUserPutsAtANameAfterAnEndedSaveIsNeverTaken) {
   EXPECT_EQ(runs, 3 * 2 * 14);
 }
 
+// Fault: a file the user put at a name the ended save's journal gives (its temporary
+// file's, or its kept file's) was taken by the next open: removed as the save's new file,
+// or put over the target as its old one. The process is ended at every step of a save in
+// turn, and a file of the user's is put at each of those names at once: each stays as it
+// is, named; an old file still held elsewhere goes back, and every other file of the
+// folder that is not as the last save left it (or the new one, once it was in place) is
+// named.
+TEST_F(Saves, AFileTheUserPutsAtASavesOwnNameAfterAnEndedSaveIsNeverTaken) {
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
+  int runs = 0;
+  auto sweep = [&](const Files& start, const Files& after, bool no_links) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
+                   std::to_string(start.size()) + " old files");
+      restore(start);
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) return;
+      ASSERT_EQ(ended_as, 0);
+      const Files ended = folder_files(dir);
+      // The names the save made that are there, and those its journal gives.
+      std::set<std::string> taken;
+      bool journal = false;
+      for (const auto& [name, bytes] : ended) {
+        if (name.ends_with(".save")) {
+          journal = true;
+          std::vector<yrlhost::FileSetPlacement> set;
+          if (!yrlhost::file_set_journal_parse(bytes, set)) continue;  // ended as it was written
+          for (const auto& p : set)
+            for (const std::string* side : {&p.temporary, &p.kept})
+              if (!side->empty()) taken.insert(std::filesystem::path(*side).filename().string());
+        } else if (name.find(".yrlhost-") != std::string::npos) {
+          taken.insert(name);
+        }
+      }
+      if (taken.empty()) continue;
+      ++runs;
+      const bool in_place = !journal && read_file(file("d.drw")) == after.at("d.drw");
+      Files expected = in_place ? after : start;
+      for (const std::string& name : taken) {
+        user_file_put(name, "the user's " + name + "\n");
+        expected[name] = "the user's " + name + "\n";
+      }
+      const std::string told = recovered();
+      for (const std::string& name : taken) {
+        EXPECT_EQ(read_file(file(name)), expected.at(name)) << told;
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+      }
+      for (const std::string& name : set_names) {
+        // An old file whose every copy the user's files replaced cannot come back: its
+        // target must be named.
+        bool held = !expected.count(name);
+        for (const auto& [other, bytes] : ended) held |= !held && !taken.count(other) && bytes == expected.at(name);
+        if (!held) {
+          EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+          expected.erase(name);
+          continue;
+        }
+        if (expected.count(name)) {
+          EXPECT_EQ(read_file(file(name)), expected.at(name)) << name << ": " << told;
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(file(name))) << name << ": " << told;
+        }
+      }
+      for (const std::string& name : unlike(expected))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+    }
+  };
+  for (bool no_links : {false, true}) {
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) sweep(*before, fresh, no_links);
+  }
+  const Files stale = solid_removed();
+  for (bool no_links : {false, true}) sweep(old, stale, no_links);
+  EXPECT_GT(runs, 60);
+}
+
 // A journal is taken only as a save writes it: its names beside their targets. One that
 // names a file elsewhere as a target's kept file, or a kept file of another name, is no
 // save's to undo and is left, told as a file beside the target; a file that took a new
@@ -376,22 +452,24 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   const std::string victim = temp.file("victim.txt");
   write_file(victim, "mine\n");
   const std::string odd_name = file("d.drw.yrlhost-AAAAAA.save"), other_name = file("d.drw.yrlhost-BBBBBB.save");
-  write_file(odd_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + victim + " -\n");
-  write_file(other_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + file("other.yrlhost-CCCCCC.old") + " -\n");
+  write_file(odd_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + victim + " - -\n");
+  write_file(other_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + file("other.yrlhost-CCCCCC.old") + " - -\n");
   write_file(file("other.yrlhost-CCCCCC.old"), "kept\n");
   // A new file placed by a save, whose name another file took since.
   write_file(file("d.drw.yrlhost-DDDDDD.save"),
-             "yrlhost-save-set 1\n" + file("new.prt") + " " + file("new.prt.yrlhost-EEEEEE") + " - 1:1\n");
+             "yrlhost-save-set 2\n" + file("new.prt") + " " + file("new.prt.yrlhost-EEEEEE") + " - 1:1 -\n");
   write_file(file("new.prt"), "not the save's\n");
   // The journal of another drawing's save, whose new file is in place: it is that
   // drawing's to undo, not this one's.
   write_file(file("o.drw"), "new\n");
   write_file(file("o.drw.yrlhost-FFFFFF.old"), "old\n");
-  struct stat o {};
+  struct stat o {}, o_old {};
   ASSERT_EQ(::stat(file("o.drw").c_str(), &o), 0);
-  const std::string other_journal = "yrlhost-save-set 1\n" + file("o.drw") + " " + file("o.drw.yrlhost-FFFFFF") + " " +
+  ASSERT_EQ(::stat(file("o.drw.yrlhost-FFFFFF.old").c_str(), &o_old), 0);
+  const std::string other_journal = "yrlhost-save-set 2\n" + file("o.drw") + " " + file("o.drw.yrlhost-FFFFFF") + " " +
                                     file("o.drw.yrlhost-FFFFFF.old") + " " + std::to_string(o.st_dev) + ":" +
-                                    std::to_string(o.st_ino) + "\n";
+                                    std::to_string(o.st_ino) + " " + std::to_string(o_old.st_dev) + ":" +
+                                    std::to_string(o_old.st_ino) + "\n";
   write_file(file("o.drw.yrlhost-GGGGGG.save"), other_journal);
   std::vector<std::string> notes;
   EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("new.prt")}, notes));
