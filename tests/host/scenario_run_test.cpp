@@ -139,7 +139,8 @@ TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
 // no character as \xHH, cuts a line past 4096 bytes of its text and says how much it cut,
 // and names an action as the scenario wrote it (its quotes kept).
 TEST_F(ScenarioRun, TheReportShowsUnprintableBytesEscapedAndCutsLongLines) {
-  const std::string huge(1 << 20, 'A');
+  // The longest line a scenario takes.
+  const std::string huge(yrlhost::scenario_line_max - 10, 'A');
   // The drawing's name, too, as the events and the models show it.
   const std::string text = "drawing \"DE\x1bMO\"\n"
                            "menu \"a\x1b[31mred\x07\" \"b\xff\xfe\xc2\x9b\"\n"
