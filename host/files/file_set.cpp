@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "host/files/model_file_text.h"
@@ -161,14 +162,16 @@ std::string file_make(const std::string& base, const std::string& suffix, int* f
 }
 
 // The length of the base of a name that file_make gives (base + ".yrlhost-XXXXXX" +
-// suffix), or npos for a name of another shape.
-std::size_t made_base_length(const std::string& name, const std::string& suffix) {
-  const std::size_t mark = sizeof made_mark - 1 - random_length;
-  const std::size_t made = sizeof made_mark - 1 + suffix.size();
+// suffix), or npos for a name of another shape; with another pattern (earlier builds made
+// base + ".XXXXXX" + suffix), of a name made from that.
+std::size_t made_base_length(const std::string& name, const std::string& suffix,
+                             std::string_view pattern = made_mark) {
+  const std::size_t mark = pattern.size() - random_length;
+  const std::size_t made = pattern.size() + suffix.size();
   if (name.size() <= made || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     return std::string::npos;
   const std::size_t base = name.size() - made;
-  if (name.compare(base, mark, made_mark, mark) != 0) return std::string::npos;
+  if (name.compare(base, mark, pattern.substr(0, mark)) != 0) return std::string::npos;
   for (std::size_t i = base + mark; i < base + made - suffix.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string::npos;
   return base;
@@ -287,6 +290,26 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
 // ---- Journals --------------------------------------------------------------------------------
 
 constexpr const char journal_first_line[] = "yrlhost-save-set 2";
+
+// The journals of earlier builds: names without the mark, a first line of their own, and
+// no device and inode of the old files, so that a file put at a kept name since cannot be
+// told from the save's. They are told, never undone.
+constexpr const char earlier_pattern[] = ".XXXXXX";
+constexpr const char earlier_first_line[] = "yrlhost-save-set 1\n";
+
+// Whether a file beside a target is an earlier build's journal for a target of that base
+// name: the name, and the first line, which a file of the user's of the same name lacks.
+bool earlier_journal(const std::string& folder, const std::string& name, const std::string& base_name) {
+  if (made_base_length(name, journal_suffix, earlier_pattern) != base_name.size() || !name.starts_with(base_name))
+    return false;
+  const std::string path = (std::filesystem::path(folder) / name).string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  char first[sizeof earlier_first_line - 1];
+  const ssize_t n = ::read(fd, first, sizeof first);
+  ::close(fd);
+  return n == static_cast<ssize_t>(sizeof first) && std::memcmp(first, earlier_first_line, sizeof first) == 0;
+}
 
 // Only a journal this user wrote is taken, and only the names a save gives beside each of
 // its targets: a file that another user placed in a shared folder never makes a save
@@ -589,6 +612,11 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
     });
     if (!found.empty())
       notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " beside it");
+    for (const std::string& journal : folder_files(folder_of(target), [&](const std::string& name) {
+           return earlier_journal(folder_of(target), name, base);
+         }))
+      notes.push_back(target + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
+                      "two saves: see its journal " + journal);
   }
   return recovered;
 }

@@ -534,6 +534,25 @@ TEST_F(Saves, TheUsersOwnFilesBesideTheTargetsAreNoSavesLeftovers) {
   EXPECT_EQ(told, file("BLOCK.prt") + ": an earlier save left " + file(left[0]) + " beside it\n");
 }
 
+// Fault: the journal an earlier build of yrlhost left (its names without the mark,
+// "d.drw.Ab12Cd.save") was neither undone nor told, so a drawing whose save that build
+// did not finish opened mixed without a word. Such a journal, known by its first line, is
+// told (it names the files it left), and nothing is touched; a file of the user's of the
+// same shape that is no journal is not told.
+TEST_F(Saves, AJournalOfAnEarlierBuildIsToldAndLeft) {
+  Files start = old;
+  start["d.drw.Ab12Cd.save"] = "yrlhost-save-set 1\n" + file("BLOCK.prt") + " " + file("BLOCK.prt.Qw12Er") + " " +
+                               file("BLOCK.prt.Qw12Er.old") + " 1:2\n";
+  start["BLOCK.prt.Qw12Er.old"] = "the old part\n";
+  start["d.drw.backup.save"] = "the user's\n";
+  start["BLOCK.prt.backup"] = "the user's\n";
+  restore(start);
+  const std::string told = recovered();
+  EXPECT_EQ(told, file("d.drw") + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
+                                   "two saves: see its journal " + file("d.drw.Ab12Cd.save") + "\n");
+  EXPECT_EQ(folder_files(dir), start);
+}
+
 // A journal that another user owns is no save's of this user: a journal left by a save
 // ended after its part's file was placed, handed to another user, makes the next look at
 // the files rename and remove nothing, and is told with the files beside it; given back,
