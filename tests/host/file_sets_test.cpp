@@ -645,6 +645,37 @@ TEST_F(Saves, AnyNameTheFileSystemTakesSavesAndSavesAgain) {
 // writes the file the link leads to, and the part's files beside that file; the link
 // stays, and opening the drawing through it reads them. A loop of links is refused, with
 // nothing written; a link to a file not there yet makes it.
+// A drawing of a name near the folder's limit, whose names beside it are cut short to
+// leave room for the mark and the endings: a save ended at every step is put back, or
+// kept once in place, by the next look at its files, which takes the cut names for the
+// save's; every file left is named.
+TEST_F(Saves, ASaveOfALongNameEndedAtAnyStepIsPutBack) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 30);
+  for (long length : {most - 20, most - 15, most}) {
+    const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'd') + ".drw";
+    Files start = old, after = fresh;
+    start.erase("d.drw");
+    start[name] = old.at("d.drw");
+    after.erase("d.drw");
+    after[name] = fresh.at("d.drw");
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, ended at step " + std::to_string(step));
+      restore(start);
+      const int ended_as = save_ended_at(step, file(name));
+      if (ended_as == 3) break;
+      ASSERT_EQ(ended_as, 0);
+      std::vector<std::string> notes;
+      EXPECT_TRUE(yrlhost::file_set_recover({file(name), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
+      std::string told;
+      for (const std::string& note : notes) told += note + "\n";
+      const Files& expected = read_file(file(name)) == after.at(name) ? after : start;
+      for (const auto& [each, bytes] : expected) EXPECT_EQ(read_file(file(each)), bytes) << each.size() << told;
+      for (const std::string& each : unlike(expected)) EXPECT_NE(told.find(file(each)), std::string::npos) << told;
+    }
+  }
+}
+
 TEST_F(Saves, ASaveThroughALinkWritesTheFileItLeadsTo) {
   restore({});
   const std::string real = file("real");
