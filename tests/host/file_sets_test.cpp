@@ -330,7 +330,10 @@ TEST_F(Saves, AFileTheUserPutsAtANameAfterAnEndedSaveIsNeverTaken) {
         restore(start);
         const int ended_as = save_ended_at(step, path, no_links);
         if (ended_as == 3) return runs;
-        EXPECT_EQ(ended_as, 0);
+        if (ended_as != 0) {  // a save that fails never runs to its end: stop there
+          ADD_FAILURE() << "the save ended as " << ended_as;
+          return runs;
+        }
         ++runs;
         bool journal = false;
         for (const auto& [each, bytes] : folder_files(dir)) journal |= each.ends_with(".save");
