@@ -14,6 +14,7 @@
 #include "host/api/host_behaviours.h"
 #include "host/files/file_set.h"
 #include "host/plugin/host_table.h"
+#include "host/plugin/plugin_session.h"
 #include "host/script/scenario.h"
 #include "host/ui/ui.h"
 #include "host/util/events.h"
@@ -150,8 +151,14 @@ TEST_F(ScenarioRun, TheReportShowsUnprintableBytesEscapedAndCutsLongLines) {
   yrlhost::Scenario scenario;
   std::string error;
   ASSERT_TRUE(yrlhost::scenario_parse(text, "", scenario, error)) << error;
+  // A menu the plug-in names with a control byte, as the menu bar lists it.
+  const std::string msg_dir = yrlhost::session_defaults().text_dir + "\\text\\usascii";
+  ASSERT_EQ(yrlhost::Behaviour<yrlhost::HostApi::VynMenubarmenuMenuAdd>::run(
+                1, "Utilities", "Odd\x1bMenu", "Yrlform", "", 1, u"yrl_menubar_msg.txt", msg_dir.c_str()),
+            0);
   std::string report;
   EXPECT_EQ(run_scenario(scenario, report), 1);
+  EXPECT_NE(report.find("menu Odd\\x1bMenu \"Yrlform\""), std::string::npos) << report.substr(0, 400);
   // Nothing of it a terminal would act on, and all of it UTF-8.
   for (char c : report) {
     const unsigned char byte = static_cast<unsigned char>(c);
