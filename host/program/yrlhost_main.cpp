@@ -15,6 +15,7 @@
 #include "host/program/command_line.h"
 #include "host/store/elemtrees.h"
 #include "host/plugin/plugin_session.h"
+#include "host/util/text_fields.h"
 #include "host/util/text_read.h"
 #include "host/script/scenario.h"
 #include "host/script/scenario_run.h"
@@ -42,9 +43,13 @@ void print_usage(std::FILE* out, const yrlhost::SessionOptions& defaults) {
                defaults.language, defaults.context, defaults.text_dir.c_str());
 }
 
+// A message on stderr, its control bytes escaped (it may quote the command line's or a
+// scenario's text).
+void told(const std::string& message) { std::fprintf(stderr, "yrlhost: %s\n", yrlhost::shown_text(message).c_str()); }
+
 // Options that cannot be used: the reason and a hint; exit code 2.
 int bad_options(const std::string& reason) {
-  std::fprintf(stderr, "yrlhost: %s\n", reason.c_str());
+  told(reason);
   std::fprintf(stderr, "Try 'yrlhost --help'.\n");
   return 2;
 }
@@ -88,13 +93,13 @@ int main(int argc, char** argv) {
   yrlhost::Scenario scenario;
   std::string scenario_error;
   if (!load_scenario(scenario_path, scenario, scenario_error)) {
-    std::fprintf(stderr, "yrlhost: %s\n", scenario_error.c_str());
+    told(scenario_error);
     return 2;
   }
 
   yrlhost::PluginSession session;
   if (!yrlhost::plugin_session_start(session, options)) {
-    std::fprintf(stderr, "yrlhost: %s\n", session.failure.c_str());
+    told(session.failure);
     return 2;
   }
   int status = *session.status;
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
     outcome = yrlhost::scenario_run(scenario, stdout);
   if (status == 0 && line.pictures &&
       !yrlhost::window_pictures_write(line.svg_dir, stdout, svg_error)) {
-    std::fprintf(stderr, "yrlhost: %s\n", svg_error.c_str());
+    told(svg_error);
     outcome = 2;
   }
   std::fflush(stdout);

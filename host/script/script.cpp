@@ -8,6 +8,7 @@
 
 #include "host/util/events.h"
 #include "host/util/host_testing.h"
+#include "host/util/text_fields.h"
 #include "host/ui/menus.h"
 #include "host/ui/ui.h"
 
@@ -73,7 +74,7 @@ void failure_record(const std::string& what) {
   host_event("script failure: " + what);
   if (++failures_in_a_row() >= failures_in_a_row_limit) {
     std::fprintf(stderr, "yrlhost: %d script failures in a row, the plug-in waits for a user "
-                 "who never comes; last: %s\n", failures_in_a_row_limit, what.c_str());
+                 "who never comes; last: %s\n", failures_in_a_row_limit, shown_text(what).c_str());
     std::abort();
   }
 }
