@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
   }
   int status = *session.status;
   std::printf("status: %d\n", status);
-  std::printf("release: %s\n", yrlhost::host_release_name(options.version).c_str());
+  std::printf("release: %s\n", yrlhost::shown_text(yrlhost::host_release_name(options.version)).c_str());
   int outcome = 1;
   if (status != 0)
-    std::printf("error: %s\n", yrlhost::plugin_session_error_text(session).c_str());
+    std::printf("error: %s\n", yrlhost::shown_text(yrlhost::plugin_session_error_text(session)).c_str());
   else
     outcome = yrlhost::scenario_run(scenario, stdout);
   if (status == 0 && line.pictures &&

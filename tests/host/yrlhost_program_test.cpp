@@ -81,6 +81,8 @@ TEST(YrlhostProgram, ReportsTheStartAndExitsByItsOutcome) {
        1,
        "status: -96\nrelease: Release 25\nerror: Release 25|2002360\n"},
       {{"--version", "24"}, 1, "status: -98\nrelease: Release 24\nerror: Release 25|0\n"},
+      // A version that holds control characters reaches the terminal escaped.
+      {{"--version", "24\x1b[31m"}, 1, "status: -98\nrelease: Release 24\\x1b[31m\nerror: Release 25|0\n"},
   };
   // The default scenario saves its drawing and part in the working directory.
   yrltest::TempDir temp;
