@@ -873,8 +873,8 @@ Road road_generate(std::uint64_t seed) {
       w.select_chain(members);
       w.way("view-chain");
     }
-    if (how != 0 ? corner_depends_on_first_member(s, v, members, true, -1)
-                 : corner_depends_on_first_member(s, v, members, true, -1))
+    // Singly or not, which member the application takes first is not the road's to say.
+    if (corner_depends_on_first_member(s, v, members, true, -1))
       w.known("57-corner-first-member");
     if (i == scale_after && (road.scale != 1 || rng.chance(50))) {
       const int how_scale = rng.between(0, 2);

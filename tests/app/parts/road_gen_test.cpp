@@ -44,7 +44,10 @@ std::vector<std::uint64_t> seeds() {
     for (std::uint64_t s = first; s <= last && s - first < 1000000; ++s) list.push_back(s);
     return list;
   }
-  for (std::uint64_t s = 1; s <= 60; ++s) list.push_back(s);
+  for (std::uint64_t s = 1; s <= 300; ++s) list.push_back(s);
+  // Seeds the long search found faults with (each repaired): a DXF dimension hung on two
+  // corners of FRONT's outline, measured by Calculate Scale as the left side's height.
+  for (std::uint64_t s : {720, 993, 1344, 1349, 1374}) list.push_back(s);
   return list;
 }
 
