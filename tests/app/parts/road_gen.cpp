@@ -505,6 +505,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   // The base: its profile in TOP, FRONT (no boss) or RIGHT (no boss).
   const int base_view = step ? front : boss ? top : rng.pick(std::vector<int>{top, front, right});
   std::vector<int> top_back, top_front, top_left, top_right, front_left, front_right, right_left, right_right;
+  // The lines where the base starts and ends, seen edge-on in the other views.
   top_back = {top_outline[0]};    // z 0: TOP's upper line
   top_front = {top_outline[2]};   // z D
   top_left = {top_outline[3]};    // x 0
@@ -525,20 +526,19 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       until.insert(until.end(), right_top.begin(), right_top.end());
       depth_page(w, plane_page(w, planes), until, H);
       w.way("base-top");
-    } else if (base_view == front) {
-      const Box2 box = handles_box(s, front_outline);
-      profile_page(w, front_outline, &box, margin * s.scale() + 0.5);
-      std::vector<int> planes = top_back;
-      planes.push_back(right_right[0]);
-      depth_page(w, plane_page(w, planes), {}, D);
-      w.way("base-front");
     } else {
-      const Box2 box = handles_box(s, right_outline);
-      profile_page(w, right_outline, &box, margin * s.scale() + 0.5);
-      std::vector<int> planes = top_left;
-      planes.push_back(front_left[0]);
-      depth_page(w, plane_page(w, planes), {}, W);
-      w.way("base-right");
+      // FRONT's outline sketched on the back (z 0) through D, or RIGHT's on the left side
+      // (x 0) through W; a box around it takes only the outline's solid lines.
+      const bool in_front = base_view == front;
+      const std::vector<int>& outline = in_front ? front_outline : right_outline;
+      const Box2 box = handles_box(s, outline);
+      profile_page(w, outline, &box, margin * s.scale() + 0.5);
+      const std::vector<int> planes = in_front ? std::vector<int>{top_back[0], right_right[0]}
+                                               : std::vector<int>{top_left[0], front_left[0]};
+      const std::vector<int> until = in_front ? std::vector<int>{top_front[0], right_left[0]}
+                                              : std::vector<int>{top_right[0], front_right[0]};
+      depth_page(w, plane_page(w, planes), until, in_front ? D : W);
+      w.way(in_front ? "base-front" : "base-right");
     }
     w.add("press yrlfeatdlg ok_btn");
   });
