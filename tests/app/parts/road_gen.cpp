@@ -187,7 +187,8 @@ struct Writer {
   void pick(int handle) { add("pick 77 " + std::to_string(id(handle))); }
 
   // The selection dialog, singly: the handles in a random order, in one or two picks.
-  void select_single(std::vector<int> handles) {
+  // The handles in the order picked.
+  std::vector<int> select_single(std::vector<int> handles) {
     rng.shuffle(handles);
     add("radio yrlselobj RadioSelType single");
     std::size_t split = handles.size() > 1 && rng.chance(30) ? static_cast<std::size_t>(rng.between(1, static_cast<int>(handles.size()) - 1)) : handles.size();
@@ -198,6 +199,7 @@ struct Writer {
       add(picks(std::vector<int>(handles.begin() + static_cast<long>(split), handles.end())));
     }
     add("press yrlselobj Close");
+    return handles;
   }
   // A box around the sheet box, margin beyond it, dragged from a random corner.
   void select_box(const Box2& box, double margin) {
@@ -211,49 +213,70 @@ struct Writer {
     add("press yrlselobj Close");
   }
   // Chains: one pick of a random entity of each chain until every handle is taken, as the
-  // application chains (ends within its tolerance, the lowest id where several meet).
+  // application chains (ends within its tolerance, the lowest id where several meet, over
+  // every entity of the drawing). A start whose chain runs past the handles is not taken;
+  // what no chain takes alone is picked singly.
   void select_chain(const std::vector<int>& handles) {
     add("radio yrlselobj RadioSelType chain");
+    std::vector<int> every(sheet.entities.size());
+    std::iota(every.begin(), every.end(), 0);
     std::vector<int> left = handles;
+    rng.shuffle(left);
+    std::vector<int> single;
     while (!left.empty()) {
-      const int start = rng.pick(left);
-      std::vector<int> taken = chain_from(start, handles);
+      const int start = left.front();
+      std::vector<int> taken = chain_from(start, every);
+      const bool inside = std::all_of(taken.begin(), taken.end(), [&](int h) {
+        return std::find(handles.begin(), handles.end(), h) != handles.end();
+      });
+      if (!inside) {
+        single.push_back(start);
+        left.erase(left.begin());
+        continue;
+      }
       add("press yrlselobj Add");
       pick(start);
       std::erase_if(left, [&](int h) { return std::find(taken.begin(), taken.end(), h) != taken.end(); });
+      std::erase_if(single, [&](int h) { return std::find(taken.begin(), taken.end(), h) != taken.end(); });
+    }
+    if (!single.empty()) {
+      add("radio yrlselobj RadioSelType single");
+      add("press yrlselobj Add");
+      add(picks(single));
+      way("chain-and-single");
     }
     add("press yrlselobj Close");
   }
+  // What a chain from start takes as the application grows it: at each step the lowest id
+  // among the entities with an end at either open end, until the ends meet or none does.
   std::vector<int> chain_from(int start, const std::vector<int>& among) const {
     const double tolerance = 0.01;
-    auto ends = [&](int h) {
-      const Entity& e = sheet.entities[static_cast<std::size_t>(h)];
-      if (e.circle) return std::array<std::pair<double, double>, 2>{{{e.cx + e.r, e.cy}, {e.cx + e.r, e.cy}}};
-      return std::array<std::pair<double, double>, 2>{{{e.x0, e.y0}, {e.x1, e.y1}}};
-    };
+    const Entity& picked = sheet.entities[static_cast<std::size_t>(start)];
     std::vector<int> taken{start};
-    if (sheet.entities[static_cast<std::size_t>(start)].circle) return taken;
-    for (int side = 0; side < 2; ++side) {
-      int at = start;
-      std::pair<double, double> end = ends(start)[static_cast<std::size_t>(side)];
-      for (;;) {
-        int best = -1;
-        std::size_t best_end = 0;
-        for (int h : among) {
-          if (std::find(taken.begin(), taken.end(), h) != taken.end() || sheet.entities[static_cast<std::size_t>(h)].circle) continue;
-          for (std::size_t j = 0; j < 2; ++j) {
-            const auto p = ends(h)[j];
-            if (std::hypot(p.first - end.first, p.second - end.second) <= tolerance && (best < 0 || id(h) < id(best))) {
-              best = h;
-              best_end = j;
-            }
-          }
-        }
-        if (best < 0) break;
-        taken.push_back(best);
-        at = best;
-        end = ends(at)[1 - best_end];
+    if (picked.circle) return taken;
+    std::pair<double, double> ends[2] = {{picked.x0, picked.y0}, {picked.x1, picked.y1}};
+    auto near = [&](std::pair<double, double> a, double x, double y) {
+      return std::hypot(a.first - x, a.second - y) < tolerance;
+    };
+    while (!near(ends[0], ends[1].first, ends[1].second)) {
+      int best = -1;
+      for (int h : among) {
+        const Entity& e = sheet.entities[static_cast<std::size_t>(h)];
+        if (e.circle || std::find(taken.begin(), taken.end(), h) != taken.end()) continue;
+        bool meets = false;
+        for (const auto& end : ends) meets = meets || near(end, e.x0, e.y0) || near(end, e.x1, e.y1);
+        if (meets && (best < 0 || id(h) < id(best))) best = h;
       }
+      if (best < 0) break;
+      const Entity& e = sheet.entities[static_cast<std::size_t>(best)];
+      // The app moves the chain's end first when the entity meets it, else its start.
+      bool moved = false;
+      for (int side : {1, 0}) {
+        if (moved) break;
+        if (near(ends[side], e.x0, e.y0)) ends[side] = {e.x1, e.y1}, moved = true;
+        else if (near(ends[side], e.x1, e.y1)) ends[side] = {e.x0, e.y0}, moved = true;
+      }
+      taken.push_back(best);
     }
     return taken;
   }
@@ -261,17 +284,13 @@ struct Writer {
 
 // The reference corner of a view over the box of its edges (solid and hidden), and whether
 // the corner taken from the first member's lower-left corner, folding only the others,
-// differs from it for some member first: a view the known corner fault builds off.
-bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::vector<int>& members, bool any_first,
-                                    int first) {
+// differs from it for the first member of members (any member, with any_first): a view
+// the known corner fault builds off.
+bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::vector<int>& members, bool any_first) {
   std::vector<Box2> boxes;
-  std::vector<int> order;
   for (int h : members) {
     const Entity& e = sheet.entities[static_cast<std::size_t>(h)];
-    if (e.font == Font::centre) continue;
-    if (h == first) order.insert(order.begin(), static_cast<int>(boxes.size()));
-    else order.push_back(static_cast<int>(boxes.size()));
-    boxes.push_back(entity_box(e));
+    if (e.font != Font::centre) boxes.push_back(entity_box(e));
   }
   if (boxes.empty()) return false;
   const bool x_small = view != right, y_large = view == top;
@@ -290,7 +309,7 @@ bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::ve
     all.add(b.x1, b.y1);
   }
   const std::pair<double, double> truth{x_small ? all.x0 : all.x1, y_large ? all.y1 : all.y0};
-  if (!any_first) return fold(static_cast<std::size_t>(order.front())) != truth;
+  if (!any_first) return fold(0) != truth;
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (fold(i) != truth) return true;
   return false;
@@ -650,6 +669,131 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   road.volume = volume;
 }
 
+// A part turned about a vertical axis: steps of radius r[i] and height h[i] up from the
+// bottom, a bore of radius bore (0: none). A disc is one low step, a bushing a flange and
+// a hub about a bore, a stepped shaft two or three steps without one. FRONT draws it in
+// section: the right and left halves, the bore's walls, the axis as a centre line past the
+// outline (and, without a bore, as the solid edge both halves share); TOP its circles.
+struct Turned {
+  std::vector<double> r, h;
+  double bore = 0;
+};
+
+void revolve_family(Build& b, const Turned& t) {
+  Sheet& s = b.sheet;
+  Road& road = b.road;
+  Rng& rng = b.rng;
+  const double R = *std::max_element(t.r.begin(), t.r.end());
+  const double c = R;  // the axis stands at x c, z c
+  std::vector<double> y{0};
+  for (double h : t.h) y.push_back(y.back() + h);
+  const double top_y = y.back();
+  const double overshoot = rng.between(2, 5);
+  const std::size_t n = t.r.size();
+  // One half's outline, from the bore (or axis) at the bottom round to the top; side 1
+  // for the right half, -1 for the left.
+  auto half = [&](double side) {
+    std::vector<std::pair<double, double>> p{{c + side * t.bore, 0}};
+    for (std::size_t i = 0; i < n; ++i) {
+      p.push_back({c + side * t.r[i], y[i]});
+      p.push_back({c + side * t.r[i], y[i + 1]});
+    }
+    p.push_back({c + side * t.bore, top_y});
+    return p;
+  };
+  std::vector<int> right_half, left_half;
+  int axis_edge = -1;
+  for (double side : {1.0, -1.0}) {
+    std::vector<std::pair<double, double>> p = half(side);
+    std::vector<int>& into = side > 0 ? right_half : left_half;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+      if (p[i] == p[i + 1]) continue;
+      into.push_back(s.line(front, Font::solid, p[i].first, p[i].second, p[i + 1].first, p[i + 1].second));
+    }
+    if (t.bore > 0 || side > 0) {
+      // The closing edge: the bore's wall, or the axis the halves share.
+      const int edge = s.line(front, Font::solid, p.back().first, p.back().second, p.front().first, p.front().second);
+      into.push_back(edge);
+      if (t.bore == 0) axis_edge = edge;
+    } else {
+      left_half.push_back(axis_edge);
+    }
+  }
+  const int axis = s.line(front, Font::centre, c, -overshoot / s.scale(), c, top_y + overshoot / s.scale());
+  for (int h : right_half) b.members[front].push_back(h);
+  for (int h : left_half)
+    if (h != axis_edge) b.members[front].push_back(h);
+  b.members[front].push_back(axis);
+  // FRONT's widest sides measure the width for Calculate Scale.
+  const std::size_t widest = static_cast<std::size_t>(std::max_element(t.r.begin(), t.r.end()) - t.r.begin());
+  b.scale_a = left_half[1 + 2 * widest];
+  b.scale_b = right_half[1 + 2 * widest];
+  b.scale_value = 2 * R;
+  // TOP: each step's circle, solid where seen from above (no wider step above it), hidden
+  // where a wider one covers it; the bore's circle; the centre cross.
+  std::vector<int> circles;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool covered = false, repeated = false;
+    for (std::size_t j = i + 1; j < n; ++j) covered = covered || t.r[j] > t.r[i];
+    for (std::size_t j = i + 1; j < n; ++j) repeated = repeated || t.r[j] == t.r[i];
+    if (repeated) continue;
+    circles.push_back(s.circle(top, covered ? Font::hidden : Font::solid, c, c, t.r[i]));
+  }
+  if (t.bore > 0) circles.push_back(s.circle(top, Font::solid, c, c, t.bore));
+  for (int h : circles) b.members[top].push_back(h);
+  const std::size_t cross = s.entities.size();
+  s.centre_cross(top, c, c, R, overshoot);
+  for (std::size_t e = cross; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
+
+  double volume = -kPi * t.bore * t.bore * top_y;
+  for (std::size_t i = 0; i < n; ++i) volume += kPi * t.r[i] * t.r[i] * t.h[i];
+  road.volume = volume;
+  road.box_min = {0, 0, 0};
+  road.box_max = {2 * R, top_y, 2 * R};
+  for (std::size_t i = 0; i < n; ++i) {
+    const double mid = (y[i] + y[i + 1]) / 2;
+    check(road, c + t.r[i] - 0.5, mid, c, true, "step's rim");
+    check(road, c, mid, c - t.r[i] + 0.5, true, "step's back");
+    if (t.r[i] < R) check(road, c + t.r[i] + 0.5, mid, c, false, "past the step's rim");
+    check(road, c, mid, c, t.bore == 0, t.bore > 0 ? "in the bore" : "on the axis");
+    if (t.bore > 0) check(road, c - t.bore - 0.5, mid, c, true, "beside the bore");
+  }
+  check(road, c, -0.5, c, false, "under the part");
+  check(road, c, top_y + 0.5, c, false, "above the part");
+  check(road, 0.5, 0.5, 0.5, false, "outside the round");
+
+  // The profile: the right half, by chain only where the chain takes it alone.
+  const Box2 profile_box = handles_box(s, right_half);
+  std::vector<int> planes = circles;
+  std::erase_if(planes, [&](int h) { return s.entities[static_cast<std::size_t>(h)].font != Font::solid; });
+  b.features.push_back([=, &s](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFRevolve");
+    w.add("press yrlfeatdlg next_btn");
+    w.add("press yrlfeatdlg rev_axis_btn");
+    w.pick(axis_edge >= 0 && w.rng.chance(50) ? axis_edge : axis);
+    w.add("press yrlfeatdlg next_btn");
+    w.add("press yrlfeatdlg sketch_btn");
+    const int how = w.rng.between(0, 2);
+    if (how == 0) {
+      w.select_single(right_half);
+      w.way("profile-single");
+    } else if (how == 1) {
+      // A box around the right half from just right of the axis (or on it, without a bore).
+      Box2 box = profile_box;
+      w.select_box(box, 0.25 * s.scale());
+      w.way("profile-box");
+    } else {
+      w.select_chain(right_half);
+      w.way("profile-chain");
+    }
+    w.add("press yrlfeatdlg next_btn");
+    plane_page(w, planes);
+    w.add("option yrlfeatdlg angle_val_list Angle360");
+    w.add("press yrlfeatdlg ok_btn");
+    w.way("revolve");
+  });
+}
+
 // The drawing in the host's format: the entities in the order of their handles' ids.
 std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next_id) {
   std::string t = "begin drawing\nyrlhost-model 1\ntype drawing\nname ROAD_DRW\nunits MM\nnext-id " +
@@ -793,16 +937,44 @@ Road road_generate(std::uint64_t seed) {
   Road& road = b.road;
   road.seed = seed;
   road.part = "ROAD";
-  const std::vector<std::string> families{"block", "step"};
+  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft"};
   road.family = rng.pick(families);
   road.format = rng.chance(50) ? "host" : "dxf";
   road.scale = rng.pick(std::vector<double>{1, 1, 2, 0.5, 0.02});
+  if (road.family == "disc" || road.family == "bushing" || road.family == "shaft") {
+    Turned t;
+    if (road.family == "disc") {
+      t.r = {static_cast<double>(rng.between(10, 40))};
+      t.h = {static_cast<double>(rng.between(3, 10))};
+      if (rng.chance(50)) t.bore = rng.between(2, static_cast<int>(t.r[0]) - 4);
+    } else if (road.family == "bushing") {
+      t.r = {static_cast<double>(rng.between(12, 30)), 0};
+      t.r[1] = rng.between(6, static_cast<int>(t.r[0]) - 3);
+      t.h = {static_cast<double>(rng.between(2, 6)), static_cast<double>(rng.between(5, 20))};
+      t.bore = rng.between(2, static_cast<int>(t.r[1]) - 3);
+      if (rng.chance(30)) std::swap(t.r[0], t.r[1]), std::swap(t.h[0], t.h[1]);
+    } else {
+      const int steps = rng.between(2, 3);
+      for (int i = 0; i < steps; ++i) {
+        double r = rng.between(4, 20);
+        while (!t.r.empty() && r == t.r.back()) r = rng.between(4, 20);
+        t.r.push_back(r);
+        t.h.push_back(rng.between(5, 30));
+      }
+    }
+    const double R = *std::max_element(t.r.begin(), t.r.end());
+    double height = 0;
+    for (double h : t.h) height += h;
+    b.sheet = Sheet(road.scale, 2 * R, height, 2 * R, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    revolve_family(b, t);
+  } else {
   const int cells = road.family == "step" ? rng.between(0, 1) : rng.between(1, 3);
   const double W = road.family == "step" ? rng.between(40, 80) : rng.between(14 * cells + 8, std::max(80, 14 * cells + 20));
   const double H = rng.between(road.family == "step" ? 12 : 8, 24);
   const double D = rng.between(14, 50);
   b.sheet = Sheet(road.scale, W, H + 12, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
   block_family(b, W, H, D, cells, road.family == "step");
+  }
   Sheet& s = b.sheet;
 
   // A title block and notes, well clear of the views.
@@ -853,18 +1025,21 @@ Road road_generate(std::uint64_t seed) {
 
   // View Setup: the views in a random order, each by single picks, a box or chains; the
   // scale set after one of them.
-  std::vector<View> views{front, top, right};
+  std::vector<View> views;
+  for (View v : {front, top, right})
+    if (!b.members[v].empty()) views.push_back(v);
   rng.shuffle(views);
-  const int scale_after = rng.between(0, 2);
+  const int scale_after = rng.between(0, static_cast<int>(views.size()) - 1);
   w.add("menu YrlMenuBar YrlViewSetup");
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < static_cast<int>(views.size()); ++i) {
     const View v = views[static_cast<std::size_t>(i)];
     const std::vector<int>& members = b.members[v];
     w.add(std::string("radio yrlviewsetup RadioViewType ") + view_names[v]);
     w.add("press yrlviewsetup OrtViewPickBtn");
     const int how = rng.between(0, 2);
+    std::vector<int> picked = members;
     if (how == 0) {
-      w.select_single(members);
+      picked = w.select_single(members);
       w.way("view-single");
     } else if (how == 1) {
       w.select_box(handles_box(s, members), 1.5);
@@ -873,8 +1048,8 @@ Road road_generate(std::uint64_t seed) {
       w.select_chain(members);
       w.way("view-chain");
     }
-    // Singly or not, which member the application takes first is not the road's to say.
-    if (corner_depends_on_first_member(s, v, members, true, -1))
+    // Picked singly, the first member is the first picked; by box or chain any may be.
+    if (corner_depends_on_first_member(s, v, picked, how != 0))
       w.known("57-corner-first-member");
     if (i == scale_after && (road.scale != 1 || rng.chance(50))) {
       const int how_scale = rng.between(0, 2);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,13 @@ std::vector<std::uint64_t> seeds() {
     for (std::uint64_t s = first; s <= last && s - first < 1000000; ++s) list.push_back(s);
     return list;
   }
-  for (std::uint64_t s = 1; s <= 300; ++s) list.push_back(s);
-  // Seeds the long search found faults with (each repaired): a DXF dimension hung on two
-  // corners of FRONT's outline, measured by Calculate Scale as the left side's height.
-  for (std::uint64_t s : {720, 993, 1344, 1349, 1374}) list.push_back(s);
+  for (std::uint64_t s = 1; s <= 800; ++s) list.push_back(s);
+  // Seeds the long search found faults with (each repaired), past the range above: a DXF
+  // dimension hung on two corners of FRONT's outline, measured by Calculate Scale as the
+  // left side's height (720 too); a turned part's right half chained within FRONT, the
+  // chain taking the other half where they share the axis, by the order FRONT's members
+  // were picked in and on past where the loop had closed (470 too).
+  for (std::uint64_t s : {993, 1344, 1349, 1374, 1760, 2437, 2750}) list.push_back(s);
   return list;
 }
 
@@ -117,6 +122,30 @@ TEST(RoadGenerator, ASeedGivesTheSameRoad) {
   EXPECT_EQ(a.dxf, b.dxf);
   EXPECT_EQ(a.volume, b.volume);
   EXPECT_NE(yrltest::road::road_generate(8).scenario, a.scenario);
+}
+
+// With YRL_ROAD_FIGURES set, what the seeds' roads are: how many of each family, format,
+// scale, way of picking and known class (scripts/road-search prints them).
+TEST(RoadGenerator, Figures) {
+  if (!std::getenv("YRL_ROAD_FIGURES")) GTEST_SKIP() << "YRL_ROAD_FIGURES is not set";
+  std::map<std::string, int> counts;
+  int skipped = 0;
+  const std::vector<std::uint64_t> list = seeds();
+  for (std::uint64_t seed : list) {
+    const Road road = yrltest::road::road_generate(seed);
+    ++counts["family " + road.family];
+    ++counts["format " + road.format];
+    ++counts["scale " + std::to_string(road.scale)];
+    for (const std::string& way : road.ways) ++counts["way " + way];
+    for (const std::string& k : road.known) ++counts["known " + k];
+    bool skip = false;
+    for (const char* known : known_elsewhere)
+      for (const std::string& k : road.known) skip = skip || k == known;
+    if (skip) ++skipped;
+    else ++counts["run in the fixed set: " + road.family];
+  }
+  std::printf("roads %zu, skipped as known %d\n", list.size(), skipped);
+  for (const auto& [what, count] : counts) std::printf("%6d %s\n", count, what.c_str());
 }
 
 }  // namespace
