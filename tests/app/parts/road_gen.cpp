@@ -51,9 +51,9 @@ std::string num(double value) {
   return std::string(text, result.ptr);
 }
 
-enum View { front, top, right, title, view_count };
-const char* const view_names[] = {"FRONT", "TOP", "RIGHT", "TITLE"};
-enum class Font { solid, hidden, centre };
+enum View { front, top, right, section, title, view_count };
+const char* const view_names[] = {"FRONT", "TOP", "RIGHT", "A_A", "TITLE"};
+enum class Font { solid, hidden, centre, phantom };
 
 struct Entity {
   View view = front;
@@ -94,6 +94,7 @@ class Sheet {
       case front: return {ox_ + k_ * a, oy_ + k_ * b};
       case top: return {ox_ + k_ * a, top_y_ - k_ * b};
       case right: return {right_x_ - k_ * a, oy_ + k_ * b};
+      case section: return {section_x_ + section_k_ * a, section_y_ - section_k_ * b};
       default: return {a, b};
     }
   }
@@ -112,7 +113,7 @@ class Sheet {
     e.font = font;
     e.circle = true;
     std::tie(e.cx, e.cy) = at(view, a, b);
-    e.r = k_ * r;
+    e.r = (view == section ? section_k_ : k_) * r;
     entities.push_back(e);
     return static_cast<int>(entities.size()) - 1;
   }
@@ -140,6 +141,17 @@ class Sheet {
 
  private:
   double k_, ox_, oy_, top_y_ = 0, right_x_ = 0;
+  double section_x_ = 0, section_y_ = 0, section_k_ = 1;
+
+ public:
+  // A section read as TOP (x to the right, z down from its upper edge), its upper left
+  // corner at (x, y), drawn at factor times the drawing's scale.
+  void section_place(double x, double y, double factor) {
+    section_x_ = x;
+    section_y_ = y;
+    section_k_ = k_ * factor;
+  }
+  double top_edge() const { return top_y_; }
 };
 
 struct Box2 {
@@ -391,6 +403,8 @@ struct Build {
   std::vector<std::function<void(Writer&)>> features;
   int scale_a = -1, scale_b = -1;  // FRONT's left and right sides, which a dimension measures
   double scale_value = 0;
+  int section_cut = -1;        // the section's cutting line, when the drawing has a section
+  double section_factor = 1;   // the section's scale over the drawing's
 };
 
 void check(Road& road, double x, double y, double z, bool inside, const std::string& what) {
@@ -578,6 +592,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       volume -= 4 * f.a * f.b * (h - floor);
       check(road, f.cx, (floor + h) / 2, f.cz, false, "in the slot or pocket");
       check(road, f.cx + f.a + 0.5, (floor + h) / 2, f.cz, true, "beside the slot or pocket");
+      check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, false, "in the slot's or pocket's corner");
       check(road, f.cx, (floor + h) / 2, f.cz - f.b - 0.5, true, "behind the slot or pocket");
       if (f.cut == Cut::pocket) check(road, f.cx, floor - 0.5, f.cz, true, "under the pocket's floor");
       const bool slot = f.cut == Cut::slot;
@@ -642,6 +657,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       volume -= kPi * f.r * f.r * (h - floor);
       check(road, f.cx, (floor + h) / 2, f.cz, false, "on the hole's axis");
       check(road, f.cx + f.r + 0.5, (floor + h) / 2, f.cz, true, "beside the hole");
+      check(road, f.cx - f.r + 0.5, (floor + h) / 2, f.cz, false, "just inside the hole's wall");
       check(road, f.cx, (floor + h) / 2, f.cz + f.r + 0.5, true, "before the hole");
       if (!through) check(road, f.cx, floor - 0.5, f.cz, true, "under the blind hole");
       const double hole_depth = f.d;
@@ -667,6 +683,92 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
     }
   }
   road.volume = volume;
+}
+
+// A block W by H by D with a blind hole from its top whose depth shows only in the section
+// A_A: FRONT's cutting line at y cut (solid from edge to edge, or phantom past the
+// outline), the section seen from above (as TOP) at its own scale factor, the block's
+// cross-section there and the hole's circle. The hole is cut from A_A on the plane through
+// the cutting line, up through the top: H - cut deep.
+void section_family(Build& b, double W, double H, double D, double factor) {
+  Sheet& s = b.sheet;
+  Road& road = b.road;
+  Rng& rng = b.rng;
+  const double cut = rng.between(2, static_cast<int>(H) - 2);
+  const double r = rng.between(2, static_cast<int>(std::min(W, D) / 2) - 2);
+  const double cx = rng.between(static_cast<int>(r) + 2, static_cast<int>(W - r) - 2);
+  const double cz = rng.between(static_cast<int>(r) + 2, static_cast<int>(D - r) - 2);
+  const double overshoot = rng.between(2, 5);
+  const std::vector<int> front_outline = s.outline(front, {{0, 0}, {W, 0}, {W, H}, {0, H}});
+  const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
+  const std::vector<int> right_outline = s.outline(right, {{0, 0}, {D, 0}, {D, H}, {0, H}});
+  const bool phantom = rng.chance(50);
+  const double o = phantom ? overshoot / s.scale() : 0;
+  const int cutting = s.line(front, phantom ? Font::phantom : Font::solid, -o, cut, W + o, cut);
+  b.members[front] = front_outline;
+  b.members[front].push_back(cutting);
+  b.members[top] = top_outline;
+  const int top_circle = s.circle(top, Font::solid, cx, cz, r);
+  b.members[top].push_back(top_circle);
+  const std::size_t cross = s.entities.size();
+  s.centre_cross(top, cx, cz, r, overshoot);
+  for (std::size_t e = cross; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
+  b.members[right] = right_outline;
+  for (double z : {cz - r, cz + r}) b.members[right].push_back(s.line(right, Font::hidden, z, cut, z, H));
+  for (double x : {cx - r, cx + r}) b.members[front].push_back(s.line(front, Font::hidden, x, cut, x, H));
+  // The section beside RIGHT, its upper edge level with TOP's.
+  const Box2 sheet_box = handles_box(s, right_outline);
+  s.section_place(sheet_box.x1 + rng.between(16, 30), s.top_edge(), factor);
+  b.members[section] = s.outline(section, {{0, 0}, {W, 0}, {W, D}, {0, D}});
+  const int hole = s.circle(section, Font::solid, cx, cz, r);
+  b.members[section].push_back(hole);
+  b.section_cut = cutting;
+  b.section_factor = factor;
+  b.scale_a = front_outline[3];
+  b.scale_b = front_outline[1];
+  b.scale_value = W;
+
+  road.volume = W * H * D - kPi * r * r * (H - cut);
+  road.box_min = {0, 0, 0};
+  road.box_max = {W, H, D};
+  check(road, 0.5, 0.5, 0.5, true, "block corner");
+  check(road, W - 0.5, H - 0.5, D - 0.5, true, "block corner");
+  check(road, W / 2, -0.5, D / 2, false, "under the block");
+  check(road, cx, (cut + H) / 2, cz, false, "on the hole's axis");
+  check(road, cx, cut - 0.5, cz, true, "under the hole's floor");
+  check(road, cx + r + 0.5, (cut + H) / 2, cz, true, "beside the hole");
+  check(road, cx + r - 0.5, (cut + H) / 2, cz, false, "just inside the hole's wall");
+  check(road, cx, (cut + H) / 2, cz - r - 0.5, true, "behind the hole");
+
+  const int base_view = rng.pick(std::vector<int>{top, right});
+  b.features.push_back([=, &s](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg next_btn");
+    if (base_view == top) {
+      profile_page(w, top_outline, nullptr, 0);
+      depth_page(w, plane_page(w, {front_outline[0], right_outline[0]}), {front_outline[2], right_outline[2]}, H);
+      w.way("base-top");
+    } else {
+      const Box2 box = handles_box(s, right_outline);
+      profile_page(w, right_outline, &box, 0.5 * s.scale());
+      depth_page(w, plane_page(w, {top_outline[3], front_outline[3]}), {top_outline[1], front_outline[1]}, W);
+      w.way("base-right");
+    }
+    w.add("press yrlfeatdlg ok_btn");
+  });
+  b.features.push_back([=, &s](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg ftype_btn");
+    w.add("press yrlfeatdlg next_btn");
+    const Box2 box = handles_box(s, {hole});
+    profile_page(w, {hole}, &box, 0.5 * s.scale());
+    // The sketch plane is the cutting line's: its page is complete at once.
+    w.add("press yrlfeatdlg next_btn");
+    w.add("option yrlfeatdlg depth_type_list Blind");
+    w.add("type yrlfeatdlg depth_val_txt " + num(H - cut) + (w.rng.chance(50) ? " focusout" : ""));
+    w.add("press yrlfeatdlg ok_btn");
+    w.way(phantom ? "section-cut-phantom" : "section-cut-solid");
+  });
 }
 
 // A part turned about a vertical axis: steps of radius r[i] and height h[i] up from the
@@ -757,6 +859,7 @@ void revolve_family(Build& b, const Turned& t) {
     if (t.r[i] < R) check(road, c + t.r[i] + 0.5, mid, c, false, "past the step's rim");
     check(road, c, mid, c, t.bore == 0, t.bore > 0 ? "in the bore" : "on the axis");
     if (t.bore > 0) check(road, c - t.bore - 0.5, mid, c, true, "beside the bore");
+    if (t.bore > 0) check(road, c, mid, c + t.bore - 0.5, false, "just inside the bore's wall");
   }
   check(road, c, -0.5, c, false, "under the part");
   check(road, c, top_y + 0.5, c, false, "above the part");
@@ -805,6 +908,7 @@ std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next
     else t += "line " + num(e.x0) + " " + num(e.y0) + " 0 " + num(e.x1) + " " + num(e.y1) + " 0";
     if (e.font == Font::hidden) t += " font hidden";
     if (e.font == Font::centre) t += " font centre";
+    if (e.font == Font::phantom) t += " font phantom";
     t += "\n";
   }
   for (const Note& n : s.notes)
@@ -867,7 +971,9 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
     if (e.font != Font::solid) {
       const bool by_layer = rng.chance(50);
       const std::string& table_name = e.font == Font::hidden ? hidden_layer : centre_layer;
-      if (by_layer) {
+      if (e.font == Font::phantom) {
+        type = rng.chance(50) ? "PHANTOM" : "phantom2";
+      } else if (by_layer) {
         layer = other_case ? mixed_case(table_name) : table_name;
         if (layer != table_name) {
           road.known.push_back("56-layer-case");
@@ -937,7 +1043,7 @@ Road road_generate(std::uint64_t seed) {
   Road& road = b.road;
   road.seed = seed;
   road.part = "ROAD";
-  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft"};
+  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft", "section"};
   road.family = rng.pick(families);
   road.format = rng.chance(50) ? "host" : "dxf";
   road.scale = rng.pick(std::vector<double>{1, 1, 2, 0.5, 0.02});
@@ -967,6 +1073,10 @@ Road road_generate(std::uint64_t seed) {
     for (double h : t.h) height += h;
     b.sheet = Sheet(road.scale, 2 * R, height, 2 * R, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
     revolve_family(b, t);
+  } else if (road.family == "section") {
+    const double W = rng.between(16, 60), H = rng.between(8, 30), D = rng.between(16, 50);
+    b.sheet = Sheet(road.scale, W, H, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    section_family(b, W, H, D, rng.pick(std::vector<double>{1, 1, 2, 0.5}));
   } else {
   const int cells = road.family == "step" ? rng.between(0, 1) : rng.between(1, 3);
   const double W = road.family == "step" ? rng.between(40, 80) : rng.between(14 * cells + 8, std::max(80, 14 * cells + 20));
@@ -1069,6 +1179,24 @@ Road road_generate(std::uint64_t seed) {
         if (road.format == "dxf" && road.scale != 1) w.known("56-dxf-dimlfac");
       }
     }
+  }
+  if (!b.members[section].empty()) {
+    w.add("tab yrlviewsetup MainTab Sec");
+    w.add("type yrlviewsetup SecVNameInput a_a none");
+    w.add("press yrlviewsetup SecViewPickBtn");
+    const int how = rng.between(0, 2);
+    if (how == 0) w.select_single(b.members[section]);
+    else if (how == 1) w.select_box(handles_box(s, b.members[section]), 1.5);
+    else w.select_chain(b.members[section]);
+    w.way(how == 0 ? "section-single" : how == 1 ? "section-box" : "section-chain");
+    if (b.section_factor != 1) {
+      const bool enter = rng.chance(30);
+      w.add("type yrlviewsetup SecVScaleInput " + num(b.section_factor) + (enter ? "" : " focusout"));
+      w.way("section-scale");
+      if (enter) w.known("56-enter-dropped");
+    }
+    w.add("press yrlviewsetup SecCPPickBtn");
+    w.pick(b.section_cut);
   }
   w.add("press yrlviewsetup Close");
   w.add("menu YrlMenuBar YrlPartSetup");
