@@ -59,8 +59,9 @@ struct Entity {
   View view = front;
   Font font = Font::solid;
   bool circle = false;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a line's ends on the sheet
-  double cx = 0, cy = 0, r = 0;           // a circle on the sheet
+  int half = 0;                           // a half circle: 1 the right half, -1 the left
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a line's (or half circle's) ends on the sheet
+  double cx = 0, cy = 0, r = 0;           // a circle (or half circle) on the sheet
   int id = 0;
 };
 
@@ -71,11 +72,16 @@ struct Note {
 };
 
 // A linear dimension between two entities (each as a whole), of a value in model units.
+// Or a diameter dimension (type 4) of the circle a; or (host's format only) a linear one
+// from the centre of the half circle a to the line b, which the known arc fault measures
+// wrong.
 struct Dimension {
+  int type = 9;
   int a = -1, b = -1;
   double value = 0;
   double ax = 0, ay = 0, bx = 0, by = 0;  // the points it measures between, on the sheet
   int id = 0;
+  std::string known;  // the class of known fault it exercises, if any
 };
 
 // The drawing: each view placed on the sheet at the drawing scale, third angle (TOP above
@@ -114,6 +120,19 @@ class Sheet {
     e.circle = true;
     std::tie(e.cx, e.cy) = at(view, a, b);
     e.r = (view == section ? section_k_ : k_) * r;
+    entities.push_back(e);
+    return static_cast<int>(entities.size()) - 1;
+  }
+  // The right (side 1) or left (side -1) half of a circle, counter-clockwise on the sheet.
+  int half_circle(View view, double a, double b, double r, int side) {
+    Entity e;
+    e.view = view;
+    e.half = side;
+    std::tie(e.cx, e.cy) = at(view, a, b);
+    e.r = k_ * r;
+    e.x0 = e.x1 = e.cx;
+    e.y0 = e.cy - side * e.r;
+    e.y1 = e.cy + side * e.r;
     entities.push_back(e);
     return static_cast<int>(entities.size()) - 1;
   }
@@ -166,7 +185,10 @@ struct Box2 {
 
 Box2 entity_box(const Entity& e) {
   Box2 box;
-  if (e.circle) {
+  if (e.half) {
+    box.add(e.cx, e.cy - e.r);
+    box.add(e.cx + e.half * e.r, e.cy + e.r);
+  } else if (e.circle) {
     box.add(e.cx - e.r, e.cy - e.r);
     box.add(e.cx + e.r, e.cy + e.r);
   } else {
@@ -579,9 +601,31 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   for (const BlockFeature& f : cuts) {
     const double h = step ? h1 : H;
     if (f.cut == Cut::slot || f.cut == Cut::pocket) {
-      const std::vector<int> rect =
-          s.outline(top, {{f.cx - f.a, f.cz - f.b}, {f.cx + f.a, f.cz - f.b}, {f.cx + f.a, f.cz + f.b}, {f.cx - f.a, f.cz + f.b}});
+      // A slot with round ends (half circles of radius b) where it is long enough.
+      const bool rounded = f.cut == Cut::slot && f.a >= f.b + 1 && rng.chance(50);
+      const double e = rounded ? f.a - f.b : f.a;  // the straight sides' half length
+      std::vector<int> rect;
+      if (rounded) {
+        rect = {s.line(top, Font::solid, f.cx - e, f.cz - f.b, f.cx + e, f.cz - f.b),
+                s.half_circle(top, f.cx + e, f.cz, f.b, 1),
+                s.line(top, Font::solid, f.cx + e, f.cz + f.b, f.cx - e, f.cz + f.b),
+                s.half_circle(top, f.cx - e, f.cz, f.b, -1)};
+      } else {
+        rect = s.outline(top, {{f.cx - e, f.cz - f.b}, {f.cx + e, f.cz - f.b}, {f.cx + e, f.cz + f.b}, {f.cx - e, f.cz + f.b}});
+      }
       for (int e : rect) b.members[top].push_back(e);
+      if (rounded) {
+        // From the right end's centre to TOP's left side: the known arc fault's road.
+        Dimension d;
+        d.a = rect[1];
+        d.b = top_outline[3];
+        d.value = f.cx + e;
+        d.ax = s.at(top, 0, f.cz).first;
+        d.bx = s.entities[static_cast<std::size_t>(rect[1])].cx;
+        d.ay = d.by = s.at(top, 0, f.cz).second;
+        d.known = "57-calc-scale-arc";
+        s.dimensions.push_back(d);
+      }
       const double floor = f.cut == Cut::slot ? 0 : h - f.d;
       for (double x : {f.cx - f.a, f.cx + f.a}) b.members[front].push_back(s.line(front, Font::hidden, x, floor, x, h));
       for (double z : {f.cz - f.b, f.cz + f.b}) b.members[right].push_back(s.line(right, Font::hidden, z, floor, z, h));
@@ -589,10 +633,12 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
         b.members[front].push_back(s.line(front, Font::hidden, f.cx - f.a, floor, f.cx + f.a, floor));
         b.members[right].push_back(s.line(right, Font::hidden, f.cz - f.b, floor, f.cz + f.b, floor));
       }
-      volume -= 4 * f.a * f.b * (h - floor);
+      volume -= (4 * e * f.b + (rounded ? kPi * f.b * f.b : 0)) * (h - floor);
       check(road, f.cx, (floor + h) / 2, f.cz, false, "in the slot or pocket");
       check(road, f.cx + f.a + 0.5, (floor + h) / 2, f.cz, true, "beside the slot or pocket");
-      check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, false, "in the slot's or pocket's corner");
+      check(road, f.cx + e - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, false, "in the slot's or pocket's corner");
+      check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz, false, "in the slot's or pocket's end");
+      if (rounded) check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, true, "beside the slot's round end");
       check(road, f.cx, (floor + h) / 2, f.cz - f.b - 0.5, true, "behind the slot or pocket");
       if (f.cut == Cut::pocket) check(road, f.cx, floor - 0.5, f.cz, true, "under the pocket's floor");
       const bool slot = f.cut == Cut::slot;
@@ -608,7 +654,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
           planes.push_back(right_bottom[0]);
           plane_page(w, planes);
           w.add("option yrlfeatdlg depth_type_list All");
-          w.way("slot");
+          w.way(rounded ? "slot-rounded" : "slot");
         } else {
           std::vector<int> planes = front_top;
           planes.insert(planes.end(), right_top.begin(), right_top.end());
@@ -641,6 +687,17 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       const double floor = through ? 0 : h - f.d;
       const int circle = s.circle(top, Font::solid, f.cx, f.cz, f.r);
       b.members[top].push_back(circle);
+      {
+        Dimension d;
+        d.type = 4;
+        d.a = circle;
+        d.value = 2 * f.r;
+        const Entity& e = s.entities[static_cast<std::size_t>(circle)];
+        d.ax = e.cx - e.r;
+        d.bx = e.cx + e.r;
+        d.ay = d.by = e.cy;
+        s.dimensions.push_back(d);
+      }
       for (double x : {f.cx - f.r, f.cx + f.r}) b.members[front].push_back(s.line(front, Font::hidden, x, floor, x, h));
       for (double z : {f.cz - f.r, f.cz + f.r}) b.members[right].push_back(s.line(right, Font::hidden, z, floor, z, h));
       if (!through) {
@@ -904,7 +961,9 @@ std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next
   for (int h : order) {
     const Entity& e = s.entities[static_cast<std::size_t>(h)];
     t += "entity " + std::to_string(e.id) + " 1 background 0 default ";
-    if (e.circle) t += "arc 1 0 0 0 1 0 " + num(e.cx) + " " + num(e.cy) + " 0 0 6.283185307179586 " + num(e.r);
+    if (e.half > 0) t += "arc 0 -1 0 1 0 0 " + num(e.cx) + " " + num(e.cy) + " 0 0 3.141592653589793 " + num(e.r);
+    else if (e.half < 0) t += "arc 0 1 0 -1 0 0 " + num(e.cx) + " " + num(e.cy) + " 0 0 3.141592653589793 " + num(e.r);
+    else if (e.circle) t += "arc 1 0 0 0 1 0 " + num(e.cx) + " " + num(e.cy) + " 0 0 6.283185307179586 " + num(e.r);
     else t += "line " + num(e.x0) + " " + num(e.y0) + " 0 " + num(e.x1) + " " + num(e.y1) + " 0";
     if (e.font == Font::hidden) t += " font hidden";
     if (e.font == Font::centre) t += " font centre";
@@ -916,9 +975,10 @@ std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next
          n.text + "\n";
   for (const Dimension& d : s.dimensions) {
     const Entity& a = s.entities[static_cast<std::size_t>(d.a)];
-    const Entity& b = s.entities[static_cast<std::size_t>(d.b)];
-    t += "dimension " + std::to_string(d.id) + " 1 background 9 " + num(d.value) + " " + num((d.ax + d.bx) / 2) + " " +
-         num(d.ay - 6) + " 0 2 " + std::to_string(a.id) + " 0 " + std::to_string(b.id) + " 0 0\n";
+    t += "dimension " + std::to_string(d.id) + " 1 background " + std::to_string(d.type) + " " + num(d.value) + " " +
+         num((d.ax + d.bx) / 2) + " " + num(d.ay - 6) + " 0 ";
+    if (d.b < 0) t += "1 " + std::to_string(a.id) + " 0 0\n";
+    else t += "2 " + std::to_string(a.id) + " 0 " + std::to_string(s.entities[static_cast<std::size_t>(d.b)].id) + " 0 0\n";
   }
   return t + "end\nend drawing\n";
 }
@@ -984,10 +1044,17 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
         type = e.font == Font::hidden ? hidden_types[rng.between(0, 3)] : centre_types[rng.between(0, 3)];
       }
     }
-    g(0, e.circle ? "CIRCLE" : "LINE");
+    g(0, e.half ? "ARC" : e.circle ? "CIRCLE" : "LINE");
     g(8, layer);
     if (!type.empty()) g(6, type);
-    if (e.circle) {
+    if (e.half) {
+      g(10, num(e.cx));
+      g(20, num(e.cy));
+      g(30, "0");
+      g(40, num(e.r));
+      g(50, e.half > 0 ? "270" : "90");
+      g(51, e.half > 0 ? "90" : "270");
+    } else if (e.circle) {
       g(10, num(e.cx));
       g(20, num(e.cy));
       g(30, "0");
@@ -1011,6 +1078,24 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
     g(1, n.text);
   }
   for (const Dimension& d : s.dimensions) {
+    if (d.type == 4) {
+      // Across the circle, from (ax, ay) to (bx, by).
+      g(0, "DIMENSION");
+      g(8, "Dims");
+      g(10, num(d.ax));
+      g(20, num(d.ay));
+      g(30, "0");
+      g(11, num(d.bx + 3));
+      g(21, num(d.by + 3));
+      g(31, "0");
+      g(70, "3");
+      g(1, "%%c" + num(d.value));
+      g(15, num(d.bx));
+      g(25, num(d.by));
+      g(35, "0");
+      continue;
+    }
+    if (d.b < 0 || s.entities[static_cast<std::size_t>(d.a)].half) continue;
     g(0, "DIMENSION");
     g(8, "Dims");
     g(10, num(d.bx));
@@ -1047,6 +1132,8 @@ Road road_generate(std::uint64_t seed) {
   road.family = rng.pick(families);
   road.format = rng.chance(50) ? "host" : "dxf";
   road.scale = rng.pick(std::vector<double>{1, 1, 2, 0.5, 0.02});
+  // Now and then a drawing of 1:200, which the known small-scale fault builds at 1.
+  if (rng.chance(4)) road.scale = 0.005;
   if (road.family == "disc" || road.family == "bushing" || road.family == "shaft") {
     Turned t;
     if (road.family == "disc") {
@@ -1113,8 +1200,11 @@ Road road_generate(std::uint64_t seed) {
     d.ay = std::min(left.y0, left.y1);
     d.bx = std::max(right_side.x0, right_side.x1);
     d.by = d.ay;
-    s.dimensions.push_back(d);
+    s.dimensions.insert(s.dimensions.begin(), d);
   }
+  // In the host's format a dimension from a slot's round end is left out of DXF.
+  if (road.format == "dxf")
+    std::erase_if(s.dimensions, [&](const Dimension& d) { return d.b >= 0 && s.entities[static_cast<std::size_t>(d.a)].half; });
 
   // Ids in a random order.
   std::vector<int> order(s.entities.size());
@@ -1126,6 +1216,7 @@ Road road_generate(std::uint64_t seed) {
   for (Dimension& d : s.dimensions) d.id = next_id++;
 
   Writer w{rng, s, road, {}};
+  if (road.scale < 0.01) w.known("57-small-scale");
   if (road.format == "host") {
     w.add(host_drawing(s, order, next_id));
   } else {
@@ -1173,7 +1264,10 @@ Road road_generate(std::uint64_t seed) {
       } else {
         w.add("press yrlviewsetup OrtComputeScale");
         w.add("press yrlmeasure DistDimSelect");
-        w.add("pick 8 " + std::to_string(s.dimensions[0].id));
+        const Dimension& d = rng.pick(s.dimensions);
+        w.add("pick 8 " + std::to_string(d.id));
+        if (!d.known.empty()) w.known(d.known);
+        if (d.type == 4) w.way("scale-from-diameter");
         w.add("press yrlmeasure Ok");
         w.way("scale-computed");
         if (road.format == "dxf" && road.scale != 1) w.known("56-dxf-dimlfac");

@@ -35,6 +35,8 @@ const char* const known_elsewhere[] = {
     "56-enter-dropped",        // a value typed with Enter and no focus-out
     "56-dxf-dimlfac",          // a DXF dimension's DIMLFAC
     "56-layer-case",           // DXF layer names compared with case
+    "57-calc-scale-arc",       // Calculate Scale from a dimension on an arc
+    "57-small-scale",          // a drawing scale of 1:200 taken as 1
 };
 
 std::vector<std::uint64_t> seeds() {
