@@ -51,8 +51,8 @@ std::string num(double value) {
   return std::string(text, result.ptr);
 }
 
-enum View { front, top, right, section, title, view_count };
-const char* const view_names[] = {"FRONT", "TOP", "RIGHT", "A_A", "TITLE"};
+enum View { front, top, right, section, aux, title, view_count };
+const char* const view_names[] = {"FRONT", "TOP", "RIGHT", "A_A", "AUX_A", "TITLE"};
 enum class Font { solid, hidden, centre, phantom };
 
 struct Entity {
@@ -101,6 +101,7 @@ class Sheet {
       case top: return {ox_ + k_ * a, top_y_ - k_ * b};
       case right: return {right_x_ - k_ * a, oy_ + k_ * b};
       case section: return {section_x_ + section_k_ * a, section_y_ - section_k_ * b};
+      case aux: return {section_x_ + k_ * a, section_y_ + k_ * b};
       default: return {a, b};
     }
   }
@@ -171,6 +172,11 @@ class Sheet {
     section_k_ = k_ * factor;
   }
   double top_edge() const { return top_y_; }
+  // An auxiliary view: a along its reference line from (x, y), b up from it.
+  void aux_place(double x, double y) {
+    section_x_ = x;
+    section_y_ = y;
+  }
 };
 
 struct Box2 {
@@ -427,6 +433,9 @@ struct Build {
   double scale_value = 0;
   int section_cut = -1;        // the section's cutting line, when the drawing has a section
   double section_factor = 1;   // the section's scale over the drawing's
+  int aux_cut = -1, aux_reference = -1;  // an auxiliary view's sloping line and reference line
+  double aux_pick_x = 0, aux_pick_y = 0; // where the reference line is picked: its end that
+                                         // stands for the slope's lower end
 };
 
 void check(Road& road, double x, double y, double z, bool inside, const std::string& what) {
@@ -828,6 +837,93 @@ void section_family(Build& b, double W, double H, double D, double factor) {
   });
 }
 
+// A wedge W wide and D deep, H0 high at the left and H1 at the right, with a boss of t
+// standing on its slope: the auxiliary view AUX_A, cut by FRONT's sloping line, holds the
+// boss's rectangle (u0 to u1 up the slope from its lower end, z0 to z1) and the view's
+// reference line, the slope's edge at z 0, picked at the end that stands for the slope's
+// lower end. A reference line drawn past the slope is the known aux fault's road.
+void aux_family(Build& b, double W, double H0, double H1, double D) {
+  Sheet& s = b.sheet;
+  Road& road = b.road;
+  Rng& rng = b.rng;
+  const double L = std::hypot(W, H0 - H1);
+  const double ux = -W / L, uy = (H0 - H1) / L;  // up the slope
+  const double nx = uy, ny = W / L;              // out of the slope
+  const double u0 = rng.between(1, static_cast<int>(L / 2) - 1), u1 = u0 + rng.between(2, static_cast<int>(L / 2) - 1);
+  const double z0 = rng.between(1, static_cast<int>(D / 2) - 1), z1 = z0 + rng.between(2, static_cast<int>(D / 2) - 1);
+  const double t = rng.between(1, 6);
+  const std::vector<int> front_outline = s.outline(front, {{0, 0}, {W, 0}, {W, H1}, {0, H0}});
+  const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
+  b.members[front] = front_outline;
+  b.members[top] = top_outline;
+  // TOP: the wedge's outline; the boss seen from above is left out of it, as the road
+  // takes the boss from AUX_A alone.
+  const Box2 front_box = handles_box(s, front_outline);
+  s.aux_place(front_box.x1 + rng.between(30, 50) + s.scale() * std::max(W, D), front_box.y0);
+  // Drawn past the slope now and then: at its far end, or at the end that is picked.
+  const int past = rng.chance(30) ? rng.between(1, 2) : 0;
+  const double over = past ? rng.between(2, 4) : 0;
+  const int reference = s.line(aux, Font::solid, past == 2 ? -over : 0, 0, L + (past == 1 ? over : 0), 0);
+  const std::vector<int> rect = s.outline(aux, {{u0, z0}, {u1, z0}, {u1, z1}, {u0, z1}});
+  b.members[aux] = rect;
+  b.members[aux].push_back(reference);
+  b.aux_cut = front_outline[2];
+  b.aux_reference = reference;
+  std::tie(b.aux_pick_x, b.aux_pick_y) = s.at(aux, past == 2 ? -over : 0, 0);
+  if (past == 2) road.known.push_back("57-aux-reference-past");
+  if (past) b.road.ways.push_back("aux-reference-past");
+  b.scale_a = front_outline[3];
+  b.scale_b = front_outline[1];
+  b.scale_value = W;
+
+  road.volume = W * (H0 + H1) / 2 * D + (u1 - u0) * (z1 - z0) * t;
+  road.box_min = {0, 0, 0};
+  double max_x = W, max_y = H0;
+  for (double u : {u0, u1}) {
+    const double px = W + u * ux + t * nx, py = H1 + u * uy + t * ny;
+    max_x = std::max(max_x, px);
+    max_y = std::max(max_y, py);
+  }
+  road.box_max = {max_x, max_y, D};
+  auto on_slope = [&](double u, double out, double z, bool inside, const std::string& what) {
+    check(road, W + u * ux + out * nx, H1 + u * uy + out * ny, z, inside, what);
+  };
+  check(road, 0.5, 0.5, 0.5, true, "wedge corner");
+  check(road, W - 0.5, 0.5, D - 0.5, true, "wedge corner");
+  check(road, W / 2, -0.5, D / 2, false, "under the wedge");
+  on_slope(L / 2, -0.5, z0 / 2, true, "under the slope");
+  on_slope(L / 2, 0.5, z0 / 2, false, "over the slope beside the boss");
+  const double um = (u0 + u1) / 2, zm = (z0 + z1) / 2;
+  on_slope(um, t / 2, zm, true, "boss");
+  on_slope(um, t + 0.5, zm, false, "over the boss");
+  on_slope(u0 + 0.5, t / 2, zm, true, "boss's lower end");
+  on_slope(u0 - 0.5, t / 2, zm, false, "below the boss");
+  on_slope(u1 + 0.5, t / 2, zm, false, "above the boss");
+  on_slope(um, t / 2, z1 + 0.5, false, "beside the boss");
+
+  b.features.push_back([=, &s](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg next_btn");
+    const Box2 box = handles_box(s, front_outline);
+    profile_page(w, front_outline, &box, 0.5 * s.scale());
+    depth_page(w, plane_page(w, {top_outline[0]}), {top_outline[2]}, D);
+    w.add("press yrlfeatdlg ok_btn");
+    w.way("wedge");
+  });
+  b.features.push_back([=, &s](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg next_btn");
+    const Box2 box = handles_box(s, rect);
+    profile_page(w, rect, &box, 0.5 * s.scale());
+    // The sketch plane is the slope's: its page is complete at once.
+    w.add("press yrlfeatdlg next_btn");
+    w.add("option yrlfeatdlg depth_type_list Blind");
+    w.add("type yrlfeatdlg depth_val_txt " + num(t) + (w.rng.chance(50) ? " focusout" : ""));
+    w.add("press yrlfeatdlg ok_btn");
+    w.way("aux-boss");
+  });
+}
+
 // A part turned about a vertical axis: steps of radius r[i] and height h[i] up from the
 // bottom, a bore of radius bore (0: none). A disc is one low step, a bushing a flange and
 // a hub about a bore, a stepped shaft two or three steps without one. FRONT draws it in
@@ -1128,7 +1224,7 @@ Road road_generate(std::uint64_t seed) {
   Road& road = b.road;
   road.seed = seed;
   road.part = "ROAD";
-  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft", "section"};
+  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft", "section", "aux"};
   road.family = rng.pick(families);
   road.format = rng.chance(50) ? "host" : "dxf";
   road.scale = rng.pick(std::vector<double>{1, 1, 2, 0.5, 0.02});
@@ -1160,6 +1256,11 @@ Road road_generate(std::uint64_t seed) {
     for (double h : t.h) height += h;
     b.sheet = Sheet(road.scale, 2 * R, height, 2 * R, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
     revolve_family(b, t);
+  } else if (road.family == "aux") {
+    const double W = rng.between(10, 50), D = rng.between(12, 40), H1 = rng.between(4, 20);
+    const double H0 = H1 + rng.between(4, 30);
+    b.sheet = Sheet(road.scale, W, H0, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    aux_family(b, W, H0, H1, D);
   } else if (road.family == "section") {
     const double W = rng.between(16, 60), H = rng.between(8, 30), D = rng.between(16, 50);
     b.sheet = Sheet(road.scale, W, H, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
@@ -1291,6 +1392,21 @@ Road road_generate(std::uint64_t seed) {
     }
     w.add("press yrlviewsetup SecCPPickBtn");
     w.pick(b.section_cut);
+  }
+  if (!b.members[aux].empty()) {
+    w.add("tab yrlviewsetup MainTab Aux");
+    w.add("type yrlviewsetup AuxVNameInput aux_a none");
+    w.add("press yrlviewsetup AuxViewPickBtn");
+    const int how = rng.between(0, 2);
+    if (how == 0) w.select_single(b.members[aux]);
+    else if (how == 1) w.select_box(handles_box(s, b.members[aux]), 1.5);
+    else w.select_chain(b.members[aux]);
+    w.way(how == 0 ? "aux-single" : how == 1 ? "aux-box" : "aux-chain");
+    w.add("press yrlviewsetup AuxCPPickBtn");
+    w.pick(b.aux_cut);
+    w.add("press yrlviewsetup AuxVPRPickBtn");
+    w.add("pick 77 " + std::to_string(w.id(b.aux_reference)) + " 0 " + num(b.aux_pick_x) + " " + num(b.aux_pick_y) +
+          " 0");
   }
   w.add("press yrlviewsetup Close");
   w.add("menu YrlMenuBar YrlPartSetup");

@@ -37,6 +37,7 @@ const char* const known_elsewhere[] = {
     "56-layer-case",           // DXF layer names compared with case
     "57-calc-scale-arc",       // Calculate Scale from a dimension on an arc
     "57-small-scale",          // a drawing scale of 1:200 taken as 1
+    "57-aux-reference-past",   // an auxiliary view's reference line drawn past the part
 };
 
 std::vector<std::uint64_t> seeds() {
