@@ -118,6 +118,32 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedRoads, ::testing::ValuesIn(seeds()),
                            return "seed" + std::to_string(info.param);
                          });
 
+// The roads that found faults, kept as the generator wrote them then (the generator has
+// grown since, so their seeds now give other roads): each runs clean, its part where its
+// checks say.
+class FoundRoads : public yrltest::AppTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FoundRoads, RunClean) {
+  ASSERT_EQ(start_app(), 0);
+  const std::string dir = YRL_FOUND_ROADS_DIR;
+  std::string text, error;
+  ASSERT_TRUE(yrlhost::file_text_read(dir + "/" + GetParam(), text)) << GetParam();
+  yrlhost::Scenario scenario;
+  ASSERT_TRUE(yrlhost::scenario_parse(text, dir, scenario, error)) << error;
+  int code = -1;
+  const std::string report = yrltest::scenario_report(scenario, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("lies inside its material, as checked"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, FoundRoads,
+                         ::testing::Values("seed96_dim_on_ends.txt", "seed470_chain_in_view.txt"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('_'));
+                         });
+
 // The generator is reproducible: a seed gives the same road twice, and other seeds others.
 TEST(RoadGenerator, ASeedGivesTheSameRoad) {
   const Road a = yrltest::road::road_generate(7), b = yrltest::road::road_generate(7);
