@@ -624,14 +624,15 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       }
       for (int e : rect) b.members[top].push_back(e);
       if (rounded) {
-        // From the right end's centre to TOP's left side: the known arc fault's road.
+        // From the right end's centre to TOP's back side, across the half circle's ends:
+        // the known arc fault's road.
         Dimension d;
         d.a = rect[1];
-        d.b = top_outline[3];
-        d.value = f.cx + e;
-        d.ax = s.at(top, 0, f.cz).first;
-        d.bx = s.entities[static_cast<std::size_t>(rect[1])].cx;
-        d.ay = d.by = s.at(top, 0, f.cz).second;
+        d.b = top_outline[0];
+        d.value = f.cz;
+        d.ax = d.bx = s.entities[static_cast<std::size_t>(rect[1])].cx;
+        d.ay = s.at(top, 0, f.cz).second;
+        d.by = s.at(top, 0, 0).second;
         d.known = "57-calc-scale-arc";
         s.dimensions.push_back(d);
       }
@@ -1365,7 +1366,10 @@ Road road_generate(std::uint64_t seed) {
       } else {
         w.add("press yrlviewsetup OrtComputeScale");
         w.add("press yrlmeasure DistDimSelect");
-        const Dimension& d = rng.pick(s.dimensions);
+        // A dimension on a slot's round end, where there is one, half the time.
+        const auto on_arc = std::find_if(s.dimensions.begin(), s.dimensions.end(),
+                                         [](const Dimension& each) { return !each.known.empty(); });
+        const Dimension& d = on_arc == s.dimensions.end() || rng.chance(50) ? rng.pick(s.dimensions) : *on_arc;
         w.add("pick 8 " + std::to_string(d.id));
         if (!d.known.empty()) w.known(d.known);
         if (d.type == 4) w.way("scale-from-diameter");
