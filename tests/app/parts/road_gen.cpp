@@ -255,9 +255,10 @@ struct Writer {
   // Chains: one pick of a random entity of each chain until every handle is taken, as the
   // application chains (ends within its tolerance, the lowest id where several meet, over
   // every entity of the drawing). A start whose chain runs past the handles is not taken;
-  // what no chain takes alone is picked singly.
-  void select_chain(const std::vector<int>& handles) {
+  // what no chain takes alone is picked singly. The handles in the order they are taken.
+  std::vector<int> select_chain(const std::vector<int>& handles) {
     add("radio yrlselobj RadioSelType chain");
+    std::vector<int> order;
     std::vector<int> every(sheet.entities.size());
     std::iota(every.begin(), every.end(), 0);
     std::vector<int> left = handles;
@@ -276,6 +277,7 @@ struct Writer {
       }
       add("press yrlselobj Add");
       pick(start);
+      order.insert(order.end(), taken.begin(), taken.end());
       std::erase_if(left, [&](int h) { return std::find(taken.begin(), taken.end(), h) != taken.end(); });
       std::erase_if(single, [&](int h) { return std::find(taken.begin(), taken.end(), h) != taken.end(); });
     }
@@ -283,9 +285,11 @@ struct Writer {
       add("radio yrlselobj RadioSelType single");
       add("press yrlselobj Add");
       add(picks(single));
+      order.insert(order.end(), single.begin(), single.end());
       way("chain-and-single");
     }
     add("press yrlselobj Close");
+    return order;
   }
   // What a chain from start takes as the application grows it: at each step the lowest id
   // among the entities with an end at either open end, until the ends meet or none does.
@@ -1345,14 +1349,16 @@ Road road_generate(std::uint64_t seed) {
       picked = w.select_single(members);
       w.way("view-single");
     } else if (how == 1) {
+      // A box takes the view's entities in id order.
       w.select_box(handles_box(s, members), 1.5);
+      std::sort(picked.begin(), picked.end(), [&](int p, int q) { return w.id(p) < w.id(q); });
       w.way("view-box");
     } else {
-      w.select_chain(members);
+      picked = w.select_chain(members);
       w.way("view-chain");
     }
-    // Picked singly, the first member is the first picked; by box or chain any may be.
-    if (corner_depends_on_first_member(s, v, picked, how != 0))
+    // The first member is the first the selection holds.
+    if (corner_depends_on_first_member(s, v, picked, false))
       w.known("57-corner-first-member");
     if (i == scale_after && (road.scale != 1 || rng.chance(50))) {
       const int how_scale = rng.between(0, 2);
