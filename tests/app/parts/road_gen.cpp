@@ -44,6 +44,9 @@ class Rng {
   std::uint64_t state_;
 };
 
+// The length of (dx, dy) by sqrt, which IEEE rounds the same everywhere (hypot need not).
+double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 std::string num(double value) {
   if (value == 0) value = 0;  // no "-0" in a road
   char text[32];
@@ -300,7 +303,7 @@ struct Writer {
     if (picked.circle) return taken;
     std::pair<double, double> ends[2] = {{picked.x0, picked.y0}, {picked.x1, picked.y1}};
     auto near = [&](std::pair<double, double> a, double x, double y) {
-      return std::hypot(a.first - x, a.second - y) < tolerance;
+      return length(a.first - x, a.second - y) < tolerance;
     };
     while (!near(ends[0], ends[1].first, ends[1].second)) {
       int best = -1;
@@ -851,7 +854,7 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
   Sheet& s = b.sheet;
   Road& road = b.road;
   Rng& rng = b.rng;
-  const double L = std::hypot(W, H0 - H1);
+  const double L = length(W, H0 - H1);
   const double ux = -W / L, uy = (H0 - H1) / L;  // up the slope
   const double nx = uy, ny = W / L;              // out of the slope
   const double u0 = rng.between(1, static_cast<int>(L / 2) - 1), u1 = u0 + rng.between(2, static_cast<int>(L / 2) - 1);
