@@ -42,6 +42,7 @@ struct MeasureEnd {
   bool centre;    // point is a circle's or an arc's centre
   double point[3];
   double line[2][3];
+  bool end_named;  // the dimension hangs on the end of the line given in point
 };
 
 // The dialog's state (one dialog at a time), reset whenever it opens.
@@ -65,6 +66,14 @@ void item_text_set(const char* component, const VynModelitem& item) {
   char text[64];
   YrlEntityDisplayGet(&item, text);
   text_set(component, text);
+}
+
+// A dimension hung on an end of a line (side 1 or 2) measures from that end: it stands
+// for the entity's point.
+void end_name(MeasureEnd* end, int side) {
+  if (!end->read || !end->has_line || (side != 1 && side != 2)) return;
+  VynUtilVectorCopy(end->line[side - 1], end->point);
+  end->end_named = true;
 }
 
 // Picks one item of the filter; false (nothing written) unless exactly one was picked.
@@ -141,6 +150,16 @@ bool distance_measure() {
   }
   meas_value = to.has_line ? VynUtilPointLineDist(from.point, to.line[0], to.line[1])
                            : VynUtilPointLineDist(to.point, from.line[0], from.line[1]);
+  // Two named ends of which the first lies on the second's line (corner to corner along
+  // an edge): the distance between the ends, not across the line.
+  if (from.end_named && to.end_named && to.has_line) {
+    const double along = VynUtilPointLineDist(from.point, to.line[0], to.line[1]);
+    const double size = std::fabs(to.line[1][0] - to.line[0][0]) + std::fabs(to.line[1][1] - to.line[0][1]);
+    if (along <= 1e-9 * size) {
+      const double dx = to.point[0] - from.point[0], dy = to.point[1] - from.point[1], dz = to.point[2] - from.point[2];
+      meas_value = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+  }
   return true;
 }
 
@@ -281,14 +300,19 @@ void YrlDimPickAction(char* dialog, char*, void*) {
       int count = 0;
       VynArraySizeGet(attachments, &count);
       const auto* items = static_cast<const VynModelitem*>(attachments);
+      int side_count = 0;
+      if (sides) VynArraySizeGet(sides, &side_count);
+      const int* side = static_cast<const int*>(sides);
       if (count >= 1) {
         from_mdlitem = items[0];
         item_text_set("DistFromInput", from_mdlitem);
         ends_read(from_mdlitem, &from_outline);
+        if (side_count >= 1) end_name(&from_outline, side[0]);
         bool measured = true;
         if (count >= 2) {
           to_mdlitem = items[1];
           ends_read(to_mdlitem, &to_outline);
+          if (side_count >= 2) end_name(&to_outline, side[1]);
           if (attached_by_an_end(from_outline, sides, 0) || attached_by_an_end(to_outline, sides, 1)) {
             meas_value = 0.0;
             measured = false;

@@ -38,13 +38,15 @@ class Measure : public yrltest::UtilTest {
     arc_entity(3, {1, 0, 0}, {50, 50, 0}, 0, kPi / 2, 5);
   }
 
-  void dimension(int id, int type, double value, std::vector<int> entities, std::u16string text = u"") {
+  void dimension(int id, int type, double value, std::vector<int> entities, std::u16string text = u"",
+                 std::vector<int> sides = {}) {
     yrlhost::DrawingDimension d;
     d.id = id;
     d.type = type;
     d.value = value;
     if (!text.empty()) d.lines = {text};
-    for (int e : entities) d.attachments.push_back({e, 0});
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      d.attachments.push_back({entities[i], i < sides.size() ? sides[i] : 0});
     std::string error;
     ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
   }
@@ -114,6 +116,35 @@ TEST_F(Measure, ScaleFromRadiusAndLinearDimensions) {
   double scale = 0;
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 4.0);
+}
+
+// Fault: a dimension hung on the ends of two lines (as a DXF dimension between two corners
+// of an outline is) was measured from the first line's first end to the second line, so a
+// width dimensioned from the lower-left corner (the left side's lower end) to the
+// lower-right corner (the bottom line's right end) measured the left side's height. The
+// ends the dimension names are where it measures from and to.
+TEST_F(Measure, ADimensionOnEndsMeasuresBetweenThoseEnds) {
+  line_entity(4, {0, 30, 0}, {0, 0, 0});   // the left side, its second end at (0, 0)
+  line_entity(5, {0, 0, 0}, {40, 0, 0});   // the bottom, its second end at (40, 0)
+  line_entity(6, {40, 0, 0}, {40, 30, 0});  // the right side, its first end at (40, 0)
+  struct Case {
+    std::vector<int> entities, sides;
+    double scale;
+  };
+  const Case cases[] = {
+      {{4, 5}, {2, 2}, 0.5},  // corner to corner along the bottom: 40
+      {{5, 6}, {1, 2}, 0.5},  // the bottom's first end to the right side's top: 40 across
+      {{4, 6}, {2, 1}, 0.5},  // the two sides' lower ends: 40
+      {{1, 2}, {1, 2}, 0.5},  // lines x 0 and x 20 by their ends, value 40: 20 apart
+  };
+  int id = 20;
+  for (const Case& c : cases) {
+    dimension(id, 9, c.entities[0] == 1 ? 40 : 80, c.entities, u"", c.sides);
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(id, &scale), 0) << id;
+    EXPECT_DOUBLE_EQ(scale, c.scale) << id;
+    ++id;
+  }
 }
 
 // A dimension's end on a circle is its centre and on a point its position: the distance

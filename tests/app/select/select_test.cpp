@@ -236,6 +236,26 @@ TEST_F(Selection, ChainWithinTheDeclaredView) {
   EXPECT_EQ(text->text, " 0 selected");
 }
 
+// Fault: within a declared view the chain took, where several entities meet it, the first
+// in the order the view holds its members (the order they were picked in View Setup), not
+// the lowest id, so the same pick chained another way after a view declared by a chain or
+// singly in another order. Two squares sharing the edge 4, the view declared left square
+// first: the chain from 1 takes the right square.
+TEST_F(Selection, AChainWithinAViewTakesTheLowestIdWhereSeveralMeet) {
+  line_entity(1, {0, 0, 0}, {4, 0, 0});
+  line_entity(2, {4, 0, 0}, {4, 4, 0});
+  line_entity(3, {4, 4, 0}, {0, 4, 0});
+  line_entity(4, {0, 4, 0}, {0, 0, 0});
+  line_entity(5, {0, 0, 0}, {-4, 0, 0});
+  line_entity(6, {-4, 0, 0}, {-4, 4, 0});
+  line_entity(7, {-4, 4, 0}, {0, 4, 0});
+  declare_view("FRONT", 1, 2, {5, 6, 7, 1, 2, 3, 4});
+  user("press yrlselobj Add");
+  user("pick 77 1");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select("draft_ent", YRL_SEL_CHAIN_VIEW)), drafts({1, 2, 3, 4}));
+}
+
 // A profile's box takes the visible edges: a hidden line inside it stays out. An entity
 // whose font the host will not tell may be a hidden or centre line: the box leaves it
 // out too, and says how many it left and why, so that the user can pick them singly.
@@ -623,6 +643,30 @@ TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   EXPECT_EQ(end[1], 5);
   double s2[3] = {0, 0, 0}, e2[3] = {4, 0, 0};
   EXPECT_EQ(YrlChainGrow(c, 4, s2, e2, 0.0, joined), 0);
+}
+
+// Fault: a chain that had closed into a loop went on from the point where it closed, so a
+// half of a turned part's section (its edge on the axis shared with the other half) was
+// chained with the other half whenever the loop closed on the axis: the profile then
+// crossed the axis. A closed chain has no open end. The square (0,0)-(4,4) picked by its
+// bottom closes at (0,0) with the shared edge (2); the other half's bottom (3) and side (4)
+// meet it there.
+TEST(ChainGrow, AClosedChainStopsWhereItCloses) {
+  const YrlChainEnds c[] = {
+      {{4, 0, 0}, {4, 4, 0}},    // 0: the right side
+      {{4, 4, 0}, {0, 4, 0}},    // 1: the top
+      {{0, 4, 0}, {0, 0, 0}},    // 2: the shared edge
+      {{0, 0, 0}, {-4, 0, 0}},   // 3: the other half's bottom, at the closing point
+      {{-4, 0, 0}, {-4, 4, 0}},  // 4: the other half's side
+  };
+  double start[3] = {0, 0, 0}, end[3] = {4, 0, 0};
+  int joined[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(YrlChainGrow(c, 5, start, end, 0.01, joined), 3);
+  EXPECT_EQ(std::vector<int>(joined, joined + 3), (std::vector<int>{0, 1, 2}));
+  // A circle (its ends one point) is a loop of its own from the start.
+  const YrlChainEnds near_circle[] = {{{5, 0, 0}, {9, 0, 0}}};
+  double cs[3] = {5, 0, 0}, ce[3] = {5, 0, 0};
+  EXPECT_EQ(YrlChainGrow(near_circle, 1, cs, ce, 0.01, joined), 0);
 }
 
 TEST(ChainGrow, EachStepTakesTheFirstCandidateInOrderAtEitherEnd) {
