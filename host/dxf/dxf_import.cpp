@@ -724,6 +724,21 @@ class Importer : public DL_CreationAdapter {
     }
   }
 
+  // A radius's text without its leading R, a diameter's without its diameter sign (the
+  // %%c of the file, or a slashed O): "R5" and "%%c4" show the numbers 5 and 4. Another
+  // dimension's text, or one with other words, is left as it stands.
+  static std::u16string without_own_sign(const std::u16string& text, int type) {
+    std::size_t at = text.find_first_not_of(u' ');
+    if (at == std::u16string::npos) return text;
+    if (type == dimension_diameter && text.compare(at, 2, u"%%") == 0 && at + 2 < text.size() &&
+        (text[at + 2] == u'c' || text[at + 2] == u'C'))
+      return text.substr(at + 3);
+    const char16_t sign = text[at];
+    const bool own = (type == dimension_radius && (sign == u'R' || sign == u'r')) ||
+                     (type == dimension_diameter && (sign == u'\u2300' || sign == u'\u00D8' || sign == u'\u00F8'));
+    return own ? text.substr(at + 1) : text;
+  }
+
   // The linear factor of a dimension's style: its own override, else its DIMSTYLE
   // entry's; one that is not positive does not apply (a negative DIMLFAC is for paper
   // space, which the import leaves out).
@@ -748,7 +763,7 @@ class Importer : public DL_CreationAdapter {
     if (dimension.type != dimension_angle) dimension.value *= dimension_factor(groups_.entities[pending.start]);
     std::u16string text = dxf_text_decode(data.text, coding_);
     double shown = 0;
-    if (text.find(u"<>") == std::u16string::npos && number_from_text(utf8_from_utf16(text), shown))
+    if (text.find(u"<>") == std::u16string::npos && number_from_text(utf8_from_utf16(without_own_sign(text, dimension.type)), shown))
       dimension.value = shown;
     std::u16string value = value_text(dimension.value);
     if (dimension.type == dimension_radius) value = u"R" + value;

@@ -1161,6 +1161,13 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
        yrlhost::dimension_linear, 5, {u"5 typ.", u"(5)"}},
       {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}}, yrlhost::dimension_radius, 5, {u"R5"}},
       {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "HOLE"}}, yrlhost::dimension_diameter, 5, {u"HOLE"}},
+      // A number after the dimension's own sign is the value the drawing shows: R for a
+      // radius, the diameter sign (%%c, or a slashed O) for a diameter; not another's.
+      {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R3"}}, yrlhost::dimension_radius, 3, {u"R3"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "%%c4"}}, yrlhost::dimension_diameter, 4, {u"\u23004"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "\xC3\x98" "2.5"}}, yrlhost::dimension_diameter, 2.5, {u"\u00D82.5"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R4"}}, yrlhost::dimension_diameter, 5, {u"R4"}},
+      {{{70, "1"}, {13, "0"}, {23, "0"}, {14, "3"}, {24, "4"}, {1, "%%c4"}}, yrlhost::dimension_linear, 5, {u"\u23004"}},
       {{{70, "2"}, {13, "0"}, {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "0"}, {10, "1"}, {20, "1"}},
        yrlhost::dimension_angle, 45, {u"45\u00B0"}},
       {{{70, "5"}, {13, "1"}, {23, "0"}, {14, "-1"}, {24, "0"}, {15, "0"}, {25, "0"}},
