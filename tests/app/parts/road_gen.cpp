@@ -878,8 +878,11 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
   b.aux_cut = front_outline[2];
   b.aux_reference = reference;
   std::tie(b.aux_pick_x, b.aux_pick_y) = s.at(aux, past == 2 ? -over : 0, 0);
-  if (past == 2) road.known.push_back("57-aux-reference-past");
-  if (past) b.road.ways.push_back("aux-reference-past");
+  // A reference line past the face would move the boss along it: the feature refuses it.
+  if (past) {
+    b.road.ways.push_back("aux-reference-past");
+    road.refusal = "YRLFORM ERROR The view-reference line of AUX_A (entity ";
+  }
   b.scale_a = front_outline[3];
   b.scale_b = front_outline[1];
   b.scale_value = W;

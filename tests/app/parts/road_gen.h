@@ -30,6 +30,7 @@ struct Road {
   std::string part;               // the part's name
   std::vector<std::string> ways;  // how the road picks and sets (view modes, scale, re-picks)
   std::vector<std::string> known; // classes of faults known and repaired elsewhere it exercises
+  std::string refusal;            // a road the system refuses: what the user is told
   std::string dxf;                // the DXF file's text, when format is dxf
   std::string scenario;           // the scenario; a DXF road opens "road.dxf" beside it
   double volume = 0;

@@ -30,15 +30,9 @@ using yrltest::road::Road;
 
 // Classes of faults known and being repaired elsewhere: the fixed set skips a road that
 // exercises one until its repair is in.
-const char* const known_elsewhere[] = {
-    "57-corner-first-member",  // a view's corner taken from its first member
-    "56-enter-dropped",        // a value typed with Enter and no focus-out
-    "56-dxf-dimlfac",          // a DXF dimension's DIMLFAC
-    "56-layer-case",           // DXF layer names compared with case
-    "57-calc-scale-arc",       // Calculate Scale from a dimension on an arc
-    "57-small-scale",          // a drawing scale of 1:200 taken as 1
-    "57-aux-reference-past",   // an auxiliary view's reference line drawn past the part
-};
+// Classes of faults known and repaired on other branches, skipped by the fixed set until
+// they are merged (none now).
+const char* const known_elsewhere[] = {""};
 
 std::vector<std::uint64_t> seeds() {
   std::vector<std::uint64_t> list;
@@ -89,6 +83,13 @@ TEST_P(GeneratedRoads, BuildsThePartItsDrawingShows) {
   ASSERT_TRUE(yrlhost::scenario_parse(road.scenario, temp.file(""), scenario, error)) << summary << "\n" << error;
   int code = -1;
   const std::string report = yrltest::scenario_report(scenario, code);
+  if (!road.refusal.empty()) {
+    // A road the system refuses: the user is told, whatever the rest of the road does.
+    if (report.find(road.refusal) == std::string::npos)
+      ADD_FAILURE() << summary << "\nnot told: " << road.refusal << "\nrerun: yrlhost --scenario " << keep_road(road);
+    yrlhost::script_take_failures();
+    return;
+  }
   bool good = code == 0 && report.find("\nscript failures: 0\n") != std::string::npos;
   VynMdl part = yrlhost::host_model_find(yrlhost::model_type_part, road.part);
   yrlhost::geom::SolidSummary solid;
