@@ -1,0 +1,246 @@
+// Whole-tree operations in each kind of session: a Japanese one (wide calls, EUC names),
+// an English one (narrow calls, the system code page) and an English session on a
+// Japanese system (names converted to Shift_JIS). A tree that holds a name the session
+// cannot list exactly is never decided on, and a tree with the session's own non-ASCII
+// names is deleted, replaced and moved as any other. Every run stands in a sandbox:
+// drive C: and the UNC root are temporary folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fileaccess/backends/ntlangwrap_testing.h"
+#include "fileaccess/backends/pfu.h"
+#include "fileaccess/core/pfa.h"
+#include "fileaccess/core/pfadir.h"
+#include "fileaccess/core/pfadircache.h"
+#include "fileaccess/core/pfaname.h"
+#include "fileaccess/names/fnversion.h"
+#include "platform/w32/codepage.h"
+#include "platform/w32/path.h"
+#include "platform/w32/system_testing.h"
+#include "runtime/text/lang.h"
+#include "tests/fileaccess/disk_test.h"
+#include "tests/fileaccess/fileaccess_test.h"
+#include "tests/fileaccess/tree_test.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  const char* label;
+  int language;
+  w32::WORD system;
+  w32::UINT code_page;
+  // Names on disk (UTF-8, or raw bytes) that the session has no exact form of.
+  std::vector<std::string> odd;
+  // A non-ASCII name the session has: on disk, and in the session's own text.
+  std::string disk_name;
+  std::string session_name;
+};
+
+const std::string kRawByte = "x\xA4.txt";  // no UTF-8: no wide form names it
+
+std::vector<Session> sessions() {
+  return {
+      {"Japanese", vek::LANG_JAPANESE, 0x0411, 932, {"caf\xC3\xA9.txt", kRawByte},
+       "\xE3\x81\x82", "\xA4\xA2"},
+      {"English", vek::LANG_ENGLISH, 0x0409, 1252, {"\xE3\x81\x82.txt", kRawByte},
+       "caf\xC3\xA9", "caf\xE9"},
+      {"converting", vek::LANG_ENGLISH, 0x0411, 932, {"caf\xC3\xA9.txt", kRawByte},
+       "\xE3\x81\x82", "\xA4\xA2"},
+  };
+}
+
+class TreeSessions : public yrltest::FileaccessTest {
+ protected:
+  void SetUp() override {
+    FileaccessTest::SetUp();
+    ASSERT_TRUE(w32::w32_set_drive('C', drive_.path().c_str()));
+    ASSERT_TRUE(w32::w32_set_unc_root(unc_.path().c_str()));
+    fs::create_directories(unc_.file("srv/share"));
+    char posix[4096];
+    ASSERT_TRUE(w32::w32_resolve_path("C:\\", posix, sizeof posix));
+    ASSERT_EQ(fs::path(posix).lexically_normal(), fs::path(drive_.path() + "/").lexically_normal());
+  }
+
+  static void start(const Session& s) {
+    vek::ntlangwrap_testing_reset();
+    vek::set_language(s.language);
+    w32::system_testing_set_default_lang_id(s.system);
+    ASSERT_TRUE(w32::set_system_code_page(s.code_page));
+  }
+
+  // Empties the drive and the share.
+  void clear() {
+    for (const std::string& root : {drive_.path(), unc_.file("srv/share")})
+      for (const auto& e : fs::directory_iterator(root)) {
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(e.path());
+      }
+  }
+
+  std::vector<std::string> entries_of(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  yrltest::TempDir drive_;
+  yrltest::TempDir unc_;
+};
+
+int deletable(const char* name) {
+  vek::VynFile* dir = vek::pfa_alloc_dir(name);
+  int result = dir ? vek::pfa_check_dir_deletable(dir) : -99;
+  vek::pfa_free_vyn_file(&dir);
+  return result;
+}
+
+int move_dir(const std::string& from, const std::string& to) {
+  vek::VynFile* source = vek::pfa_alloc_dir(from.c_str());
+  vek::VynFile* target = vek::pfa_alloc_dir(to.c_str());
+  int result = source && target ? vek::pfa_move_dir(source, target) : -99;
+  vek::pfa_free_vyn_file(&source);
+  vek::pfa_free_vyn_file(&target);
+  return result;
+}
+
+// The names a directory handle reads, and its answer at the end.
+std::vector<std::string> read_names(const char* name, int* end) {
+  std::vector<std::string> out;
+  vek::VynFile* dir = vek::pfa_alloc_dir(name);
+  vek::VynFile* entry = nullptr;
+  vek::pfa_alloc_vyn_file(&entry);
+  *end = vek::pfa_open_dir(dir);
+  if (*end == vek::PFA_E_NO_ERROR || *end == vek::PFA_E_NOT_CACHABLE) {
+    while ((*end = vek::pfa_read_dir(dir, entry)) == vek::PFA_E_NO_ERROR) {
+      char got[vek::PFA_NAME_SIZE];
+      vek::pfa_get_file_name(entry, 24, got);
+      out.push_back(got);
+    }
+    vek::pfa_close(dir);
+  }
+  vek::pfa_free_vyn_file(&entry);
+  vek::pfa_free_vyn_file(&dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A tree that holds a name the session cannot list exactly (at its top or deeper) is
+// not deletable, and no deletion, replacement or move decides on its part-listing: each
+// fails with the tree whole. A reader still gets every entry it can name, and then an
+// end that says the listing was not whole.
+TEST_F(TreeSessions, ATreeHoldingANameTheSessionCannotListIsNeverDecidedOn) {
+  for (const Session& s : sessions()) {
+    for (const std::string& odd : s.odd) {
+      for (const std::string& where : {std::string(), std::string("sub/")}) {
+        SCOPED_TRACE(std::string(s.label) + " session, " + where + odd);
+        start(s);
+        clear();
+        const std::vector<std::string> tree = {"a.txt=a", "sub/", "sub/b.txt=b", where + odd + "=odd"};
+        yrltest::put_tree(drive_.file("t"), tree);
+        yrltest::put_tree(drive_.file("from"), {"new=new"});
+        const auto whole = yrltest::tree_of(drive_.file("t"));
+        EXPECT_EQ(deletable("C:\\t"), vek::PFA_E_INVALID_NAME);
+        for (int force : {0, 1}) {
+          EXPECT_EQ(vek::delete_directory("C:\\t", force), 0);
+          EXPECT_EQ(vek::delete_directory_contents("C:\\t", force), 0);
+        }
+        EXPECT_EQ(vek::rename_dir_even_if_exists("C:\\from", "C:\\t"), vek::PFA_E_INVALID_NAME);
+        {
+          yrltest::ConsoleCapture quiet;
+          EXPECT_EQ(move_dir("C:\\t", "\\\\srv\\share\\t"), vek::PFA_E_INVALID_NAME);
+        }
+        EXPECT_EQ(yrltest::tree_of(drive_.file("t")), whole);
+        EXPECT_EQ(yrltest::tree_of(drive_.file("from")), (std::vector<std::string>{"new=new"}));
+        EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{"from", "t"}));
+        EXPECT_TRUE(entries_of(unc_.file("srv/share")).empty());
+        int end = 0;
+        EXPECT_EQ(read_names("C:\\t", &end), (std::vector<std::string>{"a.txt", "sub"}));
+        EXPECT_EQ(end, where.empty() ? vek::PFA_E_INVALID_NAME : vek::PFA_E_QUIT);
+
+        // The portable walk removes as it goes, but never on a listing that passed over a
+        // name: a directory that holds one is left whole, and the answer says so.
+        for (int force : {0, 1}) {
+          EXPECT_EQ(vek::pfu_rmdir_ext("C:\\t", 1, force), vek::PFU_INVALID_ARG);
+          EXPECT_TRUE(yrltest::on_disk(drive_.file("t/" + where + odd)));
+          if (where.empty()) {
+            EXPECT_EQ(yrltest::tree_of(drive_.file("t")), whole);
+          } else {
+            EXPECT_TRUE(yrltest::on_disk(drive_.file("t/sub/b.txt")));
+          }
+        }
+      }
+    }
+  }
+}
+
+// A tree that is or holds a name of the session's own (Japanese in the Japanese and the
+// converting sessions) is deleted, replaced and moved to a share and back whole.
+TEST_F(TreeSessions, ATreeWithTheSessionsOwnNamesIsDeletedReplacedAndMoved) {
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    yrltest::ConsoleCapture converter_notes;
+    const std::string disk = s.disk_name;
+    const std::string name = "C:\\" + s.session_name;
+    std::vector<std::string> tree = {"a.txt=a", disk + "/", disk + "/" + disk + ".txt=j", "sub/",
+                                     "sub/b.txt=b"};
+    std::sort(tree.begin(), tree.end());
+    auto fresh = [&] {
+      clear();
+      yrltest::put_tree(drive_.file(disk), tree);
+    };
+    fresh();
+    EXPECT_EQ(deletable(name.c_str()), vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(vek::delete_directory_contents(name.c_str(), 0), 1);
+    EXPECT_TRUE(fs::is_empty(drive_.file(disk)));
+    fresh();
+    EXPECT_EQ(vek::delete_directory(name.c_str(), 0), 1);
+    EXPECT_TRUE(entries_of(drive_.path()).empty());
+
+    // Replaced: the tree moves over an old one, whose name is the session's too.
+    fresh();
+    yrltest::put_tree(drive_.file("old" + disk), {"old=old", disk + "/"});
+    char left[vek::PFA_NAME_SIZE] = "";
+    EXPECT_EQ(vek::rename_dir_even_if_exists(name.c_str(), ("C:\\old" + s.session_name).c_str(), left),
+              vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(yrltest::tree_of(drive_.file("old" + disk)), tree);
+    EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{"old" + disk}));
+    EXPECT_STREQ(left, "");
+
+    // To a share (copied) and back.
+    fresh();
+    const std::string remote = "\\\\srv\\share\\" + s.session_name;
+    EXPECT_EQ(move_dir(name, remote), vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(yrltest::tree_of(unc_.file("srv/share/" + disk)), tree);
+    EXPECT_TRUE(entries_of(drive_.path()).empty());
+    EXPECT_EQ(move_dir(remote, name), vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(yrltest::tree_of(drive_.file(disk)), tree);
+    EXPECT_TRUE(entries_of(unc_.file("srv/share")).empty());
+  }
+}
+
+// A read-only directory moved to a share stays read-only there, as its entries keep
+// their permissions.
+TEST_F(TreeSessions, AReadOnlyDirectoryMovedToAShareStaysReadOnly) {
+  yrltest::put_tree(drive_.file("ro"), {"a.txt=a", "sub/", "sub/b.txt=b"});
+  ASSERT_EQ(::chmod(drive_.file("ro/sub").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(drive_.file("ro").c_str(), 0555), 0);
+  EXPECT_EQ(move_dir("C:\\ro", "\\\\srv\\share\\ro"), vek::PFA_E_NO_ERROR);
+  EXPECT_FALSE(yrltest::on_disk(drive_.file("ro")));
+  EXPECT_EQ(yrltest::tree_of(unc_.file("srv/share/ro")),
+            (std::vector<std::string>{"a.txt=a", "sub/", "sub/b.txt=b"}));
+  EXPECT_EQ(yrltest::mode_on_disk(unc_.file("srv/share/ro")) & 0222, 0u);
+  EXPECT_EQ(yrltest::mode_on_disk(unc_.file("srv/share/ro/sub")) & 0222, 0u);
+  EXPECT_NE(yrltest::mode_on_disk(unc_.file("srv/share/ro/a.txt")) & 0200, 0u);
+}
+
+}  // namespace
