@@ -375,6 +375,51 @@ TEST_F(IncrementalScan, AFailingCallEndsTheScanWithoutLosingItsPlace) {
   yrltest::sweep_faults(op);
 }
 
+// A read that fails part-way through the file ends the scan as an error the caller can
+// tell from the end of the file: -1 with the position -1, after the file's first values
+// in order. Clean, the same scan ends at the end of the file with its position kept.
+TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i * 7 % 1000) + (i % 9 ? " " : "\n");
+  std::string name = dir_.file("values.txt");
+  yrltest::write_file(name, text);
+  const std::vector<long> reference = fscanf_values(name, "%ld", 1);
+  ASSERT_EQ(reference.size(), 5000u);
+  // The scan of the whole file, with the n-th ReadFile failing (0: none).
+  auto scan = [&](int failing, int size, int threshold, std::vector<long>* got) {
+    got->clear();
+    vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+    vek::PfaFscanfData* state = nullptr;
+    EXPECT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+    if (failing > 0) {
+      w32::fault_testing_reset();
+      EXPECT_TRUE(w32::fault_testing_fail_on_call("ReadFile", failing, w32::ERROR_ACCESS_DENIED));
+    }
+    long value = 0;
+    int answer = 0;
+    while ((answer = vek::pfa_incremental_fscanf(file, state, "%ld", &value)) == 0)
+      got->push_back(value);
+    EXPECT_EQ(answer, -1);
+    EXPECT_NE(state->end, 0);
+    int position = state->position;
+    w32::fault_testing_reset();
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+    return position;
+  };
+  for (auto [size, threshold] : {std::pair{16, 8}, std::pair{64, 8}, std::pair{4096, 64}}) {
+    std::vector<long> got;
+    EXPECT_NE(scan(0, size, threshold, &got), -1) << size;
+    EXPECT_EQ(got, reference) << size;
+    for (int failing : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "window " << size << ", ReadFile " << failing << " fails");
+      EXPECT_EQ(scan(failing, size, threshold, &got), -1);
+      EXPECT_LT(got.size(), reference.size());
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin()));
+    }
+  }
+}
+
 // A character scan takes white space as data: not a byte of it is dropped, not even
 // from a full window of it.
 TEST_F(IncrementalScan, ACharacterScanTakesEveryByte) {
