@@ -19,6 +19,8 @@
 #include "fileaccess/core/pfaname.h"
 #include "fileaccess/names/fnversion.h"
 #include "platform/w32/codepage.h"
+#include "platform/w32/fileio.h"
+#include "platform/w32/handle.h"
 #include "platform/w32/path.h"
 #include "platform/w32/system_testing.h"
 #include "runtime/text/lang.h"
@@ -241,6 +243,34 @@ TEST_F(TreeSessions, AReadOnlyDirectoryMovedToAShareStaysReadOnly) {
   EXPECT_EQ(yrltest::mode_on_disk(unc_.file("srv/share/ro")) & 0222, 0u);
   EXPECT_EQ(yrltest::mode_on_disk(unc_.file("srv/share/ro/sub")) & 0222, 0u);
   EXPECT_NE(yrltest::mode_on_disk(unc_.file("srv/share/ro/a.txt")) & 0200, 0u);
+}
+
+// A replacement across location types that leaves two rests, one of the old tree (a
+// file of it held open) and one of the source (likewise), names both, the old tree's
+// first; the move stood.
+TEST_F(TreeSessions, AReplacementThatLeavesTwoRestsNamesBoth) {
+  const std::vector<std::string> fresh = {"a=new a", "sub/", "sub/b=new b"};
+  const std::vector<std::string> old = {"deep/", "deep/old=old", "keep=keep"};
+  yrltest::put_tree(unc_.file("srv/share/from"), fresh);
+  yrltest::put_tree(drive_.file("to"), old);
+  w32::HANDLE held_old = w32::CreateFileA("C:\\to\\keep", w32::GENERIC_READ, 0, nullptr,
+                                          w32::OPEN_EXISTING, 0, nullptr);
+  w32::HANDLE held_source = w32::CreateFileA("\\\\srv\\share\\from\\a", w32::GENERIC_READ, 0,
+                                             nullptr, w32::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held_old, w32::INVALID_HANDLE_VALUE);
+  ASSERT_NE(held_source, w32::INVALID_HANDLE_VALUE);
+  char left[vek::PFA_NAME_SIZE] = "";
+  char also[vek::PFA_NAME_SIZE] = "";
+  int result = vek::rename_dir_even_if_exists("\\\\srv\\share\\from", "C:\\to", left, also);
+  w32::CloseHandle(held_old);
+  w32::CloseHandle(held_source);
+  EXPECT_EQ(result, vek::PFA_MOVED_LEFT_BESIDE);
+  auto beside = yrltest::beside_of({drive_.path(), unc_.file("srv/share")},
+                                   {drive_.file("to"), unc_.file("srv/share/from")});
+  EXPECT_EQ(beside.size(), 2u);
+  yrltest::check_move_answer("two rests", result, fresh, old,
+                             yrltest::tree_of(unc_.file("srv/share/from")),
+                             yrltest::tree_of(drive_.file("to")), beside, left, also);
 }
 
 }  // namespace
