@@ -19,6 +19,8 @@
 #include "fileaccess/core/pfaname.h"
 #include "fileaccess/names/fnversion.h"
 #include "platform/w32/codepage.h"
+#include "platform/w32/error.h"
+#include "platform/w32/fault_testing.h"
 #include "platform/w32/fileio.h"
 #include "platform/w32/handle.h"
 #include "platform/w32/path.h"
@@ -269,6 +271,31 @@ TEST_F(TreeSessions, AReplacementThatLeavesTwoRestsNamesBoth) {
                                    {drive_.file("to"), unc_.file("srv/share/from")});
   EXPECT_EQ(beside.size(), 2u);
   yrltest::check_move_answer("two rests", result, fresh, old,
+                             yrltest::tree_of(unc_.file("srv/share/from")),
+                             yrltest::tree_of(drive_.file("to")), beside, left, also);
+}
+
+// The same when the move does not stand: the copy cannot take the target's name nor be
+// taken away, and the old tree cannot come back. Both are named, the old tree's first.
+TEST_F(TreeSessions, AReplacementThatStandsNowhereNamesTheOldTreeAndTheCopy) {
+  const std::vector<std::string> fresh = {"a=new a", "sub/", "sub/b=new b"};
+  const std::vector<std::string> old = {"deep/", "deep/old=old", "keep=keep"};
+  yrltest::put_tree(unc_.file("srv/share/from"), fresh);
+  yrltest::put_tree(drive_.file("to"), old);
+  // The renames: the old tree aside, two staged copies, then the copy to the target's
+  // name and the old tree back, which fail; no deletion succeeds.
+  ASSERT_TRUE(w32::fault_testing_fail_calls("MoveFileExA", 4, 5, w32::ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(w32::fault_testing_fail_calls("DeleteFileA", 1, 1000, w32::ERROR_ACCESS_DENIED));
+  char left[vek::PFA_NAME_SIZE] = "";
+  char also[vek::PFA_NAME_SIZE] = "";
+  int result = vek::rename_dir_even_if_exists("\\\\srv\\share\\from", "C:\\to", left, also);
+  w32::fault_testing_reset();
+  EXPECT_EQ(result, vek::PFA_NOT_MOVED_LEFT_BESIDE);
+  auto beside = yrltest::beside_of({drive_.path(), unc_.file("srv/share")},
+                                   {drive_.file("to"), unc_.file("srv/share/from")});
+  EXPECT_EQ(beside.size(), 2u);
+  EXPECT_NE(std::string(also), "");
+  yrltest::check_move_answer("two rests, no move", result, fresh, old,
                              yrltest::tree_of(unc_.file("srv/share/from")),
                              yrltest::tree_of(drive_.file("to")), beside, left, also);
 }

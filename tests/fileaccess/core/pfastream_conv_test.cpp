@@ -407,6 +407,19 @@ TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
     vek::pfa_dispose(&file);
     return position;
   };
+  // An empty file is its end at the first read: the window stays empty.
+  yrltest::write_file(dir_.file("empty.txt"), "");
+  {
+    vek::VynFile* file = vek::pfa_fopen_file_vers(dir_.file("empty.txt").c_str(), "r", 0);
+    vek::PfaFscanfData* state = nullptr;
+    ASSERT_EQ(vek::pfa_init_fscanf_data(&state, 8, 2), vek::PFA_E_NO_ERROR);
+    long value = 0;
+    EXPECT_EQ(vek::pfa_incremental_fscanf(file, state, "%ld", &value), -1);
+    EXPECT_EQ(state->position, 8);
+    EXPECT_NE(state->end, 0);
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+  }
   for (auto [size, threshold] : {std::pair{16, 8}, std::pair{64, 8}, std::pair{4096, 64}}) {
     std::vector<long> got;
     EXPECT_NE(scan(0, size, threshold, &got), -1) << size;
