@@ -56,8 +56,11 @@ std::vector<Session> sessions() {
        "\xE3\x81\x82", "\xA4\xA2"},
       {"English", vek::LANG_ENGLISH, 0x0409, 1252, {"\xE3\x81\x82.txt", kRawByte},
        "caf\xC3\xA9", "caf\xE9"},
-      {"converting", vek::LANG_ENGLISH, 0x0411, 932, {"caf\xC3\xA9.txt", kRawByte},
-       "\xE3\x81\x82", "\xA4\xA2"},
+      // Code page 932 writes U+301C as U+FF5E's bytes and U+00A5 as a backslash, without
+      // saying it gave no exact form: such a listed name would be another file's.
+      {"converting", vek::LANG_ENGLISH, 0x0411, 932,
+       {"caf\xC3\xA9.txt", kRawByte, "\xE3\x80\x9C.txt", "\xC2\xA5.txt"}, "\xE3\x81\x82",
+       "\xA4\xA2"},
   };
 }
 
@@ -219,6 +222,24 @@ TEST_F(TreeSessions, ATreeWithTheSessionsOwnNamesIsDeletedReplacedAndMoved) {
     EXPECT_EQ(yrltest::tree_of(drive_.file("old" + disk)), tree);
     EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{"old" + disk}));
     EXPECT_STREQ(left, "");
+
+    // Fresh names inside it, each one free.
+    fresh();
+    std::vector<std::string> made;
+    for (int i = 0; i < 2; ++i) {
+      vek::VynFile* temp = vek::pfa_alloc_file((name + "\\x").c_str());
+      ASSERT_NE(temp, nullptr);
+      EXPECT_EQ(vek::pfa_make_temp_dir(temp), vek::PFA_E_NO_ERROR);
+      char got[vek::PFA_NAME_SIZE] = "";
+      vek::pfa_get_full_name(temp, got);
+      made.push_back(got);
+      vek::pfa_free_vyn_file(&temp);
+    }
+    EXPECT_NE(made[0], made[1]);
+    for (const std::string& one : made) {
+      EXPECT_EQ(one.rfind(name + "\\vyn", 0), 0u) << one;
+      EXPECT_TRUE(fs::is_directory(drive_.file(disk + "/" + yrltest::last_element(one)))) << one;
+    }
 
     // To a share (copied) and back.
     fresh();
