@@ -204,7 +204,9 @@ int pfu_chdir(const char* path);
 struct PfuDir;
 int pfu_opendir(const char* path, PfuDir** dir);
 // The next name other than "." and ".." into name (PFU_PATH_SIZE bytes): 1, 3 at the end,
-// the mapped failure of a search that broke off.
+// the mapped failure of a search that broke off. A name without an exact form in the
+// system code page (one that would read back as another name) is passed over, and the
+// end is then 16 instead of 3: the listing was not whole.
 int pfu_readdir(PfuDir* dir, char* name);
 int pfu_closedir(PfuDir** dir);
 int pfu_next_matching(PfuDir* dir, const char* pattern, char* name);
@@ -222,7 +224,8 @@ int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // is not there is removed (1); a lookup that fails gives its failure. The walk stops at
 // the first failure, what it removed before staying removed: a listed name that holds a
 // delimiter (which the system's names never do) gives 16, an entry whose lookup fails
-// its failure.
+// its failure. Each directory's listing is read whole before any entry of it is
+// removed: one that breaks off, or passes over a name (16), removes nothing of it.
 int pfu_rmdir_ext(const char* path, int recursive, int force);
 int pfu_rmfile_ext(const char* path, int force);
 // Copies the bytes of a file. The copy is written as "<to>.pfu~" and renamed over to

@@ -17,6 +17,7 @@
 #include "fileaccess/core/pfadir.h"
 #include "fileaccess/core/pfadircache.h"
 #include "fileaccess/core/pfaname.h"
+#include "fileaccess/names/fnstring.h"
 #include "fileaccess/names/fnversion.h"
 #include "platform/w32/codepage.h"
 #include "platform/w32/error.h"
@@ -25,6 +26,7 @@
 #include "platform/w32/handle.h"
 #include "platform/w32/path.h"
 #include "platform/w32/system_testing.h"
+#include "runtime/memory/xar.h"
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fileaccess_test.h"
@@ -172,6 +174,11 @@ TEST_F(TreeSessions, ATreeHoldingANameTheSessionCannotListIsNeverDecidedOn) {
         int end = 0;
         EXPECT_EQ(read_names("C:\\t", &end), (std::vector<std::string>{"a.txt", "sub"}));
         EXPECT_EQ(end, where.empty() ? vek::PFA_E_INVALID_NAME : vek::PFA_E_QUIT);
+        // A scan of the directory is no listing either.
+        vek::VynDirent** scanned = nullptr;
+        EXPECT_EQ(vek::vyn_scandir(u"C:\\t", &scanned, nullptr, nullptr, nullptr, nullptr),
+                  where.empty() ? -1 : 2);
+        vek::xar_free(&scanned);
 
         // The portable walk removes as it goes, but never on a listing that passed over a
         // name: a directory that holds one is left whole, and the answer says so.
