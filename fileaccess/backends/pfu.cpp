@@ -1104,6 +1104,26 @@ int tree_status(const char* windows) {
   return dir_name_is_root(windows) == 0 ? PFU_SUCCESS : PFU_ACCESS_DENIED;
 }
 
+// Reads every listing of the tree below the directory path whole, and looks up every
+// entry, removing nothing: success, else the failure of the first that cannot be (16 for
+// a listing that passed over a name). A removal that walks as it goes is run only after
+// this, so that it never acts on a tree it could not read whole.
+int read_whole_tree(const char* path) {
+  return for_each_entry(path, [](const char* entry, bool directory) {
+    return directory ? read_whole_tree(entry) : PFU_SUCCESS;
+  });
+}
+
+// Removes the directory path (found a directory) with everything below it.
+int remove_tree(const char* path, int force) {
+  int status = for_each_entry(path, [force](const char* entry, bool directory) {
+    return directory ? remove_tree(entry, force) : pfu_rmfile_ext(entry, force);
+  });
+  if (status != PFU_SUCCESS) return status;
+  status = pfu_rmdir(path);
+  return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;
+}
+
 }  // namespace
 
 int pfu_rmdir_ext(const char* path, int recursive, int force) {
@@ -1121,10 +1141,8 @@ int pfu_rmdir_ext(const char* path, int recursive, int force) {
   if (is_link_attr(a)) return pfu_rmfile_ext(path, force);  // the link, never its target
   if (!(a & w32::FILE_ATTRIBUTE_DIRECTORY)) return PFU_NOT_DIRECTORY;
   if (recursive) {
-    status = for_each_entry(path, [force](const char* entry, bool directory) {
-      return directory ? pfu_rmdir_ext(entry, 1, force) : pfu_rmfile_ext(entry, force);
-    });
-    if (status != PFU_SUCCESS) return status;
+    if ((status = read_whole_tree(path)) != PFU_SUCCESS) return status;
+    return remove_tree(path, force);
   }
   status = pfu_rmdir(path);
   return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;

@@ -221,11 +221,12 @@ int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // itself, never walked; a regular file gives 14. An empty path or one of delimiters
 // alone gives 16, the root of a drive or share 8 (as the system refuses to remove one),
 // and nothing is removed; a bare drive ("C:") is its current directory. A directory that
-// is not there is removed (1); a lookup that fails gives its failure. The walk stops at
-// the first failure, what it removed before staying removed: a listed name that holds a
-// delimiter (which the system's names never do) gives 16, an entry whose lookup fails
-// its failure. Each directory's listing is read whole before any entry of it is
-// removed: one that breaks off, or passes over a name (16), removes nothing of it.
+// is not there is removed (1); a lookup that fails gives its failure. A recursive removal
+// first reads every listing of the tree and looks up every entry: a listing that breaks
+// off (its failure) or passes over a name (16), a listed name that holds a delimiter
+// (which the system's names never do: 16) or an entry whose lookup fails (its failure)
+// then removes nothing. A removal that fails after that stops there, what it removed
+// before staying removed.
 int pfu_rmdir_ext(const char* path, int recursive, int force);
 int pfu_rmfile_ext(const char* path, int force);
 // Copies the bytes of a file. The copy is written as "<to>.pfu~" and renamed over to

@@ -180,16 +180,11 @@ TEST_F(TreeSessions, ATreeHoldingANameTheSessionCannotListIsNeverDecidedOn) {
                   where.empty() ? -1 : 2);
         vek::xar_free(&scanned);
 
-        // The portable walk removes as it goes, but never on a listing that passed over a
-        // name: a directory that holds one is left whole, and the answer says so.
+        // The portable walk reads every listing of the tree before it removes anything:
+        // a name passed over, at the top or deeper, leaves the whole tree.
         for (int force : {0, 1}) {
           EXPECT_EQ(vek::pfu_rmdir_ext("C:\\t", 1, force), vek::PFU_INVALID_ARG);
-          EXPECT_TRUE(yrltest::on_disk(drive_.file("t/" + where + odd)));
-          if (where.empty()) {
-            EXPECT_EQ(yrltest::tree_of(drive_.file("t")), whole);
-          } else {
-            EXPECT_TRUE(yrltest::on_disk(drive_.file("t/sub/b.txt")));
-          }
+          EXPECT_EQ(yrltest::tree_of(drive_.file("t")), whole);
         }
       }
     }
