@@ -15,7 +15,6 @@
 #include "fileaccess/names/fnstring.h"
 #include "fileaccess/names/oshelp.h"
 #include "fileaccess/names/pfahandleops.h"
-#include "fileaccess/names/tempname.h"
 #include "platform/w32/error.h"
 #include "platform/w32/file.h"
 #include "runtime/diag/diag.h"
@@ -459,7 +458,7 @@ int pfa_dir_name_beside(const VynFile* dir, VynFile** out) {
   if (result == PFA_E_NO_ERROR && pfa_get_full_name(parent, where) != PFA_E_NO_ERROR)
     result = PFA_E_INVALID_NAME;
   if (result == PFA_E_NO_ERROR &&
-      (!vyn_temp_fname_in(where, "vyn", name) || !(*out = pfa_alloc_dir(name))))
+      (!pfa_fresh_name_in(where, name) || !(*out = pfa_alloc_dir(name))))
     result = PFA_E_ERROR;
   pfa_free_vyn_file(&parent);
   return result;

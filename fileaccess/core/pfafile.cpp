@@ -193,6 +193,19 @@ bool own_temp_name(const char* directory, char* out, std::size_t size) {
   return false;
 }
 
+}  // namespace
+
+int pfa_fresh_name_in(const char* directory, char* out) {
+  if (!directory || !out) return 0;
+  // The service reads directory through the system code page, which may read a name of
+  // the session's own (a Japanese one in a Japanese session) as another directory's: the
+  // name is then made here, and asked through the session's own form.
+  if (read_otherwise_by_the_system(directory)) return own_temp_name(directory, out, NAME_SIZE) ? 1 : 0;
+  return vyn_temp_fname_in(directory, "vyn", out);
+}
+
+namespace {
+
 // Names file after a fresh name that the temporary-name service proposes in directory
 // (which ends in a delimiter), with ".tmp" for names of no known type and a trailing
 // delimiter for a directory, and gives it the type. A name outside directory (the
@@ -202,13 +215,7 @@ int name_temp_file(VynFile* file, const char* directory, int type) {
   const char* suffix = type == PFA_TYPE_UNKNOWN ? ".tmp" : type == PFA_TYPE_DIRECTORY ? "/" : "";
   for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
     char proposed[NAME_SIZE];
-    // The service reads directory through the system code page; a directory that has a
-    // name of the session's own only (a Japanese one in a Japanese session) is not one it
-    // can find: the name is then made here, and asked through the session's own form.
-    if (!vyn_temp_fname_in(directory, "vyn", proposed) &&
-        (!read_otherwise_by_the_system(directory) ||
-         !own_temp_name(directory, proposed, sizeof proposed)))
-      return PFA_E_ERROR;
+    if (!pfa_fresh_name_in(directory, proposed)) return PFA_E_ERROR;
     char name[NAME_SIZE];
     int written = std::snprintf(name, sizeof name, "%s%s", proposed, suffix);
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof name) return PFA_E_ERROR;

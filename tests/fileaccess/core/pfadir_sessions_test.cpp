@@ -255,6 +255,40 @@ TEST_F(TreeSessions, ATreeWithTheSessionsOwnNamesIsDeletedReplacedAndMoved) {
   }
 }
 
+// A tree whose parent has a name of the session's own is replaced and moved as any
+// other: the fresh names beside it (the old tree's aside, the copy's stage, the source's
+// rest) are made in that parent, each one free.
+TEST_F(TreeSessions, ATreeInADirectoryOfTheSessionsOwnNameIsReplacedAndMoved) {
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    yrltest::ConsoleCapture converter_notes;
+    clear();
+    const std::string disk = s.disk_name;
+    const std::string parent = "C:\\" + s.session_name + "\\";
+    const std::vector<std::string> tree = {"a.txt=a", "sub/", "sub/b.txt=b"};
+    yrltest::put_tree(drive_.file(disk + "/t"), tree);
+    yrltest::put_tree(drive_.file(disk + "/old"), {"old=old"});
+    char left[vek::PFA_NAME_SIZE] = "";
+    EXPECT_EQ(vek::rename_dir_even_if_exists((parent + "t").c_str(), (parent + "old").c_str(), left),
+              vek::PFA_E_NO_ERROR);
+    EXPECT_STREQ(left, "");
+    EXPECT_EQ(yrltest::tree_of(drive_.file(disk + "/old")), tree);
+    EXPECT_EQ(entries_of(drive_.file(disk)), (std::vector<std::string>{"old"}));
+
+    // To a share directory of the same name (copied) and back.
+    fs::create_directories(unc_.file("srv/share/" + disk));
+    const std::string remote = "\\\\srv\\share\\" + s.session_name + "\\t";
+    EXPECT_EQ(move_dir(parent + "old", remote), vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(yrltest::tree_of(unc_.file("srv/share/" + disk + "/t")), tree);
+    EXPECT_TRUE(entries_of(drive_.file(disk)).empty());
+    EXPECT_EQ(move_dir(remote, parent + "t"), vek::PFA_E_NO_ERROR);
+    EXPECT_EQ(yrltest::tree_of(drive_.file(disk + "/t")), tree);
+    EXPECT_TRUE(entries_of(unc_.file("srv/share/" + disk)).empty());
+    EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{disk}));
+  }
+}
+
 // A read-only directory moved to a share stays read-only there, as its entries keep
 // their permissions.
 TEST_F(TreeSessions, AReadOnlyDirectoryMovedToAShareStaysReadOnly) {
