@@ -385,14 +385,16 @@ TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
   yrltest::write_file(name, text);
   const std::vector<long> reference = fscanf_values(name, "%ld", 1);
   ASSERT_EQ(reference.size(), 5000u);
-  // The scan of the whole file, with the n-th ReadFile failing (0: none).
+  // The scan of the whole file, with the n-th ReadFile failing (0: none); reads counts
+  // the ReadFile calls it made.
+  long reads = 0;
   auto scan = [&](int failing, int size, int threshold, std::vector<long>* got) {
     got->clear();
     vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
     vek::PfaFscanfData* state = nullptr;
     EXPECT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+    w32::fault_testing_reset();
     if (failing > 0) {
-      w32::fault_testing_reset();
       EXPECT_TRUE(w32::fault_testing_fail_on_call("ReadFile", failing, w32::ERROR_ACCESS_DENIED));
     }
     long value = 0;
@@ -402,6 +404,10 @@ TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
     EXPECT_EQ(answer, -1);
     EXPECT_NE(state->end, 0);
     int position = state->position;
+    if (failing > 0) {
+      EXPECT_EQ(w32::fault_testing_armed(), 0) << "the fault was never reached";
+    }
+    reads = w32::fault_testing_calls("ReadFile");
     w32::fault_testing_reset();
     vek::pfa_clear_fscanf_data(&state);
     vek::pfa_dispose(&file);
@@ -420,14 +426,27 @@ TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
     vek::pfa_clear_fscanf_data(&state);
     vek::pfa_dispose(&file);
   }
-  for (auto [size, threshold] : {std::pair{16, 8}, std::pair{64, 8}, std::pair{4096, 64}}) {
+  // Every ReadFile fails in turn, the first, one in the middle of the file, the last
+  // that brings text and the one that finds the end. The small windows of every size cut
+  // values at their edge at every alignment, so that a read also fails while a scan cut
+  // there is repeated on more of the file.
+  std::vector<std::pair<int, int>> windows = {{64, 8}, {4096, 64}};
+  for (int size = 4; size <= 24; ++size) {
+    windows.emplace_back(size, 1);
+    windows.emplace_back(size, size / 2);
+  }
+  for (auto [size, threshold] : windows) {
     std::vector<long> got;
     EXPECT_NE(scan(0, size, threshold, &got), -1) << size;
     EXPECT_EQ(got, reference) << size;
-    for (int failing : {1, 2, 3}) {
+    const long clean_reads = reads;
+    EXPECT_GE(clean_reads, 3) << size;
+    for (long failing = 1; failing <= clean_reads; ++failing) {
       SCOPED_TRACE(testing::Message() << "window " << size << ", ReadFile " << failing << " fails");
-      EXPECT_EQ(scan(failing, size, threshold, &got), -1);
-      EXPECT_LT(got.size(), reference.size());
+      EXPECT_EQ(scan(static_cast<int>(failing), size, threshold, &got), -1);
+      if (failing < clean_reads) {
+        EXPECT_LT(got.size(), reference.size());
+      }
       EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin()));
     }
   }
