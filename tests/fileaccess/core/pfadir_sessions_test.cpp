@@ -29,6 +29,7 @@
 #include "runtime/memory/xar.h"
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/disk_test.h"
+#include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/fileaccess/tree_test.h"
 #include "tests/support/console_capture.h"
@@ -286,6 +287,99 @@ TEST_F(TreeSessions, ATreeInADirectoryOfTheSessionsOwnNameIsReplacedAndMoved) {
     EXPECT_EQ(yrltest::tree_of(drive_.file(disk + "/t")), tree);
     EXPECT_TRUE(entries_of(unc_.file("srv/share/" + disk)).empty());
     EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{disk}));
+  }
+}
+
+// In every session, whatever call fails (one, or one and then one of the undo steps): a
+// replacement across location types of a tree with the session's own names answers what
+// stood and names every rest, a deletion answered as done leaves nothing and one
+// answered as failed leaves the tree, and a tree holding a name the session cannot list
+// (deeper down) is left whole by every walk that removes.
+TEST_F(TreeSessions, EveryWalkInEverySessionLosesNothingUnderAnyFault) {
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    yrltest::ConsoleCapture converter_notes;
+    const std::string disk = s.disk_name;
+    const std::string local = "C:\\" + s.session_name;
+    const std::string remote = "\\\\srv\\share\\" + s.session_name;
+    std::vector<std::string> fresh = {"a.txt=a", disk + "/", disk + "/" + disk + ".txt=j",
+                                      "sub/", "sub/b.txt=b"};
+    std::sort(fresh.begin(), fresh.end());
+    const std::vector<std::string> old = {"deep/", "deep/old=old", "keep=keep"};
+    const std::string share = unc_.file("srv/share");
+    for (bool to_share : {true, false}) {
+      char left[vek::PFA_NAME_SIZE];
+      char also[vek::PFA_NAME_SIZE];
+      const std::string from_disk = (to_share ? drive_.path() : share) + "/" + disk;
+      const std::string to_disk = (to_share ? share : drive_.path()) + "/" + disk;
+      yrltest::SweepOp op;
+      op.label = to_share ? "replace on the share" : "replace on the drive";
+      op.setup = [&] {
+        clear();
+        yrltest::put_tree(from_disk, fresh);
+        yrltest::put_tree(to_disk, old);
+      };
+      op.run = [&] {
+        return vek::rename_dir_even_if_exists((to_share ? local : remote).c_str(),
+                                              (to_share ? remote : local).c_str(), left, also);
+      };
+      op.check = [&](const yrltest::SweepRun& run) {
+        auto beside = yrltest::beside_of({drive_.path(), share}, {from_disk, to_disk});
+        yrltest::check_move_answer(run.why, run.result, fresh, old, yrltest::tree_of(from_disk),
+                                   yrltest::tree_of(to_disk), beside, left, also);
+      };
+      yrltest::sweep_faults(op);
+      yrltest::sweep_fault_pairs(op);
+    }
+    {
+      yrltest::SweepOp op;
+      op.label = "delete_directory";
+      op.setup = [&] {
+        clear();
+        yrltest::put_tree(drive_.file(disk), fresh);
+      };
+      op.run = [&] { return vek::delete_directory(local.c_str(), 0) == 1 ? 0 : 1; };
+      op.check = [&](const yrltest::SweepRun& run) {
+        if (run.result == 0) {
+          EXPECT_TRUE(entries_of(drive_.path()).empty()) << run.why;
+        } else {
+          EXPECT_TRUE(yrltest::on_disk(drive_.file(disk))) << run.why << ": reported failed, gone";
+          EXPECT_TRUE(yrltest::is_part_of(yrltest::tree_of(drive_.file(disk)), fresh, {})) << run.why;
+        }
+      };
+      yrltest::sweep_faults(op);
+    }
+    // The portable layer names files in the system code page: its tree is named in ASCII.
+    std::vector<std::string> holding = fresh;
+    holding.push_back("sub/" + s.odd.front() + "=odd");
+    std::sort(holding.begin(), holding.end());
+    for (const char* what : {"pfu_rmdir_ext", "delete_directory", "delete_directory_contents",
+                             "replace"}) {
+      yrltest::SweepOp op;
+      op.label = what;
+      op.clean_fails = true;
+      op.setup = [&] {
+        clear();
+        yrltest::put_tree(drive_.file("t"), holding);
+        yrltest::put_tree(drive_.file("from"), {"new=new"});
+      };
+      op.run = [&] {
+        const std::string w = what;
+        if (w == "pfu_rmdir_ext") return vek::pfu_rmdir_ext("C:\\t", 1, 1) == vek::PFU_SUCCESS ? 0 : 1;
+        if (w == "replace") return vek::rename_dir_even_if_exists("C:\\from", "C:\\t");
+        int done = w == "delete_directory" ? vek::delete_directory("C:\\t", 1)
+                                           : vek::delete_directory_contents("C:\\t", 1);
+        return done == 1 ? 0 : 1;
+      };
+      op.check = [&](const yrltest::SweepRun& run) {
+        EXPECT_NE(run.result, 0) << run.why;
+        EXPECT_EQ(yrltest::tree_of(drive_.file("t")), holding) << run.why;
+        EXPECT_EQ(entries_of(drive_.path()), (std::vector<std::string>{"from", "t"})) << run.why;
+      };
+      // A refusal changes nothing on the disk: there is no undo step to fail.
+      yrltest::sweep_faults(op);
+    }
   }
 }
 
