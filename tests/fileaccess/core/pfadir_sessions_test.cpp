@@ -383,6 +383,77 @@ TEST_F(TreeSessions, EveryWalkInEverySessionLosesNothingUnderAnyFault) {
   }
 }
 
+// A tree that changes while it is walked (a file added to it, or one of its files
+// removed, just before any call the walk makes) is never answered as done when it is not:
+// a deletion answered as done leaves nothing, one answered as failed leaves the tree, and
+// a file added to it meanwhile is deleted only by a deletion that answers done.
+TEST_F(TreeSessions, ATreeThatChangesWhileItIsWalkedIsAnsweredAsItStands) {
+  struct Change {
+    std::string path;
+    bool add;
+  };
+  auto apply = [](void* data) {
+    const Change* change = static_cast<const Change*>(data);
+    if (change->add) {
+      // Into the directory while it stands: made after its removal, it is a new tree.
+      if (fs::is_directory(change->path)) yrltest::put_tree(change->path, {"late.txt=late"});
+    } else {
+      fs::remove(change->path);
+    }
+  };
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    yrltest::ConsoleCapture converter_notes;
+    const std::string disk = s.disk_name;
+    std::vector<std::string> tree = {"a.txt=a", disk + "/", disk + "/" + disk + ".txt=j", "sub/",
+                                     "sub/b.txt=b"};
+    std::sort(tree.begin(), tree.end());
+    for (const char* what : {"delete_directory", "delete_directory_contents", "pfu_rmdir_ext"}) {
+      const std::string w = what;
+      auto setup = [&] {
+        clear();
+        yrltest::put_tree(drive_.file("t"), tree);
+      };
+      auto run = [&] {
+        if (w == "pfu_rmdir_ext") return vek::pfu_rmdir_ext("C:\\t", 1, 0) == vek::PFU_SUCCESS;
+        return (w == "delete_directory" ? vek::delete_directory("C:\\t", 0)
+                                        : vek::delete_directory_contents("C:\\t", 0)) == 1;
+      };
+      setup();
+      w32::fault_testing_reset();
+      ASSERT_TRUE(run()) << what;
+      const auto calls = yrltest::counted_calls();
+      w32::fault_testing_reset();
+      for (const Change& change : {Change{drive_.file("t/sub"), true}, Change{drive_.file("t/a.txt"), false},
+                                   Change{drive_.file("t/" + disk), true}}) {
+        for (const auto& [call, count] : calls) {
+          for (long k = 1; k <= count; ++k) {
+            const std::string why = w + ", " + (change.add ? "added in " : "removed ") + change.path +
+                                    " before " + call + " #" + std::to_string(k);
+            setup();
+            w32::fault_testing_reset();
+            ASSERT_TRUE(w32::fault_testing_hook_call(call.c_str(), static_cast<int>(k), apply,
+                                                     const_cast<Change*>(&change)));
+            const bool done = run();
+            w32::fault_testing_reset();
+            if (w == "delete_directory_contents" && done) {
+              EXPECT_TRUE(fs::is_empty(drive_.file("t"))) << why;
+            } else if (done) {
+              EXPECT_FALSE(yrltest::on_disk(drive_.file("t"))) << why;
+            } else {
+              EXPECT_TRUE(yrltest::on_disk(drive_.file("t"))) << why;
+              if (change.add && yrltest::on_disk(change.path)) {
+                EXPECT_TRUE(yrltest::on_disk(change.path + "/late.txt")) << why;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A read-only directory moved to a share stays read-only there, as its entries keep
 // their permissions.
 TEST_F(TreeSessions, AReadOnlyDirectoryMovedToAShareStaysReadOnly) {
