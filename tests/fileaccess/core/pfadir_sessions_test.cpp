@@ -192,6 +192,57 @@ TEST_F(TreeSessions, ATreeHoldingANameTheSessionCannotListIsNeverDecidedOn) {
   }
 }
 
+// A name the session cannot list, at the top or deeper, in the source or in the target
+// of a replacement on one drive or across location types: a tree that must be listed
+// (the target, always; the source, when it is copied) refuses the replacement with
+// both trees whole and nothing beside; a source renamed on its drive goes whole.
+TEST_F(TreeSessions, AReplacementDecidesOnNoTreeItCannotListWhole) {
+  const std::vector<std::string> plain = {"a.txt=a", "sub/", "sub/b.txt=b"};
+  for (const Session& s : sessions()) {
+    for (const std::string& odd : s.odd) {
+      for (const std::string& where : {std::string(), std::string("sub/")}) {
+        for (bool odd_in_source : {true, false}) {
+          for (bool across : {true, false}) {
+            SCOPED_TRACE(std::string(s.label) + " session, " + where + odd + " in the " +
+                         (odd_in_source ? "source" : "target") + (across ? ", across" : ", on C:"));
+            start(s);
+            clear();
+            std::vector<std::string> holding = plain;
+            holding.push_back(where + odd + "=odd");
+            std::sort(holding.begin(), holding.end());
+            const std::vector<std::string>& source = odd_in_source ? holding : plain;
+            const std::vector<std::string>& target = odd_in_source ? plain : holding;
+            const std::string share = unc_.file("srv/share");
+            const std::string from_disk = (across ? share : drive_.path()) + "/from";
+            yrltest::put_tree(from_disk, source);
+            yrltest::put_tree(drive_.file("to"), target);
+            char left[vek::PFA_NAME_SIZE] = "";
+            char also[vek::PFA_NAME_SIZE] = "";
+            int result;
+            {
+              yrltest::ConsoleCapture quiet;
+              result = vek::rename_dir_even_if_exists(across ? "\\\\srv\\share\\from" : "C:\\from",
+                                                      "C:\\to", left, also);
+            }
+            EXPECT_STREQ(left, "");
+            EXPECT_STREQ(also, "");
+            EXPECT_TRUE(yrltest::beside_of({drive_.path(), share}, {from_disk, drive_.file("to")}).empty());
+            if (odd_in_source && !across) {
+              EXPECT_EQ(result, vek::PFA_E_NO_ERROR);
+              EXPECT_EQ(yrltest::tree_of(drive_.file("to")), source);
+              EXPECT_FALSE(yrltest::on_disk(from_disk));
+            } else {
+              EXPECT_EQ(result, vek::PFA_E_INVALID_NAME);
+              EXPECT_EQ(yrltest::tree_of(from_disk), source);
+              EXPECT_EQ(yrltest::tree_of(drive_.file("to")), target);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A tree that is or holds a name of the session's own (Japanese in the Japanese and the
 // converting sessions) is deleted, replaced and moved to a share and back whole.
 TEST_F(TreeSessions, ATreeWithTheSessionsOwnNamesIsDeletedReplacedAndMoved) {
