@@ -216,8 +216,9 @@ TEST_F(TreeSessions, AReplacementDecidesOnNoTreeItCannotListWhole) {
             const std::string from_disk = (across ? share : drive_.path()) + "/from";
             yrltest::put_tree(from_disk, source);
             yrltest::put_tree(drive_.file("to"), target);
-            char left[vek::PFA_NAME_SIZE] = "";
-            char also[vek::PFA_NAME_SIZE] = "";
+            // Names from an earlier call: the call must empty both.
+            char left[vek::PFA_NAME_SIZE] = "stale";
+            char also[vek::PFA_NAME_SIZE] = "stale";
             int result;
             {
               yrltest::ConsoleCapture quiet;
