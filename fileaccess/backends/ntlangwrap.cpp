@@ -311,7 +311,8 @@ std::FILE* ntlangwrap_fopen(const char* name, const char* mode) {
 int ntlangwrap_open(const char* name, int flags, int permission) {
   Name n;
   if (!prepare("ntlangwrap_open", name, &n)) return -1;
-  int fd = w32::_open(n.narrow, flags, permission);
+  int fd = n.action == NTLANGWRAP_WIDE ? w32::_wopen(n.wide, flags, permission)
+                                        : w32::_open(n.narrow, flags, permission);
   if ((flags & w32::_O_CREAT) != 0) pfa_file_name_update_dir_cache(name);
   return fd;
 }
@@ -381,6 +382,18 @@ bool listing_ended_cleanly() {
 
 }  // namespace
 
+namespace {
+
+// A listed wide name in the session's form: 1, or 0 when it has none.
+int listed_name(int chosen, const w32::WCHAR* wide, char* out) {
+  if (chosen == NTLANGWRAP_WIDE) return narrow_back(chosen, wide, nullptr, out);
+  char narrow[wstostr_room(NTLANGWRAP_NAME_SIZE)];
+  if (!system_form_of_wide(wide, narrow, sizeof narrow)) return 0;
+  return narrow_back(chosen, wide, narrow, out);
+}
+
+}  // namespace
+
 int ntlangwrap_read_dir(const char* pattern, void* names, void* attributes, void* sizes,
                         void* times, NtLangWrapDirEntry callback) {
   Name n;
@@ -389,28 +402,34 @@ int ntlangwrap_read_dir(const char* pattern, void* names, void* attributes, void
     w32::SetLastError(w32::ERROR_INVALID_PARAMETER);
     return 1;
   }
-  w32::WIN32_FIND_DATAW wide;
-  w32::WIN32_FIND_DATAA narrow;
-  bool is_wide = n.action == NTLANGWRAP_WIDE;
+  // Every action lists through the wide entry point: the narrow one drops or garbles a
+  // name the system code page cannot hold, and could not say that it did.
+  w32::WCHAR wide_pattern[NTLANGWRAP_NAME_SIZE];
+  if (n.action != NTLANGWRAP_WIDE &&
+      w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, n.narrow, -1, wide_pattern,
+                               NTLANGWRAP_NAME_SIZE) == 0)
+    return 1;
+  w32::WIN32_FIND_DATAW found;
   w32::HANDLE search =
-      is_wide ? w32::FindFirstFileW(n.wide, &wide) : w32::FindFirstFileA(n.narrow, &narrow);
+      w32::FindFirstFileW(n.action == NTLANGWRAP_WIDE ? n.wide : wide_pattern, &found);
   if (search == w32::INVALID_HANDLE_VALUE) return listing_ended_cleanly() ? 0 : 1;
+  bool left_out = false;
   do {
     char name[NTLANGWRAP_NAME_SIZE];
-    if (!narrow_back(n.action, wide.cFileName, narrow.cFileName, name)) continue;
-    if (is_wide)
-      callback(names, attributes, sizes, times, name, wide.dwFileAttributes,
-               (std::uint64_t{wide.nFileSizeHigh} << 32) | wide.nFileSizeLow, &wide.ftLastWriteTime);
-    else
-      callback(names, attributes, sizes, times, name, narrow.dwFileAttributes,
-               (std::uint64_t{narrow.nFileSizeHigh} << 32) | narrow.nFileSizeLow,
-               &narrow.ftLastWriteTime);
-  } while (is_wide ? w32::FindNextFileW(search, &wide) : w32::FindNextFileA(search, &narrow));
+    if (!listed_name(n.action, found.cFileName, name)) {
+      left_out = true;
+      continue;
+    }
+    callback(names, attributes, sizes, times, name, found.dwFileAttributes,
+             (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+             &found.ftLastWriteTime);
+  } while (w32::FindNextFileW(search, &found));
   // A search that broke off is no complete listing: callers would take the missing
   // entries for files that do not exist.
   bool complete = listing_ended_cleanly();
   w32::FindClose(search);
-  return complete ? 0 : 1;
+  if (!complete) return 1;
+  return left_out ? NTLANGWRAP_LISTED_IN_PART : 0;
 }
 
 void ntlangwrap_testing_set_action(int value) { action = value; }

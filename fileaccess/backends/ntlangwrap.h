@@ -92,8 +92,9 @@ w32::HANDLE ntlangwrap_FindFirstChangeNotification(const char* name, w32::BOOL w
 // dci_fopen otherwise. Null on failure. Refreshes unless mode begins with 'r' or 'R'.
 std::FILE* ntlangwrap_fopen(const char* name, const char* mode);
 
-// The run-time's _open of name (narrow in the wide and narrow actions): a descriptor, or
-// -1 with errno. Refreshes when flags hold _O_CREAT.
+// The run-time's _open of name (the wide one in the wide action, so that a name of the
+// session's names the file every other wrapper names): a descriptor, or -1 with errno.
+// Refreshes when flags hold _O_CREAT.
 int ntlangwrap_open(const char* name, int flags, int permission);
 
 // SetCurrentDirectory of name: the call's result.
@@ -114,11 +115,18 @@ typedef void (*NtLangWrapDirEntry)(void* names, void* attributes, void* sizes, v
                                    const char* name, w32::DWORD entry_attributes,
                                    std::uint64_t size, const w32::FILETIME* write_time);
 
+// What ntlangwrap_read_dir answers for a listing that left out a name (below).
+constexpr int NTLANGWRAP_LISTED_IN_PART = 2;
+
 // Calls callback for every entry that pattern finds (none when it finds nothing): 0; 1
 // for a refused pattern, an invalid action or a search that failed or broke off (the
-// entries handed over are then no complete listing). An entry whose narrow name would not fit
-// NTLANGWRAP_NAME_SIZE bytes, or has no exact form in the session's encoding, is
-// skipped: a cut name, or one with '?' for a character, could be another file's.
+// entries handed over are then no complete listing). Every action searches through the
+// wide entry point, which names every entry. An entry whose narrow name would not fit
+// NTLANGWRAP_NAME_SIZE bytes, or has no exact form in the session's encoding (in the
+// narrow and converting actions: one the system code page reads back as the same wide
+// name), is not handed over, since a cut name, or one with '?' for a character, could
+// be another file's; the search then answers NTLANGWRAP_LISTED_IN_PART, so that no
+// caller takes what it was handed for the whole directory.
 int ntlangwrap_read_dir(const char* pattern, void* names, void* attributes, void* sizes,
                         void* times, NtLangWrapDirEntry callback);
 

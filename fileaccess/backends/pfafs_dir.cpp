@@ -137,7 +137,9 @@ bool nt_read_dir(NtListing* listing, const char* path, const char* pattern) {
   const char* delimiter = n && (path[n - 1] == '/' || path[n - 1] == '\\') ? "" : "\\";
   std::snprintf(search, sizeof search, "%s%s%s%s", path, delimiter, pattern ? pattern : "*.*",
                 pattern ? "*" : "");
-  return ntlangwrap_read_dir(search, listing, nullptr, nullptr, nullptr, consider_adding_file) == 0;
+  int listed = ntlangwrap_read_dir(search, listing, nullptr, nullptr, nullptr, consider_adding_file);
+  if (listed == NTLANGWRAP_LISTED_IN_PART) listing->left_out = 1;
+  return listed == 0 || listed == NTLANGWRAP_LISTED_IN_PART;
 }
 
 void close_notification(PfaFsDir* dir) {
@@ -180,7 +182,9 @@ int pfafs_dir_read_next(VynFile* file, void** slot, void* out_word, void* filter
     int at = listing->index;
     int is_directory = 0;
     const char* name = nt_readdir(listing, &is_directory);
-    if (!name) return PFA_E_QUIT;
+    // A listing that left out a name the session cannot name ends as one that cannot be
+    // read whole: every entry it has was given, but a walk must not take it for all.
+    if (!name) return listing->left_out ? PFA_E_INVALID_NAME : PFA_E_QUIT;
     if (filter) {
       int kind = 0;
       if (pass_type) {

@@ -18,6 +18,7 @@ struct NtListing {
   std::uint32_t* attributes;
   std::int64_t* times;
   std::uint64_t* sizes;
+  int left_out;  // 1 when the directory holds a name the session cannot list exactly
 };
 
 // The location slot of a handle with an open directory.

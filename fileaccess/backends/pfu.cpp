@@ -7,11 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fileaccess/backends/pfu_testing.h"
 #include "fileaccess/names/dci.h"
 #include "fileaccess/names/fnstring.h"
 #include "fileaccess/names/oshelp.h"
+#include "platform/w32/codepage.h"
 #include "platform/w32/console.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/error.h"
@@ -884,11 +887,14 @@ int pfu_chdir(const char* path) {
 // Directories.
 
 struct PfuDir {
-  w32::WIN32_FIND_DATAA data;
+  w32::WIN32_FIND_DATAW data;
   w32::HANDLE search;
   int first_pending;
+  int left_out;  // 1 once a name without an exact narrow form was passed over
 };
 
+// The search goes through the wide entry point, which names every entry: the narrow one
+// would pass over a name the system code page cannot hold without saying so.
 int pfu_opendir(const char* path, PfuDir** dir) {
   if (!dir) return PFU_INVALID_PTR;
   *dir = nullptr;
@@ -898,8 +904,12 @@ int pfu_opendir(const char* path, PfuDir** dir) {
   std::size_t length = std::strlen(pattern);
   if (length + 2 >= PFU_PATH_SIZE) return PFU_NAME_TOO_LONG;
   std::strcpy(pattern + length, "\\*");
+  w32::WCHAR wide[PFU_PATH_SIZE];
+  if (w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, pattern, -1, wide,
+                               PFU_PATH_SIZE) == 0)
+    return PFU_INVALID_ARG;
   PfuDir* record = static_cast<PfuDir*>(getmem(sizeof(PfuDir)));
-  record->search = w32::FindFirstFileA(pattern, &record->data);
+  record->search = w32::FindFirstFileW(wide, &record->data);
   if (record->search == w32::INVALID_HANDLE_VALUE) {
     rlsmem(record);
     return PFU_NOT_EXIST;
@@ -914,13 +924,18 @@ int pfu_readdir(PfuDir* dir, char* name) {
   for (;;) {
     if (dir->first_pending) {
       dir->first_pending = 0;
-    } else if (!w32::FindNextFileA(dir->search, &dir->data)) {
+    } else if (!w32::FindNextFileW(dir->search, &dir->data)) {
       // Only the search's own end is the end: one that broke off is a failure, so that
-      // no caller takes a part of the listing for the whole.
-      return w32::GetLastError() == w32::ERROR_NO_MORE_FILES ? PFU_END_OF_FILE
-                                                             : pfu_map_last_error();
+      // no caller takes a part of the listing for the whole; so is a listing that passed
+      // over a name (16), once every other entry was given.
+      if (w32::GetLastError() != w32::ERROR_NO_MORE_FILES) return pfu_map_last_error();
+      return dir->left_out ? PFU_INVALID_ARG : PFU_END_OF_FILE;
     }
-    const char* found = dir->data.cFileName;
+    char found[PFU_PATH_SIZE];
+    if (!system_form_of_wide(dir->data.cFileName, found, sizeof found)) {
+      dir->left_out = 1;
+      continue;
+    }
     if (std::strcmp(found, ".") == 0 || std::strcmp(found, "..") == 0) continue;
     return copy_path(found, name);
   }
@@ -1043,18 +1058,25 @@ int for_each_entry(const char* path, Visit visit) {
   int status = copy_path(path, base);
   if (status != PFU_SUCCESS) return status;
   if (is_bare_drive(base)) std::strcpy(base + 2, ".");
+  // The whole listing is read before any entry is visited: a walk that removes as it
+  // goes must not act on a listing that breaks off or passes over a name.
   PfuDir* dir = nullptr;
   status = pfu_opendir(base, &dir);
   if (status != PFU_SUCCESS) return status;
+  std::vector<std::string> names;
   char name[PFU_PATH_SIZE];
-  while ((status = pfu_readdir(dir, name)) == PFU_SUCCESS) {
+  while ((status = pfu_readdir(dir, name)) == PFU_SUCCESS) names.emplace_back(name);
+  pfu_closedir(&dir);
+  if (status != PFU_END_OF_FILE) return status;
+  status = PFU_SUCCESS;
+  for (const std::string& listed : names) {
     char entry[PFU_PATH_SIZE];
     char entry_os[PFU_PATH_SIZE];
-    if (!is_plain_entry_name(name)) {
+    if (!is_plain_entry_name(listed.c_str())) {
       status = PFU_INVALID_ARG;
       break;
     }
-    if (!pfu_cat_path(base, name, entry)) {
+    if (!pfu_cat_path(base, listed.c_str(), entry)) {
       status = PFU_NAME_TOO_LONG;
       break;
     }
@@ -1069,8 +1091,7 @@ int for_each_entry(const char* path, Visit visit) {
     status = visit(entry, is_dir_attr(attributes));
     if (status != PFU_SUCCESS) break;
   }
-  pfu_closedir(&dir);
-  return status == PFU_END_OF_FILE ? PFU_SUCCESS : status;
+  return status;
 }
 
 // Whether the Windows form of a path may be walked as a whole tree (deleted, renamed
@@ -1081,6 +1102,26 @@ int for_each_entry(const char* path, Visit visit) {
 int tree_status(const char* windows) {
   if (names_no_directory(windows)) return PFU_INVALID_ARG;
   return dir_name_is_root(windows) == 0 ? PFU_SUCCESS : PFU_ACCESS_DENIED;
+}
+
+// Reads every listing of the tree below the directory path whole, and looks up every
+// entry, removing nothing: success, else the failure of the first that cannot be (16 for
+// a listing that passed over a name). A removal that walks as it goes is run only after
+// this, so that it never acts on a tree it could not read whole.
+int read_whole_tree(const char* path) {
+  return for_each_entry(path, [](const char* entry, bool directory) {
+    return directory ? read_whole_tree(entry) : PFU_SUCCESS;
+  });
+}
+
+// Removes the directory path (found a directory) with everything below it.
+int remove_tree(const char* path, int force) {
+  int status = for_each_entry(path, [force](const char* entry, bool directory) {
+    return directory ? remove_tree(entry, force) : pfu_rmfile_ext(entry, force);
+  });
+  if (status != PFU_SUCCESS) return status;
+  status = pfu_rmdir(path);
+  return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;
 }
 
 }  // namespace
@@ -1100,10 +1141,8 @@ int pfu_rmdir_ext(const char* path, int recursive, int force) {
   if (is_link_attr(a)) return pfu_rmfile_ext(path, force);  // the link, never its target
   if (!(a & w32::FILE_ATTRIBUTE_DIRECTORY)) return PFU_NOT_DIRECTORY;
   if (recursive) {
-    status = for_each_entry(path, [force](const char* entry, bool directory) {
-      return directory ? pfu_rmdir_ext(entry, 1, force) : pfu_rmfile_ext(entry, force);
-    });
-    if (status != PFU_SUCCESS) return status;
+    if ((status = read_whole_tree(path)) != PFU_SUCCESS) return status;
+    return remove_tree(path, force);
   }
   status = pfu_rmdir(path);
   return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;

@@ -204,7 +204,9 @@ int pfu_chdir(const char* path);
 struct PfuDir;
 int pfu_opendir(const char* path, PfuDir** dir);
 // The next name other than "." and ".." into name (PFU_PATH_SIZE bytes): 1, 3 at the end,
-// the mapped failure of a search that broke off.
+// the mapped failure of a search that broke off. A name without an exact form in the
+// system code page (one that would read back as another name) is passed over, and the
+// end is then 16 instead of 3: the listing was not whole.
 int pfu_readdir(PfuDir* dir, char* name);
 int pfu_closedir(PfuDir** dir);
 int pfu_next_matching(PfuDir* dir, const char* pattern, char* name);
@@ -219,10 +221,12 @@ int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // itself, never walked; a regular file gives 14. An empty path or one of delimiters
 // alone gives 16, the root of a drive or share 8 (as the system refuses to remove one),
 // and nothing is removed; a bare drive ("C:") is its current directory. A directory that
-// is not there is removed (1); a lookup that fails gives its failure. The walk stops at
-// the first failure, what it removed before staying removed: a listed name that holds a
-// delimiter (which the system's names never do) gives 16, an entry whose lookup fails
-// its failure.
+// is not there is removed (1); a lookup that fails gives its failure. A recursive removal
+// first reads every listing of the tree and looks up every entry: a listing that breaks
+// off (its failure) or passes over a name (16), a listed name that holds a delimiter
+// (which the system's names never do: 16) or an entry whose lookup fails (its failure)
+// then removes nothing. A removal that fails after that stops there, what it removed
+// before staying removed.
 int pfu_rmdir_ext(const char* path, int recursive, int force);
 int pfu_rmfile_ext(const char* path, int force);
 // Copies the bytes of a file. The copy is written as "<to>.pfu~" and renamed over to

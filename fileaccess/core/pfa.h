@@ -275,7 +275,8 @@ int pfa_clear_fscanf_data(PfaFscanfData** state);
 // skip it. Items with the white space between them must fit the buffer, and a 0 byte
 // ends the text a scan sees. The number of items converted minus 1; -1 when nothing
 // converts (the end flag is then set), for an invalid, directory or closed handle, a
-// null state or a position outside the buffer.
+// null state or a position outside the buffer. A read that fails ends the scans with
+// -1 and the position -1 (the end flag set), which the end of the file never gives.
 int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* format, ...);
 // The process's standard streams as handles ("stdio://err" and "stdio://out" open for
 // writing, "stdio://in" for reading), each made once.

@@ -54,7 +54,9 @@ void PfaNotificationIdRemove(int kind, int id);
 int pfa_make_dir(VynFile* dir);
 // A fresh temporary directory name (pfa_make_temp_file with type -5), then pfa_make_dir.
 int pfa_make_temp_dir(VynFile* dir);
-// The next entry of the open directory into entry: 0, nonzero at the end of the listing.
+// The next entry of the open directory into entry: 0, nonzero at the end of the listing:
+// 5, or on the local file system 4 when the listing left out a name that the session
+// has no exact form of (every other entry was given).
 // An entry without a location takes the directory's (and type -4); the entry keeps the
 // case of its name. 11 unless dir is a valid directory and entry valid, 10 when dir is
 // not open. On the local file system a listed name that would lead out of the directory
@@ -74,7 +76,9 @@ int pfa_is_link(const VynFile* file);
 // always recursive). A recursive delete checks the whole tree first: an entry that
 // cannot be written (with force: not even after being given permission 0777), one that
 // cannot be told a file or a directory, or a listing that cannot be read whole
-// (pfa_read_dir), gives its code (7, 1, 4) and nothing is deleted. A symbolic link below
+// (pfa_read_dir: one that broke off, or left out a name the session cannot list
+// exactly), gives its code (7, 1, 4) and nothing is deleted. Each walk reads a
+// directory's whole listing before it acts on any entry of it. A symbolic link below
 // the directory is deleted as itself, never followed. With force, every entry and the
 // directory that still exist on return have their permission as before. 11 unless a
 // valid directory, 8 when open or when the directory itself is a symbolic link, 14 for
@@ -112,7 +116,8 @@ constexpr int PFA_NOT_MOVED_LEFT_BESIDE = -3;
 // is copied (each entry keeping its permission) under a fresh name beside the target,
 // which takes the target's name only when the copy is whole; then the source is renamed
 // beside itself and deleted under that name. A source that is a symbolic link or holds
-// one cannot be moved by copying (8); one whose tree cannot all be written gives 7.
+// one cannot be moved by copying (8); one whose tree cannot all be written gives 7, one
+// whose tree cannot be listed whole (a name the session cannot list exactly) 4.
 int pfa_move_dir_to(VynFile* source, VynFile* target, VynFile** left);
 // Moves the source directory to destination, or into it under the source's own name
 // when it exists, with the checks and answers of pfa_move_dir_to. When the move stood (0

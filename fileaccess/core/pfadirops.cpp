@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/backends/ntlangwrap.h"
 #include "fileaccess/core/pfa.h"
 #include "fileaccess/core/pfacomp.h"
 #include "fileaccess/core/pfadir.h"
@@ -14,7 +15,6 @@
 #include "fileaccess/names/fnstring.h"
 #include "fileaccess/names/oshelp.h"
 #include "fileaccess/names/pfahandleops.h"
-#include "fileaccess/names/tempname.h"
 #include "platform/w32/error.h"
 #include "platform/w32/file.h"
 #include "runtime/diag/diag.h"
@@ -67,7 +67,8 @@ struct PermissionLog {
 };
 
 // What stands under a name, asked of the name itself (never through a trailing
-// delimiter, which would lead through a symbolic link).
+// delimiter, which would lead through a symbolic link), through the same name form
+// that lists and deletes it.
 enum class Entry { file, directory, link, unknown };
 
 Entry entry_kind(const char* full_name) {
@@ -76,17 +77,41 @@ Entry entry_kind(const char* full_name) {
   if (length >= sizeof name) return Entry::unknown;
   std::memcpy(name, full_name, length + 1);
   remove_dir_delim(name, 1);
-  w32::DWORD attributes = w32::GetFileAttributesA(name);
+  w32::DWORD attributes = ntlangwrap_GetFileAttributes(name);
   if (attributes == w32::INVALID_FILE_ATTRIBUTES) return Entry::unknown;
   if ((attributes & w32::FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Entry::link;
   return (attributes & w32::FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::directory : Entry::file;
 }
 
-// The next entry: 0, 5 at the end of the listing. Any other answer is a listing that
-// broke off, which a walk must not take for the end: it would act on part of the tree.
-int read_entry(VynFile* dir, VynFile* entry) {
-  int result = pfa_read_dir(dir, entry);
-  return result == PFA_E_NO_ERROR || result == PFA_E_QUIT || result > 0 ? result : PFA_E_ERROR;
+// The entries of a directory, each a handle of its own in standard form, read whole
+// before a walk acts on any of them.
+struct Listing {
+  std::vector<VynFile*> entries;
+  ~Listing() {
+    for (VynFile*& entry : entries) pfa_free_vyn_file(&entry);
+  }
+};
+
+// Reads every entry of dir into *listing: 0, else the failure and nothing read. Only
+// the listing's own end (5) is its end: any other answer is a listing that broke off or
+// left a name out (4), which a walk must not take for the whole, since it would act on
+// part of the tree.
+int read_listing(VynFile* dir, Listing* listing) {
+  if (int opened = pfa_open_dir(dir)) return opened;
+  VynFile* entry = nullptr;
+  int result = pfa_alloc_vyn_file(&entry);
+  while (result == PFA_E_NO_ERROR && (result = pfa_read_dir(dir, entry)) == PFA_E_NO_ERROR) {
+    pfa_to_standard_form(entry);
+    VynFile* copy = pfa_make_copy(entry);
+    if (!copy) result = PFA_E_OUT_OF_MEMORY;
+    else listing->entries.push_back(copy);
+  }
+  pfa_free_vyn_file(&entry);
+  pfa_close(dir);
+  if (result == PFA_E_QUIT) return PFA_E_NO_ERROR;
+  for (VynFile*& read : listing->entries) pfa_free_vyn_file(&read);
+  listing->entries.clear();
+  return result > 0 ? result : PFA_E_ERROR;
 }
 
 // Removes the empty directory through its location, telling the directory cache for
@@ -101,12 +126,10 @@ int remove_dir(VynFile* dir) {
 // One pass over the tree below dir: checks (delete false) that every entry can be
 // written, or deletes every entry (delete true). The first failure ends the pass.
 int walk(VynFile* dir, bool force, bool remove, PermissionLog* log) {
-  if (int opened = pfa_open_dir(dir)) return opened;
-  VynFile* entry = nullptr;
-  pfa_alloc_vyn_file(&entry);
-  int result = PFA_E_NO_ERROR;
-  while (result == PFA_E_NO_ERROR && (result = read_entry(dir, entry)) == PFA_E_NO_ERROR) {
-    pfa_to_standard_form(entry);
+  Listing listing;
+  int result = read_listing(dir, &listing);
+  for (VynFile* entry : listing.entries) {
+    if (result != PFA_E_NO_ERROR) break;
     char full[sizeof(VynFile::text)];
     if (pfa_get_full_name(entry, full) != PFA_E_NO_ERROR) {
       result = PFA_E_INVALID_NAME;
@@ -135,9 +158,7 @@ int walk(VynFile* dir, bool force, bool remove, PermissionLog* log) {
       if (result == PFA_E_NO_ERROR && remove) result = pfa_delete_file(entry, 0);
     }
   }
-  pfa_free_vyn_file(&entry);
-  pfa_close(dir);
-  return result == PFA_E_QUIT ? PFA_E_NO_ERROR : result;
+  return result;
 }
 
 // Whether dir may be walked as a whole tree: 0; the refusal of pfa_check_tree_name; 8
@@ -187,12 +208,10 @@ std::string full_name_of(const VynFile* file) {
 // permission. A symbolic link cannot be carried to another location: the copy fails
 // with 8 rather than copy what the link leads to.
 int copy_tree(VynFile* from, const std::string& to) {
-  if (int opened = pfa_open_dir(from)) return opened;
-  VynFile* entry = nullptr;
-  pfa_alloc_vyn_file(&entry);
-  int result = PFA_E_NO_ERROR;
-  while (result == PFA_E_NO_ERROR && (result = read_entry(from, entry)) == PFA_E_NO_ERROR) {
-    pfa_to_standard_form(entry);
+  Listing listing;
+  int result = read_listing(from, &listing);
+  for (VynFile* entry : listing.entries) {
+    if (result != PFA_E_NO_ERROR) break;
     char full[sizeof(VynFile::text)];
     char name[sizeof(VynFile::text)];
     if (pfa_get_full_name(entry, full) != PFA_E_NO_ERROR ||
@@ -224,9 +243,7 @@ int copy_tree(VynFile* from, const std::string& to) {
       pfa_free_vyn_file(&copy);
     }
   }
-  pfa_free_vyn_file(&entry);
-  pfa_close(from);
-  return result == PFA_E_QUIT ? PFA_E_NO_ERROR : result;
+  return result;
 }
 
 // Renames the directory from to the free name to within one location type: 0, else the
@@ -262,7 +279,9 @@ int move_by_copy(VynFile* source, VynFile* target, VynFile** left) {
   PermissionLog log;
   int checked = walk(source, true, false, &log);
   log.restore();
-  if (checked != PFA_E_NO_ERROR) return PFA_E_NO_ACCESS;
+  // A tree that cannot be listed whole is not copied: the copy would miss what the
+  // listing left out, and the source would go.
+  if (checked != PFA_E_NO_ERROR) return checked == PFA_E_INVALID_NAME ? checked : PFA_E_NO_ACCESS;
   int old_mode = 0;
   pfa_get_mode(source, &old_mode);
   VynFile* copy = nullptr;
@@ -439,7 +458,7 @@ int pfa_dir_name_beside(const VynFile* dir, VynFile** out) {
   if (result == PFA_E_NO_ERROR && pfa_get_full_name(parent, where) != PFA_E_NO_ERROR)
     result = PFA_E_INVALID_NAME;
   if (result == PFA_E_NO_ERROR &&
-      (!vyn_temp_fname_in(where, "vyn", name) || !(*out = pfa_alloc_dir(name))))
+      (!pfa_fresh_name_in(where, name) || !(*out = pfa_alloc_dir(name))))
     result = PFA_E_ERROR;
   pfa_free_vyn_file(&parent);
   return result;

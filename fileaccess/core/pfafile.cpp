@@ -1,3 +1,4 @@
+#include "fileaccess/backends/ntlangwrap.h"
 #include "fileaccess/core/pfafile.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "fileaccess/names/pfavers.h"
 #include "fileaccess/names/dci.h"
 #include "fileaccess/names/tempname.h"
+#include "platform/w32/process.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/tempfile.h"
 #include "runtime/diag/diag.h"
@@ -170,6 +172,40 @@ void tell_dir_cache(VynFile* file) {
 
 int rename_one(VynFile* file, const char* new_name, int mode);
 
+// Whether the system code page may read name as another name than the session's wrappers
+// do: it holds a byte above ASCII and the session's names are not the system's own.
+bool read_otherwise_by_the_system(const char* name) {
+  if (ntlangwrap_get_action() == NTLANGWRAP_NARROW) return false;
+  for (const char* p = name; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return true;
+  return false;
+}
+
+// A name in directory (which ends in a delimiter) of the temporary-name service's form
+// that nothing has, into out: true; false when none is free or it does not fit.
+bool own_temp_name(const char* directory, char* out, std::size_t size) {
+  unsigned process = static_cast<unsigned>(w32::GetCurrentProcessId()) & 0xFFFFu;
+  for (unsigned number = 1; number <= 4096; ++number) {
+    int written = std::snprintf(out, size, "%svyn%x%x", directory, process, number);
+    if (written < 0 || static_cast<std::size_t>(written) >= size) return false;
+    if (!exists_name(out)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int pfa_fresh_name_in(const char* directory, char* out) {
+  if (!directory || !out) return 0;
+  // The service reads directory through the system code page, which may read a name of
+  // the session's own (a Japanese one in a Japanese session) as another directory's: the
+  // name is then made here, and asked through the session's own form.
+  if (read_otherwise_by_the_system(directory)) return own_temp_name(directory, out, NAME_SIZE) ? 1 : 0;
+  return vyn_temp_fname_in(directory, "vyn", out);
+}
+
+namespace {
+
 // Names file after a fresh name that the temporary-name service proposes in directory
 // (which ends in a delimiter), with ".tmp" for names of no known type and a trailing
 // delimiter for a directory, and gives it the type. A name outside directory (the
@@ -179,7 +215,7 @@ int name_temp_file(VynFile* file, const char* directory, int type) {
   const char* suffix = type == PFA_TYPE_UNKNOWN ? ".tmp" : type == PFA_TYPE_DIRECTORY ? "/" : "";
   for (int tries = 0; tries < TEMP_NAME_TRIES; ++tries) {
     char proposed[NAME_SIZE];
-    if (!vyn_temp_fname_in(directory, "vyn", proposed)) return PFA_E_ERROR;
+    if (!pfa_fresh_name_in(directory, proposed)) return PFA_E_ERROR;
     char name[NAME_SIZE];
     int written = std::snprintf(name, sizeof name, "%s%s", proposed, suffix);
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof name) return PFA_E_ERROR;

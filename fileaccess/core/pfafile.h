@@ -14,6 +14,11 @@ namespace vek {
 // the system's temporary directory (TMP, TEMP, else /tmp). 11 for an invalid handle, 8
 // for an open one, 1 when the service has no name in that directory.
 int pfa_make_temp_file(VynFile* file, int type);
+// A name of the temporary-name service's form ("vyn" and a number) in directory (which
+// ends in a delimiter) into out (260 bytes): 1; 0 when none comes. In a session whose
+// names the system code page reads otherwise, a directory with a byte above ASCII gets
+// a name made here, the first that nothing has when asked through the session's form.
+int pfa_fresh_name_in(const char* directory, char* out);
 
 // Renames the handle's file to new_name (a base name) through its location; the handle
 // keeps the new base name. Modes: 0 the version the handle names (a directory handle

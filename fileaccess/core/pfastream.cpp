@@ -373,27 +373,43 @@ bool may_be_cut(const PfaFscanfData* state, int used, bool whole) {
   return !whole || used >= state->valid - state->position;
 }
 
+// What a refill of the window brought.
+enum class Refill { added, nothing, failed };
+
+// Ends the scans after a read that failed: the position says so (-1), so that the caller
+// can tell it from the end of the file.
+int scan_error(PfaFscanfData* state) {
+  state->position = -1;
+  state->end = 1;
+  return -1;
+}
+
 // Moves the unread text to the front of the buffer and reads on behind it, line by
-// line, until the buffer is full or the file ends (a failed read sets the end flag). A
-// line whose first character does not fit what is left (a Japanese session's two-byte
-// character) stops the reading, but is no end. True when anything was added.
-bool refill_window(VynFile* file, PfaFscanfData* state) {
+// line, until the buffer is full or the file ends (the end flag is then set). A line
+// whose first character does not fit what is left (a Japanese session's two-byte
+// character) stops the reading, but is no end. A read that fails is no end either: the
+// refill fails.
+Refill refill_window(VynFile* file, PfaFscanfData* state) {
   int unread = state->valid > state->position ? state->valid - state->position : 0;
   std::memmove(state->buffer, state->buffer + state->position, static_cast<std::size_t>(unread));
   state->position = 0;
   state->valid = unread;
+  bool failed = false;
   while (state->valid < state->size) {
     int got = 0;
     int result =
         pfa_fgets(file, state->size - state->valid + 1, &got, state->buffer + state->valid);
-    if (result != PFA_E_NO_ERROR || got <= 0) {
-      if (result != PFA_E_NOT_VALID) state->end = 1;
-      break;
+    if (result == PFA_E_NO_ERROR && got > 0) {
+      state->valid += got;
+      continue;
     }
-    state->valid += got;
+    if (result == PFA_E_QUIT || (result == PFA_E_NO_ERROR && got <= 0)) state->end = 1;
+    else if (result != PFA_E_NOT_VALID) failed = true;
+    break;
   }
   state->buffer[state->valid] = '\0';
-  return state->valid > unread;
+  if (failed) return Refill::failed;
+  return state->valid > unread ? Refill::added : Refill::nothing;
 }
 
 }  // namespace
@@ -405,17 +421,20 @@ int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* form
     return -1;
   if (state->position == state->size) {
     int got = 0;
-    if (pfa_fgets(file, state->size + 1, &got, state->buffer) != PFA_E_NO_ERROR) {
-      state->position = -1;
+    int read = pfa_fgets(file, state->size + 1, &got, state->buffer);
+    if (read == PFA_E_QUIT) {
+      // The end of the file: the window stays empty.
+      state->valid = 0;
       state->end = 1;
       return -1;
     }
+    if (read != PFA_E_NO_ERROR) return scan_error(state);
     state->position = 0;
     state->valid = got;
   } else if (!state->end && state->position + state->threshold >= state->valid) {
     // Few unread bytes left: read on behind them. The window is measured by the text
     // it holds, so that short lines are refilled too.
-    refill_window(file, state);
+    if (refill_window(file, state) == Refill::failed) return scan_error(state);
   }
   state->buffer[state->valid] = '\0';
   std::va_list args;
@@ -431,7 +450,12 @@ int pfa_incremental_fscanf(VynFile* file, PfaFscanfData* state, const char* form
     // A scan that the window's end may have cut is tried again on more of the file:
     // white space or half an item at the end of the window is not the end of the file.
     if (state->end || !may_be_cut(state, used, whole)) break;
-    if (refill_window(file, state)) continue;
+    Refill refill = refill_window(file, state);
+    if (refill == Refill::failed) {
+      va_end(args);
+      return scan_error(state);
+    }
+    if (refill == Refill::added) continue;
     // Nothing came in short of the file's end: the window is full, or the next
     // character does not fit what is left of it (a two-byte one in a Japanese session).
     // White space in front of the first item makes room when the format skips it anyway.

@@ -278,7 +278,7 @@ typedef int (*VynDirCompare)(const void* a, const void* b);
 // when empty), sorted with compare when given: the number of entries. -1 for a null
 // list, a directory that does not exist or cannot be read, a listing that breaks off
 // (also at an entry the layer cannot name: one whose full name would reach 260
-// characters), or names that outgrow the arena: no listing then. An earlier listing (and
+// characters, or one the session has no exact form of), or names that outgrow the arena: no listing then. An earlier listing (and
 // a non-null *list) is released first.
 int vyn_scandir(const VynWchar* directory, VynDirent*** list, VynDirFilter filter,
                 VynDirCompare compare, void* argument1, void* argument2);

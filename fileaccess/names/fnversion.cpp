@@ -416,8 +416,10 @@ namespace {
 // (every entry must be writable, else 7 and nothing moves), then moved aside under a
 // fresh name; the source takes its place (when that fails the old target comes back),
 // and only then is the old target deleted. What could not be taken away or put back is
-// in *left, as pfa_move_dir_to tells it.
-int replace_dir(VynFile* source, VynFile* target, VynFile** left) {
+// in *left, as pfa_move_dir_to tells it; when the old tree is left beside as well, it
+// goes to *left, being what the caller had under the target's name, and the other rest
+// to *also.
+int replace_dir(VynFile* source, VynFile* target, VynFile** left, VynFile** also) {
   int result = pfa_check_dir_deletable(target);
   VynFile* aside = nullptr;
   if (result == PFA_E_NO_ERROR) result = pfa_dir_name_beside(target, &aside);
@@ -430,16 +432,17 @@ int replace_dir(VynFile* source, VynFile* target, VynFile** left) {
   result = pfa_move_dir_to(source, target, left);
   if (result == PFA_E_NO_ERROR || result == PFA_MOVED_LEFT_BESIDE) {
     // The move stands. An old tree that cannot all be deleted stays beside under its
-    // fresh name (its check failing, whole): named before a part of the source that a
-    // move by copying left, since it is what the caller had under the target's name.
+    // fresh name (its check failing, whole), beside a part of the source that a move by
+    // copying may have left.
     if (pfa_delete_dir(aside, 1, 0) != PFA_E_NO_ERROR) {
-      pfa_free_vyn_file(left);
+      *also = *left;
       *left = aside;
       return PFA_MOVED_LEFT_BESIDE;
     }
   } else if (pfa_move_dir_to(aside, target, nullptr) != PFA_E_NO_ERROR) {
-    // Nothing moved, and the old tree cannot come back under its name: it stands beside.
-    pfa_free_vyn_file(left);
+    // Nothing moved, and the old tree cannot come back under its name: it stands beside,
+    // and so may a copy that could not all be taken away.
+    *also = *left;
     *left = aside;
     return PFA_NOT_MOVED_LEFT_BESIDE;
   }
@@ -449,21 +452,27 @@ int replace_dir(VynFile* source, VynFile* target, VynFile** left) {
 
 }  // namespace
 
-int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside) {
+int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside,
+                              char* also_left) {
   if (left_beside) left_beside[0] = '\0';
+  if (also_left) also_left[0] = '\0';
   VynFile* source = from ? pfa_alloc_dir(from) : nullptr;
   VynFile* target = to ? pfa_alloc_dir(to) : nullptr;
   VynFile* left = nullptr;
+  VynFile* also = nullptr;
   int result = PFA_E_INVALID_INPUT;
   // A root is neither moved nor replaced, whatever a lookup answers: checked first, the old
   // tree would be moved aside before a move refused it.
   if (source && target && (result = pfa_check_tree_name(source)) == PFA_E_NO_ERROR &&
       (result = pfa_check_tree_name(target)) == PFA_E_NO_ERROR)
-    result = pfa_access_quiet(target, 0) ? replace_dir(source, target, &left)
+    result = pfa_access_quiet(target, 0) ? replace_dir(source, target, &left, &also)
                                          : pfa_move_dir_to(source, target, &left);
   if (left && left_beside && pfa_get_full_name(left, left_beside) != PFA_E_NO_ERROR)
     left_beside[0] = '\0';
+  if (also && also_left && pfa_get_full_name(also, also_left) != PFA_E_NO_ERROR)
+    also_left[0] = '\0';
   pfa_free_vyn_file(&left);
+  pfa_free_vyn_file(&also);
   pfa_free_vyn_file(&source);
   pfa_free_vyn_file(&target);
   return result;

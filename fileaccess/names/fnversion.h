@@ -103,14 +103,17 @@ int rename_even_if_exists(const char* from, const char* to);
 // pfa_move_dir_to, each saying whether the move stood:
 // - PFA_MOVED_LEFT_BESIDE: the move stood, and the old tree (whole when its check failed,
 //   else what is left of it) or, after a move by copying, what is left of the source
-//   could not all be deleted: its full name goes to left_beside (260 bytes, may be null;
-//   the old tree's when both are left, the source's rest then standing beside the source
-//   under a fresh name of its own);
+//   could not all be deleted: its full name goes to left_beside (260 bytes, may be null);
+//   when both are left, left_beside names the old tree and also_left (260 bytes, may be
+//   null) what is left of the source, beside the source under a fresh name of its own;
 // - PFA_NOT_MOVED_LEFT_BESIDE: the directory stands whole under from; the old tree could
-//   not come back under to, or a copy could not all be taken away: that one is named
-//   (the old tree when both are left);
-// - any other code: nothing moved and nothing is left; left_beside is empty.
-int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside = nullptr);
+//   not come back under to, or a copy could not all be taken away: that one is named in
+//   left_beside; when both are left, left_beside names the old tree and also_left the
+//   rest of the copy;
+// - any other code: nothing moved and nothing is left; both names are empty.
+// also_left is empty unless two rests are left.
+int rename_dir_even_if_exists(const char* from, const char* to, char* left_beside = nullptr,
+                              char* also_left = nullptr);
 // Deletes a directory with its contents, or only its contents, through the file layer
 // (pfa_delete_dir): 1 on success. The whole tree is checked first; an entry that cannot
 // be written, or that cannot be looked up, stops the delete before anything goes (0);

@@ -24,6 +24,7 @@
 #include "runtime/text/textbase.h"
 #include "runtime/text/wide.h"
 #include "runtime/text/wstring.h"
+#include "platform/w32/codepage.h"
 
 namespace vek {
 
@@ -150,6 +151,19 @@ int is_plain_entry_name(const char* name) {
     if (n == 1 && is_delimiter(*p)) plain = 0;
   });
   return plain;
+}
+
+int system_form_of_wide(const w32::WCHAR* wide, char* out, int size) {
+  if (!wide || !out || size < 1) return 0;
+  w32::BOOL lossy = w32::FALSE;
+  if (w32::WideCharToMultiByte(w32::CP_ACP, 0, wide, -1, out, size, nullptr, &lossy) == 0 || lossy)
+    return 0;
+  w32::WCHAR back[w32::MAX_PATH * 4];
+  return w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, out, -1, back,
+                                  static_cast<int>(sizeof back / sizeof back[0])) != 0 &&
+                 wscmp(back, wide) == 0
+             ? 1
+             : 0;
 }
 
 int nt_get_registry_value(w32::HKEY root, const char* key, const char* value_name,

@@ -44,6 +44,10 @@ int dir_name_is_root(const char* name);
 // the directory's name, such a name leads out of the directory. 0 otherwise, and for a
 // null name.
 int is_plain_entry_name(const char* name);
+// The system code page's form of a wide name (a listed one) into out (size bytes): 1
+// when it fits and reads back as that very name; 0 for a lossy form ('?' or a best fit
+// for a character the page lacks), which would name another file.
+int system_form_of_wide(const w32::WCHAR* wide, char* out, int size);
 
 // The full name of the layer's current directory as wide text into out (size
 // characters): 1; 0 with out empty when there is none or it does not fit.

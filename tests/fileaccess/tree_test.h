@@ -84,17 +84,19 @@ inline bool is_part_of(const std::vector<std::string>& part, const std::vector<s
 }
 
 // What a directory move (or replacement) left, against what it answered: the answer
-// says whether the move stood and names what it left beside, nothing else is left, and
-// no tree is lost. fresh is the tree moved; old the tree that stood at the target (empty
-// when none did); from and to the trees under the two names now; beside what stands
-// beside them (beside_of); left the name of what the call said it left.
+// says whether the move stood and names every rest it left beside, nothing else is left,
+// and no tree is lost. fresh is the tree moved; old the tree that stood at the target
+// (empty when none did); from and to the trees under the two names now; beside what
+// stands beside them (beside_of); left and also the names of what the call said it left
+// ("" for none): left names the old tree (or what is left of it) whenever that stands
+// beside, also a second rest (of the source, or of a copy of it).
 inline void check_move_answer(const std::string& why, int result,
                               const std::vector<std::string>& fresh,
                               const std::vector<std::string>& old,
                               const std::vector<std::string>& from,
                               const std::vector<std::string>& to,
                               const std::map<std::string, std::vector<std::string>>& beside,
-                              const std::string& left) {
+                              const std::string& left, const std::string& also = "") {
   for (const auto& [name, tree] : beside)
     EXPECT_TRUE(is_part_of(tree, fresh, old))
         << why << ": " << name << " beside is foreign: " << testing::PrintToString(tree);
@@ -102,8 +104,22 @@ inline void check_move_answer(const std::string& why, int result,
       result == vek::PFA_MOVED_LEFT_BESIDE || result == vek::PFA_NOT_MOVED_LEFT_BESIDE;
   if (leaves) {
     EXPECT_EQ(beside.count(last_element(left)), 1u) << why << ": [" << left << "] is not left";
+    // Every rest is named, the old tree's first: it is what stood under the target.
+    for (const auto& [name, tree] : beside) {
+      EXPECT_TRUE(name == last_element(left) || (!also.empty() && name == last_element(also)))
+          << why << ": " << name << " is left beside unnamed";
+      const bool of_old = !tree.empty() && is_part_of(tree, old, {}) && !is_part_of(tree, fresh, {});
+      if (of_old) {
+        EXPECT_EQ(name, last_element(left)) << why << ": the old tree's rest is not named first";
+      }
+    }
+    if (!also.empty()) {
+      EXPECT_EQ(beside.count(last_element(also)), 1u) << why << ": [" << also << "] is not left";
+      EXPECT_NE(last_element(also), last_element(left)) << why;
+    }
   } else {
     EXPECT_EQ(left, "") << why;
+    EXPECT_EQ(also, "") << why;
   }
   if (result == vek::PFA_E_NO_ERROR || result == vek::PFA_MOVED_LEFT_BESIDE) {
     // The move stood: at most a rest of the old tree beside, and after a move by copying
@@ -124,7 +140,8 @@ inline void check_move_answer(const std::string& why, int result,
     } else {
       EXPECT_EQ(to, old) << why;
     }
-    EXPECT_LE(beside.size(), leaves ? 1u : 0u) << why;
+    // The old tree beside and a rest of a copy at most.
+    EXPECT_LE(beside.size(), leaves ? 2u : 0u) << why;
   }
 }
 

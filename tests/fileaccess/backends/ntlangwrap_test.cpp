@@ -248,8 +248,8 @@ TEST_P(NtLangWrapSession, EveryWrapperReachesTheFileAndRefreshesWhatItChanges) {
   EXPECT_EQ(refreshed(), Names{});
   EXPECT_EQ(yrltest::read_file(disk("d@/g@.txt")), "stream");
 
-  // The descriptor open takes the narrow name as it stands even in the wide action, where
-  // the system code page (1252 here) reads it.
+  // The descriptor open names the file every other wrapper names: through the wide name
+  // in the wide action.
   std::string h = session("h@.txt");
   int fd = vek::ntlangwrap_open(h.c_str(), w32::_O_CREAT | w32::_O_WRONLY,
                                 w32::_S_IREAD | w32::_S_IWRITE);
@@ -260,9 +260,7 @@ TEST_P(NtLangWrapSession, EveryWrapperReachesTheFileAndRefreshesWhatItChanges) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::close(fd), 0);
   EXPECT_EQ(refreshed(), Names{});
-  std::string h_disk = GetParam().action == vek::NTLANGWRAP_WIDE
-                           ? dir.file("h\xC2\xA4\xC2\xA2.txt")
-                           : disk("h@.txt");
+  std::string h_disk = disk("h@.txt");
   EXPECT_TRUE(std::filesystem::exists(h_disk));
   std::filesystem::remove(h_disk);
 
@@ -537,8 +535,10 @@ TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
     SCOPED_TRACE(vek::ntlangwrap_get_action());
     yrltest::ConsoleCapture quiet;  // the converter reports each change it makes
     std::vector<std::string> listed;
+    // Each session has a name on disk it cannot name exactly: the listing says it left
+    // one out.
     EXPECT_EQ(vek::ntlangwrap_read_dir("C:\\*.txt", &listed, nullptr, nullptr, nullptr, add_entry),
-              0);
+              vek::NTLANGWRAP_LISTED_IN_PART);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, session.listed);
     ASSERT_TRUE(w32::SetCurrentDirectoryW(session.inexact_directory));

@@ -758,8 +758,8 @@ TEST_F(PfaFsDirTest, TheWatchStartsBeforeTheListing) {
   };
   // Mode 1 watches from FindFirstChangeNotification, mode 2 reads the time through
   // CreateFile; the listing begins with FindFirstFile.
-  const Case cases[] = {{1, "FindFirstChangeNotificationA"}, {1, "FindFirstFileA"},
-                        {2, "CreateFileA"}, {2, "FindFirstFileA"}};
+  const Case cases[] = {{1, "FindFirstChangeNotificationA"}, {1, "FindFirstFileW"},
+                        {2, "CreateFileA"}, {2, "FindFirstFileW"}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.call);

@@ -493,7 +493,7 @@ TEST_F(PfuOpsTest, MakeDirectoriesWithParentsAndListThem) {
   vek::xar_free(&names);
   // A search that breaks off is a failure, not the end of the listing.
   for (int i = 0; i < 6; ++i) write_file(deep + "/f" + std::to_string(i) + ".txt", "");
-  ASSERT_TRUE(w32::fault_testing_fail_on_call("FindNextFileA", 3, w32::ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(w32::fault_testing_fail_on_call("FindNextFileW", 3, w32::ERROR_ACCESS_DENIED));
   EXPECT_EQ(vek::pfu_expand_pattern(deep.c_str(), "*.txt", &names), vek::PFU_ACCESS_DENIED);
   w32::fault_testing_reset();
   EXPECT_EQ(names, nullptr);

@@ -303,7 +303,7 @@ TEST_F(PfaFaultSweep, WritingTheNextVersionLosesNothing) {
       std::set<std::string> names;
       for (const auto& [call, count] : calls) names.insert(call);
       EXPECT_TRUE(names.count("WriteFile") && names.count("CloseHandle") &&
-                  names.count(language == vek::LANG_ENGLISH ? "FindFirstFileA" : "FindFirstFileW"))
+                  names.count("FindFirstFileW"))
           << "calls swept: " << names.size();
       sweep("next version, descriptor",
             [this] {

@@ -375,6 +375,83 @@ TEST_F(IncrementalScan, AFailingCallEndsTheScanWithoutLosingItsPlace) {
   yrltest::sweep_faults(op);
 }
 
+// A read that fails part-way through the file ends the scan as an error the caller can
+// tell from the end of the file: -1 with the position -1, after the file's first values
+// in order. Clean, the same scan ends at the end of the file with its position kept.
+TEST_F(IncrementalScan, AReadErrorIsNoEndOfFile) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i * 7 % 1000) + (i % 9 ? " " : "\n");
+  std::string name = dir_.file("values.txt");
+  yrltest::write_file(name, text);
+  const std::vector<long> reference = fscanf_values(name, "%ld", 1);
+  ASSERT_EQ(reference.size(), 5000u);
+  // The scan of the whole file, with the n-th ReadFile failing (0: none); reads counts
+  // the ReadFile calls it made.
+  long reads = 0;
+  auto scan = [&](int failing, int size, int threshold, std::vector<long>* got) {
+    got->clear();
+    vek::VynFile* file = vek::pfa_fopen_file_vers(name.c_str(), "r", 0);
+    vek::PfaFscanfData* state = nullptr;
+    EXPECT_EQ(vek::pfa_init_fscanf_data(&state, size, threshold), vek::PFA_E_NO_ERROR);
+    w32::fault_testing_reset();
+    if (failing > 0) {
+      EXPECT_TRUE(w32::fault_testing_fail_on_call("ReadFile", failing, w32::ERROR_ACCESS_DENIED));
+    }
+    long value = 0;
+    int answer = 0;
+    while ((answer = vek::pfa_incremental_fscanf(file, state, "%ld", &value)) == 0)
+      got->push_back(value);
+    EXPECT_EQ(answer, -1);
+    EXPECT_NE(state->end, 0);
+    int position = state->position;
+    if (failing > 0) {
+      EXPECT_EQ(w32::fault_testing_armed(), 0) << "the fault was never reached";
+    }
+    reads = w32::fault_testing_calls("ReadFile");
+    w32::fault_testing_reset();
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+    return position;
+  };
+  // An empty file is its end at the first read: the window stays empty.
+  yrltest::write_file(dir_.file("empty.txt"), "");
+  {
+    vek::VynFile* file = vek::pfa_fopen_file_vers(dir_.file("empty.txt").c_str(), "r", 0);
+    vek::PfaFscanfData* state = nullptr;
+    ASSERT_EQ(vek::pfa_init_fscanf_data(&state, 8, 2), vek::PFA_E_NO_ERROR);
+    long value = 0;
+    EXPECT_EQ(vek::pfa_incremental_fscanf(file, state, "%ld", &value), -1);
+    EXPECT_EQ(state->position, 8);
+    EXPECT_NE(state->end, 0);
+    vek::pfa_clear_fscanf_data(&state);
+    vek::pfa_dispose(&file);
+  }
+  // Every ReadFile fails in turn, the first, one in the middle of the file, the last
+  // that brings text and the one that finds the end. The small windows of every size cut
+  // values at their edge at every alignment, so that a read also fails while a scan cut
+  // there is repeated on more of the file.
+  std::vector<std::pair<int, int>> windows = {{64, 8}, {4096, 64}};
+  for (int size = 4; size <= 24; ++size) {
+    windows.emplace_back(size, 1);
+    windows.emplace_back(size, size / 2);
+  }
+  for (auto [size, threshold] : windows) {
+    std::vector<long> got;
+    EXPECT_NE(scan(0, size, threshold, &got), -1) << size;
+    EXPECT_EQ(got, reference) << size;
+    const long clean_reads = reads;
+    EXPECT_GE(clean_reads, 3) << size;
+    for (long failing = 1; failing <= clean_reads; ++failing) {
+      SCOPED_TRACE(testing::Message() << "window " << size << ", ReadFile " << failing << " fails");
+      EXPECT_EQ(scan(static_cast<int>(failing), size, threshold, &got), -1);
+      if (failing < clean_reads) {
+        EXPECT_LT(got.size(), reference.size());
+      }
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin()));
+    }
+  }
+}
+
 // A character scan takes white space as data: not a byte of it is dropped, not even
 // from a full window of it.
 TEST_F(IncrementalScan, ACharacterScanTakesEveryByte) {

@@ -492,6 +492,7 @@ const std::vector<std::string> kOld = {"deep/", "deep/old=old", "keep=keep"};
 // failing a step that undoes the first): whatever fails, the answer tells what stands.
 TEST_F(FnVersionFiles, DirectoryRenameSweepLosesNothingAndAnswersWhatStands) {
   char left[vek::PFA_NAME_SIZE];
+  char also[vek::PFA_NAME_SIZE];
   yrltest::SweepOp op;
   op.label = "rename_dir_even_if_exists";
   op.setup = [&] {
@@ -500,12 +501,13 @@ TEST_F(FnVersionFiles, DirectoryRenameSweepLosesNothingAndAnswersWhatStands) {
     yrltest::put_tree(dir_.file("to"), kOld);
   };
   op.run = [&] {
-    return vek::rename_dir_even_if_exists(dir_.file("from").c_str(), dir_.file("to").c_str(), left);
+    return vek::rename_dir_even_if_exists(dir_.file("from").c_str(), dir_.file("to").c_str(), left,
+                                          also);
   };
   op.check = [&](const yrltest::SweepRun& run) {
     auto beside = yrltest::beside_of({dir_.path()}, {dir_.file("from"), dir_.file("to")});
     yrltest::check_move_answer(run.why, run.result, kFresh, kOld, tree_of(dir_.file("from")),
-                               tree_of(dir_.file("to")), beside, left);
+                               tree_of(dir_.file("to")), beside, left, also);
   };
   yrltest::sweep_faults(op);
   yrltest::sweep_fault_pairs(op);
@@ -533,6 +535,7 @@ TEST_F(FnVersionFiles, DirectoryRenameAcrossLocationTypesSweepLosesNothing) {
   const Row rows[] = {{"from", "unc:to", true}, {"unc:from", "to", true}, {"from", "unc:to", false}};
   for (const Row& row : rows) {
     char left[vek::PFA_NAME_SIZE];
+    char also[vek::PFA_NAME_SIZE];
     yrltest::SweepOp op;
     op.label = "rename_dir_even_if_exists across location types";
     op.setup = [&] {
@@ -544,14 +547,14 @@ TEST_F(FnVersionFiles, DirectoryRenameAcrossLocationTypesSweepLosesNothing) {
     };
     op.run = [&] {
       return vek::rename_dir_even_if_exists(windows(row.from).c_str(), windows(row.to).c_str(),
-                                            left);
+                                            left, also);
     };
     op.check = [&](const yrltest::SweepRun& run) {
       auto beside = yrltest::beside_of({dir_.path(), share_dir}, {disk(row.from), disk(row.to)});
       const std::vector<std::string> none;
       yrltest::check_move_answer(run.why + ", " + row.from + " to " + row.to, run.result, kFresh,
                                  row.target_exists ? kOld : none, tree_of(disk(row.from)),
-                                 tree_of(disk(row.to)), beside, left);
+                                 tree_of(disk(row.to)), beside, left, also);
     };
     yrltest::sweep_faults(op);
     yrltest::sweep_fault_pairs(op);
