@@ -347,8 +347,11 @@ TEST_F(TreeSessions, ATreeInADirectoryOfTheSessionsOwnNameIsReplacedAndMoved) {
 // stood and names every rest, a deletion answered as done leaves nothing and one
 // answered as failed leaves the tree, and a tree holding a name the session cannot list
 // (deeper down) is left whole by every walk that removes.
-TEST_F(TreeSessions, EveryWalkInEverySessionLosesNothingUnderAnyFault) {
-  for (const Session& s : sessions()) {
+// One test a session: each sweeps thousands of runs.
+class TreeSessionSweeps : public TreeSessions, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TreeSessionSweeps, EveryWalkLosesNothingUnderAnyFault) {
+  for (const Session& s : {sessions()[GetParam()]}) {
     SCOPED_TRACE(std::string(s.label) + " session");
     start(s);
     yrltest::ConsoleCapture converter_notes;
@@ -434,6 +437,11 @@ TEST_F(TreeSessions, EveryWalkInEverySessionLosesNothingUnderAnyFault) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TreeSessionSweeps, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sessions()[info.param].label);
+                         });
 
 // A tree that changes while it is walked (a file added to it, or one of its files
 // removed, just before any call the walk makes) is never answered as done when it is not:
