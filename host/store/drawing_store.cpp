@@ -290,8 +290,12 @@ std::string drawing_layer_member_problem(const DrawingContent& content, const La
 
 std::string drawing_layer_problem(const DrawingContent& content, const DrawingLayer& layer) {
   if (layer.name.empty() || layer.name.size() > host_name_max) return "a layer name is 1 to 31 characters";
-  if (auto other = content.layer_ids.find(layer.name); other != content.layer_ids.end() && other->second != layer.id)
-    return "the drawing has a layer of that name already";
+  if (auto other = content.layer_ids.find(layer_name_key(layer.name));
+      other != content.layer_ids.end() && other->second != layer.id) {
+    const std::u16string& held = content.layers.at(other->second).name;
+    if (held == layer.name) return "the drawing has a layer of that name already";
+    return "the drawing has a layer of that name already, in another case (\"" + utf8_from_utf16(held) + "\")";
+  }
   for (int status : {layer.status, layer.saved_status})
     if (status != layer_status_shown && status != layer_status_blank)
       return "display status " + std::to_string(status) + " is neither shown (1) nor blank (3)";
@@ -469,13 +473,20 @@ void blank_holder_remove(DrawingContent& content, const LayerMember& item) {
 
 }  // namespace
 
+std::u16string layer_name_key(const std::u16string& name) {
+  std::u16string key = name;
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return key;
+}
+
 DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name) {
-  auto found = model.drawing.layer_ids.find(name);
+  auto found = model.drawing.layer_ids.find(layer_name_key(name));
   return found == model.drawing.layer_ids.end() ? nullptr : &model.drawing.layers.at(found->second);
 }
 
 void drawing_layer_indexed(DrawingContent& content, const DrawingLayer& layer) {
-  content.layer_ids[layer.name] = layer.id;
+  content.layer_ids[layer_name_key(layer.name)] = layer.id;
   if (layer.status == layer_status_blank)
     for (const LayerMember& item : layer.items) blank_holder_add(content, item);
 }
@@ -486,7 +497,7 @@ void drawing_layer_erase(StoredModel& model, int id) {
   if (found == content.layers.end()) return;
   if (found->second.status == layer_status_blank)
     for (const LayerMember& item : found->second.items) blank_holder_remove(content, item);
-  content.layer_ids.erase(found->second.name);
+  content.layer_ids.erase(layer_name_key(found->second.name));
   content.layers.erase(found);
 }
 

@@ -194,7 +194,7 @@ struct LayerMemberHash {
 // layer, and an item that leaves the drawing leaves every layer it is on.
 struct DrawingLayer {
   int id = 0;
-  std::u16string name;  // 1 to 31 characters, unique in the drawing (compared exactly)
+  std::u16string name;  // 1 to 31 characters, as first given; unique in the drawing in any case
   int status = layer_status_shown;
   int saved_status = layer_status_shown;
   InsertionOrdered<LayerMember, LayerMember, LayerMemberHash> items;  // in the order added

@@ -119,7 +119,7 @@ VynError visit_action(VynModelitem* layer, VynError filter_status, void* data) {
   return visit->names.back() == visit->stop ? VYN_TK_GENERAL_ERROR : VYN_TK_NO_ERROR;
 }
 
-TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationOrder) {
+TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirNameInAnyCaseAndVisitedInCreationOrder) {
   VynLayer dim = create(u"YRL_DIM");
   EXPECT_EQ(dim.type, yrlhost::item_type_layer);
   EXPECT_EQ(dim.owner, drawing);
@@ -134,6 +134,12 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationO
   EXPECT_EQ(status_of(again), blank);
   EXPECT_EQ(items(again), (std::vector<Item>{{yrlhost::item_type_note, note_id}}));
   EXPECT_EQ(content().layers.size(), 2u);
+  // So does a name in another case; the layer keeps the name it was first given.
+  VynLayer lower = create(u"yrl_Notes");
+  EXPECT_EQ(lower.id, notes.id);
+  EXPECT_EQ(status_of(lower), blank);
+  EXPECT_EQ(content().layers.size(), 2u);
+  EXPECT_EQ(utf8(content().layers.at(notes.id).name.c_str()), "YRL_NOTES");
 
   struct Case {
     const char16_t* name;
@@ -142,7 +148,10 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationO
   } cases[] = {
       {u"YRL_DIM", 0, dim.id},
       {u"YRL_NOTES", 0, notes.id},
-      {u"yrl_dim", VYN_TK_E_NOT_FOUND, 0},  // names are compared exactly
+      {u"yrl_dim", 0, dim.id},  // names are compared without regard to (ASCII) case
+      {u"Yrl_Notes", 0, notes.id},
+      {u"YRL_DIM ", VYN_TK_E_NOT_FOUND, 0},
+      {u"YRL_DİM", VYN_TK_E_NOT_FOUND, 0},  // only ASCII letters fold
       {u"YRL_DIM ", VYN_TK_E_NOT_FOUND, 0},
       {u"YRL_SYMBOLS", VYN_TK_E_NOT_FOUND, 0},
   };
@@ -585,6 +594,7 @@ TEST_F(DrawingLayers, HostSideLayersKeepTheRules) {
     const char* error;
   } cases[] = {
       {u"IMPORTED", shown, "the drawing has a layer of that name already"},
+      {u"imported", shown, "the drawing has a layer of that name already, in another case (\"IMPORTED\")"},
       {u"", shown, "a layer name is 1 to 31 characters"},
       {std::u16string(32, u'x'), shown, "a layer name is 1 to 31 characters"},
       {u"L", 2, "display status 2 is neither shown (1) nor blank (3)"},

@@ -219,6 +219,39 @@ TEST_F(Cleanup, LowerCasePrefixKeepsItsCaseExceptInColourLayers) {
   EXPECT_EQ(ids(u"AB_MINE"), "missing");
 }
 
+// A drawing read from DXF names its layers in any case: Clean Up moves its items into the
+// drawing's own layers of those names (yrl_dim, Yrl_Notes), which keep their spelling, and
+// makes no second layer that differs only in case; so does a later Clean, after a reopen.
+TEST_F(Cleanup, CleanUsesTheDrawingsLayerOfThatNameInAnyCase) {
+  layer_add(u"yrl_dim", yrlhost::layer_status_shown, {6});
+  layer_add(u"Yrl_Notes", yrlhost::layer_status_shown);
+  user("press yrlcleanup Clean");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  auto check = [&](const char* when) {
+    EXPECT_EQ(ids(u"yrl_dim"), "6 12") << when;
+    EXPECT_EQ(ids(u"Yrl_Notes"), "10") << when;
+    EXPECT_EQ(ids(u"YRL_SYMBOLS"), "11") << when;
+    EXPECT_EQ(ids(u"YRL_DIM"), "missing") << when;
+    EXPECT_EQ(ids(u"YRL_NOTES"), "missing") << when;
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.size(), 3u) << when;
+    EXPECT_EQ(layer(u"yrl_dim")->status, yrlhost::layer_status_blank) << when;
+    // The drawing's own entity on that layer is hidden with it, as on a layer named YRL_DIM.
+    EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 77, 6)) << when;
+    EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 8, 12)) << when;
+  };
+  check("first clean");
+  std::string error;
+  ASSERT_TRUE(yrlhost::host_model_save(drawing, "dxfcase.drw", error)) << error;
+  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
+  drawing = yrlhost::host_model_open("dxfcase.drw", error);
+  ASSERT_NE(drawing, nullptr) << error;
+  user("press yrlcleanup Clean");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  check("cleaned again after reopening");
+}
+
 TEST_F(Cleanup, APrefixWithoutRoomForTheLayerNamesIsRefused) {
   std::strcpy(preferences.layer_prefix, "0123456789012345678901234567890");
   EXPECT_NE(YrlCleanup(), 0);
