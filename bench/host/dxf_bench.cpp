@@ -18,6 +18,7 @@
 #include "bench/support/bench_files.h"
 #include "host/dxf/dxf.h"
 #include "host/store/drawings.h"
+#include "host/store/model_store.h"
 #include "host/store/models.h"
 #include "host/util/host_testing.h"
 
@@ -150,5 +151,43 @@ void BM_DxfOpenLayerEach(benchmark::State& state) {
   yrlhost::host_testing_reset();
 }
 BENCHMARK(BM_DxfOpenLayerEach)->Arg(10000)->Arg(20000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same drawing opened (not timed), then every entity erased: each leaves its layer
+// and the drawing. The goal: erasing n items costs about n whatever the count of layers
+// (us_per_entity stays), since an item is taken off the layers that hold it, never off
+// every layer.
+void BM_DxfEraseLayerEach(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  const std::string& path = layered_file(entities);
+  yrlhost::host_testing_reset();
+  double seconds = 0;
+  for (auto _ : state) {
+    yrlhost::DxfImport import;
+    std::string error;
+    VynMdl drawing = yrlhost::host_dxf_open(path, import, error);
+    if (!drawing) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    yrlhost::StoredModel& model = *yrlhost::stored_drawing(drawing);
+    yrlbench::bench_timed(state, seconds, [&] {
+      for (const yrlhost::DxfItem& item : import.items) yrlhost::drawing_entity_erase(model, item.id);
+      return 0;
+    });
+    const yrlhost::DrawingContent& content = *yrlhost::host_drawing(drawing);
+    bool empty = content.entities.empty() && content.layers.size() == static_cast<std::size_t>(entities);
+    for (const auto& [id, layer] : content.layers) empty = empty && layer.items.empty();
+    yrlhost::host_models_erase_all();
+    if (!empty) {
+      state.SkipWithError("an erased entity stays in the drawing or on a layer");
+      break;
+    }
+  }
+  state.counters["entities"] = entities;
+  state.counters["us_per_entity"] = seconds * 1e6 / static_cast<double>(entities) /
+                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  yrlhost::host_testing_reset();
+}
+BENCHMARK(BM_DxfEraseLayerEach)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

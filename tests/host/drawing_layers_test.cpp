@@ -3,6 +3,7 @@
 // hides the layer's items from drawing and picking until it is 1 again.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -684,6 +685,19 @@ TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
       ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, held.name.c_str(), &found), 0);
       ASSERT_EQ(found.id, id);
     }
+    // The layers that hold each item, as a scan finds them and as the drawing keeps them;
+    // a deleted item is on none.
+    std::map<std::pair<int, int>, std::vector<int>> scanned, kept;
+    for (const auto& [id, held] : content.layers)
+      for (const yrlhost::LayerMember& member : held.items) {
+        ASSERT_TRUE(yrlhost::drawing_item_live(*yrlhost::stored_drawing(model), member.type, member.id));
+        scanned[{member.type, member.id}].push_back(id);
+      }
+    for (const auto& [member, ids] : content.item_layers) {
+      std::vector<int>& sorted = kept[{member.type, member.id}] = ids;
+      std::sort(sorted.begin(), sorted.end());
+    }
+    ASSERT_EQ(kept, scanned);
   }
 }
 
