@@ -618,12 +618,13 @@ TEST_F(DrawingLayers, HostSideLayersKeepTheRules) {
 // The hidden state and the lookup by name are kept beside the layers: after every step of
 // a long run of changes through the host functions (items put on and taken off, statuses
 // set, layers deleted and created again, items deleted, a save and reopen), each item is
-// hidden exactly when a blank layer holds it, and each layer is found by its name.
+// hidden exactly when a blank layer holds it, each layer is found by its name in any case,
+// and each item is on the layers the drawing's index of them gives.
 TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
   std::vector<Item> all = {{yrlhost::item_type_draft_entity, first}, {yrlhost::item_type_draft_entity, second},
                            {yrlhost::item_type_note, note_id}, {yrlhost::item_type_symbol, symbol_id},
                            {yrlhost::item_type_dimension, dimension_id}};
-  const char16_t* names[] = {u"A", u"B", u"C"};
+  const char16_t* names[] = {u"a", u"B", u"cC"};  // found in upper case too
   std::vector<VynLayer> layers;
   for (const char16_t* name : names) layers.push_back(create(name));
   unsigned seed = 12345;
@@ -683,6 +684,8 @@ TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
     for (const auto& [id, held] : content.layers) {
       VynLayer found{};
       ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, held.name.c_str(), &found), 0);
+      ASSERT_EQ(found.id, id);
+      ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, yrlhost::layer_name_key(held.name).c_str(), &found), 0);
       ASSERT_EQ(found.id, id);
     }
     // The layers that hold each item, as a scan finds them and as the drawing keeps them;
