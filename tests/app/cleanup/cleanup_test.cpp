@@ -88,6 +88,15 @@ class Cleanup : public yrltest::UtilTest {
     for (int item : entities) ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, {77, item}, error)) << error;
   }
 
+  // The drawing saved to that file, closed and opened again from it.
+  void reopen(const char* file) {
+    std::string error;
+    ASSERT_TRUE(yrlhost::host_model_save(drawing, file, error)) << error;
+    ASSERT_TRUE(yrlhost::host_model_erase(drawing));
+    drawing = yrlhost::host_model_open(file, error);
+    ASSERT_NE(drawing, nullptr) << error;
+  }
+
   // The layer of that name: nullptr when missing.
   const yrlhost::DrawingLayer* layer(const std::u16string& name) const {
     for (const auto& [id, l] : yrlhost::host_drawing(drawing)->layers)
@@ -148,11 +157,7 @@ TEST_F(Cleanup, CleanMovesItemsAndColoursIntoBlankLayersKeptAfterReopening) {
     EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 77, 1)) << when;
   };
   check("in session");
-  std::string error;
-  ASSERT_TRUE(yrlhost::host_model_save(drawing, "clean.drw", error)) << error;
-  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
-  drawing = yrlhost::host_model_open("clean.drw", error);
-  ASSERT_NE(drawing, nullptr) << error;
+  ASSERT_NO_FATAL_FAILURE(reopen("clean.drw"));
   check("reopened");
 }
 
@@ -241,11 +246,7 @@ TEST_F(Cleanup, CleanUsesTheDrawingsLayerOfThatNameInAnyCase) {
     EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 8, 12)) << when;
   };
   check("first clean");
-  std::string error;
-  ASSERT_TRUE(yrlhost::host_model_save(drawing, "dxfcase.drw", error)) << error;
-  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
-  drawing = yrlhost::host_model_open("dxfcase.drw", error);
-  ASSERT_NE(drawing, nullptr) << error;
+  ASSERT_NO_FATAL_FAILURE(reopen("dxfcase.drw"));
   user("press yrlcleanup Clean");
   user("press yrlcleanup Close");
   ASSERT_EQ(YrlCleanup(), 0);
