@@ -280,6 +280,21 @@ TEST_F(Cleanup, ManualPickMakesANewLayerAndRefusesAnExistingName) {
   EXPECT_EQ(layer(u"YRL_MINE")->saved_status, yrlhost::layer_status_blank);
 }
 
+// A name typed on the manual page that the drawing has in another case (a DXF layer
+// yrl_MINE) is an existing name: refused, and no YRL_MINE is made.
+TEST_F(Cleanup, ManualPickRefusesANameTheDrawingHasInAnotherCase) {
+  layer_add(u"yrl_MINE", yrlhost::layer_status_shown, {4});
+  user("tab yrlcleanup MainTab LayoutManual");
+  user("type yrlcleanup LNameInput mine none");
+  user("press yrlcleanup LPPickBtn");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  EXPECT_TRUE(shown("A layer of that name exists already."));
+  EXPECT_EQ(ids(u"YRL_MINE"), "missing");
+  EXPECT_EQ(ids(u"yrl_MINE"), "4");
+  EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.size(), 1u);
+}
+
 TEST_F(Cleanup, PickByColourTakesEveryVisibleEntityOfThePickedColour) {
   user("tab yrlcleanup MainTab LayoutManual");
   user("type yrlcleanup LNameInput reds none");
