@@ -18,6 +18,7 @@
 #include "bench/support/bench_files.h"
 #include "host/dxf/dxf.h"
 #include "host/store/drawings.h"
+#include "host/store/model_store.h"
 #include "host/store/models.h"
 #include "host/util/host_testing.h"
 
@@ -121,12 +122,30 @@ const std::string& layered_file(int entities) {
   return path;
 }
 
-void BM_DxfOpenLayerEach(benchmark::State& state) {
+// Rounds on the layered drawing of state.range(0) entities: each round adds the time of
+// its part to seconds and answers what went wrong ("" when nothing did).
+template <typename Round>
+void layered_rounds(benchmark::State& state, Round&& round) {
   const int entities = static_cast<int>(state.range(0));
   const std::string& path = layered_file(entities);
   yrlhost::host_testing_reset();
   double seconds = 0;
   for (auto _ : state) {
+    const std::string wrong = round(path, entities, seconds);
+    yrlhost::host_models_erase_all();
+    if (!wrong.empty()) {
+      state.SkipWithError(wrong.c_str());
+      break;
+    }
+  }
+  state.counters["entities"] = entities;
+  state.counters["us_per_entity"] = seconds * 1e6 / static_cast<double>(entities) /
+                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  yrlhost::host_testing_reset();
+}
+
+void BM_DxfOpenLayerEach(benchmark::State& state) {
+  layered_rounds(state, [&state](const std::string& path, int entities, double& seconds) -> std::string {
     yrlhost::DxfImport import;
     std::string error;
     int shown = 0;
@@ -136,19 +155,35 @@ void BM_DxfOpenLayerEach(benchmark::State& state) {
         shown += !yrlhost::stored_item_hidden(opened, item.type, item.id);
       return opened;
     });
-    const bool whole = drawing && shown == entities && yrlhost::host_drawing(drawing)->layers.size() ==
-                                                          static_cast<std::size_t>(entities);
-    yrlhost::host_models_erase_all();
-    if (!whole) {
-      state.SkipWithError(drawing ? "the drawing does not hold what the file gives" : error.c_str());
-      break;
-    }
-  }
-  state.counters["entities"] = entities;
-  state.counters["us_per_entity"] = seconds * 1e6 / static_cast<double>(entities) /
-                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-  yrlhost::host_testing_reset();
+    if (!drawing) return error;
+    const bool whole = shown == entities && yrlhost::host_drawing(drawing)->layers.size() ==
+                                                static_cast<std::size_t>(entities);
+    return whole ? "" : "the drawing does not hold what the file gives";
+  });
 }
 BENCHMARK(BM_DxfOpenLayerEach)->Arg(10000)->Arg(20000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same drawing opened (not timed), then every entity erased: each leaves its layer
+// and the drawing. The goal: erasing n items costs about n whatever the count of layers
+// (us_per_entity stays), since an item is taken off the layers that hold it, never off
+// every layer.
+void BM_DxfEraseLayerEach(benchmark::State& state) {
+  layered_rounds(state, [&state](const std::string& path, int entities, double& seconds) -> std::string {
+    yrlhost::DxfImport import;
+    std::string error;
+    VynMdl drawing = yrlhost::host_dxf_open(path, import, error);
+    if (!drawing) return error;
+    yrlhost::StoredModel& model = *yrlhost::stored_drawing(drawing);
+    yrlbench::bench_timed(state, seconds, [&] {
+      for (const yrlhost::DxfItem& item : import.items) yrlhost::drawing_entity_erase(model, item.id);
+      return 0;
+    });
+    const yrlhost::DrawingContent& content = *yrlhost::host_drawing(drawing);
+    bool empty = content.entities.empty() && content.layers.size() == static_cast<std::size_t>(entities);
+    for (const auto& [id, layer] : content.layers) empty = empty && layer.items.empty();
+    return empty ? "" : "an erased entity stays in the drawing or on a layer";
+  });
+}
+BENCHMARK(BM_DxfEraseLayerEach)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

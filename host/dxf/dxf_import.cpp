@@ -85,12 +85,7 @@ std::u16string layer_name_kept(const std::u16string& name) {
 }
 
 // DXF compares layer names without regard to (ASCII) case.
-std::u16string layer_key(const std::u16string& name) {
-  std::u16string key = layer_name_kept(name);
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
-}
+std::u16string layer_key(const std::u16string& name) { return layer_name_key(layer_name_kept(name)); }
 
 // ---- Geometry ------------------------------------------------------------------------
 

@@ -290,8 +290,12 @@ std::string drawing_layer_member_problem(const DrawingContent& content, const La
 
 std::string drawing_layer_problem(const DrawingContent& content, const DrawingLayer& layer) {
   if (layer.name.empty() || layer.name.size() > host_name_max) return "a layer name is 1 to 31 characters";
-  if (auto other = content.layer_ids.find(layer.name); other != content.layer_ids.end() && other->second != layer.id)
-    return "the drawing has a layer of that name already";
+  if (auto other = content.layer_ids.find(layer_name_key(layer.name));
+      other != content.layer_ids.end() && other->second != layer.id) {
+    const std::u16string& held = content.layers.at(other->second).name;
+    if (held == layer.name) return "the drawing has a layer of that name already";
+    return "the drawing has a layer of that name already, in another case (\"" + utf8_from_utf16(held) + "\")";
+  }
   for (int status : {layer.status, layer.saved_status})
     if (status != layer_status_shown && status != layer_status_blank)
       return "display status " + std::to_string(status) + " is neither shown (1) nor blank (3)";
@@ -391,8 +395,13 @@ VynError drawing_visit(const StoredModel& model, int type, int sheet, VynModelit
 
 // An item that leaves the drawing leaves its layers and the windows.
 void drawing_item_erased(StoredModel& model, int type, int id) {
-  for (auto& [layer_id, layer] : model.drawing.layers) layer.items.remove(LayerMember{type, id});
-  model.drawing.blank_holders.erase(LayerMember{type, id});
+  DrawingContent& content = model.drawing;
+  const LayerMember item{type, id};
+  if (auto held = content.item_layers.find(item); held != content.item_layers.end()) {
+    for (int layer : held->second) content.layers.at(layer).items.remove(item);
+    content.item_layers.erase(held);
+  }
+  content.blank_holders.erase(item);
   display_list_item_erase(VynModelitem{type, id, model.handle});
 }
 
@@ -467,15 +476,34 @@ void blank_holder_remove(DrawingContent& content, const LayerMember& item) {
   if (found != content.blank_holders.end() && --found->second <= 0) content.blank_holders.erase(found);
 }
 
+// The layer holds the item now (or no longer).
+void item_layer_add(DrawingContent& content, const LayerMember& item, int layer) {
+  content.item_layers[item].push_back(layer);
+}
+void item_layer_remove(DrawingContent& content, const LayerMember& item, int layer) {
+  auto found = content.item_layers.find(item);
+  if (found == content.item_layers.end()) return;
+  std::erase(found->second, layer);
+  if (found->second.empty()) content.item_layers.erase(found);
+}
+
 }  // namespace
 
+std::u16string layer_name_key(const std::u16string& name) {
+  std::u16string key = name;
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return key;
+}
+
 DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name) {
-  auto found = model.drawing.layer_ids.find(name);
+  auto found = model.drawing.layer_ids.find(layer_name_key(name));
   return found == model.drawing.layer_ids.end() ? nullptr : &model.drawing.layers.at(found->second);
 }
 
 void drawing_layer_indexed(DrawingContent& content, const DrawingLayer& layer) {
-  content.layer_ids[layer.name] = layer.id;
+  content.layer_ids[layer_name_key(layer.name)] = layer.id;
+  for (const LayerMember& item : layer.items) item_layer_add(content, item, layer.id);
   if (layer.status == layer_status_blank)
     for (const LayerMember& item : layer.items) blank_holder_add(content, item);
 }
@@ -484,14 +512,17 @@ void drawing_layer_erase(StoredModel& model, int id) {
   DrawingContent& content = model.drawing;
   auto found = content.layers.find(id);
   if (found == content.layers.end()) return;
-  if (found->second.status == layer_status_blank)
-    for (const LayerMember& item : found->second.items) blank_holder_remove(content, item);
-  content.layer_ids.erase(found->second.name);
+  for (const LayerMember& item : found->second.items) {
+    item_layer_remove(content, item, id);
+    if (found->second.status == layer_status_blank) blank_holder_remove(content, item);
+  }
+  content.layer_ids.erase(layer_name_key(found->second.name));
   content.layers.erase(found);
 }
 
 void drawing_layer_item_put(StoredModel& model, DrawingLayer& layer, const LayerMember& item) {
   if (!layer.items.add(item, item).second) return;
+  item_layer_add(model.drawing, item, layer.id);
   if (layer.status != layer_status_blank) return;
   blank_holder_add(model.drawing, item);
   display_list_item_erase(VynModelitem{item.type, item.id, model.handle});
@@ -499,6 +530,7 @@ void drawing_layer_item_put(StoredModel& model, DrawingLayer& layer, const Layer
 
 bool drawing_layer_item_take(StoredModel& model, DrawingLayer& layer, const LayerMember& item) {
   if (!layer.items.remove(item)) return false;
+  item_layer_remove(model.drawing, item, layer.id);
   if (layer.status == layer_status_blank) blank_holder_remove(model.drawing, item);
   return true;
 }

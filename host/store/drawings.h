@@ -194,7 +194,7 @@ struct LayerMemberHash {
 // layer, and an item that leaves the drawing leaves every layer it is on.
 struct DrawingLayer {
   int id = 0;
-  std::u16string name;  // 1 to 31 characters, unique in the drawing (compared exactly)
+  std::u16string name;  // 1 to 31 characters, as first given; unique in the drawing in any case
   int status = layer_status_shown;
   int saved_status = layer_status_shown;
   InsertionOrdered<LayerMember, LayerMember, LayerMemberHash> items;  // in the order added
@@ -214,9 +214,11 @@ struct DrawingContent {
   std::map<int, DrawingDimension> dimensions;
   std::map<int, DrawingLayer> layers;
   // Kept beside the layers by the store's layer functions (model_store.h), so that no
-  // step scans the layers: each layer's id by its name, and for each item on a blank
-  // layer how many blank layers hold it.
+  // step scans the layers: each layer's id by its name's key (layer_name_key), for each
+  // item the ids of the layers that hold it, and for each item on a blank layer how many
+  // blank layers hold it.
   std::unordered_map<std::u16string, int> layer_ids;
+  std::unordered_map<LayerMember, std::vector<int>, LayerMemberHash> item_layers;
   std::unordered_map<LayerMember, int, LayerMemberHash> blank_holders;
 };
 

@@ -203,7 +203,10 @@ VynError drawing_visit(const StoredModel& model, int type, int sheet,
 
 // ---- Layers (drawing_store.cpp) -------------------------------------------------------
 
-// The layer of that name; null when there is none.
+// A layer name as layers are compared: ASCII letters in upper case (`yrl_dim` and
+// `YRL_DIM` name one layer, as block and line type names in DXF do).
+std::u16string layer_name_key(const std::u16string& name);
+// The layer of that name in any case; null when there is none.
 DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name);
 // Takes a layer just put into content.layers (with its items) into the name and blank
 // indexes; one that passed drawing_layer_problem.

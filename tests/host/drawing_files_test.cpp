@@ -349,6 +349,9 @@ TEST_F(DrawingFiles, MalformedDrawingLinesAreRefusedWithTheLine) {
       {{"layer L 3 0 L"}, "f:5: id \"L\" is not an integer"},
       {{"layer 1 2 0 L"}, "f:5: display status 2 is neither shown (1) nor blank (3)"},
       {{"layer 1 1 0 L", "layer 2 3 0 L"}, "f:6: the drawing has a layer of that name already"},
+      // Written by a build that kept names differing only in case apart: refused, not merged.
+      {{"layer 1 1 0 yrl_dim", "layer 2 3 0 YRL_DIM"},
+       "f:6: the drawing has a layer of that name already, in another case (\"yrl_dim\")"},
       {{"layer 1 1 0 " + std::string(32, 'N')}, "f:5: name \"" + std::string(32, 'N') + "\" is longer than 31 characters"},
       {{"layer 1 1 -1 L"}, "f:5: negative item count"},
       {{"entity 1 1 background 0 default point 0 0 0", "layer 1 1 0 L"}, "f:6: id 1 is used twice"},

@@ -3,6 +3,7 @@
 // hides the layer's items from drawing and picking until it is 1 again.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +120,7 @@ VynError visit_action(VynModelitem* layer, VynError filter_status, void* data) {
   return visit->names.back() == visit->stop ? VYN_TK_GENERAL_ERROR : VYN_TK_NO_ERROR;
 }
 
-TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationOrder) {
+TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirNameInAnyCaseAndVisitedInCreationOrder) {
   VynLayer dim = create(u"YRL_DIM");
   EXPECT_EQ(dim.type, yrlhost::item_type_layer);
   EXPECT_EQ(dim.owner, drawing);
@@ -134,6 +135,12 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationO
   EXPECT_EQ(status_of(again), blank);
   EXPECT_EQ(items(again), (std::vector<Item>{{yrlhost::item_type_note, note_id}}));
   EXPECT_EQ(content().layers.size(), 2u);
+  // So does a name in another case; the layer keeps the name it was first given.
+  VynLayer lower = create(u"yrl_Notes");
+  EXPECT_EQ(lower.id, notes.id);
+  EXPECT_EQ(status_of(lower), blank);
+  EXPECT_EQ(content().layers.size(), 2u);
+  EXPECT_EQ(utf8(content().layers.at(notes.id).name.c_str()), "YRL_NOTES");
 
   struct Case {
     const char16_t* name;
@@ -142,7 +149,10 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirExactNameAndVisitedInCreationO
   } cases[] = {
       {u"YRL_DIM", 0, dim.id},
       {u"YRL_NOTES", 0, notes.id},
-      {u"yrl_dim", VYN_TK_E_NOT_FOUND, 0},  // names are compared exactly
+      {u"yrl_dim", 0, dim.id},  // names are compared without regard to (ASCII) case
+      {u"Yrl_Notes", 0, notes.id},
+      {u"YRL_DIM ", VYN_TK_E_NOT_FOUND, 0},
+      {u"YRL_DİM", VYN_TK_E_NOT_FOUND, 0},  // only ASCII letters fold
       {u"YRL_DIM ", VYN_TK_E_NOT_FOUND, 0},
       {u"YRL_SYMBOLS", VYN_TK_E_NOT_FOUND, 0},
   };
@@ -585,6 +595,7 @@ TEST_F(DrawingLayers, HostSideLayersKeepTheRules) {
     const char* error;
   } cases[] = {
       {u"IMPORTED", shown, "the drawing has a layer of that name already"},
+      {u"imported", shown, "the drawing has a layer of that name already, in another case (\"IMPORTED\")"},
       {u"", shown, "a layer name is 1 to 31 characters"},
       {std::u16string(32, u'x'), shown, "a layer name is 1 to 31 characters"},
       {u"L", 2, "display status 2 is neither shown (1) nor blank (3)"},
@@ -607,12 +618,13 @@ TEST_F(DrawingLayers, HostSideLayersKeepTheRules) {
 // The hidden state and the lookup by name are kept beside the layers: after every step of
 // a long run of changes through the host functions (items put on and taken off, statuses
 // set, layers deleted and created again, items deleted, a save and reopen), each item is
-// hidden exactly when a blank layer holds it, and each layer is found by its name.
+// hidden exactly when a blank layer holds it, each layer is found by its name in any case,
+// and each item is on the layers the drawing's index of them gives.
 TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
   std::vector<Item> all = {{yrlhost::item_type_draft_entity, first}, {yrlhost::item_type_draft_entity, second},
                            {yrlhost::item_type_note, note_id}, {yrlhost::item_type_symbol, symbol_id},
                            {yrlhost::item_type_dimension, dimension_id}};
-  const char16_t* names[] = {u"A", u"B", u"C"};
+  const char16_t* names[] = {u"a", u"B", u"cC"};  // found in upper case too
   std::vector<VynLayer> layers;
   for (const char16_t* name : names) layers.push_back(create(name));
   unsigned seed = 12345;
@@ -673,7 +685,22 @@ TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
       VynLayer found{};
       ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, held.name.c_str(), &found), 0);
       ASSERT_EQ(found.id, id);
+      ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, yrlhost::layer_name_key(held.name).c_str(), &found), 0);
+      ASSERT_EQ(found.id, id);
     }
+    // The layers that hold each item, as a scan finds them and as the drawing keeps them;
+    // a deleted item is on none.
+    std::map<std::pair<int, int>, std::vector<int>> scanned, kept;
+    for (const auto& [id, held] : content.layers)
+      for (const yrlhost::LayerMember& member : held.items) {
+        ASSERT_TRUE(yrlhost::drawing_item_live(*yrlhost::stored_drawing(model), member.type, member.id));
+        scanned[{member.type, member.id}].push_back(id);
+      }
+    for (const auto& [member, ids] : content.item_layers) {
+      std::vector<int>& sorted = kept[{member.type, member.id}] = ids;
+      std::sort(sorted.begin(), sorted.end());
+    }
+    ASSERT_EQ(kept, scanned);
   }
 }
 

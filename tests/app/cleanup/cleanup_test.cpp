@@ -88,6 +88,15 @@ class Cleanup : public yrltest::UtilTest {
     for (int item : entities) ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, id, {77, item}, error)) << error;
   }
 
+  // The drawing saved to that file, closed and opened again from it.
+  void reopen(const char* file) {
+    std::string error;
+    ASSERT_TRUE(yrlhost::host_model_save(drawing, file, error)) << error;
+    ASSERT_TRUE(yrlhost::host_model_erase(drawing));
+    drawing = yrlhost::host_model_open(file, error);
+    ASSERT_NE(drawing, nullptr) << error;
+  }
+
   // The layer of that name: nullptr when missing.
   const yrlhost::DrawingLayer* layer(const std::u16string& name) const {
     for (const auto& [id, l] : yrlhost::host_drawing(drawing)->layers)
@@ -148,11 +157,7 @@ TEST_F(Cleanup, CleanMovesItemsAndColoursIntoBlankLayersKeptAfterReopening) {
     EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 77, 1)) << when;
   };
   check("in session");
-  std::string error;
-  ASSERT_TRUE(yrlhost::host_model_save(drawing, "clean.drw", error)) << error;
-  ASSERT_TRUE(yrlhost::host_model_erase(drawing));
-  drawing = yrlhost::host_model_open("clean.drw", error);
-  ASSERT_NE(drawing, nullptr) << error;
+  ASSERT_NO_FATAL_FAILURE(reopen("clean.drw"));
   check("reopened");
 }
 
@@ -219,6 +224,35 @@ TEST_F(Cleanup, LowerCasePrefixKeepsItsCaseExceptInColourLayers) {
   EXPECT_EQ(ids(u"AB_MINE"), "missing");
 }
 
+// A drawing read from DXF names its layers in any case: Clean Up moves its items into the
+// drawing's own layers of those names (yrl_dim, Yrl_Notes), which keep their spelling, and
+// makes no second layer that differs only in case; so does a later Clean, after a reopen.
+TEST_F(Cleanup, CleanUsesTheDrawingsLayerOfThatNameInAnyCase) {
+  layer_add(u"yrl_dim", yrlhost::layer_status_shown, {6});
+  layer_add(u"Yrl_Notes", yrlhost::layer_status_shown);
+  user("press yrlcleanup Clean");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  auto check = [&](const char* when) {
+    EXPECT_EQ(ids(u"yrl_dim"), "6 12") << when;
+    EXPECT_EQ(ids(u"Yrl_Notes"), "10") << when;
+    EXPECT_EQ(ids(u"YRL_SYMBOLS"), "11") << when;
+    EXPECT_EQ(ids(u"YRL_DIM"), "missing") << when;
+    EXPECT_EQ(ids(u"YRL_NOTES"), "missing") << when;
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.size(), 3u) << when;
+    EXPECT_EQ(layer(u"yrl_dim")->status, yrlhost::layer_status_blank) << when;
+    // The drawing's own entity on that layer is hidden with it, as on a layer named YRL_DIM.
+    EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 77, 6)) << when;
+    EXPECT_TRUE(yrlhost::stored_item_hidden(drawing, 8, 12)) << when;
+  };
+  check("first clean");
+  ASSERT_NO_FATAL_FAILURE(reopen("dxfcase.drw"));
+  user("press yrlcleanup Clean");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  check("cleaned again after reopening");
+}
+
 TEST_F(Cleanup, APrefixWithoutRoomForTheLayerNamesIsRefused) {
   std::strcpy(preferences.layer_prefix, "0123456789012345678901234567890");
   EXPECT_NE(YrlCleanup(), 0);
@@ -244,6 +278,21 @@ TEST_F(Cleanup, ManualPickMakesANewLayerAndRefusesAnExistingName) {
   EXPECT_TRUE(shown("A layer of that name exists already."));
   EXPECT_EQ(ids(u"YRL_MINE"), "3 5");
   EXPECT_EQ(layer(u"YRL_MINE")->saved_status, yrlhost::layer_status_blank);
+}
+
+// A name typed on the manual page that the drawing has in another case (a DXF layer
+// yrl_MINE) is an existing name: refused, and no YRL_MINE is made.
+TEST_F(Cleanup, ManualPickRefusesANameTheDrawingHasInAnotherCase) {
+  layer_add(u"yrl_MINE", yrlhost::layer_status_shown, {4});
+  user("tab yrlcleanup MainTab LayoutManual");
+  user("type yrlcleanup LNameInput mine none");
+  user("press yrlcleanup LPPickBtn");
+  user("press yrlcleanup Close");
+  ASSERT_EQ(YrlCleanup(), 0);
+  EXPECT_TRUE(shown("A layer of that name exists already."));
+  EXPECT_EQ(ids(u"YRL_MINE"), "missing");
+  EXPECT_EQ(ids(u"yrl_MINE"), "4");
+  EXPECT_EQ(yrlhost::host_drawing(drawing)->layers.size(), 1u);
 }
 
 TEST_F(Cleanup, PickByColourTakesEveryVisibleEntityOfThePickedColour) {
