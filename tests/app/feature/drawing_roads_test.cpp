@@ -603,3 +603,38 @@ TEST_F(DrawingRoad, AnUntilCutRunsFromThePlaneTowardsItsLine) {
     yrlhost::host_models_erase_all();
   }
 }
+
+// The side goes with the line, read again whenever its depth is. Sketched on TOP's back
+// line (z 0) Until the pocket floor's line (z 20), then the plane picked again on the
+// front line (z 30): the line now lies the other way, and the block stands at z 20 to 30,
+// not 30 to 40. A line cleared takes its side with it: Blind 5 typed after the Clear runs
+// along the sketch frame's normal, z 30 to 35.
+TEST_F(DrawingRoad, TheDepthLinesSideIsReadAgainWithItsDepth) {
+  struct Case {
+    const char* name;
+    const char* after_depth;
+    double lo, hi;
+  };
+  const Case cases[] = {
+      {"plane picked again", "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n",
+       20, 30},
+      {"plane picked again, line cleared",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n"
+       "press yrlfeatdlg depth_ref_clear_btn\npress yrlconfirmdlg yes_btn\noption yrlfeatdlg depth_type_list Blind\n"
+       "type yrlfeatdlg depth_val_txt 5\n",
+       30, 35},
+  };
+  std::string road = feature_road("YrlFProtrusion", "77 1 + 77 2 + 77 3 + 77 4", 7, 25, false, false);
+  road.erase(road.rfind("press yrlfeatdlg ok_btn\n"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double span = c.hi - c.lo;
+    const std::string checks = point_at("inside", 2, c.lo + 0.05 * span) + point_at("inside", 2, c.hi - 0.05 * span) +
+                               point_at("outside", 2, c.lo - 0.05 * span) + point_at("outside", 2, c.hi + 0.05 * span);
+    const std::string report = run(kThreeViewBlock + road + c.after_depth + "press yrlfeatdlg ok_btn\n" + checks);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
+}
