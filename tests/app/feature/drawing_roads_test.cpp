@@ -608,26 +608,33 @@ TEST_F(DrawingRoad, AnUntilCutRunsFromThePlaneTowardsItsLine) {
 // line (z 0) Until the pocket floor's line (z 20), then the plane picked again on the
 // front line (z 30): the line now lies the other way, and the block stands at z 20 to 30,
 // not 30 to 40. A line cleared takes its side with it: Blind 5 typed after the Clear runs
-// along the sketch frame's normal, z 30 to 35.
+// along the sketch frame's normal, z 30 to 35. So does a line forgotten under a depth
+// typed over it: sketched on the front line Until the back one, 12 typed, the plane
+// picked again on the back line: z 0 to 12.
 TEST_F(DrawingRoad, TheDepthLinesSideIsReadAgainWithItsDepth) {
   struct Case {
     const char* name;
+    int plane, depth;
     const char* after_depth;
     double lo, hi;
   };
   const Case cases[] = {
-      {"plane picked again", "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n",
-       20, 30},
-      {"plane picked again, line cleared",
+      {"plane picked again", 7, 25,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", 20, 30},
+      {"plane picked again, line cleared", 7, 25,
        "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n"
        "press yrlfeatdlg depth_ref_clear_btn\npress yrlconfirmdlg yes_btn\noption yrlfeatdlg depth_type_list Blind\n"
        "type yrlfeatdlg depth_val_txt 5\n",
        30, 35},
+      {"depth typed, plane moved onto the line", 5, 7,
+       "type yrlfeatdlg depth_val_txt 12\npress yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 7\n"
+       "press yrlfeatdlg next_btn\n",
+       0, 12},
   };
-  std::string road = feature_road("YrlFProtrusion", "77 1 + 77 2 + 77 3 + 77 4", 7, 25, false, false);
-  road.erase(road.rfind("press yrlfeatdlg ok_btn\n"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string road = feature_road("YrlFProtrusion", "77 1 + 77 2 + 77 3 + 77 4", c.plane, c.depth, false, false);
+    road.erase(road.rfind("press yrlfeatdlg ok_btn\n"));
     const double span = c.hi - c.lo;
     const std::string checks = point_at("inside", 2, c.lo + 0.05 * span) + point_at("inside", 2, c.hi - 0.05 * span) +
                                point_at("outside", 2, c.lo - 0.05 * span) + point_at("outside", 2, c.hi + 0.05 * span);
