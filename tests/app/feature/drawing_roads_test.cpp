@@ -213,12 +213,10 @@ TEST_F(DrawingRoad, AViewPickedAfterAnUnusableScaleIsTypedTakesTheKeptScale) {
 
 // A block 20 wide, 10 high and 30 deep: FRONT (0, 0) to (20, 10); TOP above it, (0, 20)
 // to (20, 50), with a line across at y 40 (z 10) and a circle of radius 3 about (10, 35).
-const std::string kDepthDrawing = R"(begin drawing
-yrlhost-model 1
-type drawing
-name DEPTH_DRW
-next-id 40
-entity 1 1 background 0 default line 0 0 0 20 0 0
+// The drawing's head and a block's outline 20 by 10 in FRONT (1 to 4) and TOP's 30 deep
+// above it (5 to 8), under the drawing's name.
+std::string block_drawing_head(const std::string& name) {
+  return "begin drawing\nyrlhost-model 1\ntype drawing\nname " + name + "\nnext-id 40\n" + R"(entity 1 1 background 0 default line 0 0 0 20 0 0
 entity 2 1 background 0 default line 20 0 0 20 10 0
 entity 3 1 background 0 default line 20 10 0 0 10 0
 entity 4 1 background 0 default line 0 10 0 0 0 0
@@ -226,7 +224,10 @@ entity 5 1 background 0 default line 0 20 0 20 20 0
 entity 6 1 background 0 default line 20 20 0 20 50 0
 entity 7 1 background 0 default line 20 50 0 0 50 0
 entity 8 1 background 0 default line 0 50 0 0 20 0
-entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
+)";
+}
+
+const std::string kDepthDrawing = block_drawing_head("DEPTH_DRW") + R"(entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
 entity 10 1 background 0 default line 0 40 0 20 40 0
 end
 end drawing
@@ -468,20 +469,7 @@ namespace {
 // 5 to 8 above it, 5 its front line (z 30), 7 its back (z 0), 6 and 8 its sides x 20 and
 // x 0; RIGHT 11 to 14 beside FRONT, 11 and 13 its bottom and top, 12 its back (z 0), 14
 // its front (z 30). FRONT's 21 to 24 outline a pocket, whose floor at z 20 is TOP's 25.
-const std::string kThreeViewBlock = R"(begin drawing
-yrlhost-model 1
-type drawing
-name SIDE_DRW
-next-id 40
-entity 1 1 background 0 default line 0 0 0 20 0 0
-entity 2 1 background 0 default line 20 0 0 20 10 0
-entity 3 1 background 0 default line 20 10 0 0 10 0
-entity 4 1 background 0 default line 0 10 0 0 0 0
-entity 5 1 background 0 default line 0 20 0 20 20 0
-entity 6 1 background 0 default line 20 20 0 20 50 0
-entity 7 1 background 0 default line 20 50 0 0 50 0
-entity 8 1 background 0 default line 0 50 0 0 20 0
-entity 11 1 background 0 default line 30 0 0 60 0 0
+const std::string kThreeViewBlock = block_drawing_head("SIDE_DRW") + R"(entity 11 1 background 0 default line 30 0 0 60 0 0
 entity 12 1 background 0 default line 60 0 0 60 10 0
 entity 13 1 background 0 default line 60 10 0 30 10 0
 entity 14 1 background 0 default line 30 10 0 30 0 0
