@@ -249,7 +249,7 @@ void direction_set(YrlExtDlgInfo* dlg) {
   if (info->type == YRL_FEAT_HOLE) {
     YrlFeatElemtreeHoleDirectionSet(info->tree, info->direction_flipped ? -1 : 34);
   } else {
-    YrlFeatElemtreeDirectionSet(info->tree, info->direction_flipped ? 1 : -1);
+    YrlFeatElemtreeDirectionSet(info->tree, YrlFeatDirectionValue(info));
   }
 }
 
@@ -978,6 +978,7 @@ void YrlExtDlgCBExtentRefClear(char*, char*, void* app_data) {
   info->direction_flipped = 0;
   info->extent.depth = 0;
   info->extent.typed = 0;
+  info->extent.against = 0;
   info->extent.depth_type = YRL_DEPTH_UP_TO_REF;
   VynUIInputpanelDoubleSet(dlg->name, "depth_val_txt", 0.0);
   YrlExtDlgAngleListValueSet(dlg);

@@ -192,12 +192,16 @@ int YrlFeatInfoSketchAddAndRedefine(YrlFeatInfo* info, VynFeature* feature, int 
   return VYN_TK_NO_ERROR;
 }
 
+int YrlFeatDirectionValue(const YrlFeatInfo* info) {
+  return (info->direction_flipped != 0) != (info->extent.against != 0) ? 1 : -1;
+}
+
 int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, VynElement* tree) {
   if (type != YRL_FEAT_DATUM_CURVE && type != YRL_FEAT_DATUM_POINT) {
     if (type == YRL_FEAT_HOLE) {
       YrlFeatElemtreeHoleDirectionSet(*tree, info->direction_flipped ? -1 : 34);
     } else {
-      YrlFeatElemtreeDirectionSet(*tree, info->direction_flipped ? 1 : -1);
+      YrlFeatElemtreeDirectionSet(*tree, YrlFeatDirectionValue(info));
       int side = info->sub_type == YRL_FEAT_CUT ? (info->material_side ? 1 : 2) : 1;
       YrlFeatElemtreeMaterialsideSet(*tree, side);
     }

@@ -41,6 +41,7 @@ struct YrlExtentInfo {
   VynModelitem line_item;
   int direction;      // 1 when the depth runs beyond the sketch-plane offset
   int typed;          // 1 when the user typed the depth after its line gave one
+  int against;        // 1 when the depth line lies against the sketch frame's normal
 };
 
 // The revolve axis pick.
@@ -136,6 +137,9 @@ int YrlFeatInfoFeatRegen(YrlFeatInfo* info);
 int YrlFeatInfoFeatRegenLow(YrlFeatInfo* info, int type, VynFeature* feature, VynElement* tree);
 int YrlFeatInfoSketchAddAndRedefine(YrlFeatInfo* info, VynFeature* feature, int type, VynElement* tree);
 int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, VynElement* tree);
+// The feature direction element's value: 1 to run against the sketch frame's normal (the
+// user flipped it, or the depth line lies that way; both together cancel), else -1.
+int YrlFeatDirectionValue(const YrlFeatInfo* info);
 int YrlFeatInfoFeatRefresh(YrlFeatInfo* info);
 int YrlFeatInfoRedefine(YrlFeatInfo* info);
 int YrlFeatInfoSktPreviewFeatRedefine(YrlFeatInfo* info);

@@ -744,6 +744,49 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
   return curve_type_of(line) == VYN_CURVE_LINE && line_in_model(&info->draw, line, view, a, b) == VYN_TK_NO_ERROR;
 }
 
+// The normal the host builds a sketched feature along: for a plane along the view's
+// axes, the host's standard frame (+x, +y or +z), else the plane's own normal.
+bool sketch_frame_normal(const YrlFeatInfo* info, double* n) {
+  if (!IsYrlViewTypeNonOrtho(info->sketch.view_id)) return YrlViewGroupIdNormalGet(info->sketch.view_id, n) == VYN_TK_NO_ERROR;
+  const VynModelitem& plane =
+      info->sketch.use_found_plane == 1 ? info->sketch.found_plane : info->sketch.created_plane;
+  if (plane_normal(&plane, n) != 1) return false;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(std::fabs(n[k]) - 1) < 1e-9) {
+      n[0] = n[1] = n[2] = 0;
+      n[k] = 1;
+    }
+  }
+  return true;
+}
+
+// For a depth line a-b parallel to the sketch-plane line pa-pb (both in the plane line's
+// view, measured from ref): whether it lies against the sketch frame's normal, into
+// against. False when that cannot be worked out; other lines give no side (0).
+bool extent_line_side(const YrlFeatInfo* info, const double* ref, const double* pa, const double* pb,
+                      const double* a, const double* b, int* against) {
+  *against = 0;
+  const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
+  const double l2[2][3] = {{a[0], a[1], 0}, {b[0], b[1], 0}};
+  if (info->type == YRL_FEAT_REVOLVE || !YrlUtilLinesParallel(l1, l2)) return true;
+  const double plane_mid[3] = {(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, 0};
+  const double line_mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
+  double from[3], to[3], n[3];
+  if (YrlSketTrf2dPntTo3dPnt(info->plane.ref_view_id, plane_mid, ref, 0, from) != VYN_TK_NO_ERROR ||
+      YrlSketTrf2dPntTo3dPnt(info->plane.ref_view_id, line_mid, ref, 0, to) != VYN_TK_NO_ERROR ||
+      !sketch_frame_normal(info, n))
+    return false;
+  const double along = (to[0] - from[0]) * n[0] + (to[1] - from[1]) * n[1] + (to[2] - from[2]) * n[2];
+  if (!std::isfinite(along) || std::fabs(along) < 1e-9) return false;
+  *against = along < 0 ? 1 : 0;
+  return true;
+}
+
+void extent_side_refused() {
+  error_text("The side of the SKETCH PLANE on which the depth line lies cannot be worked out, so the feature cannot be "
+             "built towards it. Pick another depth line, or choose Blind and type the depth.");
+}
+
 // The depth (or angle) the line a-b gives against the sketch-plane line pa-pb, measured
 // from ref, into the depth block with the line's item.
 void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
@@ -827,7 +870,13 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
     const bool usable = extent_line_usable(info, picked, true, a, b);
     VynSelectionFree(&picked);
     if (!usable) continue;
+    int against = 0;
+    if (!extent_line_side(info, ref, pa, pb, a, b, &against)) {
+      extent_side_refused();
+      continue;
+    }
     extent_from_line(info, ref, pa, pb, a, b, item);
+    x.against = against;
     x.typed = 0;
     return VYN_TK_NO_ERROR;
   }
@@ -847,11 +896,17 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
                 VynSelectionAlloc(nullptr, &x.line_item, &line) == VYN_TK_NO_ERROR &&
                 extent_line_usable(info, line, false, a, b);
   if (line) VynSelectionFree(&line);
+  int against = 0;
+  if (usable && !extent_line_side(info, ref, pa, pb, a, b, &against)) {
+    extent_side_refused();
+    usable = false;
+  }
   // A depth typed after the line's pick is the user's latest word: the new plane keeps
   // it, whatever the line would give now.
   const double typed = x.typed ? x.depth : 0;
   if (usable) {
     extent_from_line(info, ref, pa, pb, a, b, item);
+    x.against = against;
     if (x.typed) x.depth = typed;
     return VYN_TK_NO_ERROR;
   }
@@ -862,6 +917,7 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
   x.parallel_ref = 0;
   x.surface_found = 0;
   x.direction = 0;
+  x.against = 0;
   x.depth = typed;
   char text[256];
   if (x.typed) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -212,12 +213,10 @@ TEST_F(DrawingRoad, AViewPickedAfterAnUnusableScaleIsTypedTakesTheKeptScale) {
 
 // A block 20 wide, 10 high and 30 deep: FRONT (0, 0) to (20, 10); TOP above it, (0, 20)
 // to (20, 50), with a line across at y 40 (z 10) and a circle of radius 3 about (10, 35).
-const std::string kDepthDrawing = R"(begin drawing
-yrlhost-model 1
-type drawing
-name DEPTH_DRW
-next-id 40
-entity 1 1 background 0 default line 0 0 0 20 0 0
+// The drawing's head and a block's outline 20 by 10 in FRONT (1 to 4) and TOP's 30 deep
+// above it (5 to 8), under the drawing's name.
+std::string block_drawing_head(const std::string& name) {
+  return "begin drawing\nyrlhost-model 1\ntype drawing\nname " + name + "\nnext-id 40\n" + R"(entity 1 1 background 0 default line 0 0 0 20 0 0
 entity 2 1 background 0 default line 20 0 0 20 10 0
 entity 3 1 background 0 default line 20 10 0 0 10 0
 entity 4 1 background 0 default line 0 10 0 0 0 0
@@ -225,7 +224,10 @@ entity 5 1 background 0 default line 0 20 0 20 20 0
 entity 6 1 background 0 default line 20 20 0 20 50 0
 entity 7 1 background 0 default line 20 50 0 0 50 0
 entity 8 1 background 0 default line 0 50 0 0 20 0
-entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
+)";
+}
+
+const std::string kDepthDrawing = block_drawing_head("DEPTH_DRW") + R"(entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
 entity 10 1 background 0 default line 0 40 0 20 40 0
 end
 end drawing
@@ -459,4 +461,175 @@ TEST_F(DrawingRoad, AnAuxiliaryCuttingLineDrawnPastTheOutlineIsReadAtTheOutline)
   const std::string past = run(text);
   EXPECT_TRUE(said(past, "is 13 long, longer than the face its cutting line shows (11.1803)")) << past;
   yrlhost::script_take_failures();  // the road goes on past the refused plane
+}
+
+namespace {
+
+// A block 20 by 10 by 30 (x, y, z) in three views: FRONT 1 to 4 (0, 0) to (20, 10); TOP
+// 5 to 8 above it, 5 its front line (z 30), 7 its back (z 0), 6 and 8 its sides x 20 and
+// x 0; RIGHT 11 to 14 beside FRONT, 11 and 13 its bottom and top, 12 its back (z 0), 14
+// its front (z 30). FRONT's 21 to 24 outline a pocket, whose floor at z 20 is TOP's 25.
+const std::string kThreeViewBlock = block_drawing_head("SIDE_DRW") + R"(entity 11 1 background 0 default line 30 0 0 60 0 0
+entity 12 1 background 0 default line 60 0 0 60 10 0
+entity 13 1 background 0 default line 60 10 0 30 10 0
+entity 14 1 background 0 default line 30 10 0 30 0 0
+entity 21 1 background 0 default line 5 3 0 15 3 0
+entity 22 1 background 0 default line 15 3 0 15 7 0
+entity 23 1 background 0 default line 15 7 0 5 7 0
+entity 24 1 background 0 default line 5 7 0 5 3 0
+entity 25 1 background 0 default line 0 30 0 20 30 0
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4 + 77 21 + 77 22 + 77 23 + 77 24
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 5 + 77 6 + 77 7 + 77 8 + 77 25
+press yrlselobj Close
+radio yrlviewsetup RadioViewType RIGHT
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 11 + 77 12 + 77 13 + 77 14
+press yrlselobj Close
+press yrlviewsetup Close
+menu YrlMenuBar YrlPartSetup
+type yrlnewpart PartNameInput SIDE none
+press yrlnewpart OK
+menu YrlMenuBar YrlPartSetup
+press yrlpartsetup OK
+)";
+
+// A sketched feature of the profile's entities, on the plane line, Until the depth line;
+// with flip, the depth's flip button pressed before OK.
+std::string feature_road(const char* menu, const char* profile, int plane, int depth, bool cut, bool flip) {
+  std::string road = std::string("menu YrlFeatMenuBar ") + menu + "\n";
+  if (cut) road += "press yrlfeatdlg ftype_btn\n";
+  road += "press yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType single\n"
+          "press yrlselobj Add\npick " +
+          std::string(profile) + "\npress yrlselobj Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\n"
+          "pick 77 " + std::to_string(plane) + "\npress yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Until\n"
+          "press yrlfeatdlg depth_ref_btn\npick 77 " + std::to_string(depth) + "\n";
+  if (flip) road += "press yrlfeatdlg depth_flip_btn\n";
+  return road + "press yrlfeatdlg ok_btn\n";
+}
+
+// Points at the block's centre, moved along axis to the coordinate c.
+std::string point_at(const char* check, int axis, double c) {
+  double p[3] = {10, 5, 15};
+  p[axis] = c;
+  char text[128];
+  std::snprintf(text, sizeof text, "%s SIDE %g %g %g\n", check, p[0], p[1], p[2]);
+  return text;
+}
+
+}  // namespace
+
+// Fault: a parallel depth line picked "the other way round" (the sketch plane on the
+// face the sketch frame's normal points out of) built the part beyond the line, and the
+// run said it was built. The part runs from the sketch plane towards the depth line,
+// for each view of the profile, each view of the lines and either way; the depth's flip
+// button still turns it to the other side.
+TEST_F(DrawingRoad, AnUntilDepthRunsFromThePlaneTowardsItsLine) {
+  struct Case {
+    const char* name;
+    const char* profile;
+    int plane, depth;
+    int axis;          // the model axis the profile's view looks along
+    double from, to;   // the plane's and the depth line's coordinates along it
+  };
+  const char* front = "77 1 + 77 2 + 77 3 + 77 4";
+  const char* top = "77 5 + 77 6 + 77 7 + 77 8";
+  const char* right = "77 11 + 77 12 + 77 13 + 77 14";
+  const Case cases[] = {
+      {"FRONT, TOP back to front", front, 7, 5, 2, 0, 30},  {"FRONT, TOP front to back", front, 5, 7, 2, 30, 0},
+      {"FRONT, RIGHT back to front", front, 12, 14, 2, 0, 30}, {"FRONT, RIGHT front to back", front, 14, 12, 2, 30, 0},
+      {"TOP, FRONT up", top, 1, 3, 1, 0, 10},                {"TOP, FRONT down", top, 3, 1, 1, 10, 0},
+      {"TOP, RIGHT up", top, 11, 13, 1, 0, 10},              {"TOP, RIGHT down", top, 13, 11, 1, 10, 0},
+      {"RIGHT, TOP left to right", right, 8, 6, 0, 0, 20},   {"RIGHT, TOP right to left", right, 6, 8, 0, 20, 0},
+      {"RIGHT, FRONT left to right", right, 4, 2, 0, 0, 20}, {"RIGHT, FRONT right to left", right, 2, 4, 0, 20, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (flip ? ", flipped" : ""));
+      // Along the run from the plane: 0 the plane, 1 the line; flipped, -1 is its end.
+      const double span = c.to - c.from, sign = flip ? -1 : 1;
+      auto at = [&](double t) { return c.from + sign * t * span; };
+      std::string checks = point_at("inside", c.axis, at(0.05)) + point_at("inside", c.axis, at(0.95)) +
+                           point_at("outside", c.axis, at(-0.05)) + point_at("outside", c.axis, at(1.05));
+      const std::string report =
+          run(kThreeViewBlock + feature_road("YrlFProtrusion", c.profile, c.plane, c.depth, false, flip) + checks);
+      EXPECT_EQ(code, 0) << report;
+      EXPECT_TRUE(clean(report)) << report;
+      yrlhost::script_take_failures();
+      yrlhost::host_models_erase_all();
+    }
+  }
+}
+
+// The same for a cut: a pocket sketched on the block's front face (TOP's 5), Until the
+// line of its floor at z 20 (TOP's 25, where the part has no face yet) is cut into the
+// part, z 20 to 30, not out of it; sketched on the floor's line Until the face, the same.
+TEST_F(DrawingRoad, AnUntilCutRunsFromThePlaneTowardsItsLine) {
+  const std::string block = feature_road("YrlFProtrusion", "77 1 + 77 2 + 77 3 + 77 4", 7, 5, false, false);
+  const std::string pocket = "77 21 + 77 22 + 77 23 + 77 24";
+  const std::string checks = "outside SIDE 10 5 21\noutside SIDE 10 5 29\ninside SIDE 10 5 19\ninside SIDE 2 5 25\n";
+  for (int plane : {5, 25}) {
+    SCOPED_TRACE(plane);
+    const int depth = plane == 5 ? 25 : 5;
+    const std::string report =
+        run(kThreeViewBlock + block + feature_road("YrlFProtrusion", pocket.c_str(), plane, depth, true, false) + checks);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// The side goes with the line, read again whenever its depth is. Sketched on TOP's back
+// line (z 0) Until the pocket floor's line (z 20), then the plane picked again on the
+// front line (z 30): the line now lies the other way, and the block stands at z 20 to 30,
+// not 30 to 40. A line cleared takes its side with it: Blind 5 typed after the Clear runs
+// along the sketch frame's normal, z 30 to 35. So does a line forgotten under a depth
+// typed over it: sketched on the front line Until the back one, 12 typed, the plane
+// picked again on the back line: z 0 to 12.
+TEST_F(DrawingRoad, TheDepthLinesSideIsReadAgainWithItsDepth) {
+  struct Case {
+    const char* name;
+    int plane, depth;
+    const char* after_depth;
+    double lo, hi;
+  };
+  const Case cases[] = {
+      {"plane picked again", 7, 25,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", 20, 30},
+      {"plane picked again, line cleared", 7, 25,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n"
+       "press yrlfeatdlg depth_ref_clear_btn\npress yrlconfirmdlg yes_btn\noption yrlfeatdlg depth_type_list Blind\n"
+       "type yrlfeatdlg depth_val_txt 5\n",
+       30, 35},
+      {"depth typed, plane moved onto the line", 5, 7,
+       "type yrlfeatdlg depth_val_txt 12\npress yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 7\n"
+       "press yrlfeatdlg next_btn\n",
+       0, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string road = feature_road("YrlFProtrusion", "77 1 + 77 2 + 77 3 + 77 4", c.plane, c.depth, false, false);
+    road.erase(road.rfind("press yrlfeatdlg ok_btn\n"));
+    const double span = c.hi - c.lo;
+    const std::string checks = point_at("inside", 2, c.lo + 0.05 * span) + point_at("inside", 2, c.hi - 0.05 * span) +
+                               point_at("outside", 2, c.lo - 0.05 * span) + point_at("outside", 2, c.hi + 0.05 * span);
+    const std::string report = run(kThreeViewBlock + road + c.after_depth + "press yrlfeatdlg ok_btn\n" + checks);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
 }

@@ -256,12 +256,12 @@ TEST_F(WizardRoad, AuxiliaryViewProfileCompletesItsSketchPlaneStep) {
 }
 
 // Fault: with the sketch plane's and the depth's lines picked the other way round (TOP's
-// near line, then Until its far line), the application's depth direction builds the
-// bracket's L from z 20 to 40, and the hole at z 10 misses it; the run ended with exit 0
-// and that wrong part. The hole, which takes no material, fails: the host refuses it, the
-// application says the feature does not intersect the part and keeps OK off, and the run
-// fails.
-TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderFailTheHoleThatMissesThePart) {
+// near line, then Until its far line), the application's depth direction built the
+// bracket's L from z 20 to 40, beyond its depth line, and the hole at z 10 missed it. The
+// L runs from the sketch plane towards the depth line whichever way the lines are picked:
+// the swapped road builds the shipped road's part, hole and all, and its checks of where
+// the material is all hold.
+TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderBuildTheSamePart) {
   auto swap_picks = [](yrlhost::Scenario& scenario) {
     // The first protrusion's sketch plane (the first pick of 77 9) and its depth reference
     // (the second pick of 77 7; the first declares TOP).
@@ -276,22 +276,16 @@ TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderFailTheHoleThatMissesThePart) 
     std::swap(nine[0]->source, seven[1]->source);
   };
   const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  report = yrltest::run_shipped_scenario("bracket.txt", saved, swap_picks, 1);
-  // The message as the user reads it, its key after it.
-  const std::size_t message = report.find("message: The feature does not intersect the part");
-  ASSERT_NE(message, std::string::npos) << report;
-  EXPECT_NE(report.find(" [YRL_FEAT_NO_INTERSECTION]\n", message), std::string::npos) << report;
-  // The hole's OK, on line 110 of the scenario, is where the run goes wrong.
-  const std::string ok_disabled = "line 110: \"press yrlfeatdlg ok_btn\": \"ok_btn\" is disabled";
-  EXPECT_NE(report.find("first failure: " + ok_disabled + "\n"), std::string::npos) << report;
+  report = yrltest::run_shipped_scenario("bracket.txt", saved, swap_picks, 0);
+  EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("does not intersect the part"), std::string::npos) << report;
   const yrlhost::StoredModel* part = yrlhost::stored_model(part_named("BRACKET"));
   ASSERT_NE(part, nullptr);
-  EXPECT_EQ(features_of_type(*part, 911), 0);
+  EXPECT_EQ(features_of_type(*part, 911), 1);
   expect_all_active(*part);
-  EXPECT_EQ(yrlhost::geom::solid_summary(part->solid).solids, 1);
-  // The run's script failures are this test's to check.
-  const std::vector<std::string> failures = yrlhost::script_take_failures();
-  EXPECT_NE(std::find(failures.begin(), failures.end(), ok_disabled), failures.end());
+  const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
+  EXPECT_EQ(s.solids, 1);
+  EXPECT_NEAR(s.volume, (40 * 5 + 5 * 25 - 10 * 3) * 20 - kPi * 9 * 5, 1e-6);
 }
 
 // Fault: changing a built feature's depth from Thru All to Blind wrote values into
