@@ -1244,7 +1244,12 @@ int YrlFeatExtrusionDlg(YrlFeatInfo* info) {
 
   if (status == VYN_TK_NO_ERROR) {
     int exit_status = 0;
-    VynUIDialogActivate(dlg.name, &exit_status);
+    status = VynUIDialogActivate(dlg.name, &exit_status);
+  }
+  // A wizard that could not be set up or shown is told, not left out without a word.
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dlg.name, dlg.name, status, true);
+    return 0;
   }
   VynUIDialogDestroy(dlg.name);
   return 0;

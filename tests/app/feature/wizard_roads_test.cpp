@@ -658,3 +658,36 @@ TEST_F(WizardRoad, ANewSessionOnASavedDrawingReadsThePartsViewMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused a step of the wizard's set-up
+// (a button's action, an option menu's rows, the title, the activation), the wizard was
+// never shown and the user was not told: the Protrusion command did nothing without a
+// word. The user is told that the dialog could not be set up.
+class WizardSetUpRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WizardSetUpRefused, IsToldAndNoFeatureIsMade) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto up_to_the_wizard = [&](yrlhost::Scenario& scenario) {
+    auto wizard = std::find_if(scenario.actions.begin(), scenario.actions.end(), [](const yrlhost::ScriptAction& a) {
+      return a.source == "menu YrlFeatMenuBar YrlFProtrusion";
+    });
+    ASSERT_NE(wizard, scenario.actions.end());
+    scenario.actions.erase(wizard + 1, scenario.actions.end());
+    yrltest::scenario_check_before(scenario, "menu YrlFeatMenuBar YrlFProtrusion", 1,
+                                   [] { yrlhost::call_log_refuse_call(GetParam(), 1); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, up_to_the_wizard);
+  EXPECT_NE(report.find("host refused " + std::string(GetParam()) + ", call"), std::string::npos) << report;
+  EXPECT_EQ(messages("YRL_DIALOG_ERROR"), 1u) << report;
+  EXPECT_EQ(report.find("dialog yrlfeatdlg shown"), std::string::npos) << report;
+  EXPECT_EQ(features_of_type(*yrlhost::stored_model(part_named("REPICK")), 917), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardSetUpRefused,
+                         ::testing::Values("VynUIOptionmenuLabelsSet_v", "VynUIPushbuttonActivateActionSet_v",
+                                           "VynUIInputpanelReadOnly_v", "VynUIDialogTitleSet_v",
+                                           "VynUIDialogActivate_v"));
+
+}  // namespace
