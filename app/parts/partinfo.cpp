@@ -23,6 +23,14 @@ void transform_failed(const YrlDrawInfo& info, int status) {
   VynMessageDisplay(YrlMsgFile, "YRL_TRANS_MATRIX_GET_FAILED", &status);
 }
 
+// The drawing's window or its views that the host would not give: the command cannot go
+// on, and the user is told so.
+int views_unread(int status) {
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
+                    "The drawing's window or views could not be read; the command cannot go on. Try it again.");
+  return status;
+}
+
 // The drawing and its sheet's transform; stops at the first failure.
 int drawing_read(YrlDrawInfo& info) {
   int status = VynMdlCurrentGet(&info.drawing);
@@ -74,7 +82,7 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
   }
 
   status = VynWindowCurrentGet(&info->window);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return views_unread(status);
 
   info->view_count = 0;
   status = YrlViewSetupFindNoOfViews(&info->view_count, nullptr, nullptr);
@@ -82,7 +90,7 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
     ErrorDialog("PARTMODEL ERROR", "No VIEWS defined for this drawing. \n\n Use Yrlform View Setup dialog.\n");
     return VYN_TK_GENERAL_ERROR;
   }
-  return status;
+  return status == VYN_TK_NO_ERROR ? status : views_unread(status);
 }
 
 int YrlPartInfoFill(YrlPartInfo* info) {

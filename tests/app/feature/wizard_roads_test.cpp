@@ -661,13 +661,23 @@ TEST_F(WizardRoad, ANewSessionOnASavedDrawingReadsThePartsViewMap) {
 
 namespace {
 
+// A host call refused once the Protrusion command starts (the n-th call of key from there)
+// and the message that must tell the user.
+struct CommandRefusal {
+  const char* key;
+  int n;
+  const char* told;
+};
+
 // Fault (found by the refusal sweep): when the host refused a step of the wizard's set-up
 // (a button's action, an option menu's rows, the title, the activation), the wizard was
 // never shown and the user was not told: the Protrusion command did nothing without a
-// word. The user is told that the dialog could not be set up.
-class WizardSetUpRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+// word. The user is told that the dialog could not be set up. Fault: the same when the
+// drawing's window or the count of its views could not be read. The user is told that
+// the command cannot go on.
+class WizardStartRefused : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
 
-TEST_P(WizardSetUpRefused, IsToldAndNoFeatureIsMade) {
+TEST_P(WizardStartRefused, IsToldAndNoFeatureIsMade) {
   const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
   auto up_to_the_wizard = [&](yrlhost::Scenario& scenario) {
     auto wizard = std::find_if(scenario.actions.begin(), scenario.actions.end(), [](const yrlhost::ScriptAction& a) {
@@ -676,18 +686,23 @@ TEST_P(WizardSetUpRefused, IsToldAndNoFeatureIsMade) {
     ASSERT_NE(wizard, scenario.actions.end());
     scenario.actions.erase(wizard + 1, scenario.actions.end());
     yrltest::scenario_check_before(scenario, "menu YrlFeatMenuBar YrlFProtrusion", 1,
-                                   [] { yrlhost::call_log_refuse_call(GetParam(), 1); });
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
   };
   report = yrltest::run_shipped_scenario("repick.txt", saved, up_to_the_wizard);
-  EXPECT_NE(report.find("host refused " + std::string(GetParam()) + ", call"), std::string::npos) << report;
-  EXPECT_EQ(messages("YRL_DIALOG_ERROR"), 1u) << report;
+  EXPECT_NE(report.find("host refused " + std::string(GetParam().key) + ", call"), std::string::npos) << report;
+  EXPECT_EQ(messages(GetParam().told), 1u) << report;
   EXPECT_EQ(report.find("dialog yrlfeatdlg shown"), std::string::npos) << report;
   EXPECT_EQ(features_of_type(*yrlhost::stored_model(part_named("REPICK")), 917), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardSetUpRefused,
-                         ::testing::Values("VynUIOptionmenuLabelsSet_v", "VynUIPushbuttonActivateActionSet_v",
-                                           "VynUIInputpanelReadOnly_v", "VynUIDialogTitleSet_v",
-                                           "VynUIDialogActivate_v"));
+INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardStartRefused,
+                         ::testing::Values(CommandRefusal{"VynUIOptionmenuLabelsSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIPushbuttonActivateActionSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIInputpanelReadOnly_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIDialogTitleSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIDialogActivate_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynWindowCurrentGet_v", 1, "YRLFORM ERROR %0s"},
+                                           CommandRefusal{"VynExtdataSlotRead_v", 2, "YRLFORM ERROR %0s"},
+                                           CommandRefusal{"VynExtdataSlotRead_v", 3, "YRLFORM ERROR %0s"}));
 
 }  // namespace
