@@ -270,10 +270,10 @@ Verdict judge(const CleanRoad& clean, const Run& refused, const std::function<st
   }
   const std::string state = end_state(refused);
   if (state == clean.state) return Verdict::same_end;
-  // The action in progress, and the menu command in progress, changed nothing (and no
-  // later action did).
-  if (state == state_before(std::max(place.actions - 1, 0)) || (place.command > 0 && state == state_before(place.command - 1))) {
-    detail = "as before user action " + std::to_string(place.actions);
+  // The command in progress changed nothing, and no later one did: the state before its
+  // menu press (a run cut there stands at the top level, no dialog open).
+  if (state == state_before(std::max(place.command - 1, 0))) {
+    detail = "as before user action " + std::to_string(std::max(place.command, 1));
     return Verdict::as_before;
   }
   detail = "during user action " + std::to_string(place.actions);

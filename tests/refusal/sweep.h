@@ -72,12 +72,12 @@ std::string end_state(const Run& run);
 std::vector<std::string> told_events(const std::string& report);
 
 // Where a refusal fell in a run's events: the user actions taken up to it (the one in
-// progress included) and up to the menu command in progress; found false when the
-// report shows no refusal.
+// progress included) and the menu command in progress; found false when the report shows
+// no refusal.
 struct RefusalPlace {
   bool found = false;
-  int actions = 0;       // user actions begun when the refusal fell
-  int command = 0;       // the user action that began the menu command in progress (0: none)
+  int actions = 0;  // user actions begun when the refusal fell
+  int command = 0;  // the user action that began the menu command in progress (0: none)
 };
 RefusalPlace refusal_place(const std::string& report);
 
@@ -95,7 +95,8 @@ struct CleanRoad {
 };
 
 // Judges a refused run against the clean one; state_before(k) gives the state of the
-// clean road after its first k user actions. detail says why.
+// clean road after its first k user actions (the sweep asks for k at the top level,
+// before a menu press). detail says why.
 Verdict judge(const CleanRoad& clean, const Run& refused,
               const std::function<std::string(int)>& state_before, std::string& detail);
 
