@@ -105,8 +105,8 @@ Run run_road(const Host& host, const Road& road, const Call& refuse, int refuse_
 namespace {
 
 // A saved file as the state compares it: its lines, but a drawing's external data as the
-// set of its records ("class C slot S ..." each, sorted), in whatever order they were
-// made.
+// set of its classes and records ("class C", "class C slot S ..." each, sorted), in
+// whatever order they were made.
 std::string saved_file_state(const std::string& bytes) {
   std::string state, record_class;
   std::vector<std::string> records;
@@ -115,6 +115,7 @@ std::string saved_file_state(const std::string& bytes) {
   for (std::string line; std::getline(in, line);) {
     if (in_records && line.starts_with("class ")) {
       record_class = line;
+      records.push_back(line);  // a class without slots is part of the data too
       continue;
     }
     if (in_records && line.starts_with("slot ")) {
