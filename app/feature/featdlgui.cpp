@@ -1105,7 +1105,7 @@ void YrlExtDlgCBOK(char*, char*, void* app_data) {
   // wizard open (the user was told), and OK or Cancel tries again.
   if (!YrlFeatInfoRunLeftoversDelete(dlg->info)) return;
   exit_actions(dlg);
-  VynUIDialogExit(dlg->name, -1);
+  YrlDialogExit(dlg->name, -1);
 }
 
 void YrlExtDlgCBCancel(char*, char*, void* app_data) {
@@ -1119,7 +1119,7 @@ void YrlExtDlgCBCancel(char*, char*, void* app_data) {
   // What the host kept holds the wizard open (the user was told): Cancel tries again.
   if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1) return;
   exit_actions(dlg);
-  VynUIDialogExit(dlg->name, -1);
+  YrlDialogExit(dlg->name, -1);
 }
 
 void YrlExtDlgCBClose(char* dialog, char* component, void* app_data) { YrlExtDlgCBCancel(dialog, component, app_data); }

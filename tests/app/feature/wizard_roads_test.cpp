@@ -706,3 +706,28 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardStartRefused,
                                            CommandRefusal{"VynExtdataSlotRead_v", 3, "YRLFORM ERROR %0s"}));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused to close a dialog (the
+// wizard's OK, the selection's Close), the dialog stayed open without a word and the
+// user's next command met it. The user is told that the dialog could not be closed.
+class DialogExitRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DialogExitRefused, IsTold) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse_the_exit = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, GetParam(), 1,
+                                   [] { yrlhost::call_log_refuse_call("VynUIDialogExit_v", 1); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse_the_exit, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynUIDialogExit_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("could not be closed", refused), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DialogExitRefused,
+                         ::testing::Values("press yrlfeatdlg ok_btn", "press yrlselobj Close"));
+
+}  // namespace
