@@ -36,14 +36,16 @@ TEST(RefusalJudge, ToldEventsAreFailuresNotPromptsProgressOrSuccesses) {
       "  dialog yrlfeatdlg shown\n"
       "  information window: <run>/D.ent\n"
       "    The section was not solved successfully\n"
-      "  script failure: line 3: \"press x y\": \"y\" is disabled\n";
+      "  script failure: line 3: \"press x y\": \"y\" is disabled\n"
+      "  script failure: line 5: menu M / B: command C is not available (access state 0)\n";
   EXPECT_EQ(yrlsweep::told_events(report(events)),
             (std::vector<std::string>{
                 "message: Could not set up the dialog: yrlfeatdlg. [YRL_DIALOG_ERROR]",
                 "message: YRLFORM ERROR Selected section profile entities are not from the same view.",
                 "message: YRLFORM WARN The drawing scale is not usable.",
                 "message: YRL_X (no text: yrlform_msg.txt gives none, status -4)", "dialog error shown: FEATURE ERROR",
-                "information window: <run>/D.ent"}));
+                "information window: <run>/D.ent",
+                "script failure: line 5: menu M / B: command C is not available (access state 0)"}));
   // A plug-in that refused to start tells it by its status.
   EXPECT_EQ(yrlsweep::told_events("status: -1\nrelease: Release 25\nerror: x\n"),
             std::vector<std::string>{"status: -1"});

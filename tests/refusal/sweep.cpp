@@ -191,7 +191,9 @@ std::vector<std::string> told_events(const std::string& report) {
   std::getline(in, first);
   if (first.starts_with("status: ") && first != "status: 0") told.push_back(first);
   for (const std::string& event : event_lines(report)) {
-    if (event.starts_with("dialog error shown") || event.starts_with("information window:")) {
+    if (event.starts_with("dialog error shown") || event.starts_with("information window:") ||
+        (event.starts_with("script failure: ") && event.ends_with(" is not available (access state 0)"))) {
+      // The last: a command the menu shows greyed, which the user sees before pressing it.
       told.push_back(event);
     } else if (event.starts_with("message: ")) {
       const std::string text = event.substr(9);

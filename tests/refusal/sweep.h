@@ -67,8 +67,8 @@ std::string end_state(const Run& run);
 
 // The events of a report that tell the user of a failure, each once per time it was
 // told: a message whose key is not a prompt, a progress note or a success (generic
-// errors and warnings included), an error dialog, an information window, a start of
-// the plug-in that failed.
+// errors and warnings included), an error dialog, an information window, a menu button
+// shown unavailable, a start of the plug-in that failed.
 std::vector<std::string> told_events(const std::string& report);
 
 // Where a refusal fell in a run's events: the user actions taken up to it (the one in
