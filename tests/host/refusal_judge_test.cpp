@@ -69,7 +69,7 @@ TEST(RefusalJudge, VerdictsByWhatTheUserSawAndWhereTheRoadEnded) {
   yrlsweep::CleanRoad clean;
   clean.run.exit_code = 0;
   clean.run.report = report("  user: menu A B\n  message: YRLFORM ERROR a road's own error\n  user: menu A C\n");
-  clean.run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_A\nslot S 1 00\nclass Y_V\nslot T 1 01\n"}};
+  clean.run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_A\nslot S 1 00\nclass Y_V\nslot T 1 01\nend\n"}};
   clean.state = yrlsweep::end_state(clean.run);
   clean.told = yrlsweep::told_events(clean.run.report);
   const std::string before = "the state before";
@@ -82,20 +82,20 @@ TEST(RefusalJudge, VerdictsByWhatTheUserSawAndWhereTheRoadEnded) {
     std::string detail;
     return yrlsweep::judge(clean, run, state_before, detail);
   };
-  const std::string refused = "  user: menu A B\n  user: menu A C\n  host refused K, call 1\n";
+  const std::string refused = "  user: menu A B\n  user: menu A C\n  user: press d ok\n  host refused K, call 1\n";
 
   yrlsweep::Run run = clean.run;
   run.report = report(refused);
   EXPECT_EQ(verdict(run), Verdict::same_end);
   // The records made in another order are the same records; entities in another order
   // are not the same drawing.
-  run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_V\nslot T 1 01\nclass Y_A\nslot S 1 00\n"}};
+  run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_V\nslot T 1 01\nclass Y_A\nslot S 1 00\nend\n"}};
   EXPECT_EQ(verdict(run), Verdict::same_end);
-  run.saved = {{"road.drw", "entity 2\nentity 1\nextdata 4\nclass Y_A\nslot S 1 00\nclass Y_V\nslot T 1 01\n"}};
+  run.saved = {{"road.drw", "entity 2\nentity 1\nextdata 4\nclass Y_A\nslot S 1 00\nclass Y_V\nslot T 1 01\nend\n"}};
   EXPECT_EQ(verdict(run), Verdict::silent);
-  EXPECT_EQ(asked, 1) << "the state before the second command's menu press";
+  EXPECT_EQ(asked, 1) << "the state before the second command's menu press, not before its press of ok";
   // A slot that moved to another class is another record.
-  run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_A\nclass Y_V\nslot S 1 00\nslot T 1 01\n"}};
+  run.saved = {{"road.drw", "entity 1\nentity 2\nextdata 4\nclass Y_A\nclass Y_V\nslot S 1 00\nslot T 1 01\nend\n"}};
   EXPECT_EQ(verdict(run), Verdict::silent);
   // Another end of the models alone.
   run = clean.run;

@@ -669,6 +669,8 @@ struct CommandRefusal {
   const char* told;
 };
 
+void PrintTo(const CommandRefusal& refusal, std::ostream* out) { *out << refusal.key << ":" << refusal.n; }
+
 // Fault (found by the refusal sweep): when the host refused a step of the wizard's set-up
 // (a button's action, an option menu's rows, the title, the activation), the wizard was
 // never shown and the user was not told: the Protrusion command did nothing without a
