@@ -733,3 +733,23 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, DialogExitRefused,
                          ::testing::Values("press yrlfeatdlg ok_btn", "press yrlselobj Close"));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused to carry the view's reference
+// point into the part while the sketch plane's line was taken, the pick ended without a
+// plane and without a word; the page stayed incomplete (and in the shipped boss road a
+// later pick made another plane). The user is told that the plane could not be taken.
+TEST_F(WizardRoad, SketchPlaneTheHostCannotPlaceIsTold) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 13", 1, [] { yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynPntTrfEval_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("The sketch plane could not be taken", refused), std::string::npos) << report;
+}
+
+}  // namespace
