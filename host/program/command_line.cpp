@@ -43,6 +43,7 @@ bool host_command_line_parse(int argc, const char* const* argv, HostCommandLine&
     }
     std::string* text = nullptr;
     int* number = nullptr;
+    bool refusal = false;  // text is the refusal just added, KEY:N to be read
     if (std::strcmp(option, "--plugin") == 0) text = &options.plugin_path;
     else if (std::strcmp(option, "--version") == 0) text = &options.version;
     else if (std::strcmp(option, "--build") == 0) text = &options.build;
@@ -58,7 +59,10 @@ bool host_command_line_parse(int argc, const char* const* argv, HostCommandLine&
     else if (std::strcmp(option, "--user-actions") == 0) number = &line.user_actions;
     else if (std::strcmp(option, "--call-counts") == 0) text = &line.call_counts_path;
     else if (std::strcmp(option, "--save") == 0) text = &line.save_paths.emplace_back();
-    else if (std::strcmp(option, "--refuse") == 0) text = &line.refusals.emplace_back().key;
+    else if (std::strcmp(option, "--refuse") == 0) {
+      text = &line.refusals.emplace_back().key;
+      refusal = true;
+    }
     else {
       error = std::string("unknown option: ") + option;
       return false;
@@ -71,7 +75,7 @@ bool host_command_line_parse(int argc, const char* const* argv, HostCommandLine&
     const char* value = argv[++i];
     if (text) {
       *text = value;
-      if (text == &line.refusals.back().key && !refusal_read(line.refusals.back(), error)) return false;
+      if (refusal && !refusal_read(line.refusals.back(), error)) return false;
     } else if (!number_from_text(value, *number)) {
       error = std::string("not a whole number: ") + value;
       return false;
