@@ -753,3 +753,33 @@ TEST_F(WizardRoad, SketchPlaneTheHostCannotPlaceIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused the array that keeps the
+// profile's picks once their doubles are dropped, or adding a pick to it, the count of
+// picks stood for an array that did not hold them and the view check read past it (a
+// crash in the shipped section road). The pick is refused as a whole and told; the
+// profile stays as it was.
+class ProfilePicksArrayRefused : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(ProfilePicksArrayRefused, IsToldAndThePickIsDropped) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The profile's pick of the Protrusion: the third selection the road closes.
+    yrltest::scenario_check_before(scenario, "press yrlselobj Close", 3,
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam().key));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find(GetParam().told, refused), std::string::npos) << report;
+  EXPECT_EQ(report.find("Checking that the picked entities belong to one view", refused), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfilePicksArrayRefused,
+                         ::testing::Values(CommandRefusal{"VynArrayAlloc_v", 2, "could not be kept"},
+                                           CommandRefusal{"VynArrayObjectAdd_v", 2, "could not be kept"}));
+
+}  // namespace
