@@ -219,8 +219,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         ++(*known ? known_failures : failures);
       }
+      // Next in line, so that a sweep stopped early has its pairs beside its singles.
       if (options.undo && verdict == Verdict::told && task.refuse_next == 0)
-        tasks.push_back({task.road, task.call, 1});
+        tasks.insert(tasks.begin() + static_cast<std::ptrdiff_t>(next), Task{task.road, task.call, 1});
       if (done % 1000 == 0) {
         std::fprintf(stderr, "%zu runs, %lld s\n", done,
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
