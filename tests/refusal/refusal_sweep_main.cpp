@@ -128,6 +128,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto started = std::chrono::steady_clock::now();
+  // Under the address sanitizer, a leak ends yrlhost with a failure of its own: the sweep
+  // judges what the user is told and where the road ends, the test programs judge leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string no_leaks = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  setenv("ASAN_OPTIONS", no_leaks.c_str(), 1);
 
   // The clean runs.
   std::vector<CleanRoad> roads;

@@ -1,5 +1,6 @@
 #include "tests/refusal/sweep.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,17 +36,19 @@ std::vector<Road> roads_of(const std::vector<std::string>& folders) {
 
 namespace {
 
-// Runs argv in folder with its output to folder/report; the run's end.
+// Runs argv in folder with its output to folder/report; the run's end. The sweep runs
+// several at once from threads: between fork and exec the child only makes system calls.
 Run run_process(const std::vector<std::string>& argv, const std::string& folder, std::chrono::milliseconds limit) {
   Run run;
   const std::string report = folder + "/report";
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0 || !freopen(report.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
-      _exit(126);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    const int out = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_WRONLY);
+    if (out < 0 || null < 0 || chdir(folder.c_str()) != 0 || dup2(out, 1) < 0 || dup2(null, 2) < 0) _exit(126);
     execv(args[0], args.data());
     _exit(127);
   }
