@@ -210,7 +210,9 @@ std::optional<VynWord> call_log_fixed_answer(const char* key) {
   if (set != set_results().end()) return set->second;
   auto due = due_failures().find(key);
   if (due == due_failures().end() || --due->second.calls_left > 0) {
-    if (refusals_following() == 0) return std::nullopt;
+    // A message to the user is the telling of a refusal, not the next step of its path.
+    const std::string_view name(key);
+    if (refusals_following() == 0 || name == "VynMessageDisplay_v" || name == "vynmsg_print_plus") return std::nullopt;
     --refusals_following();
     host_event(std::string("host refused ") + key + ", call " + std::to_string(call_log_count(key)));
     return call_log_refusal_answer(key);

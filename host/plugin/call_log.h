@@ -83,7 +83,8 @@ void call_log_fail_on_call(const std::string& key, int n, VynWord result = -1);
 // next one) does nothing but answer the host's failure for its row (a status:
 // VYN_TK_GENERAL_ERROR, -1; a pointer: null; a number: 0.0; nothing for a function
 // without a result), and so do the following calls after it, whatever their keys
-// (0: none). The host's events note each refused call ("host refused KEY, call N"), so
+// (0: none), messages to the user aside (VynMessageDisplay and the older print: they
+// tell the refusal rather than go on with its path). The host's events note each refused call ("host refused KEY, call N"), so
 // that a report shows where it fell. A later refusal for the same key replaces the
 // earlier one; refusals of several keys are due side by side.
 void call_log_refuse_call(const std::string& key, int n, int following = 0);

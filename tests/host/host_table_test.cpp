@@ -231,6 +231,15 @@ TEST_F(HostTable, ARefusedCallAnswersItsRowsFailureAndIsNoted) {
   EXPECT_EQ(yrlhost::call_log_refusal_answer("vyn_face_area_v"), yrlhost::to_word(0.0));
   EXPECT_EQ(yrlhost::call_log_refusal_answer("no such key"), VYN_TK_GENERAL_ERROR);
 
+  // A message to the user after a refusal tells it: the call refused next is the one
+  // after the message.
+  yrlhost::call_log_refuse_call("MavrelAbort_v", 1, 1);
+  EXPECT_EQ(abort_(1), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(yrlhost::call_log_fixed_answer("VynMessageDisplay_v"), std::nullopt);
+  EXPECT_EQ(yrlhost::call_log_fixed_answer("vynmsg_print_plus"), std::nullopt);
+  EXPECT_EQ(object(1), nullptr);
+  EXPECT_EQ(yrlhost::host_events().back(), "host refused vyn_get_current_object_v, call 2");
+
   // The reset forgets a refusal still due and the calls still to refuse after one.
   yrlhost::call_log_refuse_call("MavrelAbort_v", 1, 3);
   yrlhost::host_testing_reset();
