@@ -85,12 +85,12 @@ VynError datum_names_add(DatumNames& list, int id, const char* text) {
   }
   status = VynArrayObjectAdd(&list.ids, -1, 1, &id);
   if (status != VYN_TK_NO_ERROR) {
-    // Keep the two arrays the same length: take the name back out.
+    // Keep the two arrays the same length: take the name back out. A name the host
+    // would not take out stays with the array, which frees it with the list.
     int size = 0;
-    if (VynArraySizeGet(list.names, &size) == VYN_TK_NO_ERROR && size > 0) {
-      VynArrayObjectRemove(&list.names, size - 1, 1);
-    }
-    std::free(name);
+    if (VynArraySizeGet(list.names, &size) == VYN_TK_NO_ERROR && size > 0 &&
+        VynArrayObjectRemove(&list.names, size - 1, 1) == VYN_TK_NO_ERROR)
+      std::free(name);
   }
   return status;
 }
