@@ -14,7 +14,7 @@ bool same(const std::vector<yrlhost::FileSetPlacement>& a, const std::vector<yrl
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].target != b[i].target || a[i].temporary != b[i].temporary || a[i].kept != b[i].kept ||
-        a[i].made != b[i].made)
+        a[i].made != b[i].made || a[i].old != b[i].old)
       return false;
   return true;
 }
@@ -23,7 +23,7 @@ bool same(const std::vector<yrlhost::FileSetPlacement>& a, const std::vector<yrl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::vector<yrlhost::FileSetPlacement> kept = {{"/kept", "", "", "", false}};
+  const std::vector<yrlhost::FileSetPlacement> kept = {{"/kept", "", "", "", false, ""}};
   std::vector<yrlhost::FileSetPlacement> set = kept;
   if (!yrlhost::file_set_journal_parse(text, set)) {
     if (!same(set, kept)) fuzz_fail("a text that does not read changed the set", text);

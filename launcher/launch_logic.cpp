@@ -168,13 +168,17 @@ void parse_options(int argc, const char16_t* const* argv, LaunchOptions* options
     if (equal_wide_folded(argv[i], u"-lang")) {
       ++i;
       // A value that does not fit whole is not taken: a cut LANG names some other
-      // language. An earlier value then stays, as it stays set.
+      // language. It is dropped, as an argument that does not fit is, so that the setup
+      // does not start in a language that was not asked for.
+      if (i >= argc) continue;
       char value[TEXT_SIZE];
       char assignment[TEXT_SIZE];
-      if (i < argc && narrow_text(argv[i], value, sizeof value) &&
+      if (narrow_text(argv[i], value, sizeof value) &&
           format_text(assignment, sizeof assignment, "LANG=%s", value)) {
         std::memcpy(options->lang, assignment, sizeof assignment);
         options->lang_given = true;
+      } else {
+        options->dropped = true;
       }
     } else if (equal_wide_folded(argv[i], u"-vekutil")) {
       // The option takes no value: the argument after it is read as any other.

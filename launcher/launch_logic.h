@@ -51,7 +51,8 @@ struct LaunchOptions {
   bool lang_given;         // the last "-lang" had a value
   char lang[TEXT_SIZE];    // "LANG=<value>" for the environment
   char passed[TEXT_SIZE];  // the arguments passed on, each after one blank
-  bool dropped;            // an argument was left out of passed: it did not fit
+  bool dropped;            // an argument was left out of passed, or a "-lang" value out
+                           // of lang: it did not fit
 };
 void parse_options(int argc, const char16_t* const* argv, LaunchOptions* options);
 

@@ -423,6 +423,21 @@ void other_view_plane_forget(YrlExtDlgInfo* dlg) {
   if (step >= 0) dlg->steps[step].complete = 0;
 }
 
+// After a new sketch plane: a depth taken from a line measured the plane before it. It is
+// read again from that line against the new plane, or forgotten (the user is told) when
+// the line is none the new plane's view can use; its page shows what is left (the driver
+// validates the depth's step again wherever the user is).
+void depth_follow_plane(YrlExtDlgInfo* dlg) {
+  YrlFeatInfo* info = dlg->info;
+  if (info->extent.line_item.id <= 0) return;
+  depth_highlight(dlg, -1);
+  YrlFeatInfoExtentReread(info);
+  YrlExtDlgExtentPanelSet(dlg);
+  // A typed depth keeps the type it was typed for.
+  if (!info->extent.typed) extent_type_list_choice(dlg);
+  depth_type_read(dlg);
+}
+
 void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   // The panel shows the profile whatever its references: a section view's plane is made
@@ -601,6 +616,7 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
     enable(dlg, "skt_plane_clear_btn", false);
     if (YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR) {
       sketch_plane_panel(dlg);
+      depth_follow_plane(dlg);
       plane_highlight(dlg, kCurrentColour);
       YrlExtDlgValidate(dlg);
     }
@@ -614,10 +630,10 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       // view's is the plane through its cutting line (found or made, once).
       enable(dlg, "skt_plane_btn", false);
       enable(dlg, "skt_plane_clear_btn", false);
-      bool ok = kind == YRL_VIEW_AUXILIARY ||
-                (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info)) ||
-                YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
-      if (ok) {
+      const bool kept = kind == YRL_VIEW_AUXILIARY || (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info));
+      const bool made = !kept && YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
+      if (made) depth_follow_plane(dlg);
+      if (kept || made) {
         sketch_plane_panel(dlg);
         plane_highlight(dlg, kCurrentColour);
         YrlExtDlgValidate(dlg);
@@ -813,6 +829,7 @@ void YrlExtDlgCBSketchPlanePick(char*, char*, void* app_data) {
       YrlFeatSktPlaneDtmDelete(kept.id == made.id && kept.owner == made.owner ? &kept : &made, nullptr);
     sketch_plane_panel(dlg);
     sketch_failure_clear(info);
+    depth_follow_plane(dlg);
   }
   plane_highlight(dlg, kCurrentColour);
   YrlExtDlgValidate(dlg);
@@ -904,6 +921,7 @@ void YrlExtDlgCBDepthTypeSelect(char*, char*, void* app_data) {
 void YrlExtDlgCBExtentValue(char*, char* component, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   VynUIInputpanelDoubleGet(dlg->name, component, &dlg->info->extent.depth);
+  dlg->info->extent.typed = 1;
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
 }
@@ -928,6 +946,7 @@ void YrlExtDlgCBAngleValue(char*, char*, void* app_data) {
       }
     }
   }
+  info->extent.typed = 1;
   YrlExtDlgDepthRefAccessSet(dlg);
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
@@ -958,6 +977,7 @@ void YrlExtDlgCBExtentRefClear(char*, char*, void* app_data) {
   info->extent.surface_found = 0;
   info->direction_flipped = 0;
   info->extent.depth = 0;
+  info->extent.typed = 0;
   info->extent.depth_type = YRL_DEPTH_UP_TO_REF;
   VynUIInputpanelDoubleSet(dlg->name, "depth_val_txt", 0.0);
   YrlExtDlgAngleListValueSet(dlg);

@@ -40,6 +40,7 @@ struct YrlExtentInfo {
   double depth;       // or the revolve angle in degrees
   VynModelitem line_item;
   int direction;      // 1 when the depth runs beyond the sketch-plane offset
+  int typed;          // 1 when the user typed the depth after its line gave one
 };
 
 // The revolve axis pick.

@@ -13,6 +13,7 @@
 #include "app/select/select.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
+#include "app/views/views.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/util/vecmath.h"
@@ -27,6 +28,9 @@ constexpr int kDiameter = 4;
 constexpr int kAngle = 21;
 
 constexpr char kCannotRead[] = "Cannot read the selected entity. Please select another entity.";
+constexpr char kArcByAnEnd[] =
+    "The dimension is attached to an end of an arc: only an arc's centre can be measured. Please select the From and "
+    "To entities (the arc for its centre).";
 constexpr char kNoLine[] =
     "Cannot measure between two circles or points. Please select a line as the From or To entity.";
 
@@ -35,8 +39,10 @@ constexpr char kNoLine[] =
 struct MeasureEnd {
   bool read;      // the entity gave its point
   bool has_line;  // line is set
+  bool centre;    // point is a circle's or an arc's centre
   double point[3];
   double line[2][3];
+  bool end_named;  // the dimension hangs on the end of the line given in point
 };
 
 // The dialog's state (one dialog at a time), reset whenever it opens.
@@ -60,6 +66,14 @@ void item_text_set(const char* component, const VynModelitem& item) {
   char text[64];
   YrlEntityDisplayGet(&item, text);
   text_set(component, text);
+}
+
+// A dimension hung on an end of a line (side 1 or 2) measures from that end: it stands
+// for the entity's point.
+void end_name(MeasureEnd* end, int side) {
+  if (!end->read || !end->has_line || (side != 1 && side != 2)) return;
+  VynUtilVectorCopy(end->line[side - 1], end->point);
+  end->end_named = true;
 }
 
 // Picks one item of the filter; false (nothing written) unless exactly one was picked.
@@ -99,10 +113,23 @@ void layer_show(const char* suffix, VynLayer* layer, int* shown) {
 
 void ends_read(const VynModelitem& item, MeasureEnd* end) {
   VynModelitem copy = item;
-  int has_line = 0;
+  int has_line = 0, centre = 0;
   *end = MeasureEnd{};
-  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line) == VYN_TK_NO_ERROR;
+  end->read = YrlDimensionEndGet(&copy, end->point, end->line, &has_line, &centre) == VYN_TK_NO_ERROR;
   end->has_line = has_line != 0;
+  end->centre = centre != 0;
+}
+
+// Whether the dimension attaches an arc or a circle by one of its ends (side 1 or 2),
+// which the arc's centre does not stand for: then the user is told, and nothing is
+// measured from it.
+bool attached_by_an_end(const MeasureEnd& end, const VynArray sides, int index) {
+  int count = 0;
+  if (!end.centre || !sides || VynArraySizeGet(sides, &count) != VYN_TK_NO_ERROR || index >= count) return false;
+  const int side = static_cast<const int*>(sides)[index];
+  if (side != 1 && side != 2) return false;
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kArcByAnEnd);
+  return true;
 }
 
 // The distance the dimension means between the from and to entities: from the point one
@@ -123,6 +150,16 @@ bool distance_measure() {
   }
   meas_value = to.has_line ? VynUtilPointLineDist(from.point, to.line[0], to.line[1])
                            : VynUtilPointLineDist(to.point, from.line[0], from.line[1]);
+  // Two named ends of which the first lies on the second's line (corner to corner along
+  // an edge): the distance between the ends, not across the line.
+  if (from.end_named && to.end_named && to.has_line) {
+    const double along = VynUtilPointLineDist(from.point, to.line[0], to.line[1]);
+    const double size = std::fabs(to.line[1][0] - to.line[0][0]) + std::fabs(to.line[1][1] - to.line[0][1]);
+    if (along <= 1e-9 * size) {
+      const double dx = to.point[0] - from.point[0], dy = to.point[1] - from.point[1], dz = to.point[2] - from.point[2];
+      meas_value = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+  }
   return true;
 }
 
@@ -210,12 +247,19 @@ void YrlComputeAction(char* dialog, char*, void*) {
       VynUIInputpanelDoubleGet(dialog, "DistDimValueInput", &value) == VYN_TK_NO_ERROR) {
     meas_value = measured;
     dim_value = value;
-    // A zero dimension value would give an infinite scale, which passes every "not 0"
-    // test after it: no scale. Nor does an angle, which is no length.
-    double scale = std::fabs(value) > 0.01 && dim_type != kAngle ? measured / value : 0.0;
-    if (std::isfinite(scale) && scale > 0.0) {
+    // A zero dimension value gives no scale, nor does an angle, which is no length. A
+    // small value is divided as any other: the range judges the scale it gives.
+    double scale = value != 0.0 && dim_type != kAngle ? measured / value : 0.0;
+    if (IsYrlScaleUsable(scale)) {
       dwg_scale = scale;
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);
+      return;
+    }
+    // A length and a value that give a scale the application cannot use: no scale, and
+    // the user is told which (rather than an old scale kept in silence).
+    if (std::isfinite(scale) && scale > 0.0) {
+      scale_drop(dialog);
+      YrlScaleRefusedTell("The computed scale", scale, "Please select a different dimension.");
       return;
     }
   }
@@ -256,15 +300,25 @@ void YrlDimPickAction(char* dialog, char*, void*) {
       int count = 0;
       VynArraySizeGet(attachments, &count);
       const auto* items = static_cast<const VynModelitem*>(attachments);
+      int side_count = 0;
+      if (sides) VynArraySizeGet(sides, &side_count);
+      const int* side = static_cast<const int*>(sides);
       if (count >= 1) {
         from_mdlitem = items[0];
         item_text_set("DistFromInput", from_mdlitem);
         ends_read(from_mdlitem, &from_outline);
+        if (side_count >= 1) end_name(&from_outline, side[0]);
         bool measured = true;
         if (count >= 2) {
           to_mdlitem = items[1];
           ends_read(to_mdlitem, &to_outline);
-          measured = distance_measure();
+          if (side_count >= 2) end_name(&to_outline, side[1]);
+          if (attached_by_an_end(from_outline, sides, 0) || attached_by_an_end(to_outline, sides, 1)) {
+            meas_value = 0.0;
+            measured = false;
+          } else {
+            measured = distance_measure();
+          }
         } else {
           // A diameter measures twice the radius, as it does when From is picked.
           meas_value = radius_of(from_mdlitem) * (dim_type == kDiameter ? 2.0 : 1.0);
@@ -397,5 +451,5 @@ int YrlMeasureDialog(double* scale) {
   if (repaint) VynWindowRepaint(-1);
   dim_layer_blanked = note_layer_blanked = 0;
   if (scale) *scale = dwg_scale;
-  return exit_status == 0 && std::fabs(dwg_scale) > 0.01 ? 0 : -1;
+  return exit_status == 0 && IsYrlScaleUsable(dwg_scale) ? 0 : -1;
 }

@@ -53,26 +53,33 @@ int YrlMappedViewsGet(const char* key, VynArray* views, VynArray* sides, VynArra
   if (ids) *ids = nullptr;
   if (!key) return VYN_TK_BAD_INPUTS;
   VynArray stored = nullptr;
-  int status = YrlPartStringArrayRetrieve(key, &stored);
-  if (status != VYN_TK_NO_ERROR) return status;
   int n = 0;
-  if (stored) VynArraySizeGet(stored, &n);
-  // Sized by the stored count: each entry gives at most one pair.
-  if (views) VynArrayAlloc(0, YRL_MAP_FIELD_SIZE, n > 0 ? n : 1, views);
-  if (sides) VynArrayAlloc(0, YRL_MAP_FIELD_SIZE, n > 0 ? n : 1, sides);
-  if (ids) VynArrayAlloc(0, static_cast<int>(sizeof(int)), n > 0 ? n : 1, ids);
+  int status = YrlPartStringArrayRetrieve(key, &stored, &n);
+  if (status != VYN_TK_NO_ERROR) return status;
+  if (!stored) n = 0;
+  // Sized by the stored count: each entry gives at most one pair. Lists the host would
+  // not make or fill whole are no lists: none is handed over.
+  const int room = n > 0 ? n : 1;
+  if (views) status = VynArrayAlloc(0, YRL_MAP_FIELD_SIZE, room, views);
+  if (sides && status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, YRL_MAP_FIELD_SIZE, room, sides);
+  if (ids && status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, static_cast<int>(sizeof(int)), room, ids);
   int pairs = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && status == VYN_TK_NO_ERROR; ++i) {
     char fields[3][YRL_MAP_FIELD_SIZE];
     // Drawing data: an entry with extra commas or long fields is refused, not split.
     if (YrlSplitAtSeperator(static_cast<char**>(stored)[i], fields, 3) != 3) continue;
     int id = std::atoi(fields[2]);
-    if (views) VynArrayObjectAdd(views, -1, 1, fields[0]);
-    if (sides) VynArrayObjectAdd(sides, -1, 1, fields[1]);
-    if (ids) VynArrayObjectAdd(ids, -1, 1, &id);
+    if (views) status = VynArrayObjectAdd(views, -1, 1, fields[0]);
+    if (sides && status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(sides, -1, 1, fields[1]);
+    if (ids && status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(ids, -1, 1, &id);
     ++pairs;
   }
-  free_strings(&stored);
+  free_strings(&stored, n);
+  if (status != VYN_TK_NO_ERROR) {
+    for (VynArray* out : {views, sides, ids})
+      if (out && *out) VynArrayFree(out);
+    return status;
+  }
   if (count) *count = pairs;
   return VYN_TK_NO_ERROR;
 }
@@ -206,15 +213,16 @@ int YrlAutoViewInitData(YrlAutoViewData* data) {
 
 int YrlOneListSet(const char* dialog, const char* list, int count, VynArray names, VynArray labels) {
   VynArray name_list = nullptr, label_list = nullptr;
-  array_new(static_cast<int>(sizeof(char*)), &name_list);
-  array_new(static_cast<int>(sizeof(VynWchar*)), &label_list);
-  for (int i = 0; i < count; ++i) {
+  // A list shown in part would offer names the record does not hold, or hide some.
+  int status = array_new(static_cast<int>(sizeof(char*)), &name_list);
+  if (status == VYN_TK_NO_ERROR) status = array_new(static_cast<int>(sizeof(VynWchar*)), &label_list);
+  for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i) {
     const char* n = block(names, i);
     const VynWchar* l = wide_block(labels, i);
-    VynArrayObjectAdd(&name_list, -1, 1, &n);
-    VynArrayObjectAdd(&label_list, -1, 1, &l);
+    status = VynArrayObjectAdd(&name_list, -1, 1, &n);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&label_list, -1, 1, &l);
   }
-  int status = VynUIListNamesSet(dialog, list, count, name_list);
+  if (status == VYN_TK_NO_ERROR) status = VynUIListNamesSet(dialog, list, count, name_list);
   if (status == VYN_TK_NO_ERROR) status = VynUIListLabelsSet(dialog, list, count, label_list);
   array_release(&name_list);
   array_release(&label_list);
@@ -223,9 +231,20 @@ int YrlOneListSet(const char* dialog, const char* list, int count, VynArray name
 
 namespace {
 
-void lists_refresh(const char* dialog, YrlAutoViewData* data) {
-  YrlOneListSet(dialog, "List1", data->view_count, data->view_names, data->view_labels);
-  YrlOneListSet(dialog, "List2", data->side_count, data->side_names, data->side_labels);
+int lists_refresh(const char* dialog, YrlAutoViewData* data) {
+  int status = YrlOneListSet(dialog, "List1", data->view_count, data->view_names, data->view_labels);
+  if (status == VYN_TK_NO_ERROR)
+    status = YrlOneListSet(dialog, "List2", data->side_count, data->side_names, data->side_labels);
+  return status;
+}
+
+// Takes block i of the first count blocks of size bytes out, the later ones moving up one.
+// The host is not asked (a refusal would part a name from its label): the last block,
+// now past the count, is never read, and a name put back goes in at the count.
+void block_remove(VynArray array, int count, int i, std::size_t size) {
+  char* base = static_cast<char*>(array);
+  std::memmove(base + size * static_cast<std::size_t>(i), base + size * static_cast<std::size_t>(i + 1),
+               size * static_cast<std::size_t>(count - i - 1));
 }
 
 int find_block(VynArray names, int count, const char* name) {
@@ -249,38 +268,55 @@ int YrlMapViewDtmNames(const char* dialog, const char* view, const char* side, Y
   int ids[2] = {-1, 0};
   char names[2][kField] = {};
   VynWchar labels[2][kField] = {};
-  int v = find_block(data->view_names, data->view_count, view);
+  const int v = find_block(data->view_names, data->view_count, view);
   if (v >= 0) {
     std::memcpy(names[0], block(data->view_names, v), kField);
     std::memcpy(labels[0], wide_block(data->view_labels, v), sizeof labels[0]);
-    VynArrayObjectRemove(&data->view_names, v, 1);
-    VynArrayObjectRemove(&data->view_labels, v, 1);
-    --data->view_count;
   }
-  int s = find_block(data->side_names, data->side_count, side);
+  const int s = find_block(data->side_names, data->side_count, side);
   if (s >= 0) {
     std::memcpy(names[1], block(data->side_names, s), kField);
     std::memcpy(labels[1], wide_block(data->side_labels, s), sizeof labels[1]);
     ids[1] = static_cast<int*>(data->side_ids)[s];
-    VynArrayObjectRemove(&data->side_names, s, 1);
-    VynArrayObjectRemove(&data->side_labels, s, 1);
-    VynArrayObjectRemove(&data->side_ids, s, 1);
-    --data->side_count;
   }
-  if ((status = VynArrayObjectAdd(&data->mapped_ids, -1, 1, ids)) != VYN_TK_NO_ERROR ||
-      (status = VynArrayObjectAdd(&data->mapped_names, -1, 1, names)) != VYN_TK_NO_ERROR ||
-      (status = VynArrayObjectAdd(&data->mapped_labels, -1, 1, labels)) != VYN_TK_NO_ERROR)
-    return status;
-  int index = data->mapped_count++;
+  // The row's name first: a row is only made once it can be shown. Each row index keeps
+  // its name once made.
+  const int index = data->mapped_count;
   int made = 0;
-  VynArraySizeGet(data->row_names, &made);
-  for (int i = made; i <= index; ++i) {
+  if ((status = VynArraySizeGet(data->row_names, &made)) != VYN_TK_NO_ERROR) return status;
+  for (int i = made; i <= index && status == VYN_TK_NO_ERROR; ++i) {
     char row[YRL_MAP_ROW_NAME_SIZE];
     std::snprintf(row, sizeof row, "Row%d", i);
-    VynArrayObjectAdd(&data->row_names, -1, 1, row);
+    status = VynArrayObjectAdd(&data->row_names, -1, 1, row);
+  }
+  if (status != VYN_TK_NO_ERROR) return status;
+  // The pair joins the rows whole or not at all.
+  int added = 0;
+  // It goes in at the row count: pairs Remove Map could not take out of the arrays lie
+  // beyond it.
+  if ((status = VynArrayObjectAdd(&data->mapped_ids, index, 1, ids)) == VYN_TK_NO_ERROR && ++added &&
+      (status = VynArrayObjectAdd(&data->mapped_names, index, 1, names)) == VYN_TK_NO_ERROR && ++added)
+    status = VynArrayObjectAdd(&data->mapped_labels, index, 1, labels);
+  if (status != VYN_TK_NO_ERROR) {
+    if (added > 0) VynArrayObjectRemove(&data->mapped_ids, index, 1);
+    if (added > 1) VynArrayObjectRemove(&data->mapped_names, index, 1);
+    return status;
+  }
+  ++data->mapped_count;
+  // Out of the unmapped lists, the names, labels and ids together.
+  if (v >= 0) {
+    block_remove(data->view_names, data->view_count, v, kField);
+    block_remove(data->view_labels, data->view_count, v, kField * sizeof(VynWchar));
+    --data->view_count;
+  }
+  if (s >= 0) {
+    block_remove(data->side_names, data->side_count, s, kField);
+    block_remove(data->side_labels, data->side_count, s, kField * sizeof(VynWchar));
+    block_remove(data->side_ids, data->side_count, s, sizeof(int));
+    --data->side_count;
   }
   if (!dialog) return VYN_TK_NO_ERROR;
-  lists_refresh(dialog, data);
+  if ((status = lists_refresh(dialog, data)) != VYN_TK_NO_ERROR) return status;
   char* row = static_cast<char*>(data->row_names) + YRL_MAP_ROW_NAME_SIZE * index;
   status = VynUITableRowsInsert(dialog, "VwTable", nullptr, 1, &row);
   for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i) {
@@ -327,12 +363,16 @@ int YrlMapAllViewsDtms(const char* dialog, int count_unmatched, YrlAutoViewData*
 int YrlAutoViewSetViewCplNames(const char* dialog, YrlAutoViewData* data) {
   VynArray views = nullptr, sides = nullptr;
   int count = 0;
-  if (YrlMappedViewsGet(data->part_name, &views, &sides, nullptr, &count) == VYN_TK_NO_ERROR)
-    for (int i = 0; i < count; ++i) YrlMapViewDtmNames(dialog, block(views, i), block(sides, i), data);
+  // No mapping stored (or one of another kind) holds no pair; one the host would not
+  // hand out, or a pair it would not show, fails the table.
+  int status = YrlMappedViewsGet(data->part_name, &views, &sides, nullptr, &count);
+  if (status == VYN_TK_E_NOT_FOUND || status == YRL_SLOT_WRONG_TYPE) status = VYN_TK_NO_ERROR, count = 0;
+  for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i)
+    status = YrlMapViewDtmNames(dialog, block(views, i), block(sides, i), data);
   array_release(&views);
   array_release(&sides);
-  lists_refresh(dialog, data);
-  return VYN_TK_NO_ERROR;
+  if (status == VYN_TK_NO_ERROR) status = lists_refresh(dialog, data);
+  return status;
 }
 
 // ---- Stored mappings ----
@@ -518,7 +558,9 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
   status = VynDrawingGeneralviewCreate(drawing, part, sheet, 0, position, 0.0, orientation, &made);
   if (status != VYN_TK_NO_ERROR) return status;
   // The new view is named in the view's record and in the part's slot of the view, which
-  // is how Clear finds it; a drawing view that cannot be named so is taken out again.
+  // is how Clear finds it; a drawing view that cannot be named so is taken out again. A
+  // drawing view the record names already keeps its name there: a drawing of older data
+  // has no other.
   char old_name[YRL_VIEW_NAME_SIZE] = "";
   bool renamed = false;
   char name[kField] = "";
@@ -527,8 +569,14 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
     vek::wstostr_bounded(name, kField, wide);
     int had = YrlViewSetupAutoViewNameGet(view, old_name);
     if (had != VYN_TK_NO_ERROR) old_name[0] = '\0';
-    status = YrlViewSetupAutoViewNameSet(view, name);
-    renamed = status == VYN_TK_NO_ERROR;
+    VynView named = nullptr;
+    int kept = old_name[0] ? YrlDrawingViewFind(drawing, old_name, &named) : VYN_TK_E_NOT_FOUND;
+    if (kept == VYN_TK_E_NOT_FOUND) {
+      status = YrlViewSetupAutoViewNameSet(view, name);
+      renamed = status == VYN_TK_NO_ERROR;
+    } else if (kept != VYN_TK_NO_ERROR) {
+      status = kept;
+    }
     VynName part_wide{};
     char part_name[YRL_MODEL_NAME_SIZE];
     YrlSlotName slot;
@@ -543,7 +591,15 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
         std::memcpy(r.dwg_view_name, old_name, sizeof r.dwg_view_name);
       });
     int undone = VynDrawingViewDelete(drawing, made, 1);
-    if (undone != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", name, &undone);
+    if (undone != VYN_TK_NO_ERROR) {
+      // One whose name could not be read is told by its view and sheet.
+      char told[kField + 48];
+      if (name[0])
+        std::snprintf(told, sizeof told, "%s", name);
+      else
+        std::snprintf(told, sizeof told, "of the view %s on sheet %d", view, sheet);
+      VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_LEFT", told, &undone);
+    }
     return status;
   }
   double now = 0;
@@ -554,22 +610,77 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
   return status;
 }
 
+namespace {
+
+// Makes the drawing view of every mapped row on the part's sheet (with only_missing, of the
+// rows whose view the part has none of). Each view that fails is said by name and the
+// others are still made; the first failure is answered.
+int rows_views_create(YrlAutoViewData* data, int sheet, bool only_missing) {
+  int status = VYN_TK_NO_ERROR;
+  for (int i = 0; i < data->mapped_count; ++i) {
+    const char* view = static_cast<char*>(data->mapped_names) + 2 * kField * i;
+    if (!view[0]) continue;  // a stored pair whose view is no longer declared
+    int step = VYN_TK_NO_ERROR;
+    if (only_missing) {
+      int group = 0, type = 0;
+      bool has = false;
+      step = YrlViewSetupGroupIdFromNameGet(view, &group, &type);
+      if (step == VYN_TK_NO_ERROR)
+        step = YrlPartDrawingViewHas(data->drawing, data->part_name, view, group, sheet, &has);
+      if (step == VYN_TK_NO_ERROR && has) continue;
+    }
+    if (step == VYN_TK_NO_ERROR) step = YrlDrwPartSheetViewCreate(view, data->drawing, data->part, sheet);
+    if (step != VYN_TK_NO_ERROR) {
+      VynMessageDisplay(YrlMsgFile, "YRL_DRAWING_VIEW_FAILED", view, data->part_name, &step);
+      if (status == VYN_TK_NO_ERROR) status = step;
+    }
+  }
+  return status;
+}
+
+void drawing_views_failed(const char* part_name, const char* why, int status) {
+  char text[YRL_MODEL_NAME_SIZE + 192];
+  std::snprintf(text, sizeof text, "No drawing view of the part %s was made: %s (status %d).", part_name, why, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
+}  // namespace
+
 int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   int sheet = 0;
   int status = VynDrawingSheetCreate(data->drawing, &sheet);
-  if (status != VYN_TK_NO_ERROR) return status;
-  if (sheet <= 0) return VYN_TK_GENERAL_ERROR;
+  if (status == VYN_TK_NO_ERROR && sheet <= 0) status = VYN_TK_GENERAL_ERROR;
+  if (status != VYN_TK_NO_ERROR) {
+    drawing_views_failed(data->part_name, "no sheet could be made for them", status);
+    return status;
+  }
+  // The sheet is the part's once its number is stored; drawing views on a sheet the part
+  // does not know would be made again on another. The host cannot take a sheet out: it
+  // is left empty, and said.
+  if ((status = YrlDrwPartSheetNumSet(data->part_name, sheet)) != VYN_TK_NO_ERROR) {
+    char why[96];
+    std::snprintf(why, sizeof why, "the number of its sheet %d could not be stored, and that sheet was left empty",
+                  sheet);
+    drawing_views_failed(data->part_name, why, status);
+    return status;
+  }
   int current = 1;
   VynDrawingCurrentSheetGet(data->drawing, &current);
-  YrlDrwPartSheetNumSet(data->part_name, sheet);
   VynDrawingCurrentSheetSet(data->drawing, sheet);
+  // A stored scale that is not usable is never handed to the host: the sheet is drawn
+  // at 1, and the user hears it.
   double scale = 1.0;
-  YrlDrawingScaleGet(&scale, nullptr);
+  int damaged = 0;
+  YrlDrawingScaleGet(&scale, &damaged);
+  if (damaged) {
+    char advice[sizeof data->part_name + 96];
+    std::snprintf(advice, sizeof advice, "%s's sheet is drawn at scale 1; set the scale again in View Setup.",
+                  data->part_name);
+    YrlDrawingScaleDamagedTell(advice);
+  }
   if (VynDrawingScaleSet(data->drawing, data->part, sheet, scale) == VYN_TK_NO_ERROR)
     scale_check(data->drawing, data->part, sheet, scale);
-  for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i)
-    status = YrlDrwPartSheetViewCreate(static_cast<char*>(data->mapped_names) + 2 * kField * i, data->drawing,
-                                       data->part, sheet);
+  status = rows_views_create(data, sheet, false);
   VynDrawingCurrentSheetSet(data->drawing, current);
   return status;
 }
@@ -578,11 +689,14 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
 
 void YrlAutoViewCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
 
-void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
-  YrlAutoViewData* data = record_of(app_data);
+namespace {
+
+// OK of the view map: stores the pairs and makes the part's drawing views. 0, or the
+// failure, which is said.
+int map_store(YrlAutoViewData* data) {
   if (std::strlen(data->part_name) > static_cast<std::size_t>(YRL_PART_NAME_MAX)) {
     VynMessageDisplay(YrlMsgFile, "YRL_NEWPART_LENGTH");
-    return;
+    return VYN_TK_BAD_INPUTS;
   }
   // The list is stored only when it is built whole: a list cut short would replace the
   // mapping with part of it, and one the host would not make holds no entries at all.
@@ -609,7 +723,7 @@ void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
   }
   array_release(&list);
   array_release(&texts);
-  if (status != VYN_TK_NO_ERROR) return;
+  if (status != VYN_TK_NO_ERROR) return status;
   int create = YrlPreferencesAutoDrawingViewCreateGet();
   if (!create) {
     int ok = 0;
@@ -619,12 +733,28 @@ void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
       create = 1;
     }
   }
-  if (create) {
-    int sheet = 0;
-    if (YrlDrwPartSheetNumGet(data->part_name, &sheet) != VYN_TK_NO_ERROR || sheet <= 0)
-      status = YrlNewPartAutoViewCreate(data);
+  if (!create) return VYN_TK_NO_ERROR;
+  // Only a part without a sheet number gets a new sheet: a number the host would not
+  // read may be there. A part with its sheet gets the drawing views it lacks there (those
+  // an earlier OK could not make).
+  int sheet = 0;
+  status = YrlDrwPartSheetNumGet(data->part_name, &sheet);
+  if (status == VYN_TK_E_NOT_FOUND || status == YRL_SLOT_WRONG_TYPE || (status == VYN_TK_NO_ERROR && sheet <= 0))
+    return YrlNewPartAutoViewCreate(data);
+  if (status != VYN_TK_NO_ERROR) {
+    drawing_views_failed(data->part_name, "its sheet could not be read", status);
+    return status;
   }
-  if (status == VYN_TK_NO_ERROR && dialog) VynUIDialogExit(dialog, 0);
+  // The drawing's first sheet holds the drawing itself: a part kept there gets no drawing
+  // views, as in View Setup.
+  if (sheet <= 1) return VYN_TK_NO_ERROR;
+  return rows_views_create(data, sheet, true);
+}
+
+}  // namespace
+
+void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
+  if (map_store(record_of(app_data)) == VYN_TK_NO_ERROR && dialog) VynUIDialogExit(dialog, 0);
 }
 
 void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {
@@ -632,45 +762,87 @@ void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {
   int views = 0, sides = 0;
   char** view_names = nullptr;
   char** side_names = nullptr;
-  VynUIListSelectednamesGet(dialog, "List1", &views, &view_names);
-  VynUIListSelectednamesGet(dialog, "List2", &sides, &side_names);
-  if (views == 1 && sides == 1 && view_names && side_names) {
+  int status = VynUIListSelectednamesGet(dialog, "List1", &views, &view_names);
+  if (status == VYN_TK_NO_ERROR) status = VynUIListSelectednamesGet(dialog, "List2", &sides, &side_names);
+  if (status == VYN_TK_NO_ERROR && views == 1 && sides == 1 && view_names && side_names) {
     char view[kField], side[kField];
     std::snprintf(view, sizeof view, "%s", view_names[0]);
     std::snprintf(side, sizeof side, "%s", side_names[0]);
-    if (YrlMapViewDtmNames(dialog, view, side, data) == VYN_TK_NO_ERROR) YrlMapAllViewsDtms(dialog, 0, data);
+    status = YrlMapViewDtmNames(dialog, view, side, data);
+    if (status == VYN_TK_NO_ERROR) status = YrlMapAllViewsDtms(dialog, 0, data);
+  }
+  // The table or the lists may not show what the record holds: Remove Map shows both
+  // afresh.
+  if (status != VYN_TK_NO_ERROR) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Map View could not be done whole (status %d): press Remove Map and map the views again.", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
   }
   if (view_names) VynStringarrayFree(view_names, views);
   if (side_names) VynStringarrayFree(side_names, sides);
 }
 
-void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
-  YrlAutoViewData* data = record_of(app_data);
-  for (int i = 0; i < data->mapped_count; ++i) {
-    char* row = static_cast<char*>(data->row_names) + YRL_MAP_ROW_NAME_SIZE * i;
-    VynUITableRowsDelete(dialog, "VwTable", 1, &row);
+namespace {
+
+// Moves every pair back, in row order, to the ends of the unmapped lists and takes the
+// rows out of the table: all of it, or, when the host refuses a step, nothing. The names
+// are put in at the lists' counts, which grow only once every pair is back and the rows
+// are gone; what a refused step left past a count is never read, and the next name put
+// in there goes before it.
+int pairs_unmap(const char* dialog, YrlAutoViewData* data) {
+  int views = data->view_count, sides = data->side_count;
+  int status = VYN_TK_NO_ERROR;
+  for (int i = 0; i < data->mapped_count && status == VYN_TK_NO_ERROR; ++i) {
     const char* names = static_cast<char*>(data->mapped_names) + 2 * kField * i;
     const VynWchar* labels = static_cast<VynWchar*>(data->mapped_labels) + 2 * kField * i;
     int id = static_cast<int*>(data->mapped_ids)[2 * i + 1];
-    if (names[0]) {
-      VynArrayObjectAdd(&data->view_names, -1, 1, names);
-      VynArrayObjectAdd(&data->view_labels, -1, 1, labels);
-      ++data->view_count;
-    }
-    if (names[kField]) {
-      VynArrayObjectAdd(&data->side_names, -1, 1, names + kField);
-      VynArrayObjectAdd(&data->side_labels, -1, 1, labels + kField);
-      VynArrayObjectAdd(&data->side_ids, -1, 1, &id);
-      ++data->side_count;
-    }
+    if (names[0] && (status = VynArrayObjectAdd(&data->view_names, views, 1, names)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->view_labels, views, 1, labels)) == VYN_TK_NO_ERROR)
+      ++views;
+    if (names[kField] && status == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_names, sides, 1, names + kField)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_labels, sides, 1, labels + kField)) == VYN_TK_NO_ERROR &&
+        (status = VynArrayObjectAdd(&data->side_ids, sides, 1, &id)) == VYN_TK_NO_ERROR)
+      ++sides;
   }
+  if (status != VYN_TK_NO_ERROR) return status;
+  // Every row the table shows, in one step.
+  int rows = 0;
+  char** row_names = nullptr;
+  status = VynUITableRownamesGet(dialog, "VwTable", &rows, &row_names);
+  if (status == VYN_TK_NO_ERROR && rows > 0) status = VynUITableRowsDelete(dialog, "VwTable", rows, row_names);
+  if (row_names) VynStringarrayFree(row_names, rows);
+  if (status != VYN_TK_NO_ERROR) return status;
+  data->view_count = views;
+  data->side_count = sides;
+  // The pairs are no longer read (the count is 0, and the next pair is put in at it),
+  // so arrays the host would not shorten do no harm.
   if (data->mapped_count > 0) {
     VynArrayObjectRemove(&data->mapped_ids, 0, data->mapped_count);
     VynArrayObjectRemove(&data->mapped_names, 0, data->mapped_count);
     VynArrayObjectRemove(&data->mapped_labels, 0, data->mapped_count);
   }
   data->mapped_count = 0;
-  lists_refresh(dialog, data);
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
+void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
+  YrlAutoViewData* data = record_of(app_data);
+  char text[160];
+  if (int status = pairs_unmap(dialog, data)) {
+    std::snprintf(text, sizeof text, "The pairs of the view map were not taken off (status %d): press Remove Map again.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  } else if ((status = lists_refresh(dialog, data)) != VYN_TK_NO_ERROR) {
+    std::snprintf(text, sizeof text,
+                  "The pairs of the view map were taken off, but the lists could not be shown whole (status %d): "
+                  "press Remove Map again.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
 }
 
 namespace {
@@ -701,9 +873,11 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   int status = fill(&data, part, drawing, dialog_wanted);
   if (status == VYN_TK_NO_ERROR && auto_map == 1) {
     // The pairs made are stored whatever the mapping's answer; the dialog then shows them.
+    // Pairs or drawing views that could not be stored or made were said, and are answered.
     status = YrlMapAllViewsDtms(nullptr, 1, &data);
-    YrlAutoViewOKAction(nullptr, nullptr, &data);
-    if (status == VYN_TK_NO_ERROR || !show_dialog) {
+    const int stored = map_store(&data);
+    if (stored != VYN_TK_NO_ERROR) status = stored;
+    if (status == VYN_TK_NO_ERROR || !show_dialog || stored != VYN_TK_NO_ERROR) {
       YrlAutoViewFreeData(&data);
       return status;
     }
@@ -741,7 +915,12 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
     VynWchar label[kField];
     vek::strtows_bounded(label, kField, data.part_name);
     VynUILabelTextSet(kDlg, "LabelPartName", label);
-    YrlAutoViewSetViewCplNames(kDlg, &data);
+    // A table or lists the host would not fill whole are not shown: OK would store what
+    // they lack as unmapped.
+    if ((status = YrlAutoViewSetViewCplNames(kDlg, &data)) != VYN_TK_NO_ERROR)
+      VynMessageDisplay(YrlMsgFile, "YRL_VIEW_MAP_UNFILLED", "the part's view map", &status);
+  }
+  if (status == VYN_TK_NO_ERROR) {
     int exit_status = 0;
     status = VynUIDialogActivate(kDlg, &exit_status);
   }

@@ -67,9 +67,20 @@ int YrlDrwPartSheetNumGet(const char* key, int* sheet);
 int YrlNewPartAutoViewCreate(YrlAutoViewData* data);
 // A general drawing view of the part on the sheet for the declared orthographic view
 // (TOP .. LEFT, compared without regard to case), at the centre of its bounds and turned
-// by its name; its host name goes into the view's record and into the part's slot of the
-// view (YrlPartViewSlotName). -2 for a view that is no declared orthographic view.
+// by its name; its host name goes into the part's slot of the view (YrlPartViewSlotName)
+// and into the view's record, unless the record names a drawing view that exists (of
+// another part, or one only the record names): that name stays. -2 for a view that is no
+// declared orthographic view.
 int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int sheet);
+// The drawing view of that host name: 0, -4 when the drawing has none, else the host's
+// failure (a view whose name cannot be read may be the one).
+int YrlDrawingViewFind(VynMdl drawing, const char* name, VynView* view);
+// Whether the part has a drawing view of the declared view (of that group id): the one
+// its slot names, or, when that is not in the drawing, the one the view's record names if
+// it lies on the part's sheet (drawings of older data keep only the record's). 0 with
+// *has set, or the failure of a look that could not be made.
+int YrlPartDrawingViewHas(VynMdl drawing, const char* part_name, const char* view_name, int group_id, int sheet,
+                          bool* has);
 // The "Y_P" slot that keeps the name of the part's drawing view of the declared view of
 // that group id ("V_<part>_DV<group id>"): each part keeps its own, so that clearing the
 // view finds the drawing views of every part. A name that does not fit is refused.

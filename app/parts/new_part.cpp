@@ -178,8 +178,24 @@ bool parameter_texts_fit(const char* dialog) {
 
 }  // namespace
 
+namespace {
+
+// Takes the part an earlier OK made out of the session again (its dialog could not be
+// closed, so the drawing never took it), and makes the part active before it active again.
+void earlier_part_drop(YrlNewPartData* data) {
+  if (!data->part) return;
+  if (data->set_active) YrlActivePartSnapshotRestore(&data->before);
+  model_erase(data->part, "The new part");
+  data->part = nullptr;
+}
+
+}  // namespace
+
 void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   YrlNewPartData* data = record_of(app_data);
+  // OK pressed again after its dialog could not be closed: the part is made anew, under
+  // the name now typed.
+  earlier_part_drop(data);
   VynMdlCurrentGet(&data->drawing);
   char text[256];
   input_text(dialog, "PartNameInput", text, sizeof text);
@@ -230,7 +246,14 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   }
   // The part is said to be created once the drawing has taken it (YrlNewPartWithReturn).
   data->part = part;
-  VynUIDialogExit(dialog, 0);
+  if (int exited = VynUIDialogExit(dialog, 0)) {
+    char text[YRL_MODEL_NAME_SIZE + 160];
+    std::snprintf(text, sizeof text,
+                  "The New Part dialog could not be closed (status %d): the part %s is not created yet. Press OK "
+                  "again, or Cancel.",
+                  exited, data->name);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
 }
 
 int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
@@ -254,8 +277,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   if (VynUIDialogTitleSet(kDlg, u"New Part") != VYN_TK_NO_ERROR)
     return YrlDialogSetupFailed(kDlg, "Title Set", -1, true);
   VynUIDialogCloseActionSet(kDlg, YrlNewPartCancelAction, &data);
-  YrlActivePartSnapshot before{};
-  YrlActivePartSnapshotTake(&before);
+  YrlActivePartSnapshotTake(&data.before);
   YrlNewPartInit(kDlg, &data);
   VynUIDialogDefaultbuttonSet(kDlg, "Cancel");
   int exit_status = -1;
@@ -276,7 +298,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   }
   if (added != VYN_TK_NO_ERROR) {
     if (data.part) {
-      if (data.set_active) YrlActivePartSnapshotRestore(&before);
+      if (data.set_active) YrlActivePartSnapshotRestore(&data.before);
       model_erase(data.part, "The new part");
     }
     return -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/parts/autoview.h"
+#include "app/util/apputil.h"
 #include "toolkit/api/host_types.h"
 #include "toolkit/tkbase.h"
 
@@ -15,6 +16,7 @@ struct YrlNewPartData {
   VynMdl part;
   VynMdl drawing;
   int set_active;
+  YrlActivePartSnapshot before;  // the active part when the dialog opened
 };
 
 // Runs the dialog and, on OK, adds the part to the drawing; gives the part and the

@@ -1,5 +1,6 @@
 // Drawing and part information: what the current drawing and the active part are, read
 // once at the start of a feature command.
+#include <cstdio>
 #include <cstring>
 
 #include "app/parts/partinfo.h"
@@ -31,6 +32,29 @@ int views_unread(int status) {
   return status;
 }
 
+// The first declared view whose own scale is not usable: told, and -1; else 0.
+int views_scales_check() {
+  struct Bad {
+    char name[YRL_VIEW_NAME_SIZE];
+    double scale;
+  } bad{"", 1.0};
+  YrlViewRecordsVisit(
+      [](const char* name, const YrlViewData& record, void* data) {
+        // A record that never had a scale (0, as older data holds it) is read at 1.
+        if (record.scale == 0.0 || IsYrlScaleUsable(record.scale)) return 0;
+        auto* b = static_cast<Bad*>(data);
+        std::snprintf(b->name, sizeof b->name, "%s", name);
+        b->scale = record.scale;
+        return 1;
+      },
+      &bad);
+  if (!bad.name[0]) return VYN_TK_NO_ERROR;
+  char what[YRL_VIEW_NAME_SIZE + 32];
+  std::snprintf(what, sizeof what, "The scale of the view %s,", bad.name);
+  YrlScaleRefusedTell(what, bad.scale, "Set its scale again in View Setup.");
+  return VYN_TK_GENERAL_ERROR;
+}
+
 // The drawing and its sheet's transform; stops at the first failure.
 int drawing_read(YrlDrawInfo& info) {
   int status = VynMdlCurrentGet(&info.drawing);
@@ -55,6 +79,12 @@ int YrlDrawingScaleGet(double* scale, int* damaged) {
   return status;
 }
 
+void YrlDrawingScaleDamagedTell(const char* advice) {
+  double stored = 0.0;
+  YrlViewDoubleRetrieve("YRL_DWGSCALE", &stored);
+  YrlScaleRefusedTell("The drawing scale stored in this drawing,", stored, advice);
+}
+
 int YrlDrawInfoFill(YrlDrawInfo* info) {
   if (!info) return VYN_TK_BAD_INPUTS;
   int status = drawing_read(*info);
@@ -63,23 +93,23 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
     return status;
   }
 
-  // A drawing without a stored scale is drawn at scale 1; a scale near 0 is not used. A
-  // damaged one (negative, not finite) would mirror the sheet or make it nan: scale 1,
-  // and the user is told.
+  // A drawing without a stored scale is drawn at scale 1. Every usable scale is used as
+  // it is (0.005 too); a stored one outside them (a drawing edited elsewhere) would build
+  // the part at a size the drawing does not give: the command is refused, and said why.
   double scale = 1.0;
   int damaged = 0;
   int scale_status = YrlDrawingScaleGet(&scale, &damaged);
   if (scale_status == VYN_TK_NO_ERROR) {
-    if (damaged)
-      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
-                        "The drawing scale stored in this drawing is not usable; scale 1 is used. "
-                        "Set the scale again in View Setup.");
-    if (!IsYrlDoubleSame(scale, 0.0, 0.01)) {
-      for (int i = 0; i < 3; ++i) info->sheet_trf[i][i] = info->sheet_trf[i][i] / scale;
+    if (damaged) {
+      YrlDrawingScaleDamagedTell("Set the scale again in View Setup.");
+      return VYN_TK_GENERAL_ERROR;
     }
+    for (int i = 0; i < 3; ++i) info->sheet_trf[i][i] = info->sheet_trf[i][i] / scale;
   } else if (scale_status != VYN_TK_E_NOT_FOUND) {
     transform_failed(*info, scale_status);
   }
+  // So is a view whose own stored scale is not usable.
+  if (int refused = views_scales_check()) return refused;
 
   status = VynWindowCurrentGet(&info->window);
   if (status != VYN_TK_NO_ERROR) return views_unread(status);

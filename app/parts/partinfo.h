@@ -31,6 +31,9 @@ struct YrlPartInfo {
 // stored scale that is not positive or not finite (a damaged record, taken as view
 // records are: YrlViewScaleUsable), with *damaged (when not null) 1. The read's status.
 int YrlDrawingScaleGet(double* scale, int* damaged);
+// Tells the user that the drawing scale stored in the current drawing is not usable, with
+// the value stored and the advice (what was done instead, what to do).
+void YrlDrawingScaleDamagedTell(const char* advice);
 // Fills info from the current drawing; 0, or a failure status after telling the user
 // (-1 when no views are declared or the drawing has no name).
 int YrlDrawInfoFill(YrlDrawInfo* info);

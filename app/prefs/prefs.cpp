@@ -34,15 +34,18 @@ constexpr char kThirdAngle[] = "third_angle";
 constexpr char kFirstAngle[] = "first_angle";
 // A line is read with at most 80 characters (and its terminator).
 constexpr int kLineSize = 81;
-// The tolerances taken: the smallest one the file's six decimals keep, up to one far
-// beyond any drawing's size. A tolerance of 0 or less joins nothing in a chain pick, and
-// nan joins nothing either, however close the ends lie.
+// The tolerances taken: the smallest one the file's six decimals keep, up to 1 drawing
+// unit. A chain pick joins an end to any end that lies within the tolerance, so a wider
+// one joins what the drawing shows apart: the next outline, the next view (a tolerance of
+// 100 took FRONT's and RIGHT's lines into TOP). A tolerance of 0 or less joins nothing,
+// and nan joins nothing either, however close the ends lie.
 constexpr double kToleranceMin = 0.000001;
-constexpr double kToleranceMax = 1000000.0;
+constexpr double kToleranceMax = 1.0;
 // The application's usual tolerance, used when the host gives no default.
 constexpr double kToleranceFallback = 0.01;
 constexpr char kToleranceRefused[] =
-    "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.";
+    "The tolerance must be a number from 0.000001 to 1 (a chain pick joins ends that lie no farther apart); nothing "
+    "was saved.";
 constexpr char kPrefixRefused[] =
     "The layer prefix must not be empty: Clean Up would take the drawing's own layers; nothing was saved.";
 
@@ -204,7 +207,7 @@ void option_line_take(char* line, YrlPreferencesData* record) {
         if (tolerance_usable(number))
           double_field(record, key.offset) = number;
         else
-          file_value_warning(key.key, value, "is not a number from 0.000001 to 1000000: the default is used.");
+          file_value_warning(key.key, value, "is not a number from 0.000001 to 1: the default is used.");
         break;
       }
       case Kind::flag:

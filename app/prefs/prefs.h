@@ -31,7 +31,7 @@ extern int YrlSetMavrelActivePart;
 
 // Sets record (the global one when null) to the defaults and then to the options of
 // config.yrl (the process's current directory, else the host's). A tolerance that is not
-// a number from 0.000001 to 1000000 keeps the default, and a projection other than
+// a number from 0.000001 to 1 keeps the default, and a projection other than
 // "third_angle" is first-angle projection; either is told as a warning when the value is
 // not one the dialog writes. The status of the tolerance default; a missing file is no
 // failure.
@@ -75,7 +75,7 @@ int YrlPreferences();
 // flag is 0); the first failing status.
 int YrlPreferencesInit(const char* dialog, YrlPreferencesData* record);
 // Reads every component; only when all could be read and can be taken (a layer prefix
-// that is not empty, a tolerance from 0.000001 to 1000000) are they stored in the global
+// that is not empty, a tolerance from 0.000001 to 1) are they stored in the global
 // record; else the failing read's status or VYN_TK_BAD_INPUTS.
 int YrlPreferencesUpdate(const char* dialog);
 // Dialog actions; app_data is the dialog's local record.

@@ -83,6 +83,9 @@ int YrlChainGrow(const YrlChainEnds* candidates, int count, double* start, doubl
   std::sort(cells, cells + 2 * count, cell_less);
   int n = 0;
   for (;;) {
+    // A chain whose ends meet is a loop: it has no open end to grow from, though other
+    // entities meet it where it closed.
+    if (dist(start, end) < tol) break;
     int at_end = nearest_first(cells, 2 * count, candidates, used, end, tol);
     int at_start = nearest_first(cells, 2 * count, candidates, used, start, tol);
     int k = at_end < 0 ? at_start : at_start < 0 ? at_end : std::min(at_end, at_start);
@@ -185,8 +188,33 @@ void consider_on_sheet(Candidates* list, VynModelitem* item) {
   if (entity_sheet(list->chain->model, item, &sheet) == VYN_TK_NO_ERROR && sheet == list->sheet) consider(list, item);
 }
 
-// The members of the declared view that holds the entity, as draft entities; -1 when it
-// lies in no view.
+// Puts the candidates in id order, as a visit of the sheet gives them, so that where
+// several meet the chain the lowest id joins; false (the order kept) when memory runs out.
+bool candidates_sort_by_id(Candidates* list) {
+  const std::size_t n = static_cast<std::size_t>(list->count);
+  if (n < 2) return true;
+  auto* order = static_cast<int*>(std::malloc(sizeof(int) * n));
+  auto* items = static_cast<VynModelitem*>(std::malloc(sizeof(VynModelitem) * n));
+  auto* ends = static_cast<YrlChainEnds*>(std::malloc(sizeof(YrlChainEnds) * n));
+  const bool ok = order && items && ends;
+  if (ok) {
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order, order + n, [list](int a, int b) { return list->items[a].id < list->items[b].id; });
+    for (std::size_t i = 0; i < n; ++i) {
+      items[i] = list->items[order[i]];
+      ends[i] = list->ends[order[i]];
+    }
+    std::memcpy(list->items, items, sizeof(VynModelitem) * n);
+    std::memcpy(list->ends, ends, sizeof(YrlChainEnds) * n);
+  }
+  std::free(order);
+  std::free(items);
+  std::free(ends);
+  return ok;
+}
+
+// The members of the declared view that holds the entity, as draft entities, in id order
+// (the view holds them in the order they were picked); -1 when it lies in no view.
 int view_members(VynMdl drawing, int entity_id, Candidates* list) {
   char name[YRL_VIEW_NAME_SIZE] = "";
   YrlViewSetupViewnameGet(entity_id, name, nullptr, nullptr);
@@ -203,6 +231,7 @@ int view_members(VynMdl drawing, int entity_id, Candidates* list) {
     if (visited(list->chain, id) || YrlIsEntityHidden(&item, list->chain->hidden)) continue;
     consider_on_sheet(list, &item);
   }
+  candidates_sort_by_id(list);
   return 0;
 }
 

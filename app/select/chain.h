@@ -14,7 +14,8 @@ struct YrlChainEnds {
 // each step joins the first candidate (in order) that has an end strictly closer than tol
 // to an open end (its start at the chain end, its end at the chain end, its start at the
 // chain start, its end at the chain start, the first that holds), and moves that open end
-// to the candidate's other end. Writes the joined candidates' indices in join order into
+// to the candidate's other end, until the two open ends meet (a loop: nothing more joins,
+// whatever else meets it there) or none is met. Writes the joined candidates' indices in join order into
 // joined (room for count) and returns how many; -1 when memory runs out. The ends are
 // indexed on a grid of cell tol, so that each step costs a few lookups.
 int YrlChainGrow(const YrlChainEnds* candidates, int count, double* start, double* end, double tol,

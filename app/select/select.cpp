@@ -477,22 +477,37 @@ VynError YrlBlankLayerAction(VynModelitem* layer, VynError, void* app_data) {
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+bool hidden_before(const VynModelitem& a, const VynModelitem& b) {
+  return a.type != b.type ? a.type < b.type : a.id < b.id;
+}
+
+}  // namespace
+
 int YrlCollectBlankEnts(VynMdl model, VynArray* hidden) {
   if (!hidden) return VYN_TK_BAD_INPUTS;
   if (!*hidden) {
     int status = VynArrayAlloc(0, static_cast<int>(sizeof(VynModelitem)), 16, hidden);
     if (status != VYN_TK_NO_ERROR) return status;
   }
-  return VynMdlLayerVisit(model, YrlBlankLayerAction, YrlBlankLayerFilter, hidden);
+  int status = VynMdlLayerVisit(model, YrlBlankLayerAction, YrlBlankLayerFilter, hidden);
+  // Ordered by type and id once per pick, so that each candidate is looked up, not
+  // compared with every hidden item.
+  int count = 0;
+  if (VynArraySizeGet(*hidden, &count) == VYN_TK_NO_ERROR && count > 1) {
+    auto* items = static_cast<VynModelitem*>(*hidden);
+    std::sort(items, items + count, hidden_before);
+  }
+  return status;
 }
 
 int YrlIsEntityHidden(const VynModelitem* item, VynArray hidden) {
   int count = 0;
   if (!item || !hidden || VynArraySizeGet(hidden, &count) != VYN_TK_NO_ERROR) return 0;
   const auto* items = static_cast<const VynModelitem*>(hidden);
-  for (int i = 0; i < count; ++i)
-    if (items[i].type == item->type && items[i].id == item->id) return 1;
-  return 0;
+  const VynModelitem* found = std::lower_bound(items, items + count, *item, hidden_before);
+  return found != items + count && found->type == item->type && found->id == item->id ? 1 : 0;
 }
 
 // ---- Box pick ----
@@ -509,7 +524,14 @@ struct BoxVisit {
   int status;
   int font_unread;         // entities left out because their font could not be read
   int font_unread_status;  // the first such refusal
+  int unread;              // entities left out because their data, state or curve could not be read
+  int unread_status;       // the first such refusal
 };
+
+// Counts an entity the box could not read, keeping the first refusal.
+void box_unread(BoxVisit* visit, int status) {
+  if (visit->unread++ == 0) visit->unread_status = status;
+}
 
 void box_take(BoxVisit* visit, VynModelitem* item) {
   if (visit->box->mode == YRL_SEL_ADD) {
@@ -544,15 +566,23 @@ VynError YrlBoxFilterAction(VynModelitem* item, void* app_data) {
 VynError YrlBoxEntityVisitAction(VynModelitem* item, VynError, void* app_data) {
   auto* visit = static_cast<BoxVisit*>(app_data);
   VynDtlentitydata data = nullptr;
-  if (VynDtlentityDataGet(item, nullptr, &data) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+  // An entity the host will not describe may lie in the box: it is counted and told.
+  if (int status = VynDtlentityDataGet(item, nullptr, &data)) {
+    box_unread(visit, status);
+    return VYN_TK_NO_ERROR;
+  }
   VynCurvedata* curve = nullptr;
   int hidden = 0;
   bool take = false;
-  if (VynDtlentitydataIsHidden(data, &hidden) == VYN_TK_NO_ERROR && !hidden &&
-      VynDtlentitydataCurveGet(data, &curve) == VYN_TK_NO_ERROR && curve) {
-    take = visit->box->sel_type == YRL_SEL_INSIDE ? IsEntityInBox(curve, &visit->box->box)
-                                                   : IsEntityCrossBox(curve, &visit->box->box);
+  int status = VynDtlentitydataIsHidden(data, &hidden);
+  if (status == VYN_TK_NO_ERROR && !hidden) {
+    status = VynDtlentitydataCurveGet(data, &curve);
+    if (status == VYN_TK_NO_ERROR && !curve) status = VYN_TK_GENERAL_ERROR;
+    if (status == VYN_TK_NO_ERROR)
+      take = visit->box->sel_type == YRL_SEL_INSIDE ? IsEntityInBox(curve, &visit->box->box)
+                                                     : IsEntityCrossBox(curve, &visit->box->box);
   }
+  if (status != VYN_TK_NO_ERROR) box_unread(visit, status);
   // Only a solid font is an edge. One whose font cannot be read may be a hidden or centre
   // line: it is left out and counted, so that the user can pick it singly.
   if (take && visit->box->edges_only) {
@@ -642,7 +672,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   // Entities, notes and dimensions of the sheet shown only.
   int sheet = 1;
   VynDrawingCurrentSheetGet(box.model, &sheet);
-  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
+  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
   if (kind_wanted(box.kinds, box.kind_count, YRL_DRAFT_ENTITY_TYPE))
     status = VynDrawingDtlentityVisit(box.model, nullptr, sheet, YrlBoxEntityVisitAction, YrlBoxFilterAction,
                                       &visit);
@@ -657,6 +687,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
     std::free(visit.removals);
   }
   if (box.hidden) VynArrayFree(&box.hidden);
+  if (visit.unread > 0) VynMessageDisplay(YrlMsgFile, "YRL_BOX_ENTITY_UNREAD", &visit.unread, &visit.unread_status);
   if (visit.font_unread > 0)
     VynMessageDisplay(YrlMsgFile, "YRL_BOX_FONT_UNREAD", &visit.font_unread, &visit.font_unread_status);
   if (count) *count = YrlCurrSelCount();

@@ -709,22 +709,106 @@ int YrlFindDistanceForInclinedExtent(int mode, const double* p, const double* a,
   return VYN_TK_NO_ERROR;
 }
 
-int YrlSketchExtentSelect(YrlFeatInfo* info) {
-  YrlExtentInfo& x = info->extent;
-  int ref_view = info->plane.ref_view_id;
-  double trf[4][4], ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+namespace {
+
+// What a depth line is measured against: the reference point of the sketch-plane line's
+// view and that line's ends, in model units. The status of the reference point's read.
+int extent_frame(YrlFeatInfo* info, double* ref, double* pa, double* pb) {
+  const int ref_view = info->plane.ref_view_id;
+  double trf[4][4];
   // Depths are measured from the view's reference point, as the plane's offset is.
   if (YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref)) return failed;
   }
-  int plane_line_id = info->plane.line_item.id;
-  if (plane_line_id > 0) {
+  if (info->plane.line_item.id > 0) {
     VynSelection sel = nullptr;
     if (VynSelectionAlloc(nullptr, &info->plane.line_item, &sel) == VYN_TK_NO_ERROR) {
       line_in_model(&info->draw, sel, ref_view, pa, pb);
       VynSelectionFree(&sel);
     }
   }
+  return VYN_TK_NO_ERROR;
+}
+
+// Whether the line can give the depth of the sketch plane picked: a line of the plane
+// line's view and not that line; its ends in model units into a and b. With tell, the
+// user hears why not.
+bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double* a, double* b) {
+  int view = -1;
+  YrlViewSetupIdGetBySelection(line, &view);
+  VynModelitem item{};
+  VynSelectionModelitemGet(line, &item);
+  if (view != info->plane.ref_view_id) {
+    if (tell)
+      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the "
+                 "line indicating the SKETCH PLANE.");
+    return false;
+  }
+  if (item.id == info->plane.line_item.id) {
+    if (tell)
+      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE cannot be the same as the line "
+                 "indicating the SKETCH PLANE.");
+    return false;
+  }
+  return curve_type_of(line) == VYN_CURVE_LINE && line_in_model(&info->draw, line, view, a, b) == VYN_TK_NO_ERROR;
+}
+
+// The depth (or angle) the line a-b gives against the sketch-plane line pa-pb, measured
+// from ref, into the depth block with the line's item.
+void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
+                      const double* b, const VynModelitem& item) {
+  YrlExtentInfo& x = info->extent;
+  x.parallel_ref = 0;
+  x.surface_found = 0;
+  const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
+  const double l2[2][3] = {{a[0], a[1], 0}, {b[0], b[1], 0}};
+  x.parallel_ref = YrlUtilLinesParallel(l1, l2);
+  double distance = line_distance(ref, a, b);
+  double value = 0;
+  if (info->type == YRL_FEAT_REVOLVE) {
+    double angle = 0;
+    YrlUtilFindAngleBetweenLines(pa, pb, a, b, &angle);
+    if (IsYrlDoubleSame(angle, 0.0, 0.01)) angle = 360;
+    else if (angle < 0) angle += 360;
+    value = angle;
+  } else if (!x.parallel_ref) {
+    value = std::hypot(b[0] - a[0], b[1] - a[1]);
+  } else {
+    // A reference surface: under an inclined line, or a plane parallel to the sketch
+    // plane at the line's distance, looked for where the profile lies.
+    if (YrlLineOrientationGet(a, b) == 0) {
+      double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
+      if (info->part.has_first_feature) {
+        YrlSketchIncSurfFindForPoint(info, YrlLineOrientationGet(pa, pb), ref, a, b, &x.reference, &x.surface_found);
+      }
+      distance = IsYrlViewTypeNonOrtho(info->sketch.view_id) ? line_distance(mid, pa, pb)
+                                                               : std::hypot(mid[0] - ref[0], mid[1] - ref[1]);
+    } else if (info->part.has_first_feature) {
+      double ptrf[4][4], pref[3] = {0, 0, 0};
+      YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
+      YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
+      YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance,
+                                  pref, &x.reference, &x.surface_found);
+    }
+    if (x.surface_found) {
+      info_text("Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
+    } else {
+      warn_text("Could not find an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
+      info_text("Calculating the distance between the lines representing the SKETCH SURFACE and REFERENCE SURFACE..");
+    }
+    value = x.surface_found ? distance : std::fabs(distance - info->sketch.offset);
+  }
+  x.direction = distance > info->sketch.offset ? 1 : 0;
+  x.line_item = item;
+  x.depth = value;
+}
+
+}  // namespace
+
+int YrlSketchExtentSelect(YrlFeatInfo* info) {
+  YrlExtentInfo& x = info->extent;
+  double ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+  if (int failed = extent_frame(info, ref, pa, pb)) return failed;
   x.parallel_ref = 0;
   x.surface_found = 0;
   for (int attempt = 0;; ++attempt) {
@@ -746,72 +830,62 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
       return status;
     }
     if (status != VYN_TK_NO_ERROR) continue;
-    int view = -1;
-    YrlViewSetupIdGetBySelection(picked, &view);
     VynModelitem item{};
     VynSelectionModelitemGet(picked, &item);
     double a[3], b[3];
-    bool ok = true;
-    if (view != ref_view) {
-      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the "
-                 "line indicating the SKETCH PLANE.");
-      ok = false;
-    } else if (item.id == plane_line_id) {
-      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE cannot be the same as the line "
-                 "indicating the SKETCH PLANE.");
-      ok = false;
-    } else if (curve_type_of(picked) != VYN_CURVE_LINE ||
-               line_in_model(&info->draw, picked, view, a, b) != VYN_TK_NO_ERROR) {
-      ok = false;
-    }
-    if (!ok) {
-      VynSelectionFree(&picked);
-      continue;
-    }
-    const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
-    const double l2[2][3] = {{a[0], a[1], 0}, {b[0], b[1], 0}};
-    x.parallel_ref = YrlUtilLinesParallel(l1, l2);
-    double distance = line_distance(ref, a, b);
-    double value = 0;
-    if (info->type == YRL_FEAT_REVOLVE) {
-      double angle = 0;
-      YrlUtilFindAngleBetweenLines(pa, pb, a, b, &angle);
-      if (IsYrlDoubleSame(angle, 0.0, 0.01)) angle = 360;
-      else if (angle < 0) angle += 360;
-      value = angle;
-    } else if (!x.parallel_ref) {
-      value = std::hypot(b[0] - a[0], b[1] - a[1]);
-    } else {
-      // A reference surface: under an inclined line, or a plane parallel to the sketch
-      // plane at the line's distance, looked for where the profile lies.
-      if (YrlLineOrientationGet(a, b) == 0) {
-        double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
-        if (info->part.has_first_feature) {
-          YrlSketchIncSurfFindForPoint(info, YrlLineOrientationGet(pa, pb), ref, a, b, &x.reference, &x.surface_found);
-        }
-        distance = IsYrlViewTypeNonOrtho(info->sketch.view_id) ? line_distance(mid, pa, pb)
-                                                                 : std::hypot(mid[0] - ref[0], mid[1] - ref[1]);
-      } else if (info->part.has_first_feature) {
-        double ptrf[4][4], pref[3] = {0, 0, 0};
-        YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
-        YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
-        YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance,
-                                    pref, &x.reference, &x.surface_found);
-      }
-      if (x.surface_found) {
-        info_text("Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
-      } else {
-        warn_text("Could not find an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
-        info_text("Calculating the distance between the lines representing the SKETCH SURFACE and REFERENCE SURFACE..");
-      }
-      value = x.surface_found ? distance : std::fabs(distance - info->sketch.offset);
-    }
+    const bool usable = extent_line_usable(info, picked, true, a, b);
     VynSelectionFree(&picked);
-    x.direction = distance > info->sketch.offset ? 1 : 0;
-    x.line_item = item;
-    x.depth = value;
+    if (!usable) continue;
+    extent_from_line(info, ref, pa, pb, a, b, item);
+    x.typed = 0;
     return VYN_TK_NO_ERROR;
   }
+}
+
+int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
+  if (!info) return VYN_TK_BAD_INPUTS;
+  YrlExtentInfo& x = info->extent;
+  if (x.line_item.id <= 0) return VYN_TK_NO_ERROR;
+  // A value typed counts only while the depth is one of a value (Blind, both sides):
+  // Until, chosen after the typing, takes its depth from the line again.
+  if (x.depth_type != YRL_DEPTH_BLIND && x.depth_type != YRL_DEPTH_BOTH_SIDES) x.typed = 0;
+  const VynModelitem item = x.line_item;
+  double ref[3] = {0, 0, 0}, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0}, a[3], b[3];
+  VynSelection line = nullptr;
+  bool usable = extent_frame(info, ref, pa, pb) == VYN_TK_NO_ERROR &&
+                VynSelectionAlloc(nullptr, &x.line_item, &line) == VYN_TK_NO_ERROR &&
+                extent_line_usable(info, line, false, a, b);
+  if (line) VynSelectionFree(&line);
+  // A depth typed after the line's pick is the user's latest word: the new plane keeps
+  // it, whatever the line would give now.
+  const double typed = x.typed ? x.depth : 0;
+  if (usable) {
+    extent_from_line(info, ref, pa, pb, a, b, item);
+    if (x.typed) x.depth = typed;
+    return VYN_TK_NO_ERROR;
+  }
+  // The line gives no depth for the new plane: it goes, and the depth with it unless it
+  // was typed; a lost depth is picked again.
+  x.line_item = VynModelitem{};
+  x.reference = VynModelitem{};
+  x.parallel_ref = 0;
+  x.surface_found = 0;
+  x.direction = 0;
+  x.depth = typed;
+  char text[256];
+  if (x.typed) {
+    std::snprintf(text, sizeof text,
+                  "The depth line (entity %d) cannot be used with the new SKETCH PLANE; the depth typed, %g, is kept.",
+                  item.id, typed);
+    info_text(text);
+    return VYN_TK_NO_ERROR;
+  }
+  std::snprintf(text, sizeof text,
+                "The depth line (entity %d) cannot give the depth from the new SKETCH PLANE: it is not a line of the "
+                "sketch-plane line's view, or it is that line. Pick the depth again.",
+                item.id);
+  warn_text(text);
+  return VYN_TK_GENERAL_ERROR;
 }
 
 int YrlFeatInfoExtentSelect(YrlFeatInfo* info) {
@@ -937,8 +1011,10 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
 namespace {
 
 // A drawn entity of the view data as a line in model units with its view; -1 when the
-// entity is not a line or its view is not one of the orthographic groups.
-int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double* a, double* b, double* ref) {
+// entity is not a line or its view is not one of the orthographic groups. With
+// to_outline (a cutting line), read where it crosses its view's outline.
+int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double* a, double* b, double* ref,
+                       bool to_outline = false) {
   VynModelitem item{YRL_DRAFT_ENTITY_TYPE, entity_id, draw->drawing};
   VynSelection sel = nullptr;
   int status = VynSelectionAlloc(nullptr, &item, &sel);
@@ -949,7 +1025,7 @@ int view_line_in_model(const YrlDrawInfo* draw, int entity_id, int* view, double
   ref[0] = ref[1] = ref[2] = 0;
   status = YrlGetDrwToMdlTrfForView(draw, *view, trf, nullptr);
   if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(*view, trf, ref);
-  if (status == VYN_TK_NO_ERROR) status = line_in_model(draw, sel, *view, a, b);
+  if (status == VYN_TK_NO_ERROR) status = line_in_model(draw, sel, *view, a, b, to_outline);
   VynSelectionFree(&sel);
   double n[3];
   if (status == VYN_TK_NO_ERROR && YrlViewGroupIdNormalGet(*view, n) != VYN_TK_NO_ERROR) status = VYN_TK_GENERAL_ERROR;
@@ -1051,6 +1127,42 @@ int aux_placement(const YrlDrawInfo* draw, const YrlViewData& view, const double
   return VYN_TK_NO_ERROR;
 }
 
+// An auxiliary view's reference line stands for the edge of the face the cutting line
+// shows, and its picked end for one end of that edge: drawn past the face, that end
+// would move everything in the view along the face by the overshoot. One longer than the
+// cutting line across its view's outline (both in model units) reaches past the face:
+// refused, and the user is told (-1). 0 when it fits, or when either cannot be read.
+int aux_reference_line_check(const YrlDrawInfo* draw, const YrlViewData& view) {
+  if (view.vpr_id < 1 || view.cut_plane_id < 1) return VYN_TK_NO_ERROR;
+  double ca[3], cb[3], va[3], vb[3];
+  int cut_view = -1, vpr_view = -1;
+  // A line's ends in model units by its own view's transform; the cutting line's taken
+  // where it crosses its view's outline, as a section's is.
+  auto read_line = [draw](int id, int* view_id, double* a, double* b, bool to_outline) {
+    VynModelitem item{YRL_DRAFT_ENTITY_TYPE, id, draw->drawing};
+    VynSelection sel = nullptr;
+    if (VynSelectionAlloc(nullptr, &item, &sel) != VYN_TK_NO_ERROR) return false;
+    YrlViewSetupIdGetBySelection(sel, view_id);
+    const bool read = line_in_model(draw, sel, *view_id, a, b, to_outline) == VYN_TK_NO_ERROR;
+    VynSelectionFree(&sel);
+    return read;
+  };
+  const bool read = read_line(view.cut_plane_id, &cut_view, ca, cb, true) &&
+                    read_line(view.vpr_id, &vpr_view, va, vb, false);
+  if (!read || vpr_view != view.group_id) return VYN_TK_NO_ERROR;
+  const double face = std::hypot(cb[0] - ca[0], cb[1] - ca[1]);
+  const double drawn = std::hypot(vb[0] - va[0], vb[1] - va[1]);
+  if (drawn <= face + kLineTol) return VYN_TK_NO_ERROR;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "The view-reference line of %s (entity %d) is %g long, longer than the face its cutting line shows "
+                "(%g): it reaches past the view's outline and would move the view's features along the face. Draw it "
+                "from edge to edge of the face and pick it again in View Setup.",
+                view.view_name, view.vpr_id, drawn, face);
+  error_text(text);
+  return VYN_TK_GENERAL_ERROR;
+}
+
 }  // namespace
 
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
@@ -1062,9 +1174,12 @@ int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
     VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
     return VYN_TK_GENERAL_ERROR;
   }
+  if (int refused = aux_reference_line_check(&info->draw, view)) return refused;
   int cut_view = -1;
   double a[3], b[3], ref[3];
-  int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref);
+  // The cutting line is read where it crosses its view's outline, as a section's is:
+  // drawn past the part in a phantom line type, its own ends lie off the face.
+  int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref, true);
   // The depth of the search: where the view-reference line's middle lies along the
   // cutting line's view normal; the front of that view without one.
   double depth = 0;

@@ -56,6 +56,11 @@ int YrlFeatInfoSketchPlaneAutoSelect(YrlFeatInfo* info);
 // Depth or angle pick (up to three attempts); 0 or a failure.
 int YrlSketchExtentSelect(YrlFeatInfo* info);
 int YrlFeatInfoExtentSelect(YrlFeatInfo* info);
+// After the sketch plane changed: a depth taken from a line is read again from that line
+// against the new plane (0), or, when the line cannot give it (not a line of the new
+// plane line's view, or that line itself), forgotten with the user told (-1). A depth
+// not taken from a line is left alone (0).
+int YrlFeatInfoExtentReread(YrlFeatInfo* info);
 
 // The plane at the profile: an existing plane surface seen edge-on, the view group's
 // default datum (offset 0) or a datum plane through the point; 0 and found 1, else -1.

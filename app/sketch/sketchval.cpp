@@ -72,13 +72,53 @@ YrlSketchEndStatus meeting_status(const YrlSketchEntity& self, const YrlSketchEn
              : 0;
 }
 
+// Entity self's parameter of a meeting, and the other entity's.
+double self_param(const YrlSketchIntPoint& p, int self) { return p.first == self ? p.t_first : p.t_second; }
+double other_param(const YrlSketchIntPoint& p, int self) { return p.first == self ? p.t_second : p.t_first; }
+
+// A meeting that lies on both entities (within their ends): what the loops, the crossing
+// counts, Divide and the dialog read.
+bool on_both(const YrlSketchIntPoint& p, int self) {
+  return YrlSketchLineParamWithinEnds(self_param(p, self)) && YrlSketchLineParamWithinEnds(other_param(p, self));
+}
+
+void list_remove(YrlSketchIntPointList* list, int index) {
+  std::memmove(list->items + index, list->items + index + 1,
+               sizeof(YrlSketchIntPoint) * static_cast<std::size_t>(list->count - index - 1));
+  --list->count;
+}
+
+// Keeps meeting p in one end-side list of entity self. Every meeting on both entities is
+// kept. Of the others (crossings of the lines' extensions, which every pair of lines has)
+// only what Extend reads is kept: the one nearest the middle so far, as Extend walks them
+// in order (largest parameter on the start side, smallest on the end side, strictly), and
+// the one that was nearest before it; and the first of a side, so that the side is known
+// to meet something. The lists grow with what each entity meets, not with the profile.
+void side_keep(YrlSketchIntPointList* list, const YrlSketchIntPoint& p, int self, bool end_side) {
+  const double t = self_param(p, self);
+  const double nearest = list->nearest ? self_param(list->items[list->nearest - 1], self) : end_side ? 10000 : -10000;
+  const bool nearer = end_side ? t < nearest : t > nearest;
+  if (!nearer && list->count > 0 && !on_both(p, self)) return;
+  if (!YrlSketchListAdd(list, p)) return;
+  if (!nearer) return;
+  // The one nearest before the last is no longer read, unless it is kept for itself.
+  const int dropped = list->nearest_before;
+  list->nearest_before = list->nearest;
+  list->nearest = list->count;
+  if (dropped && !on_both(list->items[dropped - 1], self)) {
+    list_remove(list, dropped - 1);
+    if (list->nearest_before > dropped) --list->nearest_before;
+    --list->nearest;
+  }
+}
+
 // Records a meeting of entities i and j at point with parameters ti and tj in both
 // entities' end-side arrays (by the 0.5 rule) and gives each end its status.
 void record_meeting(YrlSketchEntity* es, int i, int j, double ti, double tj, const double* point) {
   YrlSketchIntPoint p{i, j, ti, tj, {point[0], point[1], 0.0}};
-  YrlSketchListAdd(ti >= 0.5 ? &es[i].end_side : &es[i].start_side, p);
+  side_keep(ti >= 0.5 ? &es[i].end_side : &es[i].start_side, p, i, ti >= 0.5);
   gain(es[i], ti >= 0.5, meeting_status(es[i], es[j], ti, tj, point));
-  YrlSketchListAdd(tj >= 0.5 ? &es[j].end_side : &es[j].start_side, p);
+  side_keep(tj >= 0.5 ? &es[j].end_side : &es[j].start_side, p, j, tj >= 0.5);
   gain(es[j], tj >= 0.5, meeting_status(es[j], es[i], tj, ti, point));
 }
 

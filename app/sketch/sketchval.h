@@ -36,6 +36,10 @@ struct YrlSketchIntPointList {
   YrlSketchIntPoint* items;
   int count;
   int capacity;
+  // Validation's bookkeeping of the meetings off the entities (see record_meeting): the
+  // item (index + 1, 0 none) nearest the entity's middle so far, and the one before it.
+  int nearest;
+  int nearest_before;
 };
 
 struct YrlSketchEntity {

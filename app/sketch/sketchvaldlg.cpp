@@ -242,6 +242,10 @@ int IsYrlSketchEntityOnAxisSide(const YrlSketchEntity* e, int side) {
   return e->start_axis_side == side || e->end_axis_side == side;
 }
 int IsYrlSketchEntityDegenerate(const YrlSketchEntity* e, int) { return e->degenerate; }
+int IsYrlSketchEntityAcrossAxis(const YrlSketchEntity* e, int) {
+  const int a = e->start_axis_side, b = e->end_axis_side;
+  return (a == 1 && b == 2) || (a == 2 && b == 1);
+}
 
 int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
   if (info == nullptr || info->sketch.valid || info->sketch.count < 1) return 0;
@@ -256,7 +260,7 @@ int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
               {5, IsYrlSketchEntityIntersecting}, {6, IsYrlSketchEntityOverlapping},
               {7, IsYrlSketchEntityOnAxisSide}};
   int told = 0;
-  char ids[192], text[320];
+  char ids[192], text[512];
   for (const auto& row : rows) {
     if (row.code == 7 && !revolve) continue;
     if (results[row.code] != 1) continue;
@@ -264,6 +268,15 @@ int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
     const int side = row.code == 7 ? minority_side(s) : 0;
     if (row.code == 7 && side == 0) {
       std::snprintf(text, sizeof text, "%s: Failure: no revolve axis was picked", rule);
+    } else if (row.code == 7) {
+      // What the user must change: the entities that cross the axis, when some do (a
+      // whole outline picked), else those on the side with fewer ends.
+      const bool across = YrlSketchValEntityIdsFormat(&s, IsYrlSketchEntityAcrossAxis, 0, ids, sizeof ids) > 0;
+      if (!across) YrlSketchValEntityIdsFormat(&s, row.breaks, side, ids, sizeof ids);
+      std::snprintf(text, sizeof text,
+                    "%s: Failure at entities%s: %s. The profile must lie on one side of the revolve axis: pick only "
+                    "the half to revolve, up to the axis.",
+                    rule, ids, across ? "they cross the revolve axis" : "they lie on the other side of the revolve axis");
     } else {
       YrlSketchValEntityIdsFormat(&s, row.breaks, side, ids, sizeof ids);
       std::snprintf(text, sizeof text, "%s: Failure at entities%s", rule, ids);

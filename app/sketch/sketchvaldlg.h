@@ -70,6 +70,8 @@ int IsYrlSketchEntityIntersecting(const YrlSketchEntity* e, int side);
 int IsYrlSketchEntityOverlapping(const YrlSketchEntity* e, int side);
 int IsYrlSketchEntityOnAxisSide(const YrlSketchEntity* e, int side);
 int IsYrlSketchEntityDegenerate(const YrlSketchEntity* e, int side);
+// 1 when the entity runs from one side of the revolve axis to the other.
+int IsYrlSketchEntityAcrossAxis(const YrlSketchEntity* e, int side);
 
 // Tells the user, one message each ("YRLFORM WARN %0s"), the rules of the table that the
 // profile fails and the entities that break them ("Closed Loop: Failure at entities 1,

@@ -197,11 +197,13 @@ int YrlGetEndPointsFromSelectionNoTrf(VynSelection selection, double* first, dou
 // The end point of the picked entity nearest the pick (parameter <= 0.5: the first).
 int YrlEntSelNearestEndGet(VynSelection selection, double* end);
 // The point an entity stands for as the end of a dimension, in drawing coordinates when
-// the screen-to-drawing transform is set (as end points are): a line's or an arc's first
-// end, with the line through its two ends in line and *has_line 1; a full circle's centre
-// or a point entity's position, with no line (*has_line 0, line untouched). 0, the
-// host's failure, or -1 (nothing written) for an entity that gives no point.
-int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line);
+// the screen-to-drawing transform is set (as end points are): a line's first end, with
+// the line through its two ends in line and *has_line 1; a circle's or an arc's centre
+// (*centre 1; an arc however short of full) or a point entity's position, with no line
+// (*has_line 0, line untouched). 0, the host's failure, or -1 (nothing written) for an
+// entity that gives no point.
+int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line,
+                       int* centre = nullptr);
 // An arc's radius in drawing units; nothing written for other entities.
 int YrlGetRadiusFromEntity(VynDtlentity* entity, double* radius);
 // The draft entity id of a selection; 0.

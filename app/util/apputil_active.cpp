@@ -46,8 +46,50 @@ int in_current_drawing(VynMdl model) {
   return found ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
+// The part in session of that name, or null (with the host's failure of the listing).
+int session_part_find(const char* name, VynMdl* match) {
+  *match = nullptr;
+  VynWchar wanted[kWideNameRoom];
+  bool fits = vek::strtows_bounded(wanted, kWideNameRoom, name) == 0;
+  VynArray models = nullptr;
+  int count = 0;
+  VynError status = VynSessionMdlList(YRL_MDL_TYPE_PART, &models, &count);
+  if (status != VYN_TK_NO_ERROR) return status;
+  const VynMdl* list = static_cast<const VynMdl*>(models);
+  for (int i = 0; fits && list && i < count; ++i) {
+    VynName model_name = {};
+    status = VynMdlNameGet(list[i], model_name);
+    if (status != VYN_TK_NO_ERROR) break;
+    if (VynUtilWstrcmp(model_name, wanted) == 0) {
+      *match = list[i];
+      break;
+    }
+  }
+  if (models) VynArrayFree(&models);
+  return status;
+}
+
+// Whether model is a model of the current drawing, as in_current_drawing says; when the
+// active part is not (another drawing's part was made active since), the part that the
+// current drawing's "ACTIVE_PART" slot names becomes active again when it is one of this
+// drawing's models: each drawing keeps its own active part. No active part (cleared) stays
+// none.
+int active_in_current_drawing() {
+  int status = in_current_drawing(active_mdl);
+  if (!active_mdl || status != VYN_TK_E_NOT_FOUND || !YrlCurrentModelIsDrawing()) return status;
+  YrlActiveClassRegister();
+  char name[YRL_MODEL_NAME_SIZE] = "";
+  VynMdl named = nullptr;
+  if (YrlActiveStringRetrieve(kActivePartSlot, name, sizeof name) != VYN_TK_NO_ERROR || !name[0] ||
+      session_part_find(name, &named) != VYN_TK_NO_ERROR || !named || named == active_mdl)
+    return status;
+  if (in_current_drawing(named) != VYN_TK_NO_ERROR) return status;
+  active_mdl = named;  // the slot names it already
+  return VYN_TK_NO_ERROR;
+}
+
 // The active part when it is a model of the current drawing, else null.
-VynMdl active_here() { return in_current_drawing(active_mdl) == VYN_TK_NO_ERROR ? active_mdl : nullptr; }
+VynMdl active_here() { return active_in_current_drawing() == VYN_TK_NO_ERROR ? active_mdl : nullptr; }
 
 }  // namespace
 
@@ -75,7 +117,7 @@ int YrlActiveModelSet(VynMdl model) {
 }
 
 int YrlActiveModelGet(VynMdl* model) {
-  int status = in_current_drawing(active_mdl);
+  int status = active_in_current_drawing();
   if (model) *model = status == VYN_TK_NO_ERROR ? active_mdl : nullptr;
   return status;
 }
@@ -129,27 +171,8 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
 
 int YrlActiveModelNameSet(const char* name) {
   if (!name) return VYN_TK_BAD_INPUTS;
-  VynWchar wanted[kWideNameRoom];
-  bool fits = vek::strtows_bounded(wanted, kWideNameRoom, name) == 0;
-
-  VynArray models = nullptr;
-  int count = 0;
-  VynError status = VynSessionMdlList(YRL_MDL_TYPE_PART, &models, &count);
-  if (status != VYN_TK_NO_ERROR) return status;
-
   VynMdl match = nullptr;
-  const VynMdl* list = static_cast<const VynMdl*>(models);
-  for (int i = 0; fits && list && i < count; ++i) {
-    VynName model_name = {};
-    status = VynMdlNameGet(list[i], model_name);
-    if (status != VYN_TK_NO_ERROR) break;
-    if (VynUtilWstrcmp(model_name, wanted) == 0) {
-      match = list[i];
-      break;
-    }
-  }
-  if (models) VynArrayFree(&models);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (int status = session_part_find(name, &match)) return status;
   return YrlActiveModelSet(match);
 }
 

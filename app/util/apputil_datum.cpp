@@ -63,6 +63,7 @@ const char* opposite_datum_name(const char* name) {
 struct DatumNames {
   VynArray ids;
   VynArray names;
+  int held;  // the names the list holds, freed with it (counted here: the host may not say)
 };
 
 // Skips the features that are not shown. A refused look is handed on to the action, which
@@ -83,25 +84,21 @@ VynError datum_names_add(DatumNames& list, int id, const char* text) {
     std::free(name);
     return status;
   }
+  ++list.held;
   status = VynArrayObjectAdd(&list.ids, -1, 1, &id);
-  if (status != VYN_TK_NO_ERROR) {
-    // Keep the two arrays the same length: take the name back out. A name the host
-    // would not take out stays with the array, which frees it with the list.
-    int size = 0;
-    if (VynArraySizeGet(list.names, &size) == VYN_TK_NO_ERROR && size > 0 &&
-        VynArrayObjectRemove(&list.names, size - 1, 1) == VYN_TK_NO_ERROR)
-      std::free(name);
+  // Keep the two arrays the same length: take the name back out. A name the array keeps
+  // (the removal refused) is freed with it, once.
+  if (status != VYN_TK_NO_ERROR && VynArrayObjectRemove(&list.names, list.held - 1, 1) == VYN_TK_NO_ERROR) {
+    --list.held;
+    std::free(name);
   }
   return status;
 }
 
 void datum_names_release(DatumNames& list) {
   if (list.names) {
-    int size = 0;
-    if (VynArraySizeGet(list.names, &size) == VYN_TK_NO_ERROR) {
-      VynWchar** names = static_cast<VynWchar**>(list.names);
-      for (int i = 0; i < size; ++i) std::free(names[i]);
-    }
+    VynWchar** names = static_cast<VynWchar**>(list.names);
+    for (int i = 0; i < list.held; ++i) std::free(names[i]);
     VynArrayFree(&list.names);
   }
   if (list.ids) VynArrayFree(&list.ids);

@@ -181,13 +181,15 @@ int YrlGetRadiusFromEntity(VynDtlentity* entity, double* radius) {
   return status;
 }
 
-int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line) {
+int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], int* has_line, int* centre) {
   EntityPoints points;
   int status = entity_points_read(entity, points);
   if (status != VYN_TK_NO_ERROR && !points.full_circle) return status;
   if (!points.ends && !points.full_circle && !points.position) return VYN_TK_GENERAL_ERROR;
-  // A circle or a point stands for its centre or position; a line or an arc for its
-  // first end, with the line through both ends.
+  // A circle, an arc or a point stands for its centre or position; a line for its first
+  // end, with the line through both ends. An arc's chord is no edge of the drawing, and
+  // its ends lie on no line the dimension measures to.
+  if (points.centre) points.ends = false;
   if (points.ends) VynUtilVectorCopy(points.first, points.middle);
   status = VYN_TK_NO_ERROR;
   if (ScrToDrwMatix_Set) {
@@ -202,6 +204,7 @@ int YrlDimensionEndGet(VynDtlentity* entity, double* point, double line[2][3], i
     VynUtilVectorCopy(points.second, line[1]);
   }
   if (has_line) *has_line = points.ends ? 1 : 0;
+  if (centre) *centre = points.centre ? 1 : 0;
   return status;
 }
 

@@ -564,7 +564,10 @@ void YrlRadioViewTypeAction(char*, char*, void*) {
 
 void YrlVScaleInputAction(char*, char* component, void*) {
   double scale = 0;
-  if (VynUIInputpanelDoubleGet(kDlg, component, &scale) != VYN_TK_NO_ERROR) return;
+  // Text that is no number is refused as a scale outside the usable ones is.
+  const int read = VynUIInputpanelDoubleGet(kDlg, component, &scale);
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) return;
+  const bool number = read == VYN_TK_NO_ERROR;
   char prefix[8];
   int type = current_page(prefix);
   char name[YRL_VIEW_NAME_SIZE] = "";
@@ -584,11 +587,13 @@ void YrlVScaleInputAction(char*, char* component, void*) {
       name[0] = '\0';
     }
   }
-  // A scale is divided by later: one that is not positive is refused. A refused scale, or
-  // one that could not be stored, gives way to the stored one again.
-  bool kept = scale > 0.0 && std::isfinite(scale);
-  if (!kept) {
-    error_text("The scale must be greater than 0");
+  // A scale is divided by later: one outside the usable ones is refused. A refused scale,
+  // or one that could not be stored, gives way to the stored one again.
+  bool kept = number && IsYrlScaleUsable(scale) != 0;
+  if (!number) {
+    YrlScaleNotNumberTell("The scale shown is the one kept.");
+  } else if (!kept) {
+    YrlScaleRefusedTell("The scale", scale, "The scale shown is the one kept.");
   } else {
     if (type == YRL_VIEW_ORTHO) kept = YrlViewDoubleSave("YRL_DWGSCALE", scale) == VYN_TK_NO_ERROR;
     // An orthographic name without a record has no scale of its own to take (-4).

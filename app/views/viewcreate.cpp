@@ -16,6 +16,7 @@
 #include "app/views/views.h"
 #include "runtime/text/wide.h"
 #include "toolkit/api/app_api.h"
+#include "toolkit/api/catalogue_drawing_featref_api.h"
 #include "toolkit/util/strutil.h"
 
 namespace {
@@ -76,9 +77,9 @@ int record_highlight(const char* view_name, int YrlViewData::*field) {
 
 namespace {
 
-// The drawing view of that host name: 0, -4 when the drawing has none, else the host's
-// failure (a view whose name cannot be read may be the one).
-int drawing_view_named(VynMdl drawing, const char* name, VynView* view) {
+}  // namespace
+
+int YrlDrawingViewFind(VynMdl drawing, const char* name, VynView* view) {
   VynArray views = nullptr;
   if (int status = VynDrawingViewsCollect(drawing, &views)) return status;
   VynWchar wanted[YRL_VIEW_NAME_SIZE];
@@ -103,6 +104,10 @@ int drawing_view_named(VynMdl drawing, const char* name, VynView* view) {
   return unread != VYN_TK_NO_ERROR ? unread : VYN_TK_E_NOT_FOUND;
 }
 
+namespace {
+
+int drawing_view_named(VynMdl drawing, const char* name, VynView* view) { return YrlDrawingViewFind(drawing, name, view); }
+
 // Deletes the drawing view of that host name: 0 when it was deleted, -4 when the drawing
 // has none, else the failure.
 int drawing_view_delete_named(VynMdl drawing, const char* name) {
@@ -120,20 +125,36 @@ int part_drawing_view_name(const char* part_name, int group_id, YrlSlotName& slo
   return status == YRL_SLOT_WRONG_TYPE ? VYN_TK_E_NOT_FOUND : status;
 }
 
-// Whether the part has a drawing view of the view of that group id: 0 with *has set, or
-// the failure of a look that could not be made.
-int part_has_drawing_view(VynMdl drawing, const char* part_name, int group_id, bool* has) {
+}  // namespace
+
+int YrlPartDrawingViewHas(VynMdl drawing, const char* part_name, const char* view_name, int group_id, int sheet,
+                          bool* has) {
   *has = false;
   YrlSlotName slot;
   char name[YRL_STORE_STRING_SIZE] = "";
-  int status = part_drawing_view_name(part_name, group_id, slot, name);
-  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
-  if (status != VYN_TK_NO_ERROR) return status;
   VynView view = nullptr;
-  status = drawing_view_named(drawing, name, &view);
-  *has = status == VYN_TK_NO_ERROR;
-  return status == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : status;
+  int status = part_drawing_view_name(part_name, group_id, slot, name);
+  if (status == VYN_TK_NO_ERROR) {
+    status = drawing_view_named(drawing, name, &view);
+    if (status == VYN_TK_NO_ERROR) return *has = true, VYN_TK_NO_ERROR;
+  }
+  if (status != VYN_TK_E_NOT_FOUND) return status;
+  // The drawing view the record names is the part's when it lies on the part's sheet.
+  YrlViewData record{};
+  status = YrlViewDataRead(view_name, &record);
+  if (status == VYN_TK_E_NOT_FOUND || (status == VYN_TK_NO_ERROR && !record.dwg_view_name[0]))
+    return VYN_TK_NO_ERROR;
+  if (status == VYN_TK_NO_ERROR) status = drawing_view_named(drawing, record.dwg_view_name, &view);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  int on = 0;
+  if (status == VYN_TK_NO_ERROR)
+    status = VynDrawingViewSheetGet(reinterpret_cast<VynWord>(drawing), reinterpret_cast<VynWord>(view),
+                                    reinterpret_cast<VynWord>(&on));
+  if (status == VYN_TK_NO_ERROR) *has = on == sheet;
+  return status;
 }
+
+namespace {
 
 // The names of the drawing's parts in session (YRL_MODEL_NAME_SIZE blocks).
 struct PartNames {
@@ -218,7 +239,7 @@ void active_part_view_add(const char* view_name, int group_id) {
   VynMdl drawing = nullptr;
   bool has = false;
   if (status == VYN_TK_NO_ERROR) status = VynMdlCurrentGet(&drawing);
-  if (status == VYN_TK_NO_ERROR) status = part_has_drawing_view(drawing, part_name, group_id, &has);
+  if (status == VYN_TK_NO_ERROR) status = YrlPartDrawingViewHas(drawing, part_name, view_name, group_id, sheet, &has);
   if (status == VYN_TK_NO_ERROR && has) return;
   if (status == VYN_TK_NO_ERROR) status = YrlDrwPartSheetViewCreate(view_name, drawing, part, sheet);
   if (status != VYN_TK_NO_ERROR) {
@@ -441,6 +462,21 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
 
   char prefix[8] = "";
   YrlCurTabNameGet(YRL_VIEW_SETUP_DIALOG, prefix);
+  // The scale the page shows (typed, not yet taken by leaving the field): one outside the
+  // usable scales refuses the view before anything is picked. A page without one: 1.
+  char panel[40];
+  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
+  // Text there that is no number is refused too.
+  double scale = 1.0;
+  const int read = VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale);
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
+  if (read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
+    const char* advice = "Type a usable scale before picking the view.";
+    if (read == VYN_TK_GENERAL_ERROR) YrlScaleNotNumberTell(advice);
+    else YrlScaleRefusedTell("The scale", scale, advice);
+    std::free(previous.ids);
+    return VYN_TK_BAD_INPUTS;
+  }
 
   VynArray picks = nullptr;
   int count = 0;
@@ -485,11 +521,6 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   if (view_type == YRL_VIEW_SECTION || view_type == YRL_VIEW_AUXILIARY || view_type == YRL_VIEW_DETAIL)
     numbered = YRLGetNewViewGroupID(&record.group_id);
 
-  char panel[40];
-  std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
-  double scale = 1.0;
-  if (VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale) != VYN_TK_NO_ERROR || !(scale > 0.0))
-    scale = 1.0;
   record.scale = scale;
 
   record.member_count = count;
@@ -802,6 +833,7 @@ struct NameList {
   int count;
   VynArray* narrow;
   VynArray* wide;
+  int status;  // the first add the host refused: the lists stop there
 };
 
 int names_visit(const char* view_name, const YrlViewData& record, void* app_data) {
@@ -811,8 +843,9 @@ int names_visit(const char* view_name, const YrlViewData& record, void* app_data
   VynWchar wide[YRL_VIEW_NAME_SIZE] = {};
   std::snprintf(narrow, sizeof narrow, "%s", view_name);
   vek::strtows_bounded(wide, YRL_VIEW_NAME_SIZE, narrow);
-  if (list->narrow) VynArrayObjectAdd(list->narrow, -1, 1, narrow);
-  if (list->wide) VynArrayObjectAdd(list->wide, -1, 1, wide);
+  if (list->narrow) list->status = VynArrayObjectAdd(list->narrow, -1, 1, narrow);
+  if (list->wide && list->status == VYN_TK_NO_ERROR) list->status = VynArrayObjectAdd(list->wide, -1, 1, wide);
+  if (list->status != VYN_TK_NO_ERROR) return 1;
   ++list->count;
   return 0;
 }
@@ -837,8 +870,9 @@ int YrlViewNamesGet(int type, int* count, VynArray* narrow, VynArray* wide) {
     if (int status = VynArrayAlloc(0, YRL_VIEW_NAME_SIZE * static_cast<int>(sizeof(VynWchar)), 8, wide))
       return status;
   }
-  NameList list{type, 0, narrow, wide};
+  NameList list{type, 0, narrow, wide, VYN_TK_NO_ERROR};
   int status = YrlViewRecordsVisit(names_visit, &list);
+  if (list.status != VYN_TK_NO_ERROR) status = list.status;
   if (count) *count = list.count;
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/menus/app_init.h"
@@ -302,11 +303,10 @@ Corner reference_corner(const char* view_name) {
   return Corner::keep;
 }
 
-void corner_fold(Corner corner, const double* point, double* ref_point) {
-  bool x_smaller = corner == Corner::upper_left || corner == Corner::lower_left;
-  bool y_larger = corner == Corner::upper_left;
-  if (x_smaller ? point[0] < ref_point[0] : point[0] > ref_point[0]) ref_point[0] = point[0];
-  if (y_larger ? point[1] > ref_point[1] : point[1] < ref_point[1]) ref_point[1] = point[1];
+// The corner of the box {min x, y, z, max x, y, z} that the view's name picks.
+void corner_of(Corner corner, const double* box, double* ref_point) {
+  ref_point[0] = corner == Corner::lower_right ? box[3] : box[0];
+  ref_point[1] = corner == Corner::upper_left ? box[4] : box[1];
 }
 
 double smaller(double a, double b) { return b < a ? b : a; }
@@ -327,17 +327,17 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
     bounds[3] = max[0];
     bounds[4] = max[1];
     bounds[5] = 0.0;
-    return;
+  } else {
+    bounds[0] = smaller(smaller(bounds[0], min[0]), max[0]);
+    bounds[1] = smaller(smaller(bounds[1], min[1]), max[1]);
+    bounds[3] = larger(larger(bounds[3], min[0]), max[0]);
+    bounds[4] = larger(larger(bounds[4], min[1]), max[1]);
   }
+  // A named view's corner is the corner of the box of all its members so far, whatever
+  // the order they were picked in: a round view's first member (a circle) has no corner
+  // of the view. Other views keep their first member's lower-left corner.
   Corner corner = reference_corner(view_name);
-  if (corner != Corner::keep) {
-    corner_fold(corner, min, ref_point);
-    corner_fold(corner, max, ref_point);
-  }
-  bounds[0] = smaller(smaller(bounds[0], min[0]), max[0]);
-  bounds[1] = smaller(smaller(bounds[1], min[1]), max[1]);
-  bounds[3] = larger(larger(bounds[3], min[0]), max[0]);
-  bounds[4] = larger(larger(bounds[4], min[1]), max[1]);
+  if (corner != Corner::keep) corner_of(corner, bounds, ref_point);
 }
 
 namespace {
@@ -477,7 +477,30 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
   return VYN_TK_NO_ERROR;
 }
 
-double YrlViewScaleUsable(double stored) { return stored > 0.0 && std::isfinite(stored) ? stored : 1.0; }
+int IsYrlScaleUsable(double scale) { return scale >= YRL_SCALE_MIN && scale <= YRL_SCALE_MAX ? 1 : 0; }
+
+namespace {
+
+// What was refused, the usable scales and the advice, told as an error.
+void scale_refusal_tell(const char* refused, const char* advice) {
+  char text[320];
+  const bool advised = advice && advice[0];
+  std::snprintf(text, sizeof text, "%s: a scale must be from %g to %g (1:1000 to 1000:1).%s%s", refused, YRL_SCALE_MIN,
+                YRL_SCALE_MAX, advised ? " " : "", advised ? advice : "");
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
+}  // namespace
+
+void YrlScaleRefusedTell(const char* what, double scale, const char* advice) {
+  char refused[160];
+  std::snprintf(refused, sizeof refused, "%s %g is not usable", what, scale);
+  scale_refusal_tell(refused, advice);
+}
+
+void YrlScaleNotNumberTell(const char* advice) { scale_refusal_tell("The scale typed is not a number", advice); }
+
+double YrlViewScaleUsable(double stored) { return IsYrlScaleUsable(stored) ? stored : 1.0; }
 
 int YrlViewIdScaleGet(int group_id, double* scale) {
   Hit hit;

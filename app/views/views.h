@@ -129,9 +129,23 @@ int YrlViewNameRefPointGet(const char* view_name, double* point);
 int YrlViewIdRefPointGet(int group_id, double* point);
 // The record's scale; -1 when the view's data cannot be read.
 int YrlViewIdScaleGet(int group_id, double* scale);
+// The scales a drawing or a view may be drawn at, from 1:1000 to 1000:1. Below, a sheet's
+// thousand units would stand for more than the million units of the host's model-size
+// box; above, the drawing's own tolerance (0.01) would stand for less than the sections'
+// (1e-6). Typed, computed, stored or read, a scale outside is refused with a message.
+constexpr double YRL_SCALE_MIN = 0.001;
+constexpr double YRL_SCALE_MAX = 1000.0;
+// 1 when scale lies within YRL_SCALE_MIN to YRL_SCALE_MAX (a finite number), else 0.
+int IsYrlScaleUsable(double scale);
+// Tells the user that the scale (what names it: "The scale", "The computed scale") is
+// outside the usable ones, with advice.
+void YrlScaleRefusedTell(const char* what, double scale, const char* advice);
+// Tells the user that the text typed for a scale is not a number (or none a double
+// holds), with the usable scales and the advice.
+void YrlScaleNotNumberTell(const char* advice);
 // The scale a view's drawing is read at: the stored one, or 1 (the sheet's) when it is
-// not positive or not finite. View Setup never stores such a scale; one from elsewhere
-// must neither divide nor stop a feature.
+// not a usable one. View Setup never stores such a scale; the feature command refuses a
+// drawing that holds one (YrlDrawInfoFill).
 double YrlViewScaleUsable(double stored);
 // Centre of the view's stored bounds (z 0) and its scale.
 int YrlViewNameCentrePointGet(const char* view_name, double* scale, double* point);

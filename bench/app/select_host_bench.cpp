@@ -47,9 +47,8 @@ int select_once() {
   return count;
 }
 
-void BM_HostBoxSelect(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  HostDrawing host(n);
+// Boxes over all n lines, each taking the expected number of them.
+void box_runs(benchmark::State& state, int n, int expected) {
   for (auto _ : state) {
     user("radio yrlselobj RadioSelType inside");
     user("press yrlselobj Add");
@@ -57,11 +56,38 @@ void BM_HostBoxSelect(benchmark::State& state) {
     user("mouse 1 -1 -1 0");
     user("box " + std::to_string(n + 2) + " 4 0");
     user("press yrlselobj Close");
-    if (select_once() != n) state.SkipWithError("box missed entities");
+    if (select_once() != expected) state.SkipWithError("box took entities it should not, or missed some");
   }
   state.SetComplexityN(n);
 }
+
+void BM_HostBoxSelect(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  HostDrawing host(n);
+  box_runs(state, n, n);
+}
 BENCHMARK(BM_HostBoxSelect)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A box over a drawing after Clean Up: every other line lies on a blanked layer, so the
+// box takes half of the n lines and leaves the hidden half out.
+void BM_HostBoxSelectWithHiddenHalf(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  HostDrawing host(n);
+  yrlhost::DrawingLayer layer;
+  layer.name = u"BLANK";
+  layer.status = 3;
+  std::string error;
+  const int blank = host.drawing ? yrlhost::host_layer_add(host.drawing, layer, error) : -1;
+  for (int id = 2; blank > 0 && id <= n; id += 2)
+    yrlhost::host_layer_item_add(host.drawing, blank, {yrlhost::item_type_draft_entity, id}, error);
+  box_runs(state, n, n - n / 2);
+}
+BENCHMARK(BM_HostBoxSelectWithHiddenHalf)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_HostChainSelect(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -2,6 +2,7 @@
 // small rectangles (many separate loops), validated as an extrude.
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "app/sketch/sketchval.h"
@@ -15,8 +16,16 @@ void validate(benchmark::State& state, const std::vector<yrltest::Shape>& shapes
     YrlSketchValidate(&profile.info, 0, nullptr);
     benchmark::DoNotOptimize(profile.info.valid);
   }
+  // The profile validates (its loop count counts open chains and circles only, 0 for
+  // closed lines: no measure of these profiles).
   state.counters["valid"] = profile.info.valid;
-  state.counters["loops"] = profile.info.loop_count;
+  // The memory the meetings take: what grows with the profile.
+  double bytes = 0;
+  for (int i = 0; i < profile.info.count; ++i)
+    for (const YrlSketchIntPointList* list : {&profile.entities[i].start_side, &profile.entities[i].end_side})
+      bytes += static_cast<double>(list->capacity) * sizeof(YrlSketchIntPoint);
+  state.counters["meeting_bytes"] = bytes;
+  state.counters["bytes_per_entity"] = bytes / profile.info.count;
 }
 
 void BM_SketchValidatePolygon(benchmark::State& state) {
@@ -34,6 +43,8 @@ void BM_SketchValidateRectangles(benchmark::State& state) {
   }
   validate(state, shapes);
 }
-BENCHMARK(BM_SketchValidateRectangles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Up to 2,500 rectangles (the argument counts entities, four each): the meetings' memory
+// grows with the profile, the time with its square (every pair is tested).
+BENCHMARK(BM_SketchValidateRectangles)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

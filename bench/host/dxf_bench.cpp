@@ -8,12 +8,16 @@
 // at 100k.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "bench/support/bench_drawing.h"
 #include "bench/support/bench_files.h"
 #include "host/dxf/dxf.h"
+#include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/util/host_testing.h"
 
@@ -87,5 +91,64 @@ void BM_EzdxfRead(benchmark::State& state) {
   counters(state, file, seconds);
 }
 BENCHMARK(BM_EzdxfRead)->Apply(yrlbench::bench_drawing_sizes);
+
+// A drawing whose every line lies on a layer of its own: n layers in the table (each
+// with a line type and a colour), n lines, each naming its layer in another case than
+// the table does. Opened from its file, then asked whether each line is hidden, as a
+// pick, a box or the report asks. The goal: twice the drawing costs about twice as much
+// (us_per_entity stays): a layer is found by its name, and an item's hidden state by
+// the item, never by a scan of the layers.
+const std::string& layered_file(int entities) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[entities];
+  if (!path.empty()) return path;
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+  for (int i = 0; i < entities; ++i)
+    text += "0\nLAYER\n2\nLayer" + std::to_string(i) + "\n70\n0\n62\n" + std::to_string(1 + i % 6) +
+            "\n6\n" + (i % 2 ? "CENTER" : "CONTINUOUS") + "\n";
+  text += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < entities; ++i) {
+    const std::string y = std::to_string(i % 1000), x = std::to_string(i / 1000 * 20);
+    const std::string x2 = std::to_string(i / 1000 * 20 + 5);
+    text += "0\nLINE\n8\nLAYER" + std::to_string(i) + "\n10\n" + x + "\n20\n" + y + "\n11\n" + x2 +
+            "\n21\n" + y + "\n";
+  }
+  text += "0\nENDSEC\n0\nEOF\n";
+  static const std::string folder = yrlbench::bench_folder_make("dxf-layers-bench");
+  path = folder + "/layers" + std::to_string(entities) + ".dxf";
+  yrlbench::bench_file_write(path, text);
+  return path;
+}
+
+void BM_DxfOpenLayerEach(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  const std::string& path = layered_file(entities);
+  yrlhost::host_testing_reset();
+  double seconds = 0;
+  for (auto _ : state) {
+    yrlhost::DxfImport import;
+    std::string error;
+    int shown = 0;
+    VynMdl drawing = yrlbench::bench_timed(state, seconds, [&] {
+      VynMdl opened = yrlhost::host_dxf_open(path, import, error);
+      for (const yrlhost::DxfItem& item : import.items)
+        shown += !yrlhost::stored_item_hidden(opened, item.type, item.id);
+      return opened;
+    });
+    const bool whole = drawing && shown == entities && yrlhost::host_drawing(drawing)->layers.size() ==
+                                                          static_cast<std::size_t>(entities);
+    yrlhost::host_models_erase_all();
+    if (!whole) {
+      state.SkipWithError(drawing ? "the drawing does not hold what the file gives" : error.c_str());
+      break;
+    }
+  }
+  state.counters["entities"] = entities;
+  state.counters["us_per_entity"] = seconds * 1e6 / static_cast<double>(entities) /
+                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  yrlhost::host_testing_reset();
+}
+BENCHMARK(BM_DxfOpenLayerEach)->Arg(10000)->Arg(20000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

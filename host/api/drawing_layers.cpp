@@ -82,7 +82,7 @@ VynError Behaviour<HostApi::VynMdlLayerVisit>::run(int, VynMdl model, VynLayerVi
 VynError Behaviour<HostApi::VynLayerDelete>::run(int, VynLayer* layer) {
   LayerRef ref = layer_ref(layer);
   if (ref.status) return ref.status;
-  ref.model->drawing.layers.erase(ref.layer->id);
+  drawing_layer_erase(*ref.model, ref.layer->id);
   return VYN_TK_NO_ERROR;
 }
 
@@ -130,7 +130,7 @@ VynError Behaviour<HostApi::VynLayerItemRemove>::run(int, VynLayer* layer, VynLa
   if (ref.status) return ref.status;
   LayerMember member;
   if (!layer_member(ref, item, member)) return VYN_TK_BAD_INPUTS;
-  return ref.layer->items.remove(member) ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
+  return drawing_layer_item_take(*ref.model, *ref.layer, member) ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
 VynError Behaviour<HostApi::VynLayerItemsGet>::run(int, VynLayer* layer, VynArray* items, int* count) {

@@ -25,6 +25,9 @@ struct DxfItem {
   std::string entity;  // the DXF entity it came from: "LINE", "LWPOLYLINE", "MTEXT", ...
   std::u16string layer;  // that entity's layer name ("0" when the file gives none)
   int line = 0;        // the line of the file where that entity starts
+  // A dimension: what its points measure (a distance in the drawing's units, or an angle
+  // in degrees), before its style's linear factor or a number as its text; 0 otherwise.
+  double measured = 0;
 };
 
 // A layer of the file's layer table.
@@ -53,8 +56,11 @@ struct DxfImport {
 // without folder and extension, cut to 31 characters), which becomes current; the
 // plug-in is told it was retrieved. Null, with "<path>: <what>" or "<path>:<line>: <what>"
 // in error and nothing left in session, for a file that cannot be read or is not DXF the
-// import can read, or when a drawing of that name is in session.
-VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error);
+// import can read, or when a drawing of that name is in session. A drawing of that name
+// in session refuses the file before it is read ("<path>: a drawing named "D" is already
+// in session"), as a drawing file of the host's own format is refused, and sets
+// in_session.
+VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error, bool* in_session = nullptr);
 
 // The same from the file's bytes: the drawing is named name, where names the source in
 // error texts and becomes the drawing's path.

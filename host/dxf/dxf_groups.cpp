@@ -272,9 +272,61 @@ class GroupReader {
           if (group->code == 2) table = trimmed(group->value);
         continue;
       }
+      if (table == "DIMSTYLE" && record.type == "DIMSTYLE") dimension_style(record);
       if (table != "LAYER" || record.type != "LAYER") continue;
       layers_ += "0\nLAYER\n" + kept(record, {2, 6, 62, 70, 420});
     }
+  }
+
+  // A dimension style's name and linear factor.
+  void dimension_style(const Record& record) {
+    std::string name;
+    double factor = 1;
+    for (const Group* group : record.groups) {
+      if (group->code == 2) name = text(*group, record.type);
+      if (group->code == 144) factor = real(*group, record.type);
+    }
+    out_.dimension_factors.emplace(dxf_name_key(trimmed(name)), factor);
+  }
+
+  // The linear factor of a dimension's own style override: its extended data of the
+  // application ACAD holds, after the word DSTYLE, a list in braces of pairs, a style
+  // variable's number (1070) and its value; DIMLFAC is number 144, its value a 1040.
+  std::optional<double> dimension_factor_override(const Record& record) const {
+    std::optional<double> factor;
+    bool acad = false, listed = false;
+    int depth = 0;
+    long variable = -1;  // the number of the pair being read; -1 between pairs
+    for (const Group* group : record.groups) {
+      const int code = group->code;
+      if (code == 1001) {
+        acad = dxf_name_key(trimmed(group->value)) == "ACAD";
+        listed = false;
+        depth = 0;
+        continue;
+      }
+      if (!acad) continue;
+      if (code == 1000 && depth == 0) {
+        listed = dxf_name_key(trimmed(group->value)) == "DSTYLE";
+        continue;
+      }
+      if (!listed) continue;
+      if (code == 1002) {
+        const std::string brace = trimmed(group->value);
+        if (brace == "{") ++depth;
+        if (brace == "}" && --depth <= 0) listed = false;
+        variable = -1;
+        continue;
+      }
+      if (depth != 1) continue;
+      if (variable < 0) {
+        if (code == 1070) variable = whole(*group, record.type, 0, 32767);
+        continue;
+      }
+      if (variable == 144 && code == 1040) factor = real(*group, record.type);
+      variable = -1;
+    }
+    return factor;
   }
 
   // The groups of a record that the import reads, in their order.
@@ -540,6 +592,12 @@ class GroupReader {
       std::string groups = kept(record, common) + kept(record, found->second);
       start(type, record.line, look_of(record, context), context);
       entities_ += groups;
+      if (type == "DIMENSION") {
+        DxfEntityStart& dimension = out_.entities.back();
+        for (const Group* group : record.groups)
+          if (group->code == 3) dimension.dimension_style = trimmed(text(*group, type));
+        dimension.dimension_factor = dimension_factor_override(record);
+      }
     }
   }
 

@@ -16,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "host/store/drawings.h"
 #include "host/dxf/dxf_read.h"
@@ -76,6 +77,21 @@ VynColor palette_shade(int index) {
   return rgb(r + low, g + low, b + low);
 }
 
+// ---- Layers ----------------------------------------------------------------------------
+
+// A DXF layer name as the drawing keeps it: at most 31 characters.
+std::u16string layer_name_kept(const std::u16string& name) {
+  return name.size() > 31 ? name.substr(0, 31) : name;
+}
+
+// DXF compares layer names without regard to (ASCII) case.
+std::u16string layer_key(const std::u16string& name) {
+  std::u16string key = layer_name_kept(name);
+  for (char16_t& c : key)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return key;
+}
+
 // ---- Geometry ------------------------------------------------------------------------
 
 // Where an entity of the object coordinate system lies: its extrusion direction is +z,
@@ -125,21 +141,61 @@ struct Vertex {
 // How near two ends must lie to meet: the application's chains join ends within 1e-6.
 constexpr double chain_tolerance = 1e-6;
 
+// How near to the arc its lines keep, where an arc is drawn as lines.
+constexpr double arc_line_tolerance = chain_tolerance / 2;
+// At most this many lines for one segment.
+constexpr int arc_lines_max = 1000;
+
+// Lines along the arc of a segment from a to b (chord, bulge, sagitta as segment_curve
+// takes them), from a to b, each keeping within arc_line_tolerance of it (or as near as
+// arc_lines_max lines come). The points are reckoned from the chord, not from the centre,
+// which lies too far for its doubles: the first and last are the vertices themselves.
+void arc_lines(const Vertex& a, const double b[3], double chord, double sagitta, std::vector<DraftCurve>& out) {
+  const double bulge = a.bulge;
+  const double half_sweep = 2 * std::atan(std::fabs(bulge));
+  // chord / (2 sin(half_sweep)), reckoned from the bulge itself: near the whole circle
+  // that sine has lost its digits.
+  const double radius = chord / 4 * (std::fabs(bulge) + 1 / std::fabs(bulge));
+  // A piece of half angle h strays radius (1 - cos h) = 2 radius sin^2(h/2) from the arc.
+  const double h = 2 * std::asin(std::min(1.0, std::sqrt(arc_line_tolerance / (2 * radius))));
+  const int pieces = static_cast<int>(std::clamp(std::ceil(half_sweep / h), 1.0, double(arc_lines_max)));
+  const double ux = (b[0] - a.point[0]) / chord, uy = (b[1] - a.point[1]) / chord;
+  const double mid[2] = {(a.point[0] + b[0]) / 2, (a.point[1] + b[1]) / 2};
+  // A positive bulge turns counter-clockwise: the arc lies to the right of a to b.
+  const double side = bulge > 0 ? -1 : 1;
+  double from[3] = {a.point[0], a.point[1], a.point[2]};
+  for (int k = 1; k <= pieces; ++k) {
+    double to[3] = {b[0], b[1], a.point[2]};
+    if (k < pieces) {
+      const double phi = -half_sweep + 2 * half_sweep * k / pieces;
+      // Along the chord radius sin(phi); off it radius (cos phi - cos half_sweep), as a
+      // product of sines so that it keeps its digits when both are near 1.
+      const double along = radius * std::sin(phi);
+      const double off = std::min(sagitta, 2 * radius * std::sin((half_sweep + phi) / 2) * std::sin((half_sweep - phi) / 2));
+      to[0] = mid[0] + along * ux - side * off * uy;
+      to[1] = mid[1] + along * uy + side * off * ux;
+    }
+    out.push_back(draft_line(from, to));
+    std::copy_n(to, 3, from);
+  }
+}
+
 // The segment from a to b: a line, or with a bulge (the tangent of a quarter of the
 // included angle; positive counter-clockwise) an arc that starts and ends at a and b.
 // Nothing for a segment without length. The arc is a line when it keeps within the chain
-// tolerance of its chord (its sagitta, half the chord times the bulge), and when it is so
-// flat (a sagitta of at most a millionth of the chord) that its radius puts its ends, as
-// doubles reckon them, farther than half the tolerance from the vertices: a bulge left by
-// rounding on a long straight segment must not break the chain it stands in.
-bool segment_curve(const Vertex& a, const double b[3], DraftCurve& curve) {
+// tolerance of its chord (its sagitta, half the chord times the bulge). An arc whose
+// radius is too large for doubles to place its ends within half that tolerance of the
+// vertices is, when so flat that its sagitta is at most a millionth of its chord, the
+// line (a bulge left by rounding on a long straight segment), and otherwise lines along
+// it: the application's chains must find its ends at the vertices.
+bool segment_curve(const Vertex& a, const double b[3], std::vector<DraftCurve>& out) {
   const double dx = b[0] - a.point[0], dy = b[1] - a.point[1];
   const double chord = std::hypot(dx, dy);
   if (!(chord > 0)) return false;
   const double bulge = a.bulge;
   const double sagitta = std::fabs(bulge) * chord / 2;
   if (!(sagitta > chain_tolerance)) {
-    curve = draft_line(a.point, b);
+    out.push_back(draft_line(a.point, b));
     return true;
   }
   // The centre lies off the chord's middle, along its left normal, by
@@ -156,13 +212,18 @@ bool segment_curve(const Vertex& a, const double b[3], DraftCurve& curve) {
   if (sweep <= 0) sweep += full_circle_sweep;
   // Two distinct ends: never the full circle.
   sweep = std::min(sweep, std::nextafter(full_circle_sweep, 0.0));
-  curve = draft_arc(centre, std::hypot(from[0] - centre[0], from[1] - centre[1]), start, sweep);
+  const DraftCurve arc = draft_arc(centre, std::hypot(from[0] - centre[0], from[1] - centre[1]), start, sweep);
   double ends[2][3];
-  draft_curve_point(curve, 0, ends[0]);
-  draft_curve_point(curve, 1, ends[1]);
-  if (sagitta <= 1e-6 * chord && (std::hypot(ends[0][0] - from[0], ends[0][1] - from[1]) > chain_tolerance / 2 ||
-                                  std::hypot(ends[1][0] - to[0], ends[1][1] - to[1]) > chain_tolerance / 2))
-    curve = draft_line(a.point, b);
+  draft_curve_point(arc, 0, ends[0]);
+  draft_curve_point(arc, 1, ends[1]);
+  if (std::hypot(ends[0][0] - from[0], ends[0][1] - from[1]) <= arc_line_tolerance &&
+      std::hypot(ends[1][0] - to[0], ends[1][1] - to[1]) <= arc_line_tolerance) {
+    out.push_back(arc);
+  } else if (sagitta <= 1e-6 * chord) {
+    out.push_back(draft_line(a.point, b));
+  } else {
+    arc_lines(a, b, chord, sagitta, out);
+  }
   return true;
 }
 
@@ -209,6 +270,7 @@ struct PendingDimension {
   enum class Measure { along, between, radius, diameter, angle } measure = Measure::between;
   double direction[3] = {};
   double legs[2][3] = {};
+  double measured = 0;  // what the points measure, before the factor and the text
 };
 
 struct Failure {
@@ -241,6 +303,8 @@ class Importer : public DL_CreationAdapter {
     layer.frozen = (data.flags & 1) != 0;
     layer.colour = dxf_colour(std::abs(index), attributes.getColor24());
     layer.line_type = attributes.getLinetype();
+    // Names that differ only in case are one layer: the first entry stands for it.
+    layer_index_.emplace(layer_key(layer.name), import_.layers.size());
     import_.layers.push_back(layer);
   }
 
@@ -479,25 +543,28 @@ class Importer : public DL_CreationAdapter {
   // The look of the entity of dxflib's current call.
   Look look() const { return look_of(groups_.entities[entity_start()]); }
 
+  // The layer table's entry of a layer name (without regard to case); null for a layer
+  // not in the table.
+  const DxfLayer* table_layer(const std::string& name) const {
+    auto found = layer_index_.find(layer_key(dxf_text_decode(name, coding_)));
+    return found == layer_index_.end() ? nullptr : &import_.layers[found->second];
+  }
+
   // An entity's colour (by layer: the colour of its colour layer in the layer table, the
   // default colour for a layer not there) and layer.
   Look look_of(const DxfEntityStart& entity) const {
     Look look{VynColor{}, dxf_text_decode(entity.layer, coding_)};
     std::string line_type = entity.line_type;
     if (dxf_name_key(line_type) == "BYLAYER") {
-      line_type.clear();  // a layer not in the table draws continuous lines
-      const std::u16string layer = dxf_text_decode(entity.line_type_layer, coding_);
-      for (const DxfLayer& stored : import_.layers)
-        if (stored.name == layer) line_type = stored.line_type;
+      const DxfLayer* layer = table_layer(entity.line_type_layer);
+      line_type = layer ? layer->line_type : "";  // a layer not in the table draws continuous lines
     }
     look.font = dxf_line_type_font(line_type);
     if (entity.colour != 256 || entity.true_colour >= 0) {
       look.colour = dxf_colour(entity.colour, entity.true_colour);
       return look;
     }
-    const std::u16string layer = dxf_text_decode(entity.colour_layer, coding_);
-    for (const DxfLayer& stored : import_.layers)
-      if (stored.name == layer) look.colour = stored.colour;
+    if (const DxfLayer* layer = table_layer(entity.colour_layer)) look.colour = layer->colour;
     return look;
   }
 
@@ -542,12 +609,17 @@ class Importer : public DL_CreationAdapter {
     if (!in_plane(polyline.start, polyline.plane)) return;
     const std::vector<Vertex>& v = polyline.vertices;
     std::size_t before = entities.size();
+    int without_length = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i + 1 == v.size() && !polyline.closed) break;
-      DraftCurve curve;
-      if (segment_curve(v[i], v[(i + 1) % v.size()].point, curve)) add_curve(polyline.start, curve, polyline.look);
+      std::vector<DraftCurve> curves;
+      if (!segment_curve(v[i], v[(i + 1) % v.size()].point, curves)) ++without_length;
+      for (const DraftCurve& curve : curves) add_curve(polyline.start, curve, polyline.look);
     }
-    if (entities.size() == before) skip(polyline.start, "no length");
+    // A polyline without length is one entity not taken; in one that has length, each
+    // segment without it is counted, as a LINE without length is.
+    if (entities.size() == before) return skip(polyline.start, "no length");
+    for (int i = 0; i < without_length; ++i) skip(polyline.start, "segment without length");
   }
 
   void add_note(std::size_t start, std::vector<std::u16string> lines, const std::array<double, 3>& at) {
@@ -652,20 +724,56 @@ class Importer : public DL_CreationAdapter {
     }
   }
 
-  // The text ("<>" or none: the value) with the value put in for "<>", and the checks.
+  // A radius's text without its leading R, a diameter's without its diameter sign (the
+  // %%c of the file, or a slashed O): "R5" and "%%c4" show the numbers 5 and 4. Another
+  // dimension's text, or one with other words, is left as it stands.
+  static std::u16string without_own_sign(const std::u16string& text, int type) {
+    std::size_t at = text.find_first_not_of(u' ');
+    if (at == std::u16string::npos) return text;
+    if (type == dimension_diameter && text.compare(at, 2, u"%%") == 0 && at + 2 < text.size() &&
+        (text[at + 2] == u'c' || text[at + 2] == u'C'))
+      return text.substr(at + 3);
+    const char16_t sign = text[at];
+    const bool own = (type == dimension_radius && (sign == u'R' || sign == u'r')) ||
+                     (type == dimension_diameter && (sign == u'\u2300' || sign == u'\u00D8' || sign == u'\u00F8'));
+    return own ? text.substr(at + 1) : text;
+  }
+
+  // The linear factor of a dimension's style: its own override, else its DIMSTYLE
+  // entry's; one that is not positive does not apply (a negative DIMLFAC is for paper
+  // space, which the import leaves out).
+  double dimension_factor(const DxfEntityStart& entity) const {
+    double factor = 1;
+    if (entity.dimension_factor) {
+      factor = *entity.dimension_factor;
+    } else if (auto style = groups_.dimension_factors.find(dxf_name_key(entity.dimension_style));
+               style != groups_.dimension_factors.end()) {
+      factor = style->second;
+    }
+    return factor > 0 ? factor : 1;
+  }
+
+  // The value the drawing shows: what the points measure times the style's linear
+  // factor (lengths only), or the text when it is a number in place of the measurement;
+  // the text ("<>" or none: the value) with the value put in for "<>"; and the checks.
   void dimension_end(const DL_DimensionData& data, PendingDimension& pending) {
     dimension_place(pending);
     DrawingDimension& dimension = pending.dimension;
+    pending.measured = dimension.value;
+    if (dimension.type != dimension_angle) dimension.value *= dimension_factor(groups_.entities[pending.start]);
+    std::u16string text = dxf_text_decode(data.text, coding_);
+    double shown = 0;
+    if (text.find(u"<>") == std::u16string::npos && number_from_text(utf8_from_utf16(without_own_sign(text, dimension.type)), shown))
+      dimension.value = shown;
     std::u16string value = value_text(dimension.value);
     if (dimension.type == dimension_radius) value = u"R" + value;
     if (dimension.type == dimension_diameter) value = u"\u2300" + value;
     if (dimension.type == dimension_angle) value += u"\u00B0";
-    std::u16string text = dxf_text_decode(data.text, coding_);
     if (text.empty()) text = u"<>";
     for (std::size_t at = text.find(u"<>"); at != std::u16string::npos; at = text.find(u"<>", at + value.size()))
       text.replace(at, 2, value);
     dimension.lines = dxf_text_lines(text, true);
-    bool finite = std::isfinite(dimension.value) && std::isfinite(pending.radius);
+    bool finite = std::isfinite(dimension.value) && std::isfinite(pending.measured) && std::isfinite(pending.radius);
     for (const double* p : {static_cast<const double*>(pending.ends[0]), static_cast<const double*>(pending.ends[1]),
                             static_cast<const double*>(dimension.position)})
       finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -683,6 +791,7 @@ class Importer : public DL_CreationAdapter {
   DxfTextCoding coding_ = dxf_text_coding("", "");
   std::optional<Polyline> polyline_;
   std::string mtext_chunks_;
+  std::unordered_map<std::u16string, std::size_t> layer_index_;  // by layer_key: into import_.layers
 };
 
 // ---- Dimensions and their entities ---------------------------------------------------
@@ -767,9 +876,10 @@ VynMdl drawing_make(Importer& read, const DxfGroups& groups, const std::string& 
   std::string problem;
   VynMdl drawing = host_model_create(model_type_drawing, name, problem, import.units);
   bool made = drawing != nullptr;
-  auto keep = [&](int type, int id, std::size_t start, const std::u16string& layer) {
+  auto keep = [&](int type, int id, std::size_t start, const std::u16string& layer, double measured = 0) {
     made = id > 0;
-    if (made) import.items.push_back(DxfItem{type, id, groups.entities[start].type, layer, groups.entities[start].line});
+    if (made)
+      import.items.push_back(DxfItem{type, id, groups.entities[start].type, layer, groups.entities[start].line, measured});
   };
   // In file order: splines and ellipses were taken after dxflib's entities.
   std::stable_sort(read.entities.begin(), read.entities.end(),
@@ -786,7 +896,7 @@ VynMdl drawing_make(Importer& read, const DxfGroups& groups, const std::string& 
   for (std::size_t i = 0; made && i < read.dimensions.size(); ++i) {
     PendingDimension& p = read.dimensions[i];
     p.dimension.attachments = attachments_of(p, read.entities);
-    keep(item_type_dimension, host_dimension_add(drawing, p.dimension, problem), p.start, p.layer);
+    keep(item_type_dimension, host_dimension_add(drawing, p.dimension, problem), p.start, p.layer, p.measured);
   }
   if (made) made = dxf_layers_assign(drawing, import, problem);
   if (!made) {
@@ -880,33 +990,23 @@ VynMdl host_dxf_load(const std::string& bytes, const std::string& name, const st
   return drawing;
 }
 
-VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error) {
+VynMdl host_dxf_open(const std::string& path, DxfImport& import, std::string& error, bool* in_session) {
+  const std::string name = drawing_name(path);
+  if (in_session) *in_session = false;
+  if (host_model_find(model_type_drawing, name)) {
+    if (in_session) *in_session = true;
+    error = path + ": a drawing named \"" + name + "\" is already in session";
+    return nullptr;
+  }
   std::string bytes;
   if (!file_text_read(path, bytes)) {
     error = path + ": cannot be read";
     return nullptr;
   }
-  return host_dxf_load(bytes, drawing_name(path), path, import, error);
+  return host_dxf_load(bytes, name, path, import, error);
 }
 
 // ---- Layers ----------------------------------------------------------------------------
-
-namespace {
-
-// A DXF layer name as the drawing keeps it: at most 31 characters.
-std::u16string layer_name_kept(const std::u16string& name) {
-  return name.size() > 31 ? name.substr(0, 31) : name;
-}
-
-// DXF compares layer names without regard to (ASCII) case.
-std::u16string layer_key(const std::u16string& name) {
-  std::u16string key = layer_name_kept(name);
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
-}
-
-}  // namespace
 
 bool dxf_layers_assign(VynMdl drawing, const DxfImport& import, std::string& error) {
   std::map<std::u16string, int> layer_ids;  // by key

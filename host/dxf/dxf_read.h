@@ -118,6 +118,10 @@ struct DxfEntityStart {
   std::string line_type = "BYLAYER";   // group 6, undecoded; "by block" taken from the reference
   std::string line_type_layer = "0";   // the layer whose line type "by layer" takes
   DxfPlacement placement;
+  // A DIMENSION: its style (group 3; STANDARD when absent), undecoded, and the linear
+  // factor its own style override gives (DIMLFAC in its extended data), if any.
+  std::string dimension_style = "STANDARD";
+  std::optional<double> dimension_factor;
   std::optional<DxfSpline> spline;
   std::optional<DxfEllipse> ellipse;
 };
@@ -126,6 +130,9 @@ struct DxfGroups {
   std::string text;                       // the rewritten file dxflib reads
   std::vector<DxfEntityStart> entities;   // by handle
   std::map<std::string, int> skipped;     // as DxfImport::skipped
+  // The DIMSTYLE table's linear factors (DIMLFAC, group 144; 1 when absent), by the
+  // style's name as dxf_name_key gives it; a name given twice keeps its first entry.
+  std::map<std::string, double> dimension_factors;
 };
 
 // The longest text value passed on to dxflib, in bytes.

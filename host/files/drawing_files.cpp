@@ -342,7 +342,7 @@ void read_layer(LineReader& reader, ModelFile& file, const std::vector<std::stri
     check(reader, drawing_layer_member_problem(file.drawing, member));
     if (!layer.items.add(member, member).second) reader.fail("the item is on the layer twice");
   }
-  file.drawing.layers[id] = std::move(layer);
+  drawing_layer_indexed(file.drawing, file.drawing.layers[id] = std::move(layer));
 }
 
 }  // namespace

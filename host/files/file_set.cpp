@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "host/files/model_file_text.h"
@@ -123,11 +124,15 @@ std::filesystem::path same_file_name(const std::string& path) {
 
 // ---- Names beside a target -------------------------------------------------------------
 
-// The suffixes of the names beside a target; the journal's is the longest.
-constexpr const char temporary_suffix[] = ".XXXXXX";
+// The suffixes of the names beside a target: the mark, whose six X a new name's own
+// letters and digits replace, then nothing (a new file), the kept or the journal ending.
+// The mark keeps a save's names apart from the user's own files beside the target
+// ("d.drw.backup", "d.drw.backup.old"). The journal's suffix is the longest.
+constexpr const char made_mark[] = ".yrlhost-XXXXXX";
+constexpr std::size_t random_length = 6;
 constexpr const char kept_suffix[] = ".old";
 constexpr const char journal_suffix[] = ".save";
-constexpr std::size_t longest_suffix = sizeof temporary_suffix - 1 + sizeof journal_suffix - 1;
+constexpr std::size_t longest_suffix = sizeof made_mark - 1 + sizeof journal_suffix - 1;
 
 // The target's path with its name cut short, at a whole UTF-8 character, where the
 // folder's name limit would leave no room for the longest suffix.
@@ -145,10 +150,10 @@ std::string side_base(const std::string& target) {
   return (path.parent_path() / name).string();
 }
 
-// A new file of a name made from the pattern base + ".XXXXXX" + suffix; "" with errno set
-// when none can be made.
+// A new file of a name made from the pattern base + ".yrlhost-XXXXXX" + suffix; "" with
+// errno set when none can be made.
 std::string file_make(const std::string& base, const std::string& suffix, int* fd_out = nullptr) {
-  std::string name = base + temporary_suffix + suffix;
+  std::string name = base + made_mark + suffix;
   int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return "";
   if (fd_out) *fd_out = fd;
@@ -156,15 +161,18 @@ std::string file_make(const std::string& base, const std::string& suffix, int* f
   return name;
 }
 
-// The length of the base of a name that file_make gives (base + ".XXXXXX" + suffix), or
-// npos for a name of another shape.
-std::size_t made_base_length(const std::string& name, const std::string& suffix) {
-  const std::size_t made = sizeof temporary_suffix - 1 + suffix.size();
+// The length of the base of a name that file_make gives (base + ".yrlhost-XXXXXX" +
+// suffix), or npos for a name of another shape; with another pattern (earlier builds made
+// base + ".XXXXXX" + suffix), of a name made from that.
+std::size_t made_base_length(const std::string& name, const std::string& suffix,
+                             std::string_view pattern = made_mark) {
+  const std::size_t mark = pattern.size() - random_length;
+  const std::size_t made = pattern.size() + suffix.size();
   if (name.size() <= made || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     return std::string::npos;
   const std::size_t base = name.size() - made;
-  if (name[base] != '.') return std::string::npos;
-  for (std::size_t i = base + 1; i < base + sizeof temporary_suffix - 1; ++i)
+  if (name.compare(base, mark, pattern.substr(0, mark)) != 0) return std::string::npos;
+  for (std::size_t i = base + mark; i < base + made - suffix.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string::npos;
   return base;
 }
@@ -192,12 +200,28 @@ std::string file_id(const std::string& path) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+// Whether a target may take its old file back, or lose the new one: while it is missing
+// or still the very file the save placed, never a file that took its name since.
+bool target_is_the_saves(const Placement& p) {
+  return !exists(p.target) || (!p.made.empty() && file_id(p.target) == p.made);
+}
+
+// Whether a file beside the target is still the one the save made there (its device and
+// inode id), never a file the user put at that name since.
+bool still_the_saves(const std::string& path, const std::string& id) { return !id.empty() && file_id(path) == id; }
+
 // Puts every old target back and takes away what the set wrote, by what the folder holds:
 // a kept file that is still the target is a second name and goes; any other goes back
-// over the target; a target that had no old file and was placed goes; a temporary file
-// goes. A step that fails leaves its file and adds a sentence to left (with
-// *mixed set when a target keeps the new file); the others go on. True when all worked.
-bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed) {
+// over the target while the target is the save's; a target that had no old file and was
+// placed goes while it is the file placed; a temporary file goes. A target that holds a
+// file put there since stays, and its kept old file with it, both told in left (that is
+// no failure: undone again later, the set could do no more). A step that fails leaves
+// its file and adds a sentence to left (with *mixed set when a target keeps the new
+// file); the others go on. A kept or temporary name that holds another file than the
+// save left there (the user's, put there since) is told and left. The targets put back
+// are added to put_back. True when all worked.
+bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed,
+          std::vector<std::string>* put_back = nullptr) {
   bool whole = true;
   auto failed = [&](const std::string& what) {
     left.push_back(what + " (" + why() + ")");
@@ -205,27 +229,40 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
   };
   for (std::size_t i = set.size(); i-- > 0;) {
     const Placement& p = set[i];
-    if (!p.kept.empty() && exists(p.kept)) {
+    if (!p.kept.empty() && exists(p.kept) && !still_the_saves(p.kept, p.old)) {
+      left.push_back(p.kept + " holds a file put there since the save" +
+                     (target_is_the_saves(p) && exists(p.target) ? ", " + p.target + " the new one" : ""));
+      mixed = mixed || (target_is_the_saves(p) && exists(p.target));
+    } else if (!p.kept.empty() && exists(p.kept)) {
       if (same_file(p.kept, p.target)) {
         if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
           failed(p.kept + " is left, a second name of " + p.target);
+      } else if (!target_is_the_saves(p)) {
+        left.push_back(p.target + " holds a file put there since the save, the old one is " + p.kept);
       } else if (!step_allowed() || std::rename(p.kept.c_str(), p.target.c_str()) != 0) {
         const int reason = errno;  // the rename's, before the look at the target
         bool there = exists(p.target);
         mixed = mixed || there;
         errno = reason;
         failed(p.target + (there ? " holds the new file" : " is missing") + ", the old one is " + p.kept);
+      } else if (put_back) {
+        put_back->push_back(p.target);
       }
-    } else if (p.kept.empty() && p.placed && exists(p.target) && file_id(p.target) == p.made) {
+    } else if (p.kept.empty() && p.placed && exists(p.target) && target_is_the_saves(p)) {
       // Only the file this save placed goes, never one that took its name since.
       if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
         mixed = true;
         failed(p.target + " holds the new file, where there was none");
+      } else if (put_back) {
+        put_back->push_back(p.target);
       }
     }
-    if (!p.temporary.empty() && exists(p.temporary) &&
-        (!step_allowed() || ::unlink(p.temporary.c_str()) != 0))
-      failed(p.temporary + " is left, a new file for " + p.target);
+    if (!p.temporary.empty() && exists(p.temporary)) {
+      if (!still_the_saves(p.temporary, p.made))
+        left.push_back(p.temporary + " holds a file put there since the save");
+      else if (!step_allowed() || ::unlink(p.temporary.c_str()) != 0)
+        failed(p.temporary + " is left, a new file for " + p.target);
+    }
   }
   return whole;
 }
@@ -233,8 +270,9 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
 // Undoes a set whose journal was written and takes the journal away once all is undone;
 // a journal that stays is told in left. True when the set is undone.
 bool undo_with_journal(const std::vector<Placement>& set, const std::string& journal,
-                       std::vector<std::string>& left, bool& mixed) {
-  if (!undo(set, left, mixed)) {
+                       std::vector<std::string>& left, bool& mixed,
+                       std::vector<std::string>* put_back = nullptr) {
+  if (!undo(set, left, mixed, put_back)) {
     left.push_back(journal + " stays: the next save or open of these files puts the old ones back");
     return false;
   }
@@ -251,7 +289,27 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
 
 // ---- Journals --------------------------------------------------------------------------------
 
-constexpr const char journal_first_line[] = "yrlhost-save-set 1";
+constexpr const char journal_first_line[] = "yrlhost-save-set 2";
+
+// The journals of earlier builds: names without the mark, a first line of their own, and
+// no device and inode of the old files, so that a file put at a kept name since cannot be
+// told from the save's. They are told, never undone.
+constexpr const char earlier_pattern[] = ".XXXXXX";
+constexpr const char earlier_first_line[] = "yrlhost-save-set 1\n";
+
+// Whether a file beside a target is an earlier build's journal for a target of that base
+// name: the name, and the first line, which a file of the user's of the same name lacks.
+bool earlier_journal(const std::string& folder, const std::string& name, const std::string& base_name) {
+  if (made_base_length(name, journal_suffix, earlier_pattern) != base_name.size() || !name.starts_with(base_name))
+    return false;
+  const std::string path = (std::filesystem::path(folder) / name).string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  char first[sizeof earlier_first_line - 1];
+  const ssize_t n = ::read(fd, first, sizeof first);
+  ::close(fd);
+  return n == static_cast<ssize_t>(sizeof first) && std::memcmp(first, earlier_first_line, sizeof first) == 0;
+}
 
 // Only a journal this user wrote is taken, and only the names a save gives beside each of
 // its targets: a file that another user placed in a shared folder never makes a save
@@ -265,8 +323,8 @@ bool journal_read(const std::string& path, std::vector<Placement>& set) {
     if ((!p.temporary.empty() && !beside(p.temporary, p.target, "")) ||
         (!p.kept.empty() && !beside(p.kept, p.target, kept_suffix)))
       return false;
-    // A new file that had no old one was placed once its temporary file is gone.
-    p.placed = p.kept.empty() && !p.temporary.empty() && !exists(p.temporary);
+    // A new file that had no old one was placed once its temporary name no longer holds it.
+    p.placed = p.kept.empty() && !p.temporary.empty() && !still_the_saves(p.temporary, p.made);
   }
   return true;
 }
@@ -283,8 +341,9 @@ std::vector<std::string> folder_files(const std::string& folder, Test&& test) {
   return found;
 }
 
-// Writes the journal of a set beside its last file; "" (errno set) when it cannot.
-std::string journal_write(const std::vector<Placement>& set) {
+// Writes the journal of a set beside its last file; "" (errno set) when it cannot, and
+// a journal that then cannot be removed is told in left.
+std::string journal_write(const std::vector<Placement>& set, std::vector<std::string>& left) {
   int fd = -1;
   std::string journal = file_make(side_base(set.back().target), journal_suffix, &fd);
   if (journal.empty()) return "";
@@ -292,7 +351,8 @@ std::string journal_write(const std::vector<Placement>& set) {
   ::close(fd);
   if (!step_allowed() || !text_write(journal, file_set_journal_text(set)) || !flushed(journal)) {
     int saved = errno;
-    ::unlink(journal.c_str());
+    if (!step_allowed() || ::unlink(journal.c_str()) != 0)
+      left.push_back(journal + " is left, the save's journal cut short (" + why() + ")");
     errno = saved;
     return "";
   }
@@ -315,8 +375,9 @@ std::string file_set_journal_text(const std::vector<FileSetPlacement>& set) {
   auto word = [](const std::string& path) {
     return path.empty() ? std::string("-") : escape_text(std::filesystem::absolute(path).string(), true);
   };
+  auto id = [](const std::string& made) { return made.empty() ? std::string("-") : made; };
   for (const Placement& p : set)
-    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + (p.made.empty() ? "-" : p.made) + "\n";
+    text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + id(p.made) + " " + id(p.old) + "\n";
   return text;
 }
 
@@ -330,23 +391,24 @@ bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacemen
   if (lines.size() < 2 || lines[0] != journal_first_line) return false;
   std::vector<Placement> read;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    // Four words: the target, its temporary file, its kept file ("-" for none) and the
-    // new file's device and inode ("-" for none).
+    // Five words: the target, its temporary file, its kept file ("-" for none), the new
+    // file's device and inode and the old one's ("-" for none).
     std::vector<std::string> words = split_words(lines[i]);
-    if (words.size() != 4) return false;
+    if (words.size() != 5) return false;
     std::string paths[3];
     for (int k = 0; k < 3; ++k)
       if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/' ||
                               paths[k].find('\0') != std::string::npos))
         return false;
-    const std::string& made = words[3];
-    std::size_t colon = made.find(':');
-    if (paths[0].empty() ||
-        (made != "-" && (colon == 0 || colon == std::string::npos || colon + 1 == made.size() ||
-                         made.find_first_not_of("0123456789:") != std::string::npos ||
-                         made.find(':', colon + 1) != std::string::npos)))
-      return false;
-    read.push_back({paths[0], paths[1], paths[2], made == "-" ? "" : made});
+    auto is_id = [](const std::string& id) {
+      std::size_t colon = id.find(':');
+      return id == "-" || (colon != 0 && colon != std::string::npos && colon + 1 != id.size() &&
+                           id.find_first_not_of("0123456789:") == std::string::npos &&
+                           id.find(':', colon + 1) == std::string::npos);
+    };
+    if (paths[0].empty() || !is_id(words[3]) || !is_id(words[4])) return false;
+    read.push_back({paths[0], paths[1], paths[2], words[3] == "-" ? "" : words[3], false,
+                    words[4] == "-" ? "" : words[4]});
   }
   set = std::move(read);
   return true;
@@ -422,9 +484,9 @@ bool FileSet::commit(std::string& error) {
     return false;
   }
   std::string journal;
+  std::vector<std::string> left;  // what a step left that no undo takes away
   // Undoes what the commit did so far; error names the failure and what stays.
   auto fail = [&](std::string what) {
-    std::vector<std::string> left;
     bool mixed = false;
     if (journal.empty()) undo(set, left, mixed);
     else undo_with_journal(set, journal, left, mixed);
@@ -459,14 +521,19 @@ bool FileSet::commit(std::string& error) {
       set[i].kept = set[i].temporary + kept_suffix;
       continue;
     }
-    // A file that goes has no temporary name: a name is made for its second name.
+    // A file that goes has no temporary name: a name is made for its second name, and
+    // made free again for the link.
     set[i].kept = file_make(side_base(set[i].target), kept_suffix);
-    if (set[i].kept.empty() || ::unlink(set[i].kept.c_str()) != 0) {
+    if (set[i].kept.empty() || !step_allowed() || ::unlink(set[i].kept.c_str()) != 0) {
+      std::string failure = reason(set[i].target, "cannot be removed");
+      if (!set[i].kept.empty()) left.push_back(set[i].kept + " is left, an empty file made for the old " + set[i].target);
       set[i].kept.clear();
-      return fail(reason(set[i].target, "cannot be removed"));
+      return fail(failure);
     }
   }
-  journal = journal_write(set);
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (had_old[i]) set[i].old = file_id(set[i].target);
+  journal = journal_write(set, left);
   if (journal.empty())
     return fail(set.back().target + ": cannot be written (the journal of its save cannot be written: " + why() + ")");
   // The old targets kept under their second names until the set is in place.
@@ -522,17 +589,11 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
       bool ours = false;
       for (const Placement& p : set) ours = ours || names.count(same_file_name(p.target));
       if (!ours) continue;
-      std::vector<std::string> left;
+      std::vector<std::string> left, undone;
       bool mixed = false;
-      std::string undone;
-      // The targets the save had replaced or made, which go back to what they were.
-      for (const Placement& p : set)
-        if ((!p.kept.empty() && exists(p.kept) && !same_file(p.kept, p.target)) ||
-            (p.kept.empty() && p.placed && exists(p.target)))
-          undone += (undone.empty() ? "" : ", ") + p.target;
-      if (undo_with_journal(set, journal, left, mixed)) {
+      if (undo_with_journal(set, journal, left, mixed, &undone)) {
         notes.push_back(journal + ": a save that did not finish was undone" +
-                        (undone.empty() ? std::string() : ", the old " + undone + " put back") +
+                        (undone.empty() ? std::string() : ", the old " + joined(undone, ", ") + " put back") +
                         (left.empty() ? "" : "; " + joined(left, "; ")));
       } else {
         recovered = false;
@@ -551,6 +612,11 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
     });
     if (!found.empty())
       notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " beside it");
+    for (const std::string& journal : folder_files(folder_of(target), [&](const std::string& name) {
+           return earlier_journal(folder_of(target), name, base);
+         }))
+      notes.push_back(target + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
+                      "two saves: see its journal " + journal);
   }
   return recovered;
 }

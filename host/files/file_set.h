@@ -8,17 +8,19 @@
 //
 // A failure before the journal goes puts every old target back, by what the folder holds
 // (so a put-back that fails does not take the next one with it), and takes away what the
-// set wrote. What cannot be undone stays under its name, named in the message: a target
-// left holding the new file, an old file left under its kept name, a temporary file; the
-// journal then stays too, and the next save of any of its files, or the next open of a
+// set wrote; a target that holds a file put there since the save keeps it, and its old
+// file stays under its kept name, both told. What cannot be undone stays under its name,
+// named in the message: a target left holding the new file, an old file left under its
+// kept name, a temporary file, a journal cut short; the journal then stays too, and the next save of any of its files, or the next open of a
 // file in its folder (file_set_recover), puts the old files back. A process that ends
 // during a save leaves the journal the same way. A kept old file that cannot be removed
 // after the set is in place, like an earlier save undone first, is told in notes().
 //
 // Temporary, kept and journal names are the target's name (cut short at a whole UTF-8
 // character where the folder's name limit would not leave room for the suffix) with
-// ".XXXXXX", ".XXXXXX.old" and ".XXXXXX.save", so every name the file system takes can be
-// saved and saved again. A target that is a symbolic link is written where the link
+// ".yrlhost-XXXXXX", ".yrlhost-XXXXXX.old" and ".yrlhost-XXXXXX.save", so every name the
+// file system takes can be saved and saved again; the mark keeps them apart from the
+// user's own files beside the target, which are never taken for a save's leftovers. A target that is a symbolic link is written where the link
 // leads (the link stays). A target that is there must be a file, and no two files of a
 // set may share a target: a set that breaks either writes nothing and fails.
 #pragma once
@@ -56,18 +58,19 @@ class FileSet {
 
 // What one file of a set does, as its journal lists it: where it goes (its links
 // followed), the new file beside it ("" for a file that goes), the old target's second
-// name ("" when there was none) and the new file's device and inode ("<dev>:<ino>", ""
-// for none).
+// name ("" when there was none), the new file's device and inode ("<dev>:<ino>", "" for
+// none) and the old target's (its second name's, "" for none).
 struct FileSetPlacement {
   std::string target;
   std::string temporary;
   std::string kept;
   std::string made;
   bool placed = false;  // the target was replaced or taken away (not in the journal)
+  std::string old;
 };
 // A journal's text (its paths made absolute), and the set a journal's text lists: false
 // for a text that is no journal (each path absolute and escaped as a one-word name of the
-// model files, the last word "-" or "<digits>:<digits>").
+// model files, the last two words "-" or "<digits>:<digits>").
 std::string file_set_journal_text(const std::vector<FileSetPlacement>& set);
 bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacement>& set);
 
@@ -87,9 +90,10 @@ bool file_set_link_target(const std::string& path, std::string& target, std::str
 bool file_set_recover(const std::vector<std::string>& files, std::vector<std::string>& notes);
 
 // For tests: the n-th step of the file sets from now on (from 0, in the order they run:
-// each file written and flushed, the journal written, each old target kept under its
-// second name, each target replaced or taken away, the journal removed, each kept file
-// removed; and the steps that undo a set: each target put back or taken away, each
+// each file written and flushed, the kept name of each file that goes made free, the
+// journal written, each old target kept under its second name, each target replaced or
+// taken away, the journal removed, each kept file removed; and the steps that undo a
+// set: a journal whose writing failed removed, each target put back or taken away, each
 // temporary file removed, the journal removed) fails as a full disk or a lost permission
 // would, and so does the step `second`; -1 makes none fail. With no_links the file system
 // is taken to have no hard links, so that an old target moves to its second name. The

@@ -72,6 +72,7 @@
 #include <sstream>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "host/geometry/geometry.h"
 #include "host/geometry/geometry_profile.h"
@@ -566,20 +567,67 @@ Status changes_material(const TopoDS_Shape& part, const TopoDS_Shape& tool, Comb
   return measure(op);
 }
 
+// The solids of a boolean's result (their indexes in result_solids, maybe repeated) that
+// hold what became of a solid of an argument: its faces, split or not (a face inside the
+// other argument holds none). None when no face of it is left: the other argument holds
+// it whole.
+std::vector<int> result_solids_of(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& solid,
+                                  const TopTools_IndexedDataMapOfShapeListOfShape& solids_of_face,
+                                  const TopTools_IndexedMapOfShape& result_solids) {
+  std::vector<int> reached;
+  auto mark = [&](const TopoDS_Shape& face) {
+    const int at = solids_of_face.FindIndex(face);
+    if (at == 0) return;
+    for (TopTools_ListIteratorOfListOfShape it(solids_of_face(at)); it.More(); it.Next())
+      reached.push_back(result_solids.FindIndex(it.Value()));
+  };
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(solid, TopAbs_FACE, faces);
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    if (op.IsDeleted(faces(i))) continue;
+    const TopTools_ListOfShape& pieces = op.Modified(faces(i));
+    if (pieces.IsEmpty()) mark(faces(i));
+    for (TopTools_ListIteratorOfListOfShape it(pieces); it.More(); it.Next()) mark(it.Value());
+  }
+  return reached;
+}
+
 // Whether material added stands apart from the part as a body of its own: the result has
 // more bodies than the part, or one region of the tool (a solid of its own: a profile of
-// several regions sweeps one each) would add one by itself. A region may join bodies, so
-// a bridge between two bodies and a region apart from both leave the count as it was.
-Status stands_apart(const TopoDS_Shape& part, const TopoDS_Shape& tool, const TopoDS_Shape& result,
+// several regions sweeps one each) lies in bodies of the result that hold nothing of the
+// part. A region may join bodies, so a bridge between two bodies and a region apart from
+// both leave the count as it was. Every region is judged from the one fuse, by where its
+// faces and the part's went, so the cost grows with the part and the tool, not with
+// their product.
+Status stands_apart(BRepAlgoAPI_BooleanOperation& op, const TopoDS_Shape& part, const TopoDS_Shape& tool,
                     bool& apart) {
-  int bodies = solid_count(part);
-  apart = solid_count(result) > bodies;
-  TopTools_IndexedMapOfShape regions;
+  const TopoDS_Shape& result = op.Shape();
+  TopTools_IndexedMapOfShape bodies, regions, result_solids;
+  TopExp::MapShapes(part, TopAbs_SOLID, bodies);
   TopExp::MapShapes(tool, TopAbs_SOLID, regions);
-  for (int i = 1; !apart && regions.Extent() > 1 && i <= regions.Extent(); ++i) {
-    BRepAlgoAPI_Fuse alone(part, regions(i));
-    if (!alone.IsDone() || alone.HasErrors()) return Status::kernel_failure;
-    apart = solid_count(alone.Shape()) > bodies;
+  TopExp::MapShapes(result, TopAbs_SOLID, result_solids);
+  apart = result_solids.Extent() > bodies.Extent();
+  if (apart || regions.Extent() < 2) return Status::ok;
+  TopTools_IndexedDataMapOfShapeListOfShape solids_of_face;
+  TopExp::MapShapesAndAncestors(result, TopAbs_FACE, TopAbs_SOLID, solids_of_face);
+  std::vector<char> holds_part(static_cast<std::size_t>(result_solids.Extent()) + 1, 0);  // from 1
+  for (int i = 1; i <= bodies.Extent(); ++i) {
+    const std::vector<int> reached = result_solids_of(op, bodies(i), solids_of_face, result_solids);
+    for (int k : reached) holds_part[static_cast<std::size_t>(k)] = 1;
+    if (!reached.empty()) continue;
+    // A body the tool holds whole lies in the solid of the result around one of its points.
+    TopExp_Explorer vertex(bodies(i), TopAbs_VERTEX);
+    if (!vertex.More()) continue;
+    const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+    for (int k = 1; k <= result_solids.Extent(); ++k) {
+      BRepClass3d_SolidClassifier where(result_solids(k), point, Precision::Confusion());
+      if (where.State() == TopAbs_IN || where.State() == TopAbs_ON) holds_part[static_cast<std::size_t>(k)] = 1;
+    }
+  }
+  for (int i = 1; !apart && i <= regions.Extent(); ++i) {
+    const std::vector<int> reached = result_solids_of(op, regions(i), solids_of_face, result_solids);
+    apart = !reached.empty() &&
+            std::none_of(reached.begin(), reached.end(), [&](int k) { return holds_part[static_cast<std::size_t>(k)]; });
   }
   return Status::ok;
 }
@@ -619,7 +667,7 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
       }
       if (how == Combine::add) {
         bool apart = false;
-        Status judged = stands_apart(a, b, op.Shape(), apart);
+        Status judged = stands_apart(op, a, b, apart);
         if (judged != Status::ok) return judged;
         if (apart) return Status::no_intersection;
       }

@@ -14,6 +14,7 @@
 #include "host/store/model_store.h"
 #include "host/store/models.h"
 #include "host/display/selection.h"
+#include "host/util/text_fields.h"
 #include "host/util/utf16.h"
 
 namespace yrlhost {
@@ -405,8 +406,8 @@ bool picture_file_write(const std::string& dir, const std::string& name,
   for (const std::string& what : picture.not_drawn)
     missing += (missing.empty() ? ", not drawn: " : ", ") + what;
   if (!file.notes().empty()) missing += "; " + file.notes();
-  std::fprintf(out, "  %s: %d drawn, %d highlighted, %d left out%s\n", path.c_str(),
-               picture.drawn, picture.highlighted, picture.left_out, missing.c_str());
+  std::fprintf(out, "  %s: %d drawn, %d highlighted, %d left out%s\n", shown_text(path).c_str(),
+               picture.drawn, picture.highlighted, picture.left_out, shown_text(missing).c_str());
   return true;
 }
 

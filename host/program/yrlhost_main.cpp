@@ -17,6 +17,7 @@
 #include "host/store/elemtrees.h"
 #include "host/plugin/call_log.h"
 #include "host/plugin/plugin_session.h"
+#include "host/util/text_fields.h"
 #include "host/util/text_read.h"
 #include "host/script/scenario.h"
 #include "host/script/scenario_run.h"
@@ -54,9 +55,13 @@ void print_usage(std::FILE* out, const yrlhost::SessionOptions& defaults) {
                defaults.language, defaults.context, defaults.text_dir.c_str());
 }
 
+// A message on stderr, its control bytes escaped (it may quote the command line's or a
+// scenario's text).
+void told(const std::string& message) { std::fprintf(stderr, "yrlhost: %s\n", yrlhost::shown_text(message).c_str()); }
+
 // Options that cannot be used: the reason and a hint; exit code 2.
 int bad_options(const std::string& reason) {
-  std::fprintf(stderr, "yrlhost: %s\n", reason.c_str());
+  told(reason);
   std::fprintf(stderr, "Try 'yrlhost --help'.\n");
   return 2;
 }
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
   yrlhost::Scenario scenario;
   std::string scenario_error;
   if (!load_scenario(scenario_path, scenario, scenario_error)) {
-    std::fprintf(stderr, "yrlhost: %s\n", scenario_error.c_str());
+    told(scenario_error);
     return 2;
   }
 
@@ -129,15 +134,15 @@ int main(int argc, char** argv) {
 
   yrlhost::PluginSession session;
   if (!yrlhost::plugin_session_start(session, options)) {
-    std::fprintf(stderr, "yrlhost: %s\n", session.failure.c_str());
+    told(session.failure);
     return 2;
   }
   int status = *session.status;
   std::printf("status: %d\n", status);
-  std::printf("release: %s\n", yrlhost::host_release_name(options.version).c_str());
+  std::printf("release: %s\n", yrlhost::shown_text(yrlhost::host_release_name(options.version)).c_str());
   int outcome = 1;
   if (status != 0)
-    std::printf("error: %s\n", yrlhost::plugin_session_error_text(session).c_str());
+    std::printf("error: %s\n", yrlhost::shown_text(yrlhost::plugin_session_error_text(session)).c_str());
   else
     outcome = yrlhost::scenario_run(scenario, stdout);
   if (!line.call_counts_path.empty() && !call_counts_write(line.call_counts_path)) {
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
   }
   if (status == 0 && line.pictures &&
       !yrlhost::window_pictures_write(line.svg_dir, stdout, svg_error)) {
-    std::fprintf(stderr, "yrlhost: %s\n", svg_error.c_str());
+    told(svg_error);
     outcome = 2;
   }
   std::fflush(stdout);

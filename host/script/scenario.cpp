@@ -49,6 +49,9 @@ bool scenario_parse(const std::string& text, const std::string& base_dir, Scenar
       }
       continue;
     }
+    // No name or text a user gives runs to megabytes; each copy of such a line (the
+    // action, its events and failures) would cost as much again.
+    if (line.size() > scenario_line_max) return fail("longer than " + std::to_string(scenario_line_max) + " bytes");
     // A comment is skipped as it stands: its words need not split (a quote in a comment).
     std::size_t first = line.find_first_not_of(" \t");
     if (first != std::string::npos && line[first] == '#') continue;
@@ -78,6 +81,7 @@ bool scenario_parse(const std::string& text, const std::string& base_dir, Scenar
     } else {
       ScriptAction action;
       if (!script_action_from_words(words, action, why)) return fail(why);
+      action.source = line.substr(first, line.find_last_not_of(" \t") + 1 - first);  // as written
       action.line = number;
       parsed.actions.push_back(std::move(action));
     }

@@ -17,6 +17,7 @@
 // level (script_run) in order; each action keeps its line for the failures it meets.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,12 @@ struct Scenario {
   std::vector<std::string> save_paths;
 };
 
+// The most bytes a scenario's own line may hold (a drawing's lines within it have no bound).
+inline constexpr std::size_t scenario_line_max = 65536;
+
 // Parses a scenario's text; relative paths are taken from base_dir. False with
-// "line N: reason" in error for the first line that is not a step.
+// "line N: reason" in error for the first line that is not a step, or is longer than
+// scenario_line_max.
 bool scenario_parse(const std::string& text, const std::string& base_dir, Scenario& scenario,
                     std::string& error);
 

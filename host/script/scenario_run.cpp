@@ -1,6 +1,7 @@
 // The scenario runner of yrlhost.
 #include "host/script/scenario_run.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/plugin/call_log.h"
@@ -13,13 +14,15 @@
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/script/script.h"
+#include "host/util/text_fields.h"
 #include "host/util/utf16.h"
 
 namespace yrlhost {
 namespace {
 
-// Opens one model step's drawing; false with the reason in error.
-bool open_model(const ScenarioModelStep& step, std::string& error) {
+// Opens one model step's drawing; false with the reason in error, and unreadable set for
+// a DXF file that cannot be read (not one refused because its drawing is in session).
+bool open_model(const ScenarioModelStep& step, std::string& error, bool& unreadable) {
   VynMdl model = nullptr;
   switch (step.kind) {
     case ScenarioModelStep::Kind::new_drawing:
@@ -28,7 +31,9 @@ bool open_model(const ScenarioModelStep& step, std::string& error) {
     case ScenarioModelStep::Kind::open_file:
       if (dxf_path_is(step.name_or_path)) {
         DxfImport import;
-        model = host_dxf_open(step.name_or_path, import, error);
+        bool in_session = false;
+        model = host_dxf_open(step.name_or_path, import, error, &in_session);
+        unreadable = !model && !in_session;
         // What the drawing cannot hold is told, never dropped without a word.
         if (model && !import.skipped.empty())
           host_event(step.name_or_path + ": entities not imported: " + dxf_skipped_text(import));
@@ -71,13 +76,28 @@ void incomplete_features_fail() {
 
 // A report line: lead before it, and its further lines (a message's, a label's, a file's
 // shown in an information window) each two blanks further in; an empty line stays empty.
+// Each line is shown as shown_text shows it.
 std::string indented(const std::string& text, const std::string& lead) {
   std::string line = lead;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    line += text[i];
-    if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] != '\n') line += lead + "  ";
+  for (std::size_t at = 0;;) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    line += shown_text(text.substr(at, end - at));
+    if (end == text.size()) break;
+    line += '\n';
+    at = end + 1;
+    if (at < text.size() && text[at] != '\n') line += lead + "  ";
   }
   return line;
+}
+
+// Writes text's lines to out as they stand, each as shown_text shows it; a line break at
+// the end ends the last line.
+void report_lines(std::FILE* out, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::fprintf(out, "%s\n", shown_text(text.substr(at, end - at)).c_str());
+    at = end + 1;
+  }
 }
 
 }  // namespace
@@ -94,11 +114,11 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
   bool unreadable = false;  // a DXF file the scenario names cannot be read
   for (const ScenarioModelStep& step : scenario.models) {
     std::string error;
-    if (!open_model(step, error)) {
+    bool dxf_unreadable = false;
+    if (!open_model(step, error, dxf_unreadable)) {
       run_failure(step_failure(step) + ": " + error);
       failed = true;
-      unreadable = unreadable || (step.kind == ScenarioModelStep::Kind::open_file &&
-                                  dxf_path_is(step.name_or_path));
+      unreadable = unreadable || dxf_unreadable;
     }
   }
   for (const ScriptAction& action : scenario.actions) script_push(action);
@@ -121,15 +141,16 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
 
   std::fprintf(out, "events:\n");
   for (const std::string& event : host_events()) std::fprintf(out, "%s\n", indented(event, "  ").c_str());
-  std::fprintf(out, "menus:\n%s", menu_tree_text().c_str());
+  std::fprintf(out, "menus:\n");
+  report_lines(out, menu_tree_text());
   std::fprintf(out, "models:\n");
-  for (const std::string& line : host_models_report()) std::fprintf(out, "%s\n", line.c_str());
+  for (const std::string& line : host_models_report()) report_lines(out, line + "\n");
   // Calls of functions the host has no behaviour for: their "not available" status is
   // no success.
   std::vector<std::string> not_available = call_log_not_available();
   if (!not_available.empty()) {
     std::fprintf(out, "not available:\n");
-    for (const std::string& key : not_available) std::fprintf(out, "  %s\n", key.c_str());
+    for (const std::string& key : not_available) std::fprintf(out, "%s\n", indented(key, "  ").c_str());
   }
   // The first failure is where to look: the ones after it often follow from it.
   std::fprintf(out, "script failures: %zu\n", script_failures().size());

@@ -8,7 +8,9 @@
 
 #include "host/util/events.h"
 #include "host/util/host_testing.h"
+#include "host/util/text_fields.h"
 #include "host/ui/menus.h"
+#include "host/ui/ui.h"
 
 namespace yrlhost {
 namespace {
@@ -72,7 +74,7 @@ void failure_record(const std::string& what) {
   host_event("script failure: " + what);
   if (++failures_in_a_row() >= failures_in_a_row_limit) {
     std::fprintf(stderr, "yrlhost: %d script failures in a row, the plug-in waits for a user "
-                 "who never comes; last: %s\n", failures_in_a_row_limit, what.c_str());
+                 "who never comes; last: %s\n", failures_in_a_row_limit, shown_text(what).c_str());
     std::abort();
   }
 }
@@ -121,6 +123,8 @@ ScriptAction script_pop() {
   // A test's check, without a line, leaves the line of the action before it.
   if (action.kind != ScriptActionKind::check || action.line > 0) line_in_hand() = line_taken() = action.line;
   if (action.kind != ScriptActionKind::check) host_event("user: " + script_action_text(action));
+  // Whatever the user does elsewhere first takes the keyboard focus from a typed field.
+  ui_focus_leave_before(action);
   return action;
 }
 

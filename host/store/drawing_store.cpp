@@ -290,8 +290,8 @@ std::string drawing_layer_member_problem(const DrawingContent& content, const La
 
 std::string drawing_layer_problem(const DrawingContent& content, const DrawingLayer& layer) {
   if (layer.name.empty() || layer.name.size() > host_name_max) return "a layer name is 1 to 31 characters";
-  for (const auto& [id, other] : content.layers)
-    if (id != layer.id && other.name == layer.name) return "the drawing has a layer of that name already";
+  if (auto other = content.layer_ids.find(layer.name); other != content.layer_ids.end() && other->second != layer.id)
+    return "the drawing has a layer of that name already";
   for (int status : {layer.status, layer.saved_status})
     if (status != layer_status_shown && status != layer_status_blank)
       return "display status " + std::to_string(status) + " is neither shown (1) nor blank (3)";
@@ -392,6 +392,7 @@ VynError drawing_visit(const StoredModel& model, int type, int sheet, VynModelit
 // An item that leaves the drawing leaves its layers and the windows.
 void drawing_item_erased(StoredModel& model, int type, int id) {
   for (auto& [layer_id, layer] : model.drawing.layers) layer.items.remove(LayerMember{type, id});
+  model.drawing.blank_holders.erase(LayerMember{type, id});
   display_list_item_erase(VynModelitem{type, id, model.handle});
 }
 
@@ -457,23 +458,63 @@ std::vector<DrawEntry> draft_entity_drawing(VynMdl drawing, const DraftEntity& e
 
 // ---- Layers --------------------------------------------------------------------------
 
+namespace {
+
+// One blank layer more (or fewer) holds the item.
+void blank_holder_add(DrawingContent& content, const LayerMember& item) { ++content.blank_holders[item]; }
+void blank_holder_remove(DrawingContent& content, const LayerMember& item) {
+  auto found = content.blank_holders.find(item);
+  if (found != content.blank_holders.end() && --found->second <= 0) content.blank_holders.erase(found);
+}
+
+}  // namespace
+
 DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name) {
-  for (auto& [id, layer] : model.drawing.layers)
-    if (layer.name == name) return &layer;
-  return nullptr;
+  auto found = model.drawing.layer_ids.find(name);
+  return found == model.drawing.layer_ids.end() ? nullptr : &model.drawing.layers.at(found->second);
+}
+
+void drawing_layer_indexed(DrawingContent& content, const DrawingLayer& layer) {
+  content.layer_ids[layer.name] = layer.id;
+  if (layer.status == layer_status_blank)
+    for (const LayerMember& item : layer.items) blank_holder_add(content, item);
+}
+
+void drawing_layer_erase(StoredModel& model, int id) {
+  DrawingContent& content = model.drawing;
+  auto found = content.layers.find(id);
+  if (found == content.layers.end()) return;
+  if (found->second.status == layer_status_blank)
+    for (const LayerMember& item : found->second.items) blank_holder_remove(content, item);
+  content.layer_ids.erase(found->second.name);
+  content.layers.erase(found);
 }
 
 void drawing_layer_item_put(StoredModel& model, DrawingLayer& layer, const LayerMember& item) {
   if (!layer.items.add(item, item).second) return;
-  if (layer.status == layer_status_blank)
-    display_list_item_erase(VynModelitem{item.type, item.id, model.handle});
+  if (layer.status != layer_status_blank) return;
+  blank_holder_add(model.drawing, item);
+  display_list_item_erase(VynModelitem{item.type, item.id, model.handle});
+}
+
+bool drawing_layer_item_take(StoredModel& model, DrawingLayer& layer, const LayerMember& item) {
+  if (!layer.items.remove(item)) return false;
+  if (layer.status == layer_status_blank) blank_holder_remove(model.drawing, item);
+  return true;
 }
 
 void drawing_layer_status_set(StoredModel& model, DrawingLayer& layer, int status) {
+  const bool was_blank = layer.status == layer_status_blank, blank = status == layer_status_blank;
   layer.status = status;
-  if (status != layer_status_blank) return;
-  for (const LayerMember& item : layer.items)
+  if (was_blank == blank) return;
+  for (const LayerMember& item : layer.items) {
+    if (!blank) {
+      blank_holder_remove(model.drawing, item);
+      continue;
+    }
+    blank_holder_add(model.drawing, item);
     display_list_item_erase(VynModelitem{item.type, item.id, model.handle});
+  }
 }
 
 void drawing_entity_erase(StoredModel& model, int id) {
@@ -541,11 +582,7 @@ bool stored_item_hidden(VynMdl handle, int type, int id) {
   StoredModel* model = stored_drawing(handle);
   if (!model || type == item_type_layer || !drawing_item_live(*model, type, id)) return false;
   if (type == item_type_draft_entity && model->drawing.entities.at(id).hidden) return true;
-  const LayerMember item{type, id};
-  return std::any_of(model->drawing.layers.begin(), model->drawing.layers.end(), [&item](const auto& entry) {
-    const DrawingLayer& layer = entry.second;
-    return layer.status == layer_status_blank && layer.items.contains(item);
-  });
+  return model->drawing.blank_holders.count(LayerMember{type, id}) == 1;
 }
 
 const char* entity_font_name(EntityFont font) { return font_names[static_cast<int>(font)]; }
@@ -787,7 +824,9 @@ int host_layer_add(VynMdl drawing, const DrawingLayer& layer, std::string& error
   made.id = layer.id;
   made.name = layer.name;
   made.status = made.saved_status = layer.status;
-  return item_add(*model, model->drawing.layers, made, drawing_layer_problem(model->drawing, made), error);
+  const int id = item_add(*model, model->drawing.layers, made, drawing_layer_problem(model->drawing, made), error);
+  if (id > 0) drawing_layer_indexed(model->drawing, model->drawing.layers.at(id));
+  return id;
 }
 
 bool host_layer_item_add(VynMdl drawing, int layer, const LayerMember& item, std::string& error) {

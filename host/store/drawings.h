@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/display/graphics.h"
@@ -212,6 +213,11 @@ struct DrawingContent {
   std::map<int, SymbolInstance> symbols;
   std::map<int, DrawingDimension> dimensions;
   std::map<int, DrawingLayer> layers;
+  // Kept beside the layers by the store's layer functions (model_store.h), so that no
+  // step scans the layers: each layer's id by its name, and for each item on a blank
+  // layer how many blank layers hold it.
+  std::unordered_map<std::u16string, int> layer_ids;
+  std::unordered_map<LayerMember, int, LayerMemberHash> blank_holders;
 };
 
 // ---- Queries -------------------------------------------------------------------------

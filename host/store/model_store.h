@@ -205,6 +205,13 @@ VynError drawing_visit(const StoredModel& model, int type, int sheet,
 
 // The layer of that name; null when there is none.
 DrawingLayer* drawing_layer_named(StoredModel& model, const std::u16string& name);
+// Takes a layer just put into content.layers (with its items) into the name and blank
+// indexes; one that passed drawing_layer_problem.
+void drawing_layer_indexed(DrawingContent& content, const DrawingLayer& layer);
+// Deletes a layer: its items stay in the drawing.
+void drawing_layer_erase(StoredModel& model, int layer);
+// Takes an item off a layer; false when the layer does not hold it.
+bool drawing_layer_item_take(StoredModel& model, DrawingLayer& layer, const LayerMember& item);
 // Puts an item (one that passed drawing_layer_member_problem) on a layer, at the end,
 // unless the layer holds it already; an item put on a blank layer leaves the windows.
 void drawing_layer_item_put(StoredModel& model, DrawingLayer& layer, const LayerMember& item);

@@ -134,6 +134,18 @@ std::vector<std::string> ui_layouts_loaded();
 // Why the last layout that failed to load failed ("" when none failed).
 const std::string& ui_layout_error();
 
+// Keyboard focus. A component typed into (an input panel, an editable option menu) holds
+// the focus until the user acts elsewhere: before any of the user's actions other than a
+// check or more typing into that component (a press, toggle or choice, a selection in a
+// list or table, typing into another component, a pick, the mouse, an abort, a menu, a
+// close box), the component loses the focus and its focus-out action runs, once. Typed
+// with "focusout" it loses the focus at once. A dialog whose activation ends, or that is
+// destroyed, drops the focus it holds without the action: nothing the user did took it.
+struct ScriptAction;
+void ui_focus_leave_before(const ScriptAction& action);
+// The dialog and component holding the focus; empty names for none.
+std::pair<std::string, std::string> ui_focus();
+
 // Open dialogs (created and not yet destroyed).
 bool ui_dialog_is_open(const std::string& dialog);
 std::vector<std::string> ui_open_dialogs();

@@ -42,6 +42,17 @@ std::map<std::string, UiDialog>& snapshots() {
   return last;
 }
 
+// The component that holds the keyboard focus (ui.h): empty names for none.
+std::pair<std::string, std::string>& focus_holder() {
+  static std::pair<std::string, std::string> holder;
+  return holder;
+}
+
+// Drops the focus, without its action, when dialog holds it.
+void focus_drop(const std::string& dialog) {
+  if (focus_holder().first == dialog) focus_holder() = {};
+}
+
 OpenDialog* open_find(const char* name) {
   if (!name) return nullptr;
   for (auto& open : open_dialogs())
@@ -263,7 +274,11 @@ void take_action(OpenDialog& open, const ScriptAction& action) {
       component->value = action.text;
       // A value typed into an option menu stands instead of a chosen entry.
       if (component->kind == UiKind::optionmenu) component->selected.clear();
+      // The component typed into has the focus (what it held before lost it as the
+      // action was taken); "focusout" leaves at once.
+      focus_holder() = {dialog.name, component->name};
       if (action.event == InputEvent::none) return;
+      if (action.event == InputEvent::focus_out) focus_holder() = {};
       event = action.event == InputEvent::activate ? UiEvent::activate : UiEvent::focus_out;
       break;
     default:
@@ -376,6 +391,7 @@ VynError Behaviour<HostApi::VynUIDialogDestroy>::run(int, const char* dialog) {
   // The activation still runs on this dialog; it ends through VynUIDialogExit first.
   if (open->active) return VYN_TK_GENERAL_ERROR;
   snapshots()[open->dialog.name] = open->dialog;
+  focus_drop(open->dialog.name);
   auto& dialogs = open_dialogs();
   dialogs.erase(std::find_if(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d.get() == open; }));
   return VYN_TK_NO_ERROR;
@@ -414,6 +430,7 @@ VynError Behaviour<HostApi::VynUIDialogActivate>::run(int, const char* dialog, i
     tables_report(open->dialog, tables);
   }
   active_stack().pop_back();
+  focus_drop(name);
   open->active = false;
   open->exiting = false;
   *status = open->exit_status;
@@ -454,6 +471,17 @@ VynError Behaviour<HostApi::VynUIDialogTitleSet>::run(int, const char* dialog, c
 }
 
 // ---- The host's view ------------------------------------------------------------------
+
+void ui_focus_leave_before(const ScriptAction& action) {
+  const auto [dialog, component] = focus_holder();
+  if (dialog.empty() || action.kind == ScriptActionKind::check) return;
+  if (action.kind == ScriptActionKind::input_type && action.dialog == dialog && action.component == component)
+    return;
+  focus_holder() = {};
+  ui::action_call(dialog, component, UiEvent::focus_out);
+}
+
+std::pair<std::string, std::string> ui_focus() { return focus_holder(); }
 
 bool ui_dialog_is_open(const std::string& dialog) { return open_find(dialog.c_str()) != nullptr; }
 
@@ -500,6 +528,7 @@ void ui_testing_reset() {
   open_dialogs().clear();
   active_stack().clear();
   snapshots().clear();
+  focus_holder() = {};
   ui::layouts_reset();
   ui::components_reset();
 }

@@ -55,7 +55,8 @@ inline std::string run_shipped_scenario(const std::string& file, const std::stri
 }
 
 // Puts run into the scenario as a check just before the occurrence-th action (from 1)
-// written as before; a test failure when there is no such action.
+// written as before (as the scenario writes it, its quotes kept); a test failure when
+// there is no such action.
 inline void scenario_check_before(yrlhost::Scenario& scenario, const std::string& before, int occurrence,
                                   std::function<void()> run) {
   int seen = 0;

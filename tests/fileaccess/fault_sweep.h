@@ -31,6 +31,7 @@ struct SweepRun {
   SweepFault fault;
   int result;        // what the operation answered
   std::string why;   // a label for failure messages
+  std::string output;  // what the operation wrote on the console (the clean run: nothing)
 };
 
 struct SweepOp {
@@ -126,7 +127,7 @@ inline std::vector<std::pair<std::string, long>> sweep_faults(const SweepOp& op)
   } else {
     EXPECT_EQ(clean, 0) << op.label << ": the clean run failed";
   }
-  op.check(SweepRun{"", 0, SweepFault::disk_full, clean, std::string(op.label) + " clean"});
+  op.check(SweepRun{"", 0, SweepFault::disk_full, clean, std::string(op.label) + " clean", ""});
   EXPECT_TRUE(op.may_make_no_call || !calls.empty()) << op.label;
   const bool for_reach = sweeping_for_reach();
   for (const auto& [call, count] : calls) {
@@ -160,14 +161,17 @@ inline std::vector<std::pair<std::string, long>> sweep_faults(const SweepOp& op)
         EXPECT_TRUE(armed) << call;
         if (armed) note_swept(call);
         int result;
+        std::string output;
         {
           ConsoleCapture quiet;
           result = op.run();
+          output = quiet.out() + quiet.err();
         }
         w32::fault_testing_reset();
         SweepRun run{call, k, fault, result,
                      std::string(op.label) + ", " + sweep_fault_label(fault) + " at " + call +
-                         " #" + std::to_string(k) + ", result " + std::to_string(result)};
+                         " #" + std::to_string(k) + ", result " + std::to_string(result),
+                     output};
         op.check(run);
       }
     }
@@ -217,14 +221,17 @@ inline long sweep_fault_pairs(const SweepOp& op) {
   long runs = 0;
   auto run_once = [&](const std::string& why, const std::string& call, long nth) {
     int result;
+    std::string output;
     {
       ConsoleCapture quiet;
       result = op.run();
+      output = quiet.out() + quiet.err();
     }
     w32::fault_testing_reset();
     ++runs;
     op.check(SweepRun{call, nth, SweepFault::access_denied, result,
-                      std::string(op.label) + ", " + why + ", result " + std::to_string(result)});
+                      std::string(op.label) + ", " + why + ", result " + std::to_string(result),
+                      output});
   };
   for (const auto& [first, count] : calls) {
     for (long k = 1; k <= count; ++k) {

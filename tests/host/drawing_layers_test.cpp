@@ -1,6 +1,7 @@
 // Layers of a drawing through the host functions as the plug-in calls them: creation and
 // lookup by name, visits, the items a layer holds, and display status 3 (blank), which
 // hides the layer's items from drawing and picking until it is 1 again.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -601,6 +602,79 @@ TEST_F(DrawingLayers, HostSideLayersKeepTheRules) {
   EXPECT_FALSE(yrlhost::host_layer_item_add(drawing, first, {yrlhost::item_type_note, note_id}, error));
   EXPECT_EQ(error, "no layer " + std::to_string(first));
   EXPECT_EQ(content().layers.size(), 1u);
+}
+
+// The hidden state and the lookup by name are kept beside the layers: after every step of
+// a long run of changes through the host functions (items put on and taken off, statuses
+// set, layers deleted and created again, items deleted, a save and reopen), each item is
+// hidden exactly when a blank layer holds it, and each layer is found by its name.
+TEST_F(DrawingLayers, TheHiddenStateAndNamesFollowEveryChange) {
+  std::vector<Item> all = {{yrlhost::item_type_draft_entity, first}, {yrlhost::item_type_draft_entity, second},
+                           {yrlhost::item_type_note, note_id}, {yrlhost::item_type_symbol, symbol_id},
+                           {yrlhost::item_type_dimension, dimension_id}};
+  const char16_t* names[] = {u"A", u"B", u"C"};
+  std::vector<VynLayer> layers;
+  for (const char16_t* name : names) layers.push_back(create(name));
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  VynMdl model = drawing;
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const unsigned l = next(3);
+    VynLayer& layer = layers[l];
+    const Item& item = all[next(static_cast<unsigned>(all.size()))];
+    VynLayerItem record{item.first, item.second, model};
+    switch (next(7)) {
+      case 0:
+      case 1:
+        call<HostApi::VynLayerItemAdd>(&layer, &record);
+        break;
+      case 2:
+        call<HostApi::VynLayerItemRemove>(&layer, &record);
+        break;
+      case 3:
+      case 4:
+        call<HostApi::VynLayerDisplaystatusSet>(&layer, next(2) ? blank : shown);
+        break;
+      case 5:
+        if (next(4) == 0) {
+          call<HostApi::VynLayerDelete>(&layer);
+          EXPECT_EQ(call<HostApi::VynLayerCreate>(model, names[l], &layer), 0);
+        }
+        break;
+      default:
+        if (next(8) == 0 && item.first == yrlhost::item_type_draft_entity) {
+          yrlhost::drawing_entity_erase(*yrlhost::stored_drawing(model), item.second);
+          all.erase(std::find(all.begin(), all.end(), item));
+        } else if (next(8) == 0) {
+          // Saved and read back: the file's layers are indexed as they are read.
+          std::vector<std::string> lines = yrlhost::host_model_lines(model);
+          yrlhost::host_model_erase(model);
+          std::string error;
+          model = yrlhost::host_model_read(lines, "again", error);
+          ASSERT_NE(model, nullptr) << error;
+          for (std::size_t i = 0; i < layers.size(); ++i)
+            ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, names[i], &layers[i]), 0);
+        }
+        break;
+    }
+    const yrlhost::DrawingContent& content = *yrlhost::host_drawing(model);
+    for (const Item& each : all) {
+      bool blank_holds = false;
+      for (const auto& [id, held] : content.layers)
+        blank_holds = blank_holds || (held.status == blank && held.items.contains(yrlhost::LayerMember{each.first, each.second}));
+      ASSERT_EQ(yrlhost::stored_item_hidden(model, each.first, each.second), blank_holds)
+          << each.first << " " << each.second;
+    }
+    for (const auto& [id, held] : content.layers) {
+      VynLayer found{};
+      ASSERT_EQ(call<HostApi::VynMdlLayerGet>(model, held.name.c_str(), &found), 0);
+      ASSERT_EQ(found.id, id);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -541,12 +542,18 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   file.insert(file.end(), {{0, "LWPOLYLINE"}, {8, "0"}, {6, "HIDDEN2"}, {90, "3"}, {70, "0"},
                            {10, "0"}, {20, "50"}, {10, "5"}, {20, "50"}, {10, "5"}, {20, "55"}});
   file.insert(file.end(), {{0, "CIRCLE"}, {8, "Axes"}, {10, "0"}, {20, "70"}, {40, "2"}});
+  // Layers named in another case than the table's: their line types and colours all
+  // the same (19: Axes's CENTER, red; 20: Hid's hidden, green).
+  for (const Groups& g : {line("axes", nullptr, 12), line("HID", "BYLAYER", 13)})
+    file.insert(file.end(), g.begin(), g.end());
   file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
   const yrlhost::DrawingContent& content = load(dxf_text(file));
   using F = yrlhost::EntityFont;
   const F expected[] = {F::centre, F::centre, F::hidden,  F::solid,  F::phantom, F::centre, F::hidden, F::solid,
                         F::solid,  F::solid,  F::centre,  F::phantom, F::centre, F::hidden, F::solid,
-                        F::hidden, F::hidden, F::centre};
+                        F::hidden, F::hidden, F::centre, F::centre, F::hidden};
+  EXPECT_TRUE(rgb_is(content.entities.at(19).colour, 1, 0, 0));
+  EXPECT_TRUE(rgb_is(content.entities.at(20).colour, 0, 1, 0));
   ASSERT_EQ(content.entities.size(), std::size(expected)) << yrlhost::dxf_skipped_text(import);
   int id = 1;
   for (F font : expected) {
@@ -561,6 +568,36 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   ASSERT_NE(again, nullptr) << error;
   id = 1;
   for (F font : expected) EXPECT_EQ(yrlhost::host_drawing(again)->entities.at(id++).font, font);
+}
+
+// Two table entries whose names differ only in case are one layer: the first entry
+// stands for it, for the line type, the colour and whether it is shown, and an entity
+// on either spelling, or a third, is on that one layer.
+TEST_F(DxfTest, TableLayersDifferingOnlyInCaseAreOneLayer) {
+  auto line = [](const char* layer, int y) {
+    return Groups{{0, "LINE"}, {8, layer}, {10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}};
+  };
+  for (bool first_frozen : {true, false}) {
+    SCOPED_TRACE(first_frozen);
+    Groups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                   {0, "LAYER"}, {2, "Axes"}, {6, "CENTER"}, {70, first_frozen ? "1" : "0"}, {62, "1"},
+                   {0, "LAYER"}, {2, "AXES"}, {6, "CONTINUOUS"}, {70, first_frozen ? "0" : "1"}, {62, "3"},
+                   {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
+    for (const Groups& g : {line("Axes", 0), line("AXES", 1), line("axes", 2)}) file.insert(file.end(), g.begin(), g.end());
+    file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    const yrlhost::DrawingContent& content = load(dxf_text(file), first_frozen ? "CASE1" : "CASE2");
+    ASSERT_EQ(content.entities.size(), 3u);
+    ASSERT_EQ(content.layers.size(), 1u);
+    const yrlhost::DrawingLayer& layer = content.layers.begin()->second;
+    EXPECT_TRUE(layer.name == u"Axes");
+    EXPECT_EQ(layer.status, first_frozen ? 3 : 1);
+    EXPECT_EQ(layer.items.size(), 3u);
+    for (const auto& [id, entity] : content.entities) {
+      EXPECT_EQ(entity.font, yrlhost::EntityFont::centre) << id;
+      EXPECT_TRUE(rgb_is(entity.colour, 1, 0, 0)) << id;
+      EXPECT_EQ(yrlhost::stored_item_hidden(drawing_, yrlhost::item_type_draft_entity, id), first_frozen) << id;
+    }
+  }
 }
 
 TEST(DxfLineType, NamesToFonts) {
@@ -649,18 +686,27 @@ TEST_F(DxfTest, EntitiesOfTakenKindsSkippedWithTheirReason) {
       {0, "LINE"}, {10, "3"}, {20, "3"}, {11, "3"}, {21, "3"},
       {0, "LINE"}, {10, "3"}, {20, "3"}, {30, "0"}, {11, "3"}, {21, "3"}, {31, "5"},
       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      // Segments without length in polylines that have others, counted one by one as
+      // such lines are: a vertex repeated at each end (2 lines made), and a closed
+      // polyline whose last vertex is its first (2 lines made), a 2-D POLYLINE's repeat.
+      {0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "5"}, {20, "5"},
+      {10, "5"}, {20, "5"},
+      {0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "0"}, {20, "0"},
+      {0, "POLYLINE"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
+      {0, "VERTEX"}, {10, "1"}, {20, "0"}, {0, "SEQEND"},
   };
   const std::map<std::string, int> skipped = {
       {"ARC (radius not positive)", 1},  {"CIRCLE (radius not positive)", 1},
       {"DIMENSION (not in the sheet plane)", 1}, {"LINE (no length)", 2},
       {"LWPOLYLINE (fewer than 2 vertices)", 1}, {"LWPOLYLINE (no length)", 1},
+      {"LWPOLYLINE (segment without length)", 3}, {"POLYLINE (segment without length)", 1},
       {"MTEXT (no text)", 1},            {"POLYLINE (mesh)", 1},
       {"TEXT (no text)", 1},             {"TEXT (not in the sheet plane)", 1},
       {"VERTEX", 1},
   };
   const yrlhost::DrawingContent& content = load(dxf_file(entities));
   EXPECT_EQ(import.skipped, skipped);
-  EXPECT_EQ(content.entities.size(), 1u);
+  EXPECT_EQ(content.entities.size(), 1u + 2 + 2 + 1);
   EXPECT_TRUE(content.notes.empty());
 }
 
@@ -820,6 +866,124 @@ TEST_F(DxfTest, BulgedSegmentsEndAtTheirVertices) {
     yrlhost::draft_curve_point(curve, 0.5, at);
     EXPECT_NEAR(at[0], (c.from[0] + c.to[0]) / 2 + dy * c.bulge / 2, 1e-6);
     EXPECT_NEAR(at[1], (c.from[1] + c.to[1]) / 2 - dx * c.bulge / 2, 1e-6);
+  }
+}
+
+// Fault: a long, gently bulged segment ((0, 0) to (100000, 0), bulge 2.5e-6: a sagitta of
+// 0.125 on a radius of 1e10) made an arc whose ends its record placed 1.8e-6 from the
+// vertices, and the outline's chain broke. Such an arc is lines along it: each ends
+// exactly where the next starts, the first and last at the vertices, and each keeps
+// within 5e-7 of the arc, or, at 1000 lines (a sagitta of 15 over 1e6), within a
+// millionth of the sagitta.
+TEST_F(DxfTest, AnArcTooLargeForItsEndsIsLinesAlongIt) {
+  struct Case {
+    double length, bulge;
+  };
+  const Case cases[] = {{100000, 2.5e-6}, {100000, -2.5e-6}, {1e6, 3e-5}, {3e5, 1e-5}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    char bulge[40], length[40];
+    std::snprintf(bulge, sizeof bulge, "%.17g", c.bulge);
+    std::snprintf(length, sizeof length, "%.17g", c.length);
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, bulge}, {10, length}, {20, "0"},
+                       {10, length}, {20, "1000"}, {10, "0"}, {20, "1000"}}),
+             "L" + std::to_string(n++));
+    ASSERT_GE(content.entities.size(), 4u);
+    // The chain: each entity's end is the next one's start (lines run in order), the last
+    // ends where the first starts.
+    std::vector<std::array<double, 3>> ends;
+    const double chord = c.length, sagitta = std::fabs(c.bulge) * chord / 2;
+    const double radius = (chord * chord / 4 + sagitta * sagitta) / (2 * sagitta);
+    // The arc's height over the chord at x, reckoned without its far centre: a positive
+    // bulge turns counter-clockwise from (0, 0), below the chord.
+    const auto arc_y = [&](double x) {
+      const double u = x - chord / 2, rise = sagitta - u * u / (radius + std::sqrt(radius * radius - u * u));
+      return c.bulge > 0 ? -rise : rise;
+    };
+    for (const auto& [id, entity] : content.entities) {
+      ASSERT_EQ(entity.curve.record.point.type, VYN_CURVE_LINE) << id;
+      double from[3], to[3];
+      yrlhost::draft_curve_point(entity.curve, 0, from);
+      yrlhost::draft_curve_point(entity.curve, 1, to);
+      if (!ends.empty()) {
+        EXPECT_EQ(from[0], ends.back()[0]) << id;
+        EXPECT_EQ(from[1], ends.back()[1]) << id;
+      }
+      ends.push_back({to[0], to[1], to[2]});
+      if (from[1] > 500 || to[1] > 500 || (from[0] == to[0])) continue;
+      // On the bulged side: the line's ends and middle lie within 5e-7 of the arc.
+      for (double t : {0.0, 0.5, 1.0}) {
+        const double x = from[0] + t * (to[0] - from[0]), y = from[1] + t * (to[1] - from[1]);
+        EXPECT_LE(std::fabs(y - arc_y(x)), std::max(5e-7, 1.01 * sagitta / 1e6)) << id << " at " << x;
+      }
+    }
+    EXPECT_EQ(ends.back()[0], 0);
+    EXPECT_EQ(ends.back()[1], 0);
+    // Few enough pieces for a drawing: at most 1000 for one segment.
+    EXPECT_LE(content.entities.size(), 1003u);
+  }
+}
+
+// A bulge far above 1 on a long segment: nearly the whole circle, of a radius too large
+// for its ends. It is lines along it too, at most 1000, closed as a chain; at that cap a
+// line strays from the arc by radius (1 - cos(sweep / 2000)), the piece's sagitta (for a
+// flat arc a millionth of its own sagitta, for a circle about radius / 200000).
+TEST_F(DxfTest, AHugeBulgeBeyondItsDoublesIsAtMost1000LinesAlongItsCircle) {
+  struct Case {
+    double length, bulge;
+  };
+  const Case cases[] = {{1e5, 1e6}, {1e7, -1000}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    char bulge[40], length[40], far[40];
+    std::snprintf(bulge, sizeof bulge, "%.17g", c.bulge);
+    std::snprintf(length, sizeof length, "%.17g", c.length);
+    std::snprintf(far, sizeof far, "%.17g", 3 * c.length);
+    const yrlhost::DrawingContent& content =
+        load(dxf_file({{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, bulge}, {10, length}, {20, "0"},
+                       {10, length}, {20, far}, {10, "0"}, {20, far}}),
+             "H" + std::to_string(n++));
+    ASSERT_EQ(content.entities.size(), 1003u);
+    // The circle: sagitta s = |bulge| chord / 2 on the bulge's side (below the chord for a
+    // positive bulge), its centre s - r beyond the chord on that side.
+    const long double chord = c.length, s = std::fabs(c.bulge) * chord / 2;
+    const long double r = (chord * chord / 4 + s * s) / (2 * s);
+    const long double centre_y = (c.bulge > 0 ? -1 : 1) * (s - r);
+    const double half_sweep = 2 * std::atan(std::fabs(c.bulge));
+    const double stray = static_cast<double>(r) * (1 - std::cos(half_sweep / 1000));
+    EXPECT_GT(stray, static_cast<double>(s) / 1e6);  // more than a millionth of the sagitta
+    double last[3] = {0, 0, 0};
+    int along = 0;
+    for (const auto& [id, entity] : content.entities) {
+      ASSERT_EQ(entity.curve.record.point.type, VYN_CURVE_LINE) << id;
+      double from[3], to[3];
+      yrlhost::draft_curve_point(entity.curve, 0, from);
+      yrlhost::draft_curve_point(entity.curve, 1, to);
+      // Each starts where the last ended, as a line's record gives its ends back at
+      // coordinates of 1e10: within the chains' tolerance.
+      EXPECT_LE(std::hypot(from[0] - last[0], from[1] - last[1]), 1e-6) << id;
+      std::copy_n(to, 3, last);
+      if (++along > 1000) continue;  // the three lines back
+      for (double t : {0.0, 0.5, 1.0}) {
+        double p[3];
+        yrlhost::draft_curve_point(entity.curve, t, p);
+        const long double off = std::hypot(static_cast<long double>(p[0]) - chord / 2, p[1] - centre_y) - r;
+        // The ends lie on the circle, as near as doubles of its size place them (1e-14
+        // of the radius); the middle strays inside it by at most the bound.
+        const double placed = 1e-14 * static_cast<double>(r);
+        if (t == 0.5) {
+          EXPECT_LE(static_cast<double>(-off), 1.01 * stray + placed) << id;
+          EXPECT_GE(static_cast<double>(-off), -placed) << id;
+        } else {
+          EXPECT_LE(static_cast<double>(std::fabs(off)), placed) << id;
+        }
+      }
+    }
+    EXPECT_EQ(last[0], 0);
+    EXPECT_EQ(last[1], 0);
   }
 }
 
@@ -997,6 +1161,13 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
        yrlhost::dimension_linear, 5, {u"5 typ.", u"(5)"}},
       {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}}, yrlhost::dimension_radius, 5, {u"R5"}},
       {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "HOLE"}}, yrlhost::dimension_diameter, 5, {u"HOLE"}},
+      // A number after the dimension's own sign is the value the drawing shows: R for a
+      // radius, the diameter sign (%%c, or a slashed O) for a diameter; not another's.
+      {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R3"}}, yrlhost::dimension_radius, 3, {u"R3"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "%%c4"}}, yrlhost::dimension_diameter, 4, {u"\u23004"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "\xC3\x98" "2.5"}}, yrlhost::dimension_diameter, 2.5, {u"\u00D82.5"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R4"}}, yrlhost::dimension_diameter, 5, {u"R4"}},
+      {{{70, "1"}, {13, "0"}, {23, "0"}, {14, "3"}, {24, "4"}, {1, "%%c4"}}, yrlhost::dimension_linear, 5, {u"\u23004"}},
       {{{70, "2"}, {13, "0"}, {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "0"}, {10, "1"}, {20, "1"}},
        yrlhost::dimension_angle, 45, {u"45\u00B0"}},
       {{{70, "5"}, {13, "1"}, {23, "0"}, {14, "-1"}, {24, "0"}, {15, "0"}, {25, "0"}},
@@ -1014,6 +1185,104 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
     EXPECT_NEAR(dimension.value, std::fabs(c.value), 1e-12);
     EXPECT_EQ(dimension.lines, c.text);
   }
+}
+
+// A dimension's value is what the drawing shows: what its points measure times the
+// linear factor of its style (DIMLFAC of its DIMSTYLE entry, or of the style override in
+// its extended data), or its text when that is a number; the measurement is kept. A
+// drawing at 1:2 measures 40 where it shows 80, one at 2:1 measures 80 where it shows 40.
+TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
+  // The style table: SCALE_HALF for 1:2 drawings (factor 2), TWICE for 2:1 (0.5), and
+  // styles whose factor does not apply: 0, and negative (paper space only).
+  auto styles = [](const Groups& more) {
+    Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"},
+                  {0, "DIMSTYLE"}, {2, "Standard"}, {144, "1"},
+                  {0, "DIMSTYLE"}, {2, "SCALE_HALF"}, {144, "2"},
+                  {0, "DIMSTYLE"}, {2, "TWICE"}, {144, "0.5"},
+                  {0, "DIMSTYLE"}, {2, "NOUGHT"}, {144, "0"},
+                  {0, "DIMSTYLE"}, {2, "PAPER"}, {144, "-2"},
+                  {0, "ENDTAB"}, {0, "ENDSEC"}};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  // The style override in the dimension's extended data: DIMLFAC (144) and another
+  // variable before it.
+  auto override_of = [](const char* factor) {
+    return Groups{{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, "3.5"},
+                  {1070, "144"}, {1040, factor}, {1002, "}"}};
+  };
+  struct Case {
+    const char* what;
+    double length;   // of the line, from (0, 0) along x, in the drawing
+    Groups groups;   // the dimension's own groups after its points
+    double value;    // what the drawing shows
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"1:2 by the style", 40, {{3, "SCALE_HALF"}}, 80, u"80"},
+      {"style names without regard to case", 40, {{3, "scale_half"}}, 80, u"80"},
+      {"2:1 by the style", 80, {{3, "twice"}}, 40, u"40"},
+      {"no style: STANDARD's", 40, {}, 40, u"40"},
+      {"a style not in the table", 40, {{3, "NONE"}}, 40, u"40"},
+      {"a factor of 0 does not apply", 40, {{3, "NOUGHT"}}, 40, u"40"},
+      {"a negative factor is for paper space", 40, {{3, "PAPER"}}, 40, u"40"},
+      {"1:2 by the dimension's override", 40, [&] { Groups g = {{3, "Standard"}}; auto o = override_of("2"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 80, u"80"},
+      {"2:1, the override before the style's factor", 80, [&] { Groups g = {{3, "SCALE_HALF"}}; auto o = override_of("0.5"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 40, u"40"},
+      {"another application's data is not the override", 40, {{3, "Standard"}, {1001, "OTHER"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "144"}, {1040, "2"}, {1002, "}"}}, 40, u"40"},
+      {"a number as text overrides the measurement", 40, {{3, "SCALE_HALF"}, {1, "75"}}, 75, u"75"},
+      {"a text around the value shows it scaled", 40, {{3, "SCALE_HALF"}, {1, "<> typ."}}, 80, u"80 typ."},
+      {"a text that is no number leaves the value", 40, {{3, "SCALE_HALF"}, {1, "2x 40"}}, 80, u"2x 40"},
+      // A prefix or a unit makes no number alone: the value stays the scaled measurement.
+      {"a prefix", 40, {{3, "SCALE_HALF"}, {1, "R40"}}, 80, u"R40"},
+      {"a unit", 40, {{3, "SCALE_HALF"}, {1, "40 mm"}}, 80, u"40 mm"},
+      {"a number before the value", 40, {{3, "SCALE_HALF"}, {1, "80<>"}}, 80, u"8080"},
+      // "0" is a number: the value 0, which Calculate Scale refuses with its message.
+      {"the text 0", 40, {{3, "SCALE_HALF"}, {1, "0"}}, 0, u"0"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string end = std::to_string(c.length);
+    Groups entities = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, end}, {21, "0"},
+                       {0, "DIMENSION"}, {70, "0"}, {13, "0"}, {23, "0"}, {14, end}, {24, "0"}, {10, "0"}, {20, "-10"}};
+    entities.insert(entities.end(), c.groups.begin(), c.groups.end());
+    Groups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"}};
+    Groups tables = styles({});
+    all.insert(all.end(), tables.begin(), tables.end());
+    all.insert(all.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
+    all.insert(all.end(), entities.begin(), entities.end());
+    all.insert(all.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    const yrlhost::DrawingContent& content = load(dxf_text(all), "S" + std::to_string(n++));
+    ASSERT_EQ(content.dimensions.size(), 1u);
+    const yrlhost::DrawingDimension& dimension = content.dimensions.begin()->second;
+    EXPECT_DOUBLE_EQ(dimension.value, c.value);
+    EXPECT_EQ(dimension.lines, std::vector<std::u16string>{c.text});
+    // The measured distance is kept with the import's item, and the dimension still
+    // hangs on the line it measures.
+    ASSERT_EQ(import.items.size(), 2u);
+    EXPECT_EQ(import.items[1].type, yrlhost::item_type_dimension);
+    EXPECT_DOUBLE_EQ(import.items[1].measured, c.length);
+    ASSERT_EQ(dimension.attachments.size(), 1u);
+    EXPECT_EQ(dimension.attachments[0].entity, 1);
+  }
+}
+
+// A style factor scales lengths only: radius and diameter dimensions take it, an angle
+// does not.
+TEST_F(DxfTest, AnAngleDimensionTakesNoStyleFactor) {
+  Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "HALF"},
+                {144, "2"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                {0, "DIMENSION"}, {70, "4"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
+                {0, "DIMENSION"}, {70, "3"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
+                {0, "DIMENSION"}, {70, "5"}, {3, "HALF"}, {13, "1"}, {23, "0"}, {14, "0"}, {24, "1"}, {15, "0"}, {25, "0"},
+                {0, "ENDSEC"}, {0, "EOF"}};
+  const yrlhost::DrawingContent& content = load(dxf_text(all));
+  ASSERT_EQ(content.dimensions.size(), 3u);
+  auto at = content.dimensions.begin();
+  EXPECT_DOUBLE_EQ(at->second.value, 10);
+  EXPECT_EQ(at->second.lines, std::vector<std::u16string>{u"R10"});
+  EXPECT_DOUBLE_EQ((++at)->second.value, 10);
+  EXPECT_NEAR((++at)->second.value, 90, 1e-12);
 }
 
 // Colours by index (the palette), by true colour, by layer; 7, by block and out of

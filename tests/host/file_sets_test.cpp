@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,9 @@ using Files = std::map<std::string, std::string>;
 // The three files of the save, as the folder must hold them after a save that worked or
 // one that was undone.
 const std::vector<std::string> set_names = {"d.drw", "BLOCK.prt", "BLOCK.brep"};
+bool set_names_has(const std::string& name) {
+  return std::find(set_names.begin(), set_names.end(), name) != set_names.end();
+}
 
 class Saves : public FeatureTest {
  protected:
@@ -38,14 +44,14 @@ class Saves : public FeatureTest {
     drawing = yrlhost::host_model_create(yrlhost::model_type_drawing, "D", error);
     ASSERT_NE(drawing, nullptr) << error;
     ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSolidAdd>(table)(1, drawing, part), ok);
-    block();
+    solid = block();
     ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
     old = folder_files(dir);
     ASSERT_EQ(old.size(), 3u);
     // The next save differs in every file: a sheet more, a cut more and its solid.
     int sheet = 0;
     ASSERT_EQ(yrlhost::host_function<yrlhost::HostApi::VynDrawingSheetCreate>(table)(1, drawing, &sheet), ok);
-    made_sketched(extrude(FRONT, through_all(), true), rect2d(2, 2, 4, 4));
+    cut = made_sketched(extrude(FRONT, through_all(), true), rect2d(2, 2, 4, 4));
     ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
     fresh = folder_files(dir);
     ASSERT_EQ(fresh.size(), 3u);
@@ -54,6 +60,28 @@ class Saves : public FeatureTest {
   }
 
   std::string file(const std::string& name) const { return dir + "/" + name; }
+
+  // The part's features deleted: the part has no solid, and a save of the drawing removes
+  // the .brep an earlier save left. What such a save leaves in an empty folder.
+  Files solid_removed() {
+    int ids[] = {cut.id, solid.id};
+    EXPECT_EQ(feature_delete(1, part, ids, 2, nullptr, 0), ok);
+    EXPECT_TRUE(stored().solid.empty());
+    restore({});
+    std::string error;
+    EXPECT_TRUE(yrlhost::host_model_save(drawing, path, error)) << error;
+    Files saved = folder_files(dir);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_FALSE(saved.count("BLOCK.brep"));
+    return saved;
+  }
+
+  // A file of the user's put at a name, as a new file (another inode): written beside
+  // and renamed over whatever the name holds.
+  void user_file_put(const std::string& name, const std::string& text) {
+    write_file(file("user.tmp"), text);
+    ASSERT_EQ(std::rename(file("user.tmp").c_str(), file(name).c_str()), 0);
+  }
 
   // Saves the drawing to `to` in a process of its own that ends at the step given, as a
   // process killed there would: 0 when it ended there, 3 when the save ran to its end
@@ -114,91 +142,117 @@ class Saves : public FeatureTest {
   const std::string dir = temp.path();
   const std::string path = file("d.drw");
   VynMdl drawing = nullptr;
+  VynFeature solid{}, cut{};
   Files old, fresh;
 };
 
 // Fault: a failed put-back was ignored and its kept old file deleted: with hard links,
 // the new .prt placed, the .brep failing, the old .prt failing to go back, the old .prt
 // was gone and the folder mixed two saves under a message that named the .brep alone.
+// Fault: a save that removes a stale .brep, whose kept name could not be made free,
+// left an empty kept file that no message named.
 // Every step of a save (each file written, the journal, each old file kept, each file
 // placed, the journal removed, each kept file removed, and each step that undoes the set)
-// is made to fail alone and with every later step, over the last save's three files and
-// over its drawing alone (a part saved for the first time): a save that fails leaves
-// every old file in place or, named in the message, where it lies; every file of the
-// folder that differs from the last save is named, a mix of two saves as such; and the
-// next open of its files puts the last save back whole. A save that works leaves the new
-// files, and names what it could not remove.
+// is made to fail alone and with every later step, over the last save's three files, over
+// its drawing alone (a part saved for the first time) and, once the part has no solid,
+// over the three files again (the stale .brep removed): a save that fails leaves every
+// old file in place or, named in the message, where it lies; every file of the folder
+// that differs from the last save is named, a mix of two saves as such; and the next open
+// of its files puts the last save back whole. A save that works leaves the new files, and
+// names what it could not remove.
 TEST_F(Saves, NoSingleOrDoubleFailureLosesAnOldFileOrHidesWhatIsLeft) {
   const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
+  // A save from start to after, whose steps that run when none fails are singles.
+  auto sweep = [&](const Files& start, const Files& after, bool no_links, int singles_expected) {
+    int singles = 0, doubles = 0;
+    for (int first = 0;; ++first) {
+      bool reached = true;
+      for (int second = first;; ++second) {
+        SCOPED_TRACE("steps " + std::to_string(first) + " and " + std::to_string(second));
+        restore(start);
+        yrlhost::file_set_failure_testing_set(first, no_links, second == first ? -1 : second);
+        std::string error, notes;
+        const bool saved = yrlhost::host_model_save(drawing, path, error, &notes);
+        const int steps = yrlhost::file_set_steps();
+        yrlhost::file_set_failure_testing_set(-1);
+        if (steps <= second) {
+          reached = second != first;
+          break;
+        }
+        (second == first ? singles : doubles)++;
+        const std::string& said = saved ? notes : error;
+        auto named = [&](const std::string& name) { return said.find(file(name)) != std::string::npos; };
+        // Every step fails as an I/O error: each reason told is that one.
+        EXPECT_EQ(said.find("(No such file or directory)"), std::string::npos) << said;
+        if (saved) {
+          // Only a kept old file that could not be removed: the new files are in place.
+          for (const std::string& name : set_names) {
+            if (after.count(name)) {
+              EXPECT_EQ(read_file(file(name)), after.at(name)) << name;
+            } else {
+              EXPECT_FALSE(std::filesystem::exists(file(name))) << name;
+            }
+          }
+          for (const std::string& name : unlike(after)) {
+            EXPECT_TRUE(name.ends_with(".old")) << name;
+            EXPECT_TRUE(named(name)) << name << ": " << said;
+          }
+          if (second == first) {
+            EXPECT_NE(said.find("(Input/output error)"), std::string::npos) << said;
+          }
+          continue;
+        }
+        bool starts_with_a_file = false;
+        for (const std::string& name : set_names) starts_with_a_file |= error.starts_with(file(name) + ": ");
+        EXPECT_TRUE(starts_with_a_file) << error;
+        const Files now = folder_files(dir);
+        // Every old file is in place, or named and kept under a name the message gives.
+        for (const auto& [name, bytes] : start) {
+          if (now.count(name) && now.at(name) == bytes) continue;
+          EXPECT_TRUE(named(name)) << name << ": " << error;
+          bool kept = false;
+          for (const auto& [other, held] : now) kept |= held == bytes && named(other);
+          EXPECT_TRUE(kept) << name << ": " << error;
+        }
+        bool mixed = false;
+        for (const std::string& name : set_names) mixed |= after.count(name) && now.count(name) && now.at(name) == after.at(name);
+        EXPECT_EQ(error.find("the files mix two saves") != std::string::npos, mixed) << error;
+        for (const std::string& name : unlike(start)) EXPECT_TRUE(named(name)) << name << ": " << error;
+        // A single failure leaves nothing behind but a file whose removal was the step
+        // that failed: the free name made for a stale file's second name, empty.
+        if (second == first) {
+          for (const std::string& name : unlike(start)) {
+            EXPECT_NE(error.find(file(name) + " is left, an empty file made for the old "), std::string::npos) << error;
+            EXPECT_EQ(now.count(name) ? now.at(name) : "-", "") << name;
+          }
+        }
+        // What is left is put back before the files are read again: the last save whole,
+        // and only files the journal did not list (a temporary file from before it was
+        // written) stay, named.
+        expect_set_as(start, recovered());
+      }
+      if (!reached) break;
+    }
+    EXPECT_EQ(singles, singles_expected);
+    EXPECT_GT(doubles, singles);
+  };
   for (bool no_links : {false, true}) {
     for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) {
       const Files& start = *before;
       SCOPED_TRACE(std::string(no_links ? "without hard links" : "with hard links") + ", over " +
                    std::to_string(start.size()) + " old files");
-      int singles = 0, doubles = 0;
-      for (int first = 0;; ++first) {
-        bool reached = true;
-        for (int second = first;; ++second) {
-          SCOPED_TRACE("steps " + std::to_string(first) + " and " + std::to_string(second));
-          restore(start);
-          yrlhost::file_set_failure_testing_set(first, no_links, second == first ? -1 : second);
-          std::string error, notes;
-          const bool saved = yrlhost::host_model_save(drawing, path, error, &notes);
-          const int steps = yrlhost::file_set_steps();
-          yrlhost::file_set_failure_testing_set(-1);
-          if (steps <= second) {
-            reached = second != first;
-            break;
-          }
-          (second == first ? singles : doubles)++;
-          const std::string& said = saved ? notes : error;
-          auto named = [&](const std::string& name) { return said.find(file(name)) != std::string::npos; };
-          // Every step fails as an I/O error: each reason told is that one.
-          EXPECT_EQ(said.find("(No such file or directory)"), std::string::npos) << said;
-          if (saved) {
-            // Only a kept old file that could not be removed: the new files are in place.
-            for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), fresh.at(name)) << name;
-            for (const std::string& name : unlike(fresh)) {
-              EXPECT_TRUE(name.ends_with(".old")) << name;
-              EXPECT_TRUE(named(name)) << name << ": " << said;
-            }
-            if (second == first) {
-              EXPECT_NE(said.find("(Input/output error)"), std::string::npos) << said;
-            }
-            continue;
-          }
-          bool starts_with_a_file = false;
-          for (const std::string& name : set_names) starts_with_a_file |= error.starts_with(file(name) + ": ");
-          EXPECT_TRUE(starts_with_a_file) << error;
-          const Files now = folder_files(dir);
-          // Every old file is in place, or named and kept under a name the message gives.
-          for (const auto& [name, bytes] : start) {
-            if (now.count(name) && now.at(name) == bytes) continue;
-            EXPECT_TRUE(named(name)) << name << ": " << error;
-            bool kept = false;
-            for (const auto& [other, held] : now) kept |= held == bytes && named(other);
-            EXPECT_TRUE(kept) << name << ": " << error;
-          }
-          bool mixed = false;
-          for (const std::string& name : set_names) mixed |= now.count(name) && now.at(name) == fresh.at(name);
-          EXPECT_EQ(error.find("the files mix two saves") != std::string::npos, mixed) << error;
-          for (const std::string& name : unlike(start)) EXPECT_TRUE(named(name)) << name << ": " << error;
-          // A single failure leaves nothing behind.
-          if (second == first) {
-            EXPECT_EQ(unlike(start), std::vector<std::string>{}) << error;
-          }
-          // What is left is put back before the files are read again: the last save whole,
-          // and only files the journal did not list (a temporary file from before it was
-          // written) stay, named.
-          expect_set_as(start, recovered());
-        }
-        if (!reached) break;
-      }
       // Three files written, the journal, each old file kept, three placed, the journal
       // removed and each kept file removed.
-      EXPECT_EQ(singles, 3 + 1 + static_cast<int>(start.size()) + 3 + 1 + static_cast<int>(start.size()));
-      EXPECT_GT(doubles, singles);
+      const int old_files = static_cast<int>(start.size());
+      sweep(start, fresh, no_links, 3 + 1 + old_files + 3 + 1 + old_files);
     }
+  }
+  const Files stale = solid_removed();
+  for (bool no_links : {false, true}) {
+    SCOPED_TRACE(std::string(no_links ? "without hard links" : "with hard links") + ", the stale .brep removed");
+    // Two files written, the kept name of the .brep made free, the journal, each old file
+    // kept, three placed or removed, the journal removed and each kept file removed.
+    sweep(old, stale, no_links, 2 + 1 + 1 + 3 + 3 + 1 + 3);
   }
 }
 
@@ -256,6 +310,141 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
   EXPECT_EQ(lines, old.at("BLOCK.prt"));
 }
 
+// Fault: a save ended after its renames left its journal; a file the user then put at
+// the part's name (a new file) was taken by the next open, which put the old part back
+// over it and said so: the user's file was kept nowhere. The process is ended at every
+// step of a save in turn, and a file of the user's is put at each of the set's names in
+// turn before the next look at the files: that file stays, the other files are the last
+// save whole (or the new one, once it was in place), and an old file that cannot go back
+// to its name while the user's file holds it stays under its kept name, named.
+TEST_F(Saves, AFileTheUserPutsAtANameAfterAnEndedSaveIsNeverTaken) {
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
+  const std::string mine = "the user's own\n";
+  // Saves from start to after, ended at every step in turn; the runs made.
+  auto sweep = [&](const Files& start, const Files& after, bool no_links) {
+    int runs = 0;
+    for (int step = 0;; ++step) {
+      for (const std::string& name : set_names) {
+        SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
+                     std::to_string(start.size()) + " old files, the user's file at " + name);
+        restore(start);
+        const int ended_as = save_ended_at(step, path, no_links);
+        if (ended_as == 3) return runs;
+        if (ended_as != 0) {  // a save that fails never runs to its end: stop there
+          ADD_FAILURE() << "the save ended as " << ended_as;
+          return runs;
+        }
+        ++runs;
+        bool journal = false;
+        for (const auto& [each, bytes] : folder_files(dir)) journal |= each.ends_with(".save");
+        const bool in_place = !journal && read_file(file("d.drw")) == after.at("d.drw");
+        // A copy of the old file that the save kept under a second name.
+        bool copied = false;
+        for (const auto& [other, held] : folder_files(dir))
+          copied |= other != name && start.count(name) && held == start.at(name);
+        user_file_put(name, mine);
+        const std::string told = recovered();
+        Files expected = in_place ? after : start;
+        expected[name] = mine;
+        expect_set_as(expected, told);
+        // The old file the user's took the place of, once the save had kept it, is still
+        // there, named, unless that save was in place.
+        if (!in_place && copied) {
+          bool kept = false;
+          for (const auto& [other, held] : folder_files(dir))
+            kept |= held == start.at(name) && told.find(file(other)) != std::string::npos;
+          EXPECT_TRUE(kept) << told;
+        }
+      }
+    }
+  };
+  int runs = 0;
+  for (bool no_links : {false, true})
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) runs += sweep(*before, fresh, no_links);
+  // Each step of a save over three old files and over one, a user's file at each name.
+  EXPECT_EQ(runs, 3 * 2 * (14 + 10));
+  // A save that removes the stale .brep: two files written, its kept name made free.
+  const Files stale = solid_removed();
+  runs = 0;
+  for (bool no_links : {false, true}) runs += sweep(old, stale, no_links);
+  EXPECT_EQ(runs, 3 * 2 * 14);
+}
+
+// Fault: a file the user put at a name the ended save's journal gives (its temporary
+// file's, or its kept file's) was taken by the next open: removed as the save's new file,
+// or put over the target as its old one. The process is ended at every step of a save in
+// turn, and a file of the user's is put at each of those names at once: each stays as it
+// is, named; an old file still held elsewhere goes back, and every other file of the
+// folder that is not as the last save left it (or the new one, once it was in place) is
+// named.
+TEST_F(Saves, AFileTheUserPutsAtASavesOwnNameAfterAnEndedSaveIsNeverTaken) {
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
+  int runs = 0;
+  auto sweep = [&](const Files& start, const Files& after, bool no_links) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
+                   std::to_string(start.size()) + " old files");
+      restore(start);
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) return;
+      ASSERT_EQ(ended_as, 0);
+      const Files ended = folder_files(dir);
+      // The names the save made that are there, and those its journal gives.
+      std::set<std::string> taken;
+      bool journal = false;
+      for (const auto& [name, bytes] : ended) {
+        if (name.ends_with(".save")) {
+          journal = true;
+          std::vector<yrlhost::FileSetPlacement> set;
+          if (!yrlhost::file_set_journal_parse(bytes, set)) continue;  // ended as it was written
+          for (const auto& p : set)
+            for (const std::string* side : {&p.temporary, &p.kept})
+              if (!side->empty()) taken.insert(std::filesystem::path(*side).filename().string());
+        } else if (name.find(".yrlhost-") != std::string::npos) {
+          taken.insert(name);
+        }
+      }
+      if (taken.empty()) continue;
+      ++runs;
+      const bool in_place = !journal && read_file(file("d.drw")) == after.at("d.drw");
+      Files expected = in_place ? after : start;
+      for (const std::string& name : taken) {
+        user_file_put(name, "the user's " + name + "\n");
+        expected[name] = "the user's " + name + "\n";
+      }
+      const std::string told = recovered();
+      for (const std::string& name : taken) {
+        EXPECT_EQ(read_file(file(name)), expected.at(name)) << told;
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+      }
+      for (const std::string& name : set_names) {
+        // An old file whose every copy the user's files replaced cannot come back: its
+        // target must be named.
+        bool held = !expected.count(name);
+        for (const auto& [other, bytes] : ended) held |= !held && !taken.count(other) && bytes == expected.at(name);
+        if (!held) {
+          EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+          expected.erase(name);
+          continue;
+        }
+        if (expected.count(name)) {
+          EXPECT_EQ(read_file(file(name)), expected.at(name)) << name << ": " << told;
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(file(name))) << name << ": " << told;
+        }
+      }
+      for (const std::string& name : unlike(expected))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+    }
+  };
+  for (bool no_links : {false, true}) {
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) sweep(*before, fresh, no_links);
+  }
+  const Files stale = solid_removed();
+  for (bool no_links : {false, true}) sweep(old, stale, no_links);
+  EXPECT_GT(runs, 60);
+}
+
 // A journal is taken only as a save writes it: its names beside their targets. One that
 // names a file elsewhere as a target's kept file, or a kept file of another name, is no
 // save's to undo and is left, told as a file beside the target; a file that took a new
@@ -265,23 +454,39 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   restore(old);
   const std::string victim = temp.file("victim.txt");
   write_file(victim, "mine\n");
-  const std::string odd_name = file("d.drw.AAAAAA.save"), other_name = file("d.drw.BBBBBB.save");
-  write_file(odd_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + victim + " -\n");
-  write_file(other_name, "yrlhost-save-set 1\n" + file("d.drw") + " - " + file("other.CCCCCC.old") + " -\n");
-  write_file(file("other.CCCCCC.old"), "kept\n");
+  const std::string odd_name = file("d.drw.yrlhost-AAAAAA.save"), other_name = file("d.drw.yrlhost-BBBBBB.save");
+  write_file(odd_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + victim + " - -\n");
+  write_file(other_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + file("other.yrlhost-CCCCCC.old") + " - -\n");
+  write_file(file("other.yrlhost-CCCCCC.old"), "kept\n");
   // A new file placed by a save, whose name another file took since.
-  write_file(file("d.drw.DDDDDD.save"),
-             "yrlhost-save-set 1\n" + file("new.prt") + " " + file("new.prt.EEEEEE") + " - 1:1\n");
+  write_file(file("d.drw.yrlhost-DDDDDD.save"),
+             "yrlhost-save-set 2\n" + file("new.prt") + " " + file("new.prt.yrlhost-EEEEEE") + " - 1:1 -\n");
   write_file(file("new.prt"), "not the save's\n");
+  // The journal of another drawing's save, whose new file is in place: it is that
+  // drawing's to undo, not this one's.
+  write_file(file("o.drw"), "new\n");
+  write_file(file("o.drw.yrlhost-FFFFFF.old"), "old\n");
+  struct stat o {}, o_old {};
+  ASSERT_EQ(::stat(file("o.drw").c_str(), &o), 0);
+  ASSERT_EQ(::stat(file("o.drw.yrlhost-FFFFFF.old").c_str(), &o_old), 0);
+  const std::string other_journal = "yrlhost-save-set 2\n" + file("o.drw") + " " + file("o.drw.yrlhost-FFFFFF") + " " +
+                                    file("o.drw.yrlhost-FFFFFF.old") + " " + std::to_string(o.st_dev) + ":" +
+                                    std::to_string(o.st_ino) + " " + std::to_string(o_old.st_dev) + ":" +
+                                    std::to_string(o_old.st_ino) + "\n";
+  write_file(file("o.drw.yrlhost-GGGGGG.save"), other_journal);
   std::vector<std::string> notes;
   EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("new.prt")}, notes));
   std::string told;
   for (const std::string& note : notes) told += note + "\n";
   EXPECT_EQ(read_file(victim), "mine\n");
-  EXPECT_EQ(read_file(file("other.CCCCCC.old")), "kept\n");
+  EXPECT_EQ(read_file(file("other.yrlhost-CCCCCC.old")), "kept\n");
   EXPECT_EQ(read_file(file("new.prt")), "not the save's\n");
   for (const std::string& name : set_names) EXPECT_EQ(read_file(file(name)), old.at(name)) << name;
-  EXPECT_FALSE(std::filesystem::exists(file("d.drw.DDDDDD.save")));
+  EXPECT_FALSE(std::filesystem::exists(file("d.drw.yrlhost-DDDDDD.save")));
+  EXPECT_EQ(read_file(file("o.drw")), "new\n");
+  EXPECT_EQ(read_file(file("o.drw.yrlhost-FFFFFF.old")), "old\n");
+  EXPECT_EQ(read_file(file("o.drw.yrlhost-GGGGGG.save")), other_journal);
+  EXPECT_EQ(told.find("o.drw"), std::string::npos) << told;
   EXPECT_NE(told.find(file("d.drw") + ": an earlier save left " + odd_name + ", " + other_name + " beside it"),
             std::string::npos)
       << told;
@@ -299,6 +504,56 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
   EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
   EXPECT_EQ(folder_files(dir).size(), 3u);
+}
+
+// Fault: the user's own files beside the targets, d.drw.backup and BLOCK.prt.v2copy,
+// were told on every open and save as left by an earlier save. Only the names a save
+// gives (its new, kept and journal names) are taken for a save's: files of other names
+// beside the targets are neither told nor touched, by a save or an open; a save's own
+// leftover among them is told alone.
+TEST_F(Saves, TheUsersOwnFilesBesideTheTargetsAreNoSavesLeftovers) {
+  Files start = old;
+  for (const char* name : {"d.drw.backup", "BLOCK.prt.v2copy", "d.drw.backup.old", "BLOCK.brep.before.save",
+                           "d.drw.abcdef", "d.drw.copy-of-abcdef", "BLOCK.prt.the-copy-v2abcd.old",
+                           "BLOCK.prt.yrlhost-abc.old", "BLOCK.prt.yrlhost-abcdefg"})
+    start[name] = std::string("the user's ") + name + "\n";
+  restore(start);
+  EXPECT_EQ(recovered(), "");
+  std::string error, notes;
+  ASSERT_TRUE(yrlhost::host_model_save(drawing, path, error, &notes)) << error;
+  EXPECT_EQ(notes, "");
+  Files after = fresh;
+  for (const auto& [name, bytes] : start)
+    if (!set_names_has(name)) after[name] = bytes;
+  EXPECT_EQ(folder_files(dir), after);
+
+  // A save ended as it wrote its first file leaves that file, which is told alone.
+  restore(start);
+  ASSERT_EQ(save_ended_at(0, path), 0);
+  const std::string told = recovered();
+  std::vector<std::string> left = unlike(start);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with("BLOCK.prt.yrlhost-")) << left[0];
+  EXPECT_EQ(told, file("BLOCK.prt") + ": an earlier save left " + file(left[0]) + " beside it\n");
+}
+
+// Fault: the journal an earlier build of yrlhost left (its names without the mark,
+// "d.drw.Ab12Cd.save") was neither undone nor told, so a drawing whose save that build
+// did not finish opened mixed without a word. Such a journal, known by its first line, is
+// told (it names the files it left), and nothing is touched; a file of the user's of the
+// same shape that is no journal is not told.
+TEST_F(Saves, AJournalOfAnEarlierBuildIsToldAndLeft) {
+  Files start = old;
+  start["d.drw.Ab12Cd.save"] = "yrlhost-save-set 1\n" + file("BLOCK.prt") + " " + file("BLOCK.prt.Qw12Er") + " " +
+                               file("BLOCK.prt.Qw12Er.old") + " 1:2\n";
+  start["BLOCK.prt.Qw12Er.old"] = "the old part\n";
+  start["d.drw.backup.save"] = "the user's\n";
+  start["BLOCK.prt.backup"] = "the user's\n";
+  restore(start);
+  const std::string told = recovered();
+  EXPECT_EQ(told, file("d.drw") + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
+                                   "two saves: see its journal " + file("d.drw.Ab12Cd.save") + "\n");
+  EXPECT_EQ(folder_files(dir), start);
 }
 
 // A journal that another user owns is no save's of this user: a journal left by a save
@@ -393,6 +648,37 @@ TEST_F(Saves, AnyNameTheFileSystemTakesSavesAndSavesAgain) {
 // writes the file the link leads to, and the part's files beside that file; the link
 // stays, and opening the drawing through it reads them. A loop of links is refused, with
 // nothing written; a link to a file not there yet makes it.
+// A drawing of a name near the folder's limit, whose names beside it are cut short to
+// leave room for the mark and the endings: a save ended at every step is put back, or
+// kept once in place, by the next look at its files, which takes the cut names for the
+// save's; every file left is named.
+TEST_F(Saves, ASaveOfALongNameEndedAtAnyStepIsPutBack) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 30);
+  for (long length : {most - 20, most - 15, most}) {
+    const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'd') + ".drw";
+    Files start = old, after = fresh;
+    start.erase("d.drw");
+    start[name] = old.at("d.drw");
+    after.erase("d.drw");
+    after[name] = fresh.at("d.drw");
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, ended at step " + std::to_string(step));
+      restore(start);
+      const int ended_as = save_ended_at(step, file(name));
+      if (ended_as == 3) break;
+      ASSERT_EQ(ended_as, 0);
+      std::vector<std::string> notes;
+      EXPECT_TRUE(yrlhost::file_set_recover({file(name), file("BLOCK.prt"), file("BLOCK.brep")}, notes));
+      std::string told;
+      for (const std::string& note : notes) told += note + "\n";
+      const Files& expected = read_file(file(name)) == after.at(name) ? after : start;
+      for (const auto& [each, bytes] : expected) EXPECT_EQ(read_file(file(each)), bytes) << each.size() << told;
+      for (const std::string& each : unlike(expected)) EXPECT_NE(told.find(file(each)), std::string::npos) << told;
+    }
+  }
+}
+
 TEST_F(Saves, ASaveThroughALinkWritesTheFileItLeadsTo) {
   restore({});
   const std::string real = file("real");

@@ -423,6 +423,12 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
   const Shape three_bodies = combined(
       part, prism_on_front(joined(rectangle(2, -1, 3, 11), rectangle(6, -1, 7, 11, 5)), {blind(20), {}}),
       Combine::remove);
+  // A triangle (-1, 5), (2, -1), (5, 5) and a block x 20..30, y 0..10, z 0..10.
+  const Shape corner_bodies =
+      extruded(front(),
+               joined({line(1, {-1, 5}, {2, -1}), line(2, {2, -1}, {5, 5}), line(3, {5, 5}, {-1, 5})},
+                      rectangle(20, 0, 30, 10, 4)),
+               {blind(10), {}});
   // Regions behind the back face (z -3..0), and in the block's depth (z 0..5).
   auto behind = [&](const std::vector<SectionEntity>& profile) { return prism_on_front(profile, {{}, blind(3)}); };
   auto within = [&](const std::vector<SectionEntity>& profile) { return prism_on_front(profile, {blind(5), {}}); };
@@ -530,6 +536,23 @@ TEST(GeometryCombine, AFeatureThatChangesNoMaterialFails) {
       {"a bridge over three bodies and a region in a gap, touching none", three_bodies,
        within(joined(rectangle(1, 2, 9, 4), rectangle(2.25, 6, 2.75, 8, 5))), Combine::add,
        Status::no_intersection, 0, 0},
+      // A region wholly inside the part leaves no face: it stands apart from nothing.
+      {"a region inside the part and one on its face", part,
+       extruded(geom::standard_frame(geom::StandardPlane::front, 2), joined(rectangle(2, 2, 4, 4), rectangle(10, 2, 12, 4, 5)),
+                {blind(3), {}}, 2),
+       Combine::add, Status::ok, 12, 1},
+      // A region round a whole body holds that body: no face of the body is left.
+      {"a region round a whole body and one on the other", two_bodies,
+       prism_on_front(joined(rectangle(-1, -1, 5, 11), rectangle(7, 2, 9, 4, 5)), {blind(11), blind(1)}),
+       Combine::add, Status::ok, 464 + 8, 2},
+      // A body that a region holds whole while touching it only at its corners: every
+      // point of the body's that is no face's lies on the region's sides.
+      {"a region round a whole body that touches its corners, and one on the other", corner_bodies,
+       prism_on_front(joined(rectangle(-1, -1, 5, 11), rectangle(27, 2, 29, 4, 5)), {blind(11), blind(1)}),
+       Combine::add, Status::ok, 864 - 180 + 8, 2},
+      {"a region round a whole body and one apart", two_bodies,
+       prism_on_front(joined(rectangle(-1, -1, 5, 11), rectangle(20, 2, 22, 4, 5)), {blind(11), blind(1)}),
+       Combine::add, Status::no_intersection, 0, 0},
   };
   for (const Case& c : cases) {
     Shape out;

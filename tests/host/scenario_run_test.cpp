@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,9 +15,12 @@
 #include "host/api/host_behaviours.h"
 #include "host/files/file_set.h"
 #include "host/plugin/host_table.h"
+#include "host/plugin/plugin_session.h"
 #include "host/script/scenario.h"
+#include "host/store/models.h"
 #include "host/ui/ui.h"
 #include "host/util/events.h"
+#include "host/util/utf16.h"
 #include "tests/host/feature_test.h"
 #include "tests/host/host_test.h"
 #include "tests/support/temp_dir.h"
@@ -132,6 +136,54 @@ TEST_F(ScenarioRun, EachFailureNamesItsLineAndTheReportTheFirst) {
   EXPECT_NE(report.find(".old is left, the old " + saved + " (Input/output error)\n", said), std::string::npos) << report;
 }
 
+// Fault: a scenario's text reached the report as it stood: ESC and BEL went to the
+// terminal, bytes that are no UTF-8 into the report, and a line of 10 MB gave a report of
+// 50 MB (the line five times). The report shows each byte of a control character or of
+// no character as \xHH, cuts a line past 4096 bytes of its text and says how much it cut,
+// and names an action as the scenario wrote it (its quotes kept).
+TEST_F(ScenarioRun, TheReportShowsUnprintableBytesEscapedAndCutsLongLines) {
+  // The longest line a scenario takes.
+  const std::string huge(yrlhost::scenario_line_max - 10, 'A');
+  // The drawing's name, too, as the events and the models show it.
+  const std::string text = "drawing \"DE\x1bMO\"\n"
+                           "menu \"a\x1b[31mred\x07\" \"b\xff\xfe\xc2\x9b\"\n"
+                           "  press Dlg \"x y\"  \n"
+                           "menu \"" + huge + "\" x\n"
+                           "menu \"caf\xc3\xa9 \xe2\x82\xac\" x\n";
+  yrlhost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse(text, "", scenario, error)) << error;
+  // A menu the plug-in names with a control byte, as the menu bar lists it.
+  const std::string msg_dir = yrlhost::session_defaults().text_dir + "\\text\\usascii";
+  ASSERT_EQ(yrlhost::Behaviour<yrlhost::HostApi::VynMenubarmenuMenuAdd>::run(
+                1, "Utilities", "Odd\x1bMenu", "Yrlform", "", 1, u"yrl_menubar_msg.txt", msg_dir.c_str()),
+            0);
+  std::string report;
+  EXPECT_EQ(run_scenario(scenario, report), 1);
+  EXPECT_NE(report.find("menu Odd\\x1bMenu \"Yrlform\""), std::string::npos) << report.substr(0, 400);
+  // Nothing of it a terminal would act on, and all of it UTF-8.
+  for (char c : report) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7f)) << static_cast<int>(byte);
+  }
+  std::u16string wide;
+  EXPECT_TRUE(yrlhost::utf16_from_text(report, wide));
+  EXPECT_NE(report.find("  user: menu \"a\\x1b[31mred\\x07\" \"b\\xff\\xfe\\xc2\\x9b\"\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  user: press Dlg \"x y\"\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  drawing DE\\x1bMO is open\n"), std::string::npos) << report.substr(0, 400);
+  EXPECT_NE(report.find("\n  drawing DE\\x1bMO (INCH)"), std::string::npos) << report.substr(0, 400);
+  EXPECT_NE(report.find("  script failure: line 3: nothing waits for the user's action \"press Dlg \"x y\"\"\n"),
+            std::string::npos)
+      << report;
+  // UTF-8 characters are shown as they are.
+  EXPECT_NE(report.find("  user: menu \"caf\xc3\xa9 \xe2\x82\xac\" x\n"), std::string::npos) << report;
+  // The long line: 4096 bytes of its text, then what was cut, on every line it reaches.
+  const std::string shown = "  user: menu \"" + std::string(4096 - 12, 'A') + " ... (" +
+                            std::to_string(huge.size() + 15 - 4096) + " bytes more)\n";
+  EXPECT_NE(report.find(shown), std::string::npos) << report.substr(0, 200);
+  EXPECT_LT(report.size(), 64u * 1024) << report.substr(0, 200);
+}
+
 // Fault: a check that failed named the line of the action before it (or none), not its
 // own: a failed check of material after a feature pointed at the feature's OK.
 TEST_F(ScenarioRun, AFailedCheckNamesItsOwnLine) {
@@ -177,6 +229,36 @@ TEST_F(ScenarioRun, TheFirstFailureIsThatOfTheRunsFirstStep) {
                         ": cannot be replaced (Is a directory)\n"),
             std::string::npos)
       << report;
+}
+
+// Fault: a DXF file whose drawing's name was in session was read whole, then refused as
+// unreadable with exit 2. It is refused by its name before it is read, as a drawing file
+// of the host's format is: exit 1, and a file that is not DXF at all is never looked at.
+// A file that cannot be read as DXF, with no drawing of its name in session, is still
+// refused with 2.
+TEST_F(ScenarioRun, ADxfDrawingAlreadyInSessionIsRefusedByItsName) {
+  yrltest::TempDir temp;
+  std::ofstream(temp.file("plan.dxf")) << "not a DXF file\n";
+  struct Case {
+    std::string text;
+    int exit_code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"drawing plan\nopen " + temp.file("plan.dxf") + "\n", 1,
+       "first failure: cannot open the file of line 2: " + temp.file("plan.dxf") +
+           ": a drawing named \"plan\" is already in session\n"},
+      {"open " + temp.file("plan.dxf") + "\n", 2, "first failure: cannot open the file of line 1: " + temp.file("plan.dxf") + ":1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    yrlhost::host_models_erase_all();
+    yrlhost::Scenario scenario;
+    std::string error, report;
+    ASSERT_TRUE(yrlhost::scenario_parse(c.text, "", scenario, error)) << error;
+    EXPECT_EQ(run_scenario(scenario, report), c.exit_code);
+    EXPECT_NE(report.find(c.says), std::string::npos) << report;
+  }
 }
 
 // A run that ends with an incomplete feature in a part (made, but with no section, so

@@ -64,6 +64,10 @@ TEST_F(ScenarioFile, ErrorsNameTheLine) {
       {"mouse 1 0 inf 0\n", "line 1: not a number: \"inf\""},
       {"\n\nbox 0 0 0 -Infinity 1 0\n", "line 3: not a number: \"-Infinity\""},
       {"pick 77 1 1 0 0 0 0.5 NAN\n", "line 1: not a number: \"NAN\""},
+      // A scenario's own line is bounded: one of megabytes is no name a user gives, and
+      // each copy of it (the action, its events, its failures) would cost as much.
+      {"drawing D\nmenu \"" + std::string(65536 - 8, 'A') + "\" x\n", "line 2: longer than 65536 bytes"},
+      {"# " + std::string(1 << 20, '#') + "\n", "line 1: longer than 65536 bytes"},
   };
   for (const Case& c : cases) {
     Scenario scenario;
@@ -73,6 +77,21 @@ TEST_F(ScenarioFile, ErrorsNameTheLine) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(scenario.save_paths.size(), 1u) << "a failed parse leaves the scenario alone";
   }
+}
+
+// A line of the limit's length is taken whole; a drawing's own lines between "begin
+// drawing" and "end drawing" are the drawing file's and have no bound of the scenario's.
+TEST_F(ScenarioFile, ALineOfTheLimitIsTaken) {
+  const std::string name(65536 - 10, 'A');
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(yrlhost::scenario_parse("menu \"" + name + "\" x\r\n", "", scenario, error)) << error;
+  ASSERT_EQ(scenario.actions.size(), 1u);
+  EXPECT_EQ(scenario.actions[0].source.size(), 65536u - 1);
+  const std::string note = "note " + std::string(1 << 17, 'n');
+  ASSERT_TRUE(yrlhost::scenario_parse("begin drawing\n" + note + "\nend drawing\n", "", scenario, error)) << error;
+  ASSERT_EQ(scenario.models.size(), 1u);
+  EXPECT_EQ(scenario.models[0].lines, std::vector<std::string>{note});
 }
 
 TEST_F(ScenarioFile, TheDefaultScenarioParses) {

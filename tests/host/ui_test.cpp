@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -401,9 +402,14 @@ TEST_F(Ui, TypingSetsTheValueAndFiresTheEventAsked) {
   yrlhost::script_push(typing(d, "i_yrl_tolerance", "0.5", InputEvent::activate));
   yrlhost::script_push(typing(d, "i_yrl_tolerance", "0.75", InputEvent::none));
   yrlhost::script_push(press(d, "Cancel"));
+  std::vector<double> left;
+  focus_out.run = [&](const std::string& dialog, const std::string& component) {
+    EXPECT_EQ(UI(VynUIInputpanelDoubleGet)(1, dialog.c_str(), component.c_str(), &seen), 0);
+    left.push_back(seen);
+  };
   EXPECT_EQ(activate(d), -1);
-  EXPECT_EQ(focus_out.calls, 1);
-  EXPECT_EQ(seen, 0.25);
+  // Left at once by "focusout", and by the press of Cancel after "none".
+  EXPECT_EQ(left, (std::vector<double>{0.25, 0.75}));
   EXPECT_EQ(activated.calls, 1);
   EXPECT_EQ(yrlhost::ui_component(d, "i_yrl_tolerance")->value, "0.75");
   EXPECT_TRUE(yrlhost::script_failures().empty());
@@ -887,6 +893,215 @@ TEST_F(Ui, ACopiedTableLeavesTheOriginalsCellComponentsAlone) {
   ASSERT_EQ(UI(VynUITableRowsDelete)(1, "nest", "InnerCopy", 1, rows), 0);
   EXPECT_TRUE(yrlhost::ui_component("nest", "InnerBox"));
   EXPECT_EQ(yrlhost::ui_component("nest", "Inner")->cells.at({"R", "Col"}).component, "InnerBox");
+}
+
+// ---- Keyboard focus -------------------------------------------------------------------
+
+// A field typed into holds the keyboard focus until the user acts elsewhere: each action
+// that takes the focus runs the field's focus-out action once, before the action itself;
+// typing into the field again, or a check, leaves it there.
+TEST_F(UiArrays, AnActionElsewhereTakesTheFocusFromATypedField) {
+  layout_write("focus",
+               "inputpanel Field\ninputpanel Other\npushbutton Go\ncheckbutton Check\n"
+               "radiogroup Radio A B\noptionmenu Menu A B\ntab Tab P Q\nlayout P @in=Tab\nlayout Q @in=Tab\n"
+               "list List A B\ntable Table Col\npushbutton Close\n");
+  struct Row {
+    const char* what;
+    std::vector<ScriptAction> actions;  // after typing 0.5 into Field with Enter
+    std::vector<std::string> order;     // what the actions called, in order
+    double left_with;                   // the value Field's focus-out read
+  };
+  const char* d = "focus";
+  ScriptAction list = act(ScriptActionKind::list_select, d, "List");
+  list.names = {"B"};
+  ScriptAction table = act(ScriptActionKind::table_select, d, "Table");
+  table.names = {"Row0"};
+  ScriptAction box = act(ScriptActionKind::mouse_box, "");
+  box.button = 1;
+  box.has_start = true;
+  box.corner[0] = box.corner[1] = 1;
+  // The check says where it ran, among the actions.
+  std::vector<std::string>* order_now = nullptr;
+  ScriptAction check = act(ScriptActionKind::check, "");
+  check.run = [&order_now] { order_now->push_back("check"); };
+  const std::vector<Row> rows = {
+      {"press", {press(d, "Go")}, {"Enter", "focus out", "Go", "Close"}, 0.5},
+      {"toggle", {act(ScriptActionKind::check_toggle, d, "Check")}, {"Enter", "focus out", "Check", "Close"}, 0.5},
+      {"radio", {act(ScriptActionKind::radio_choose, d, "Radio", "B")}, {"Enter", "focus out", "Radio", "Close"}, 0.5},
+      {"option", {act(ScriptActionKind::option_choose, d, "Menu", "B")}, {"Enter", "focus out", "Menu", "Close"}, 0.5},
+      {"tab", {act(ScriptActionKind::tab_choose, d, "Tab", "Q")}, {"Enter", "focus out", "Tab", "Close"}, 0.5},
+      {"list", {list}, {"Enter", "focus out", "List", "Close"}, 0.5},
+      {"table", {table}, {"Enter", "focus out", "Table", "Close"}, 0.5},
+      // The other field takes the focus in turn, and loses it to Close.
+      {"type elsewhere", {typing(d, "Other", "7", InputEvent::none)}, {"Enter", "focus out", "Other", "Close"}, 0.5},
+      {"close box", {act(ScriptActionKind::close_box, d)}, {"Enter", "focus out", "close box"}, 0.5},
+      // Enter asks for a mouse pick: the pick takes the focus.
+      {"pick", {act(ScriptActionKind::mouse_pick, "")}, {"Enter", "focus out", "mouse", "Close"}, 0.5},
+      {"box", {box}, {"Enter", "focus out", "box", "Close"}, 0.5},
+      // Not leaving: typing into the field again, and a check; Close takes the focus.
+      {"type again", {typing(d, "Field", "0.75", InputEvent::none)}, {"Enter", "focus out", "Close"}, 0.75},
+      {"check", {check}, {"Enter", "check", "focus out", "Close"}, 0.5},
+      // focusout leaves at once, and once: the press after it finds no focus to take.
+      {"focusout, then press", {typing(d, "Field", "0.75", InputEvent::focus_out), press(d, "Go")},
+       {"Enter", "focus out", "Go", "Close"}, 0.75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(create_own(d, "focus"), 0);
+    char row0[] = "Row0";
+    char* rows_in[] = {row0};
+    ASSERT_EQ(UI(VynUITableRowsInsert)(1, d, "Table", nullptr, 1, rows_in), 0);
+    std::vector<std::string> order;
+    order_now = &order;
+    double seen = 0;
+    Hook left, acted, entered, closing;
+    left.run = [&](const std::string& dialog, const std::string& component) {
+      order.push_back("focus out");
+      EXPECT_EQ(UI(VynUIInputpanelDoubleGet)(1, dialog.c_str(), component.c_str(), &seen), 0);
+    };
+    acted.run = [&](const std::string&, const std::string& component) { order.push_back(component); };
+    // Enter on the field asks for a mouse pick, or a box, when the row gives one.
+    entered.run = [&](const std::string&, const std::string&) {
+      order.push_back("Enter");
+      if (row.actions.front().kind == ScriptActionKind::mouse_box) {
+        double corners[6];
+        EXPECT_EQ(UI(VynMouseBoxInput)(1, nullptr, corners), 0);
+        order.push_back("box");
+      }
+      if (row.actions.front().kind != ScriptActionKind::mouse_pick) return;
+      int button = 0;
+      double point[3];
+      EXPECT_EQ(UI(VynMousePickGet)(1, 0, &button, point), 0);
+      order.push_back("mouse");
+    };
+    closing.run = [&](const std::string& dialog, const std::string& component) {
+      order.push_back(component.empty() ? "close box" : component);
+      UI(VynUIDialogExit)(1, dialog.c_str(), 0);
+    };
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, d, "Field", hook_call, &left), 0);
+    ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, d, "Field", hook_call, &entered), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, d, "Go", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUICheckbuttonActivateActionSet)(1, d, "Check", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUIRadiogroupSelectActionSet)(1, d, "Radio", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUIOptionmenuSelectActionSet)(1, d, "Menu", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUITabSelectActionSet)(1, d, "Tab", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUIListSelectActionSet)(1, d, "List", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUITableSelectActionSet)(1, d, "Table", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, d, "Other", hook_call, &acted), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, d, "Close", hook_call, &closing), 0);
+    ASSERT_EQ(UI(VynUIDialogCloseActionSet)(1, d, hook_call, &closing), 0);
+
+    yrlhost::script_push(typing(d, "Field", "0.5", InputEvent::activate));
+    for (const ScriptAction& action : row.actions) yrlhost::script_push(action);
+    if (row.actions.back().kind != ScriptActionKind::close_box) yrlhost::script_push(press(d, "Close"));
+    EXPECT_EQ(activate(d), 0);
+    EXPECT_EQ(order, row.order);
+    EXPECT_EQ(seen, row.left_with);
+    EXPECT_TRUE(yrlhost::script_take_failures().empty());
+    ASSERT_EQ(UI(VynUIDialogDestroy)(1, d), 0);
+  }
+}
+
+// The field's dialog leaving the screen drops the focus without its action: an action
+// after it, in another dialog, runs no focus-out of a dialog that is gone.
+TEST_F(Ui, AFieldOfAClosedDialogHoldsNoFocus) {
+  layout_write("focus", "inputpanel Field\npushbutton Close\n");
+  ASSERT_EQ(create_own("first", "focus"), 0);
+  Hook left, closing;
+  ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "first", "Field", hook_call, &left), 0);
+  exit_on_press("first", "Close", closing, 0);
+  // Enter exits the dialog: nothing took the focus from the field before it went.
+  Hook entered;
+  entered.run = [](const std::string& dialog, const std::string&) { UI(VynUIDialogExit)(1, dialog.c_str(), 0); };
+  ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, "first", "Field", hook_call, &entered), 0);
+  yrlhost::script_push(typing("first", "Field", "1", InputEvent::activate));
+  EXPECT_EQ(activate("first"), 0);
+  ASSERT_EQ(create_own("second", "focus"), 0);
+  Hook second_closing;
+  exit_on_press("second", "Close", second_closing, 0);
+  yrlhost::script_push(press("second", "Close"));
+  EXPECT_EQ(activate("second"), 0);
+  EXPECT_EQ(left.calls, 0);
+  EXPECT_TRUE(yrlhost::script_take_failures().empty());
+}
+
+// Nested dialogs: a field's Enter opens a dialog of its own; the user's first action
+// there takes the focus from the field below (its focus-out runs once, before that
+// action), the nested dialog's field holds it in turn and loses it to its OK, and the
+// outer dialog's Close finds no focus left to take.
+TEST_F(Ui, TheFocusMovesIntoANestedDialogOnce) {
+  layout_write("focus", "inputpanel Field\npushbutton Close\n");
+  ASSERT_EQ(create_own("outer", "focus"), 0);
+  std::vector<std::string> order;
+  Hook outer_left, inner_left, entered, outer_closing, inner_closing;
+  outer_left.run = [&](const std::string&, const std::string&) { order.push_back("outer focus out"); };
+  inner_left.run = [&](const std::string&, const std::string&) { order.push_back("inner focus out"); };
+  inner_closing.run = [&](const std::string& dialog, const std::string&) {
+    order.push_back("inner Close");
+    UI(VynUIDialogExit)(1, dialog.c_str(), 0);
+  };
+  outer_closing.run = [&](const std::string& dialog, const std::string&) {
+    order.push_back("outer Close");
+    UI(VynUIDialogExit)(1, dialog.c_str(), 0);
+  };
+  entered.run = [&](const std::string&, const std::string&) {
+    order.push_back("Enter");
+    ASSERT_EQ(create_own("inner", "focus"), 0);
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "inner", "Field", hook_call, &inner_left), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "inner", "Close", hook_call, &inner_closing), 0);
+    EXPECT_EQ(activate("inner"), 0);
+    EXPECT_EQ(UI(VynUIDialogDestroy)(1, "inner"), 0);
+  };
+  ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "outer", "Field", hook_call, &outer_left), 0);
+  ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, "outer", "Field", hook_call, &entered), 0);
+  ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "outer", "Close", hook_call, &outer_closing), 0);
+  yrlhost::script_push(typing("outer", "Field", "1", InputEvent::activate));
+  yrlhost::script_push(typing("inner", "Field", "2", InputEvent::none));
+  yrlhost::script_push(press("inner", "Close"));
+  yrlhost::script_push(press("outer", "Close"));
+  EXPECT_EQ(activate("outer"), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"Enter", "outer focus out", "inner focus out", "inner Close",
+                                             "outer Close"}));
+  EXPECT_TRUE(yrlhost::script_take_failures().empty());
+}
+
+// A field that the plug-in hides (or disables) after the user typed into it has lost the
+// keyboard focus as a real dialog's would: its focus-out action runs once, before the
+// user's next action, and reads what was typed.
+TEST_F(Ui, AFieldHiddenAfterTypingLeavesBeforeTheNextAction) {
+  layout_write("focus", "layout Lay\ninputpanel Field @in=Lay\npushbutton Go\npushbutton Close\n");
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide);
+    ASSERT_EQ(create_own("focus", "focus"), 0);
+    std::vector<std::string> order;
+    Hook left, entered, went, closing;
+    left.run = [&](const std::string& dialog, const std::string& component) {
+      double seen = 0;
+      EXPECT_EQ(UI(VynUIInputpanelDoubleGet)(1, dialog.c_str(), component.c_str(), &seen), 0);
+      order.push_back("focus out " + std::to_string(seen));
+    };
+    entered.run = [&](const std::string& dialog, const std::string&) {
+      order.push_back("Enter");
+      auto word = [](const char* text) { return reinterpret_cast<VynWord>(text); };
+      if (hide) {
+        EXPECT_EQ(UI(VynUIInputpanelHide)(1, word(dialog.c_str()), word("Field")), 0);
+      } else {
+        EXPECT_EQ(UI(VynUILayoutDisable)(1, word(dialog.c_str()), word("Lay")), 0);
+      }
+    };
+    went.run = [&](const std::string&, const std::string&) { order.push_back("Go"); };
+    ASSERT_EQ(UI(VynUIInputpanelFocusoutActionSet)(1, "focus", "Field", hook_call, &left), 0);
+    ASSERT_EQ(UI(VynUIInputpanelActivateActionSet)(1, "focus", "Field", hook_call, &entered), 0);
+    ASSERT_EQ(UI(VynUIPushbuttonActivateActionSet)(1, "focus", "Go", hook_call, &went), 0);
+    exit_on_press("focus", "Close", closing, 0);
+    yrlhost::script_push(typing("focus", "Field", "0.5", InputEvent::activate));
+    yrlhost::script_push(press("focus", "Go"));
+    yrlhost::script_push(press("focus", "Close"));
+    EXPECT_EQ(activate("focus"), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"Enter", "focus out 0.500000", "Go"}));
+    EXPECT_TRUE(yrlhost::script_take_failures().empty());
+    ASSERT_EQ(UI(VynUIDialogDestroy)(1, "focus"), 0);
+  }
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST(YrlhostProgram, ReportsTheStartAndExitsByItsOutcome) {
        1,
        "status: -96\nrelease: Release 25\nerror: Release 25|2002360\n"},
       {{"--version", "24"}, 1, "status: -98\nrelease: Release 24\nerror: Release 25|0\n"},
+      // A version that holds control characters reaches the terminal escaped.
+      {{"--version", "24\x1b[31m"}, 1, "status: -98\nrelease: Release 24\\x1b[31m\nerror: Release 25|0\n"},
   };
   // The default scenario saves its drawing and part in the working directory.
   yrltest::TempDir temp;
@@ -166,12 +168,19 @@ TEST(YrlhostProgram, BadOptionsAndAMissingPluginExitWithTwoAndSayWhy) {
       {{"--svg"}, "yrlhost: missing value after: --svg"},
       {{"--svg", ""}, "yrlhost: --svg: an empty directory name"},
       {{"--svg", "/dev/null"}, "yrlhost: --svg: /dev/null: not a directory"},
+      // What the command line gave is shown with its control bytes escaped, as a report
+      // shows a scenario's text.
+      {{"--bo\x1b[2Jgus"}, "yrlhost: unknown option: --bo\\x1b[2Jgus"},
+      {{"--plugin", "/nonexistent/\x1b]0;x\x07.so"},
+       "yrlhost: cannot load the plug-in /nonexistent/\\x1b]0;x\\x07.so"},
+      {{"--svg", "/dev/null/\x1b[31m"}, "yrlhost: --svg: /dev/null/\\x1b[31m: "},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_yrlhost(c.args);
     EXPECT_EQ(run.exit_code, 2) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("status:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find_first_of("\x1b\x07"), std::string::npos) << run.out;
   }
 }
 
@@ -339,6 +348,22 @@ TEST(YrlhostProgram, PicturesOfTheWindowsAfterTheScenario) {
   EXPECT_EQ(run.exit_code, 2) << run.out;
   EXPECT_NE(run.out.find("yrlhost: " + picture + ": cannot be replaced (Is a directory)\n"), std::string::npos)
       << run.out;
+
+  // A folder whose name holds control bytes: the pictures listed and a picture that
+  // cannot be written are told with them escaped.
+  const std::filesystem::path odd = dir / "odd\x1b[2J";
+  run = run_yrlhost({"--scenario", scenario.string(), "--svg", odd.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("pictures:\n  " + (dir / "odd\\x1b[2J").string() + "/window1.svg: 2 drawn"), std::string::npos)
+      << run.out;
+  std::filesystem::remove(odd / "window1.svg");
+  std::filesystem::create_directories(odd / "window1.svg");
+  run = run_yrlhost({"--scenario", scenario.string(), "--svg", odd.string()});
+  EXPECT_EQ(run.exit_code, 2) << run.out;
+  EXPECT_NE(run.out.find("yrlhost: " + (dir / "odd\\x1b[2J").string() + "/window1.svg: cannot be replaced"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
 }
 
 }  // namespace

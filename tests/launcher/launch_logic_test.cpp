@@ -140,11 +140,22 @@ TEST(Options, LangInAnyCaseSetsLangAndIsNotPassedOn) {
   EXPECT_EQ(last.passed, " one");
   Parsed twice = parse({"-lang", "fr", "-lang", "ja"});
   EXPECT_EQ(twice.lang, "LANG=ja");
-  // A value too long for its assignment is not taken cut; an earlier one stays.
+  EXPECT_FALSE(twice.dropped);
+  // A value too long for its assignment is not taken cut, and said to be dropped, as an
+  // argument that does not fit is; the longest that fits is taken.
+  for (std::size_t length : {TEXT_SIZE - 6, TEXT_SIZE - 5, TEXT_SIZE - 1, TEXT_SIZE, 3 * TEXT_SIZE}) {
+    SCOPED_TRACE(length);
+    std::string value(length, 'l');
+    Parsed p = parse({"-lang", value});
+    bool fits = length <= TEXT_SIZE - 6;
+    EXPECT_EQ(p.lang, fits ? "LANG=" + value : "");
+    EXPECT_EQ(p.dropped, !fits);
+  }
   std::string long_value(TEXT_SIZE - 3, 'l');
-  EXPECT_EQ(parse({"-lang", long_value}).lang, "");
-  EXPECT_EQ(parse({"-lang", "fr", "-lang", long_value, "two"}).lang, "LANG=fr");
-  EXPECT_EQ(parse({"-lang", "fr", "-lang", long_value, "two"}).passed, " two");
+  Parsed after = parse({"-lang", "fr", "-lang", long_value, "two"});
+  EXPECT_EQ(after.lang, "LANG=fr");
+  EXPECT_EQ(after.passed, " two");
+  EXPECT_TRUE(after.dropped);
   EXPECT_EQ(parse({"-langx", "fr"}).passed, " -langx fr");
 }
 

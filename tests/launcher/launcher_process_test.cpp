@@ -497,6 +497,11 @@ TEST_F(Medium, OverlongCommandStartsNothingAndEndsWithOne) {
     EXPECT_EQ(dropped.err, start_failure_box(program, reason));
     EXPECT_TRUE(dropped.record.empty());
   }
+  // Nor a -lang value too long for LANG: the setup would start in the old language.
+  Outcome lang = run(launcher_name() + " a -lang " + std::string(1020, 'l') + " b", {{"LANG", "C"}});
+  EXPECT_EQ(lang.exit_code, 1);
+  EXPECT_EQ(lang.err, start_failure_box(program, reason));
+  EXPECT_TRUE(lang.record.empty());
 }
 
 // Windows keeps no empty variables: an empty VYNSETUP_EXE names no program, so the one on

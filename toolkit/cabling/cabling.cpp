@@ -107,14 +107,16 @@ VynError cables_from_names(VynMdl assembly, const AssemblyWords& words, const Vy
 }
 
 // Harness records of the n harness models of the host's list (none when the host gave
-// no list); a record that cannot be added drops the array and gives the add's status.
+// no list); a harness whose name the host refuses (a null model among them), or a record
+// that cannot be added, drops the array and gives the host's status.
 VynError harnesses_from_models(VynMdl assembly, const VynMdl* models, int n, VynArray* harnesses,
                                int* count) {
   if (!models) n = 0;
   VynError status = array_new(static_cast<int>(sizeof(VynCblHarness)), harnesses);
   for (int i = 0; i < n && status == VYN_TK_NO_ERROR; ++i) {
     VynName name = {};
-    VynMdlNameGet(models[i], name);
+    status = VynMdlNameGet(models[i], name);
+    if (status != VYN_TK_NO_ERROR) break;
     VynCblHarness harness;
     VynCblHarnessInit(word(models[i]), name, word(assembly), &harness);
     status = VynArrayObjectAdd(harnesses, -1, 1, &harness);

@@ -49,7 +49,9 @@ constexpr int VYN_CBL_NAME_ENTRY = static_cast<int>(sizeof(VynName));
 
 // vyncbl_get_wire_harnesses(word 0, cable id, &list): list, the host's, holds the count
 // (the result) of harness model handles. harnesses gets a new array of VynCblHarness,
-// each named by its model's name; no list from the host gives none (count 0).
+// each named by its model's name; no list from the host gives none (count 0). A model
+// whose name the host refuses (a null one among them) or a record that cannot be added
+// fails the call with the host's status, *harnesses null and count untouched.
 VynError VynCblCableHarnessesGet(const VynCblCable* cable, VynArray* harnesses, int* count);
 // vyncbl_get_wire_length(word 0, cable id, &length): a result of 0 or below is a
 // failure (-1).

@@ -65,6 +65,18 @@ void kept_name(const char* function, char* out) {
   }
 }
 
+// The name the close shows for row i of the table: its kept name, or its whole function
+// text when a row of another function shares that kept name, so that no two functions
+// are shown under one name.
+const char* shown_name(const VynTestStatisticRow* rows, int size, int i) {
+  for (int other = 0; other < size; ++other) {
+    if (std::strcmp(rows[other].name, rows[i].name) == 0 &&
+        std::strcmp(rows[other].text, rows[i].text) != 0)
+      return rows[i].text;
+  }
+  return rows[i].name;
+}
+
 bool permitted(const char* function, VynError status) {
   char cut[VYN_TEST_LINE_SIZE];
   copy_bounded(cut, sizeof cut, function);
@@ -242,9 +254,12 @@ int VynTestErrlogClose() {
       const VynTestStatisticRow* rows = static_cast<const VynTestStatisticRow*>(statistic_table);
       for (int i = 0; i < size; ++i) {
         // "% -20s" in the row's format: the blank flag does nothing for text, so the
-        // caller column is written as "%-20s".
-        std::fprintf(log_stream, "%-37s%-20s% -6d% -6d\n", rows[i].name, "internal()",
-                     rows[i].status, rows[i].count);
+        // caller column is written as "%-20s". A whole text shown in place of the kept
+        // name may fill the column or pass it: a blank keeps it apart from the next one.
+        const char* shown = shown_name(rows, size, i);
+        std::fprintf(log_stream, shown == rows[i].name ? "%-37s%-20s% -6d% -6d\n"
+                                                       : "%-36s %-20s% -6d% -6d\n",
+                     shown, "internal()", rows[i].status, rows[i].count);
       }
     }
     VynArrayFree(&statistic_table);

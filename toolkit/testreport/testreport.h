@@ -36,7 +36,8 @@ constexpr int VYN_TEST_PATH_SIZE = 512;
 // close writes: the function text, or its first 34 characters and ".." when it has
 // VYN_TEST_NAME_KEEP or more. text is the function text as the report line keeps it (cut
 // to VYN_TEST_LINE_SIZE bytes): rows are told apart by it, so that two functions whose
-// shortened names agree keep rows of their own.
+// shortened names agree keep rows of their own, and the close shows such rows by their
+// texts.
 struct VynTestStatisticRow {
   int count;
   int status;

@@ -77,7 +77,7 @@ TEST_F(ElemTrees, ExtrudeDepths) {
     EXPECT_EQ(built(YRL_FEAT_EXTRUDE), head + sketch_setup() + c.extent);
   }
   // Up to a picked reference: side 1 names it, or side 2 when the direction is flipped.
-  info.extent = {5, 1, 1, info.part.top, 0, {}, 0};
+  info.extent = {5, 1, 1, info.part.top, 0, {}, 0, 0};
   EXPECT_EQ(built(YRL_FEAT_EXTRUDE), head + sketch_setup() + "  515\n    428\n      430 = int 2048\n      432 = " +
                                          sel(info.part.top) + "\n    429\n      433 = int 8388608\n");
   info.direction_flipped = 1;
@@ -113,7 +113,7 @@ TEST_F(ElemTrees, RevolveAngles) {
     EXPECT_EQ(built(YRL_FEAT_REVOLVE), head);
     EXPECT_EQ(last_status, VYN_TK_BAD_INPUTS);
   }
-  info.extent = {5, 1, 1, info.part.top, 0, {}, 0};
+  info.extent = {5, 1, 1, info.part.top, 0, {}, 0, 0};
   EXPECT_EQ(built(YRL_FEAT_REVOLVE), head + "  6\n    437\n      439 = int 262144\n    438\n      440 = int 134217728\n      444 = " +
                                          sel(info.part.top) + "\n");
 }

@@ -324,10 +324,12 @@ class FeatDlgWizard : public FeatDlgDriver {
     user("press yrlselobj Close");
   }
   // From the first page to the depth page, then a blind depth.
+  // The depth is typed and the field left at once (as with Tab): a press after it builds
+  // nothing more on the field's leaving.
   static void to_depth(const char* depth) {
     for (int i = 0; i < 3; ++i) user("press yrlfeatdlg next_btn");
     user("option yrlfeatdlg depth_type_list Blind");
-    user(std::string("type yrlfeatdlg depth_val_txt ") + depth);
+    user(std::string("type yrlfeatdlg depth_val_txt ") + depth + " focusout");
   }
   // A revolve of the 1 x 4 rectangle of FRONT (lines 1 to 4, x 2 to 3) about the axis
   // line 5 (x = 0; line 7 is another one at x = -1), on a plane made at TOP's line 6, 3
@@ -1071,7 +1073,9 @@ TEST_F(FeatDlgWizard, SectionFailureDeletesThenBuildsAfresh) {
   for (int i = 0; i < 3; ++i) user("press yrlfeatdlg next_btn");
   user("option yrlfeatdlg depth_type_list Blind");
   check([] { yrlhost::call_log_fail_on_call("VynSectionAutodim_v", 1); });
-  user("type yrlfeatdlg depth_val_txt 20");
+  // Left at once: the press in the error dialog then takes no focus from the field,
+  // whose leaving would build again.
+  user("type yrlfeatdlg depth_val_txt 20 focusout");
   check([] { EXPECT_EQ(yrlhost::ui_dialog("error").value().title, "SECTION CREATION FAILURE"); });
   user("press error OK");
   check([&] {

@@ -76,7 +76,7 @@ class FeatureBuild : public PartDrawingTest {
     ASSERT_EQ(info.sketch.valid, 1);
     ASSERT_EQ(YrlFeatInfoSketchPlaneAutoSelect(&info), 0);
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0};
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0, 0};
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     EXPECT_EQ(info.failure, 0);
     expect_solid(volume, faces, lo, hi);
@@ -306,7 +306,7 @@ TEST_F(FeatureBuild, ProfileWithAGapReportsItsOpenEnds) {
   // An invalid profile is not filled into the section: nothing is built.
   ASSERT_EQ(YrlFeatInfoSketchPlaneAutoSelect(&info), 0);
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 5, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 5, {}, 0, 0};
   YrlFeatInfoFeatRegen(&info);
   EXPECT_TRUE(yrlhost::stored_model(part)->solid.empty());
   YrlFeatInfoIncompleteFeatureDelete(&info);
@@ -373,7 +373,7 @@ TEST_F(FeatureBuild, RevolveBuilds) {
   EXPECT_EQ(info.sketch.valid, 1);
   ASSERT_EQ(YrlFeatInfoSketchPlaneAutoSelect(&info), 0);
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 360, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 360, {}, 0, 0};
   ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
   const double pi = 3.141592653589793;
   const double lo[3] = {-3, 0, -3}, hi[3] = {3, 4, 3};
@@ -394,7 +394,7 @@ class HoleBuild : public FeatureBuild {
     info.sketch.found_plane = info.part.front;
     info.sketch.use_found_plane = 1;
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 10, {}, 0};
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 10, {}, 0, 0};
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     ASSERT_NEAR(solid().volume, 1000, 1e-6);
     ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &info.part.top, 10, &top10), 0);
@@ -412,7 +412,7 @@ class HoleBuild : public FeatureBuild {
     h.hole.centre[0] = 5;
     h.hole.centre[1] = 97;
     h.hole.diameter = 2;
-    h.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0};
+    h.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0, 0};
   }
   VynModelitem top10{};
   YrlDrawInfo draw{};
@@ -503,7 +503,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
   struct Case {
     double scale, drawn;
-  } cases[] = {{2, 2}, {1, 1}, {0.5, 0.5}, {0, 1}, {-1, 1}};
+  } cases[] = {{2, 2}, {1, 1}, {0.5, 0.5}, {0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     arc_entity(7, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, c.drawn);
@@ -530,7 +530,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
     EXPECT_NEAR(h.hole.second_distance, 5, 1e-12);  // from RIGHT: x 5
     h.sketch.found_plane = top10;
     h.sketch.use_found_plane = 1;
-    h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0};
+    h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0, 0};
     ASSERT_EQ(YrlFeatInfoFeatRegen(&h), 0);
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 10};
     expect_solid(1000 - 10 * pi, 7, lo, hi);
@@ -741,7 +741,7 @@ TEST_F(HoleBuild, HolePickedInTop) {
   EXPECT_EQ(held.id, 5);
   h.sketch.found_plane = top10;
   h.sketch.use_found_plane = 1;
-  h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0};
+  h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0, 0};
   ASSERT_EQ(YrlFeatInfoFeatRegen(&h), 0);
   const double pi = 3.141592653589793;
   const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 10};
@@ -889,7 +889,7 @@ TEST_F(FeatureBuild, UnsolvedSectionIsReported) {
   info.sketch.valid = 1;  // as if the user went on regardless
   ASSERT_EQ(YrlFeatInfoSketchPlaneAutoSelect(&info), 0);
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 5, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 5, {}, 0, 0};
   size_t before = feature_count();
   EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
   EXPECT_EQ(feature_count(), before);
@@ -1048,7 +1048,7 @@ TEST_F(FeatureBuild, PlaneOrientationWithinATolerance) {
   info.sketch.found_plane = info.part.front;
   info.sketch.use_found_plane = 1;
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 180, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 180, {}, 0, 0};
   ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
   // The faces at the point (-2.5, 2, 0) on the end face in z = 0.
   const double point[3] = {-2.5, 2, 0};
@@ -1538,7 +1538,7 @@ TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
       ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
       ASSERT_NO_FATAL_FAILURE(profile_on_top_line(info, {1, 2}));
       ASSERT_EQ(info.sketch.valid, 1);
-      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0, 0};
       yrlhost::call_log_fail_on_call(key, n);
       const int status = YrlFeatInfoFeatRegen(&info);
       yrlhost::call_log_fail_on_call(key, 1000000);  // no failure left for what follows
@@ -1567,7 +1567,7 @@ TEST_F(FeatureBuild, AProfileTheHostCannotCarryBuildsNothing) {
 TEST_F(FeatureBuild, ABuildThatCannotNameThePartIsTold) {
   YrlFeatInfo info;
   ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0, 0};
   const size_t before = feature_count();
   yrlhost::call_log_fail_on_call("VynMdlToModelitem_v", 1);
   EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
@@ -1594,7 +1594,7 @@ TEST_F(FeatureBuild, ARefusedProfileBuildsNothingAndAPickOfTwoViewsHasNoVerdict)
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
   user("pick 77 5");
   ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
-  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0};
+  info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0, 0};
   const size_t before = feature_count();
   EXPECT_EQ(YrlFeatInfoFeatRegen(&info), -1);
   EXPECT_EQ(feature_count(), before);
@@ -1801,7 +1801,7 @@ TEST_F(FeatureBuild, AuxiliaryViewProfileStandsWhereItsViewPutsIt) {
     profile(info, ids);
     ASSERT_EQ(info.sketch.valid, 1);
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0};
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0, 0};
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     const double area = c.half_disc ? pi * 2 * 2 / 2 : 4 * 2;
     const yrlhost::geom::SolidSummary s = solid();
@@ -1854,7 +1854,7 @@ TEST_F(FeatureBuild, AuxiliaryViewOfAFaceFramedFromInsideCutsWhereItsViewPutsIt)
     profile(info, ids);
     ASSERT_EQ(info.sketch.valid, 1);
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0};
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0, 0};
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     const double area = quarter_disc ? pi * 4 * 4 / 4 : 4 * 2;
     const yrlhost::geom::SolidSummary s = solid();
@@ -1876,7 +1876,8 @@ TEST_F(FeatureBuild, AuxiliaryViewOfAFaceFramedFromInsideCutsWhereItsViewPutsIt)
 // transform carries the drawing scale, at which the orthographic views are drawn; a
 // section, auxiliary or detail view drawn at a scale of its own is read at it on top of
 // that, and an orthographic view's record does not scale it again. A scale that is not
-// positive or not finite reads as 1, the sheet's. Fault: only a detail view was read at
+// positive or not finite reads as 1, the sheet's, and the feature command refuses the
+// drawing that holds it (a record's 0, never set, excepted). Fault: only a detail view was read at
 // its scale, so a section or auxiliary view drawn at 2:1 made parts twice their size; a
 // negative detail scale divided, and one that is not a number made every point NaN.
 TEST_F(FeatureBuild, DrawingToModelTransformOfAViewAtItsOwnScale) {
@@ -1912,7 +1913,8 @@ TEST_F(FeatureBuild, DrawingToModelTransformOfAViewAtItsOwnScale) {
     view.scale = c.view_scale;
     ASSERT_EQ(YrlViewDataWrite("V", view), 0);
     YrlDrawInfo draw{};
-    ASSERT_EQ(YrlDrawInfoFill(&draw), 0);
+    const bool refused = c.view_scale != 0 && !IsYrlScaleUsable(c.view_scale);
+    ASSERT_EQ(YrlDrawInfoFill(&draw), refused ? -1 : 0);
     double trf[4][4], scale = -7;
     ASSERT_EQ(YrlGetDrwToMdlTrfForView(&draw, 10, trf, &scale), 0);
     EXPECT_EQ(scale, c.scale);
@@ -2003,7 +2005,7 @@ TEST_F(FeatureBuild, AuxiliaryViewAtItsOwnScaleBuildsTheSamePart) {
       profile(info, ids);
       ASSERT_EQ(info.sketch.valid, 1);
       ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0};
+      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0, 0};
       ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
       const double area = half_disc ? pi * 2 * 2 / 2 : 4 * 2;
       const yrlhost::geom::SolidSummary s = solid();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/prefs/prefs.h"
+#include "host/dxf/dxf.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
 #include "host/store/models.h"
@@ -37,13 +38,15 @@ class Measure : public yrltest::UtilTest {
     arc_entity(3, {1, 0, 0}, {50, 50, 0}, 0, kPi / 2, 5);
   }
 
-  void dimension(int id, int type, double value, std::vector<int> entities, std::u16string text = u"") {
+  void dimension(int id, int type, double value, std::vector<int> entities, std::u16string text = u"",
+                 std::vector<int> sides = {}) {
     yrlhost::DrawingDimension d;
     d.id = id;
     d.type = type;
     d.value = value;
     if (!text.empty()) d.lines = {text};
-    for (int e : entities) d.attachments.push_back({e, 0});
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      d.attachments.push_back({entities[i], i < sides.size() ? sides[i] : 0});
     std::string error;
     ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
   }
@@ -113,6 +116,35 @@ TEST_F(Measure, ScaleFromRadiusAndLinearDimensions) {
   double scale = 0;
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 4.0);
+}
+
+// Fault: a dimension hung on the ends of two lines (as a DXF dimension between two corners
+// of an outline is) was measured from the first line's first end to the second line, so a
+// width dimensioned from the lower-left corner (the left side's lower end) to the
+// lower-right corner (the bottom line's right end) measured the left side's height. The
+// ends the dimension names are where it measures from and to.
+TEST_F(Measure, ADimensionOnEndsMeasuresBetweenThoseEnds) {
+  line_entity(4, {0, 30, 0}, {0, 0, 0});   // the left side, its second end at (0, 0)
+  line_entity(5, {0, 0, 0}, {40, 0, 0});   // the bottom, its second end at (40, 0)
+  line_entity(6, {40, 0, 0}, {40, 30, 0});  // the right side, its first end at (40, 0)
+  struct Case {
+    std::vector<int> entities, sides;
+    double scale;
+  };
+  const Case cases[] = {
+      {{4, 5}, {2, 2}, 0.5},  // corner to corner along the bottom: 40
+      {{5, 6}, {1, 2}, 0.5},  // the bottom's first end to the right side's top: 40 across
+      {{4, 6}, {2, 1}, 0.5},  // the two sides' lower ends: 40
+      {{1, 2}, {1, 2}, 0.5},  // lines x 0 and x 20 by their ends, value 40: 20 apart
+  };
+  int id = 20;
+  for (const Case& c : cases) {
+    dimension(id, 9, c.entities[0] == 1 ? 40 : 80, c.entities, u"", c.sides);
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(id, &scale), 0) << id;
+    EXPECT_DOUBLE_EQ(scale, c.scale) << id;
+    ++id;
+  }
 }
 
 // A dimension's end on a circle is its centre and on a point its position: the distance
@@ -314,11 +346,41 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   user("press yrlmeasure Ok");
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 3.0);
-  // Scales within 0.01 of 0 are no scale.
-  user("type yrlmeasure DistMeasureInput 0.001 focusout");
+  // A small usable scale is a scale (1:200); one below 1:1000, or above 1000:1, is none,
+  // and the user is told.
+  user("type yrlmeasure DistMeasureInput 0.005 focusout");
   user("type yrlmeasure DistDimValueInput 1 focusout");
   user("press yrlmeasure Ok");
-  EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.005);
+  // The range's edges are scales, whatever the dimension's value: a part 0.008 long
+  // drawn 8 long is drawn at 1000:1 (a value under 0.01 gave no scale).
+  struct Edge {
+    const char* measured;
+    const char* value;
+    double scale;
+  };
+  for (const Edge& e : {Edge{"8", "0.008", 1000}, Edge{"1000", "1", 1000}, Edge{"0.001", "1", 0.001},
+                        Edge{"0.00001", "0.01", 0.001}}) {
+    SCOPED_TRACE(e.value);
+    user(std::string("type yrlmeasure DistMeasureInput ") + e.measured + " focusout");
+    user(std::string("type yrlmeasure DistDimValueInput ") + e.value + " focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+    EXPECT_NEAR(scale, e.scale, e.scale * 1e-12);
+  }
+  for (const char* measured : {"0.0005", "2000"}) {
+    SCOPED_TRACE(measured);
+    user(std::string("type yrlmeasure DistMeasureInput ") + measured + " focusout");
+    user("type yrlmeasure DistDimValueInput 1 focusout");
+    user("press yrlmeasure Ok");
+    EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    const auto said = yrlhost::messages_displayed();
+    EXPECT_EQ(said.back(), std::string("YRLFORM ERROR The computed scale ") + (measured[0] == '0' ? "0.0005" : "2000") +
+                               " is not usable: a scale must be from 0.001 to 1000 (1:1000 to 1000:1). Please select a "
+                               "different dimension.");
+  }
 }
 
 TEST_F(Measure, AnUnattachedDimensionWarns) {
@@ -452,4 +514,114 @@ TEST_F(Measure, SetUpFailures) {
   }
 }
 
+// Fault: a DXF drawing at 1:2 whose dimension shows 80 over a line drawn 40 long
+// (DIMLFAC 2 in the dimension's style override) gave the scale 1, and the part was
+// built at half its size. Calculate Scale on imported dimensions: at 1:2 by the style
+// override and by the style, at 2:1 by the style, and a style without a factor.
+TEST_F(Measure, ADxfDimensionGivesTheScaleItsDrawingIsDrawnAt) {
+  struct Case {
+    const char* length;  // between the two lines the dimension measures, in the drawing
+    const char* style;   // the dimension's style
+    const char* override_factor;  // DIMLFAC of its own override; null: none
+    double scale;
+  };
+  const Case cases[] = {
+      {"40", "STANDARD", "2", 0.5}, {"40", "half", nullptr, 0.5}, {"80", "TWICE", nullptr, 2}, {"40", "STANDARD", nullptr, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string len = c.length;
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n2\nHALF\n144\n2\n"
+                       "0\nDIMSTYLE\n2\nTWICE\n144\n0.5\n0\nENDTAB\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n30\n"
+                       "0\nLINE\n10\n" + len + "\n20\n0\n11\n" + len + "\n21\n30\n"
+                       "0\nDIMENSION\n70\n0\n3\n" + c.style + "\n13\n0\n23\n0\n14\n" + len + "\n24\n0\n10\n0\n20\n-10\n";
+    if (c.override_factor)
+      text += std::string("1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n144\n1040\n") + c.override_factor + "\n1002\n}\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    yrlhost::DxfImport import;
+    std::string error;
+    const std::string name = "SCALED" + std::to_string(n++);
+    ASSERT_NE(yrlhost::host_dxf_load(text, name, name + ".dxf", import, error), nullptr) << error;
+    ASSERT_EQ(import.items.size(), 3u);
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(import.items[2].id, &scale), 0);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// A line along y = 0 and arcs about (30, 50), 50 from it, of radius 20, from their top
+// (30, 70): a half arc (to (30, 30)), an arc 1e-9 short of full, a full circle.
+class MeasureArc : public Measure {
+ protected:
+  void SetUp() override {
+    Measure::SetUp();
+    line_entity(30, {0, 0, 0}, {60, 0, 0});
+    arc_entity(31, {0, 1, 0}, {30, 50, 0}, 0, kPi, 20);
+    arc_entity(32, {0, 1, 0}, {30, 50, 0}, 0, 2 * kPi - 1e-9, 20);
+    arc_entity(33, {1, 0, 0}, {30, 50, 0}, 0, 6.283185307179586, 20);
+  }
+  void attached(int id, std::vector<yrlhost::DimensionAttachment> attachments) {
+    yrlhost::DrawingDimension d;
+    d.id = id;
+    d.type = 9;
+    d.value = 100;
+    d.attachments = std::move(attachments);
+    std::string error;
+    ASSERT_EQ(yrlhost::host_dimension_add(drawing, d, error), id) << error;
+  }
+};
+
+}  // namespace
+
+// Fault: a dimension of 100 between a half arc whose centre lies 50 from a line and that
+// line gave 0.7 with {arc, line} (the arc's first end to the line) and 0.3 with {line,
+// arc} (the line's end to the arc's chord); a full circle gave 0.5. An arc the dimension
+// attaches as a whole stands for its centre, as a circle does, in either order and
+// however near full it is; picked by hand as From or To, too.
+TEST_F(MeasureArc, AnArcStandsForItsCentreAsACircleDoes) {
+  int id = 40;
+  for (int arc : {31, 32, 33}) {
+    for (bool arc_first : {true, false}) {
+      SCOPED_TRACE(std::to_string(arc) + (arc_first ? " first" : " second"));
+      attached(id, arc_first ? std::vector<yrlhost::DimensionAttachment>{{arc, 0}, {30, 0}}
+                             : std::vector<yrlhost::DimensionAttachment>{{30, 0}, {arc, 0}});
+      double scale = -1;
+      EXPECT_EQ(dimension_measured(id, &scale), 0);
+      EXPECT_DOUBLE_EQ(scale, 0.5);
+      ++id;
+    }
+  }
+  // From and To picked by hand: the half arc and the line.
+  user("press yrlmeasure DistDimSelect");
+  user("pick 8 40");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 30");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 31");
+  user("press yrlmeasure Ok");
+  double scale = -1;
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
+}
+
+// A dimension that attaches an arc by one of its ends measures from a point the arc's
+// centre does not stand for: no scale, and the user is told what to pick instead.
+TEST_F(MeasureArc, AnArcAttachedByAnEndIsRefusedAndTold) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    attached(50 + side, {{31, side}, {30, 0}});
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(50 + side, &scale), -1);
+    EXPECT_EQ(scale, 0.0);
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The dimension is attached to an end of an arc: only an arc's centre can be measured. Please "
+              "select the From and To entities (the arc for its centre).");
+  }
+}

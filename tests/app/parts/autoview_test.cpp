@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,20 +127,45 @@ TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   EXPECT_EQ(id, feature_id(part, "TOP"));
 }
 
-// The part's sheet takes the drawing scale; a damaged stored one is taken as 1, never
-// handed to the host as a mirroring or nan scale.
+// The part's sheet takes the drawing scale. A stored one outside the usable scales
+// (damaged, or written elsewhere) is never handed to the host as a mirroring, nan or
+// absurd scale: the sheet is drawn at 1, and the user is told so (it was taken as 1
+// without a word).
 TEST_F(AutoView, TheNewSheetTakesAUsableDrawingScale) {
   declare("FRONT", 2, 0, 0, 40, 20);
+  struct Case {
+    double stored;
+    double sheet;
+    const char* told;  // null: nothing is said
+  };
+  const Case cases[] = {
+      {0.5, 0.5, nullptr},
+      {0.001, 0.001, nullptr},
+      {1000, 1000, nullptr},
+      {-2.0, 1.0, "The drawing scale stored in this drawing, -2 is not usable"},
+      {std::nan(""), 1.0, "The drawing scale stored in this drawing, nan is not usable"},
+      {1e6, 1.0, "The drawing scale stored in this drawing, 1e+06 is not usable"},
+      {0.0009, 1.0, "The drawing scale stored in this drawing, 0.0009 is not usable"},
+  };
   int n = 0;
-  for (double stored : {0.5, -2.0, std::nan("")}) {
-    SCOPED_TRACE(stored);
-    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", stored), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", c.stored), 0);
     const std::string name = "PART" + std::to_string(++n);
     VynMdl part = template_part(name);
+    const std::size_t before = yrlhost::message_log().size();
     ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
     const yrlhost::DrawingScale& made = yrlhost::host_drawing(drawing)->scales.back();
     EXPECT_EQ(made.model, yrlhost::utf16_from_text(name));
-    EXPECT_EQ(made.scale, stored > 0 ? stored : 1.0);
+    EXPECT_EQ(made.scale, c.sheet);
+    std::string said;
+    for (std::size_t i = before; i < yrlhost::message_log().size(); ++i) said += yrlhost::message_log()[i].text + "\n";
+    if (c.told) {
+      EXPECT_NE(said.find(c.told), std::string::npos) << said;
+      EXPECT_NE(said.find(name + "'s sheet is drawn at scale 1"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("not usable"), std::string::npos) << said;
+    }
   }
 }
 
@@ -582,6 +608,537 @@ TEST_F(AutoView, ARefusedSaveOfTheMapIsToldAndNeverMixed) {
       }
     }
   }
+}
+
+// The drawing views of the drawing that lie on no sheet the part has stored, and all of
+// them.
+struct SheetViews {
+  int stored_sheet = 0;
+  std::size_t on_stored = 0;
+  std::size_t elsewhere = 0;
+};
+
+class AutoViewRefusals : public AutoView {
+ protected:
+  SheetViews sheet_views(const char* part) const {
+    SheetViews out;
+    if (YrlDrwPartSheetNumGet(part, &out.stored_sheet) != 0) out.stored_sheet = 0;
+    for (const auto& v : yrlhost::host_drawing(drawing)->views)
+      (v.sheet == out.stored_sheet ? out.on_stored : out.elsewhere) += 1;
+    return out;
+  }
+
+  // A new drawing with FRONT and TOP declared and the part BLOCK in it.
+  VynMdl fresh() {
+    yrlhost::ui_testing_reset();
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    YrlAllClassRegisterSet(0);
+    EXPECT_EQ(YrlAllClassRegister(), 0);
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 1, 0, 40, 40, 60);
+    return template_part("BLOCK");
+  }
+
+  // The automatic map as New Part runs it: a dialog that opens is cancelled (opened says
+  // whether it did).
+  int auto_map(VynMdl part) {
+    opened = false;
+    check([this] { opened = true; });
+    user("press yrlautoview Cancel");
+    const int status = YrlAutoView(part, drawing, 1, 1);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    return status;
+  }
+
+  bool opened = false;
+
+  // A run of the map with refusals: the dialog opened (the user saw the map as it was
+  // made); or it answered 0, said nothing and left the part its two drawing views on its
+  // sheet; or it answered the failure and said something.
+  void expect_told_or_whole(int status, const std::vector<std::string>& told) const {
+    if (opened) return;
+    if (status != 0) {
+      EXPECT_FALSE(told.empty()) << status;
+      return;
+    }
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+    const SheetViews after = sheet_views("BLOCK");
+    EXPECT_EQ(after.on_stored, 2u);
+    EXPECT_EQ(after.elsewhere, 0u);
+  }
+
+  // The map made again without refusals leaves the part its two drawing views, each
+  // once, on its sheet, and none elsewhere.
+  void expect_remade_whole(VynMdl part) {
+    EXPECT_EQ(auto_map(part), 0);
+    EXPECT_FALSE(opened);
+    const SheetViews again = sheet_views("BLOCK");
+    EXPECT_GT(again.stored_sheet, 1);
+    EXPECT_EQ(again.on_stored, 2u);
+    EXPECT_EQ(again.elsewhere, 0u);
+  }
+
+  static std::vector<std::string> shown_since(std::size_t before) {
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+};
+
+// Whatever call the first automatic map of a part refuses (as New Part runs it, with the
+// dialog), the part ends with its two drawing views on the sheet it keeps, 0 answered and
+// nothing said; or the dialog opens; or the refusal is answered and said. A map made again
+// without the refusal then leaves exactly the two drawing views, both on the sheet the
+// part keeps: no drawing view is left on a sheet the part does not know, and no view has
+// two.
+TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingViewBehind) {
+  VynMdl part = fresh();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = fresh();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      const std::vector<std::string> told = shown_since(before);
+      expect_told_or_whole(status, told);
+      expect_remade_whole(part);
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
+// A part that has its sheet: whichever slot read the map refuses, OK makes no second
+// sheet and no second drawing views; a refusal it answers is said.
+TEST_F(AutoViewRefusals, AMappedPartNeverGetsASecondSheet) {
+  VynMdl part = fresh();
+  ASSERT_EQ(auto_map(part), 0);
+  const std::size_t sheets = yrlhost::host_drawing(drawing)->sheets.size();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const int reads = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotRead_v"));
+  ASSERT_GT(reads, 0);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", n, -1);
+    const int status = auto_map(part);
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 0);
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->sheets.size(), sheets);
+    EXPECT_EQ(views_on(2).size(), 2u);
+    if (status != 0) {
+      EXPECT_FALSE(shown_since(before).empty());
+    }
+  }
+  // Every view cleared, no drawing view is left.
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  ASSERT_EQ(YrlClearView("TOP"), 0);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
+// In the dialog: OK whose drawing view of FRONT the host refuses says so and stays open;
+// OK again makes the drawing view FRONT lacks and closes.
+TEST_F(AutoViewRefusals, TheDialogsOkSaysWhichDrawingViewFailedAndMakesItOnTheNextOk) {
+  VynMdl part = fresh();
+  bool kept_open = false;
+  std::vector<std::string> told;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("list yrlautoview List1 FRONT");
+  user("list yrlautoview List2 FRONT(Side1)");
+  user("press yrlautoview PBMap");
+  check([] { yrlhost::call_log_fail_on_call("VynDrawingGeneralviewCreate_v", 1, -1); });
+  user("press yrlautoview OK");
+  check([&] {
+    kept_open = true;
+    told = shown_since(before);
+  });
+  user("press yrlautoview OK");
+  EXPECT_EQ(YrlAutoView(part, drawing, 0, 1), 0);
+  yrlhost::call_log_fail_on_call("VynDrawingGeneralviewCreate_v", 0);
+  EXPECT_TRUE(kept_open);
+  EXPECT_EQ(std::count(told.begin(), told.end(),
+                       "Could not make the drawing view of the view FRONT for the part BLOCK (status -1)."),
+            1)
+      << ::testing::PrintToString(told);
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_EQ(after.on_stored, 2u);
+  EXPECT_EQ(after.elsewhere, 0u);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlautoview"));
+}
+
+// The dialog over a stored mapping: whichever array call the host refuses while the map
+// is read into it, the dialog opens with every stored pair, or it does not open and the
+// refusal is answered and said; it never reads a list it did not get.
+TEST_F(AutoViewRefusals, ARefusedArrayOpensNoDialogOverPartialLists) {
+  VynMdl part = fresh();
+  declare("RIGHT", 3, 60, 0, 80, 20);
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  struct Outcome {
+    int status = 0;
+    bool opened = false;
+    std::size_t rows = 0, views = 0, sides = 0;
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n) {
+    Outcome out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    check([&] {
+      out.opened = true;
+      const auto table = yrlhost::ui_component("yrlautoview", "VwTable");
+      const auto views = yrlhost::ui_component("yrlautoview", "List1");
+      const auto sides = yrlhost::ui_component("yrlautoview", "List2");
+      ASSERT_TRUE(table && views && sides);
+      out.rows = table->rows.size();
+      out.views = views->names.size();
+      out.sides = sides->names.size();
+    });
+    user("press yrlautoview Cancel");
+    yrlhost::call_log_clear();
+    if (n > 0) yrlhost::call_log_fail_on_call(key, n, -1);
+    out.status = YrlAutoView(part, nullptr, 0, 0);
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 0);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    out.shown = shown_since(before);
+    return out;
+  };
+  const Outcome usual = run("", 0);
+  ASSERT_TRUE(usual.opened);
+  ASSERT_EQ(usual.rows, 3u);
+  for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v"}) {
+    const int count = static_cast<int>(yrlhost::call_log_count(key));
+    ASSERT_GT(count, 0) << key;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(std::string(key) + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n);
+      if (got.opened) {
+        EXPECT_EQ(got.rows, usual.rows);
+        EXPECT_EQ(got.views, usual.views);
+        EXPECT_EQ(got.sides, usual.sides);
+      } else {
+        EXPECT_NE(got.status, 0);
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
+      }
+    }
+    // The counts are those of the clean run: taken again for the next key.
+    run("", 0);
+  }
+}
+
+// Two refusals in a row: each call of the first automatic map refused, and with it the
+// call the map makes next in a run with that refusal alone (where the refusal is answered:
+// a drawing view taken out again, a record's name put back). Each run says why or ends as
+// a clean one; and once the user has deleted the drawing views he was told were left
+// behind, the map made again without refusals leaves the part its two drawing views,
+// each once, on its sheet.
+TEST_F(AutoViewRefusals, TwoRefusalsInARowAreToldOrLeaveNoDrawingViewBehind) {
+  VynMdl part = fresh();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  const std::string left = "The drawing view ";
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      part = fresh();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      // The next call of another function, and its number among that function's calls.
+      std::string next;
+      int next_n = 0;
+      {
+        const std::vector<yrlhost::CallRecord>& log = yrlhost::call_log();
+        std::size_t at = 0;
+        for (int seen = 0; at < log.size(); ++at)
+          if (log[at].key == key && ++seen == n) break;
+        for (std::size_t j = at + 1; j < log.size() && next.empty(); ++j)
+          if (log[j].key != key && log[j].key != "VynMessageDisplay_v") next = log[j].key;
+        for (std::size_t j = 0; j < log.size() && !next.empty(); ++j) {
+          if (log[j].key == next) ++next_n;
+          if (j > at && log[j].key == next) break;
+        }
+      }
+      if (next.empty()) continue;
+      ++runs;
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n) + ", then " + next + " at call " +
+                   std::to_string(next_n));
+      part = fresh();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      yrlhost::call_log_fail_on_call(next, next_n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      yrlhost::call_log_fail_on_call(next, 0);
+      const std::vector<std::string> told = shown_since(before);
+      expect_told_or_whole(status, told);
+      // What the user was told to delete, he deletes: a drawing view by its name, or, told
+      // by its view and sheet, the one on that sheet that neither the view's record nor
+      // the part names.
+      for (const std::string& m : told) {
+        if (m.rfind(left, 0) != 0 || m.find("could not be taken out again") == std::string::npos) continue;
+        std::string name = m.substr(left.size(), m.find(' ', left.size()) - left.size());
+        int on = 0;
+        if (name == "of" && std::sscanf(m.c_str(), "The drawing view of the view %*s on sheet %d", &on) == 1) {
+          std::set<std::string> known;
+          for (const auto& [view, group] : {std::pair{"FRONT", 2}, std::pair{"TOP", 1}}) {
+            YrlViewData record{};
+            if (YrlViewDataRead(view, &record) == 0) known.insert(record.dwg_view_name);
+            YrlSlotName slot;
+            char slot_name[YRL_STORE_STRING_SIZE] = "";
+            if (YrlPartViewSlotName(slot, "BLOCK", group) == 0 && YrlPartStringRetrieve(slot, slot_name) == 0)
+              known.insert(slot_name);
+          }
+          name.clear();
+          for (const auto& v : yrlhost::host_drawing(drawing)->views)
+            if (v.sheet == on && !known.count(std::string(v.name.begin(), v.name.end())))
+              name = std::string(v.name.begin(), v.name.end());
+        }
+        VynView view = nullptr;
+        ASSERT_EQ(YrlDrawingViewFind(drawing, name.c_str(), &view), 0) << m;
+        ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
+      }
+      expect_remade_whole(part);
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
+// A sheet number kept as text (drawing data of another kind) is no sheet: the map makes
+// the part's sheet and its drawing views, and keeps the number.
+TEST_F(AutoViewRefusals, ASheetNumberKeptAsTextIsNoSheet) {
+  VynMdl part = fresh();
+  ASSERT_EQ(YrlPartStringSave("V_BLOCK_SHT", "2"), 0);
+  EXPECT_EQ(auto_map(part), 0);
+  EXPECT_FALSE(opened);
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_GT(after.stored_sheet, 1);
+  EXPECT_EQ(after.on_stored, 2u);
+  EXPECT_EQ(after.elsewhere, 0u);
+}
+
+// A sheet the host answers for without giving its number (not above 0) is no sheet: the
+// map says so, answers the failure, stores no sheet number and makes no drawing view.
+TEST_F(AutoViewRefusals, ASheetWithoutANumberIsNoSheet) {
+  VynMdl part = fresh();
+  const std::size_t before = yrlhost::messages_displayed().size();
+  yrlhost::call_log_set_result("VynDrawingSheetCreate_v", 0);
+  EXPECT_NE(YrlAutoView(part, drawing, 1, 0), 0);
+  yrlhost::call_log_clear_result("VynDrawingSheetCreate_v");
+  EXPECT_EQ(shown_since(before), std::vector<std::string>{"YRLFORM ERROR No drawing view of the part BLOCK was made: "
+                                                          "no sheet could be made for them (status -1)."});
+  int sheet = 0;
+  EXPECT_EQ(YrlDrwPartSheetNumGet("BLOCK", &sheet), VYN_TK_E_NOT_FOUND);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
+// A stored pair whose view is no longer declared makes no drawing view and no failure:
+// OK closes, answers 0 and says nothing, and the declared view gets its drawing view.
+TEST_F(AutoViewRefusals, APairOfAViewNoLongerDeclaredIsNoFailure) {
+  VynMdl part = fresh();
+  VynArray list = nullptr;
+  ASSERT_EQ(VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 2, &list), 0);
+  const std::string entries[] = {"FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")),
+                                 "GONE,TOP(Side1)," + std::to_string(feature_id(part, "TOP"))};
+  for (const std::string& e : entries) {
+    const char* text = e.c_str();
+    ASSERT_EQ(VynArrayObjectAdd(&list, -1, 1, &text), 0);
+  }
+  ASSERT_EQ(YrlPartStringArraySave("BLOCK", list), 0);
+  VynArrayFree(&list);
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("press yrlautoview OK");
+  EXPECT_EQ(YrlAutoView(part, drawing, 0, 0), 0);
+  EXPECT_TRUE(yrlhost::script_take_failures().empty());
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlautoview"));
+  EXPECT_TRUE(shown_since(before).empty()) << ::testing::PrintToString(shown_since(before));
+  const SheetViews after = sheet_views("BLOCK");
+  EXPECT_EQ(after.on_stored, 1u);
+  EXPECT_EQ(after.elsewhere, 0u);
+}
+
+// A part whose sheet number is 1 keeps its drawing views off the drawing's first sheet,
+// as View Setup does: OK makes none there.
+TEST_F(AutoViewRefusals, APartKeptOnTheFirstSheetGetsNoDrawingViewsThere) {
+  VynMdl part = fresh();
+  ASSERT_EQ(YrlDrwPartSheetNumSet("BLOCK", 1), 0);
+  EXPECT_EQ(auto_map(part), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(yrlhost::host_drawing(drawing)->views.empty());
+}
+
+// FRONT's drawing view deleted in the drawing, the map again, with each of its calls
+// refused once: it answers 0 and says nothing only over FRONT's drawing view made again,
+// named by the view's record and by the part; else it says why. No run leaves a third
+// drawing view, or one off the part's sheet, once the map is made again without refusal.
+TEST_F(AutoViewRefusals, ADeletedDrawingViewMadeAgainIsNamedOrTheRefusalIsTold) {
+  auto named = [this](const char* view, int group, int sheet) {
+    YrlViewData record{};
+    VynView found = nullptr;
+    bool has = false;
+    return YrlViewDataRead(view, &record) == 0 && YrlDrawingViewFind(drawing, record.dwg_view_name, &found) == 0 &&
+           YrlPartDrawingViewHas(drawing, "BLOCK", view, group, sheet, &has) == 0 && has;
+  };
+  auto prepared = [&] {
+    VynMdl part = fresh();
+    EXPECT_EQ(auto_map(part), 0);
+    YrlViewData record{};
+    VynView front = nullptr;
+    EXPECT_EQ(YrlViewDataRead("FRONT", &record), 0);
+    EXPECT_EQ(YrlDrawingViewFind(drawing, record.dwg_view_name, &front), 0);
+    EXPECT_EQ(VynDrawingViewDelete(drawing, front, 1), 0);
+    return part;
+  };
+  VynMdl part = prepared();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  ASSERT_TRUE(named("FRONT", 2, 2));
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = prepared();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(key, n, -1);
+      const int status = auto_map(part);
+      yrlhost::call_log_fail_on_call(key, 0);
+      const std::vector<std::string> told = shown_since(before);
+      const SheetViews after = sheet_views("BLOCK");
+      expect_told_or_whole(status, told);
+      if (!opened && status == 0) {
+        EXPECT_TRUE(named("FRONT", 2, after.stored_sheet));
+      }
+      expect_remade_whole(part);
+      const SheetViews again = sheet_views("BLOCK");
+      EXPECT_TRUE(named("FRONT", 2, again.stored_sheet));
+      EXPECT_TRUE(named("TOP", 1, again.stored_sheet));
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
+// A press in the view map of BLOCK (FRONT, TOP and RIGHT mapped) refused at each call
+// it makes in turn, after the presses of prelude.
+class ViewMapPressRefusals : public AutoViewRefusals {
+ protected:
+  struct Shown {
+    std::size_t rows = 0;
+    std::vector<std::string> views, view_labels, sides, side_labels;
+    std::vector<std::string> told;
+    std::string stored;
+  };
+
+  // The dialog as the press left it; then, without refusals, Remove Map, TOP mapped
+  // (which maps the others as well) and OK: the mapping stored.
+  Shown run(const std::vector<std::string>& prelude, const std::string& press, const std::string& key, int n) {
+    VynMdl part = fresh();
+    declare("RIGHT", 3, 60, 0, 80, 20);
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    Shown out;
+    for (const std::string& line : prelude) user(line);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    check([&] {
+      yrlhost::call_log_clear();
+      if (n > 0) yrlhost::call_log_fail_on_call(key, n, -1);
+    });
+    user(press);
+    check([&] {
+      if (n > 0) yrlhost::call_log_fail_on_call(key, 0);
+      out.told = shown_since(before);
+      const auto table = yrlhost::ui_component("yrlautoview", "VwTable");
+      const auto views = yrlhost::ui_component("yrlautoview", "List1");
+      const auto sides = yrlhost::ui_component("yrlautoview", "List2");
+      ASSERT_TRUE(table && views && sides);
+      out.rows = table->rows.size();
+      out.views = views->names;
+      out.view_labels = views->labels;
+      out.sides = sides->names;
+      out.side_labels = sides->labels;
+    });
+    user("press yrlautoview PBRemMap");
+    user("list yrlautoview List1 TOP");
+    user("list yrlautoview List2 TOP(Side1)");
+    user("press yrlautoview PBMap");
+    user("press yrlautoview OK");
+    EXPECT_EQ(YrlAutoView(part, drawing, 0, 1), 0);
+    EXPECT_TRUE(yrlhost::script_take_failures().empty());
+    yrlhost::script_clear();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    out.stored = stored("BLOCK");
+    return out;
+  }
+
+  // The stored pairs, in any order (a pair stored twice counts twice).
+  static std::multiset<std::string> pairs_of(const std::string& stored) {
+    std::multiset<std::string> out;
+    for (std::size_t at = 0; at <= stored.size();) {
+      const std::size_t end = std::min(stored.find(" | ", at), stored.size());
+      out.insert(stored.substr(at, end - at));
+      at = end + 3;
+    }
+    return out;
+  }
+
+  // Every call of the press refused once: a run the user is not told about shows what a
+  // run without the refusal shows, each label beside its name; and the pairs stored at the
+  // end are always the clean run's (the record was never left with a pair both mapped and
+  // unmapped, a stale row, or a name parted from its label or id). Gives the clean run.
+  Shown sweep(const std::vector<std::string>& prelude, const std::string& press) {
+    yrlhost::call_log_clear();
+    const Shown usual = run(prelude, press, "", 0);
+    const auto calls = calls_by_key();
+    EXPECT_TRUE(usual.told.empty());
+    EXPECT_EQ(usual.stored.rfind("TOP,TOP(Side1),", 0), 0u) << usual.stored;
+    int runs = 0;
+    for (const auto& [key, count] : calls) {
+      if (key == "VynMessageDisplay_v" || key == "VynArrayFree_v") continue;
+      for (int n = 1; n <= count; ++n, ++runs) {
+        SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+        const Shown got = run(prelude, press, key, n);
+        if (got.told.empty()) {
+          EXPECT_EQ(got.views, got.view_labels);
+          EXPECT_EQ(got.sides, got.side_labels);
+          EXPECT_EQ(got.rows, usual.rows);
+          EXPECT_EQ(got.views, usual.views);
+          EXPECT_EQ(got.sides, usual.sides);
+        }
+        EXPECT_EQ(pairs_of(got.stored), pairs_of(usual.stored)) << got.stored;
+      }
+    }
+    EXPECT_GT(runs, 10);
+    return usual;
+  }
+};
+
+// Remove Map takes every pair off, or none and says so.
+TEST_F(ViewMapPressRefusals, RemoveMapIsToldOrLeavesTheMapWhole) {
+  const Shown usual = sweep({}, "press yrlautoview PBRemMap");
+  EXPECT_EQ(usual.rows, 0u);
+  EXPECT_EQ(usual.views, (std::vector<std::string>{"FRONT", "RIGHT", "TOP"}));
+}
+
+// Map View of FRONT (which maps TOP and RIGHT as well) after Remove Map.
+TEST_F(ViewMapPressRefusals, MapViewIsToldOrMapsEveryPair) {
+  const Shown usual = sweep({"press yrlautoview PBRemMap", "list yrlautoview List1 FRONT",
+                             "list yrlautoview List2 FRONT(Side1)"},
+                            "press yrlautoview PBMap");
+  EXPECT_EQ(usual.rows, 3u);
+  EXPECT_TRUE(usual.views.empty());
 }
 
 TEST(ViewNames2d3d, FixedTable) {

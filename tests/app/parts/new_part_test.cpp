@@ -396,6 +396,88 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
   }
 }
 
+// OK whose dialog exit the host refuses leaves the dialog open over a part that is made
+// but not the drawing's: the user is told; OK again makes it anew under the name then
+// typed, and the one made first does not stay behind; Cancel takes it out.
+TEST_F(NewPart, APartWhoseDialogCouldNotCloseIsNeitherKeptNorTwice) {
+  auto session = [] {
+    std::string names;
+    for (VynMdl part : yrlhost::host_models(yrlhost::model_type_part)) {
+      VynName name{};
+      VynMdlNameGet(part, name);
+      names += (names.empty() ? "" : " ") + std::string(name, name + std::char_traits<char16_t>::length(name));
+    }
+    return names;
+  };
+  auto drawing_parts = [this] {
+    std::string names;
+    for (const std::u16string& name : yrlhost::host_drawing(drawing)->models)
+      names += (names.empty() ? "" : " ") + std::string(name.begin(), name.end());
+    return names;
+  };
+  drawing_in("INCH");
+  const std::string told = "YRLFORM ERROR The New Part dialog could not be closed (status -1): the part A is not "
+                           "created yet. Press OK again, or Cancel.";
+  // OK, OK again, then OK under a new name.
+  std::size_t before = yrlhost::messages_displayed().size();
+  user("type yrlnewpart PartNameInput A none");
+  check([] { yrlhost::call_log_fail_on_call("VynUIDialogExit_v", 1); });
+  user("press yrlnewpart OK");
+  check([] { yrlhost::call_log_fail_on_call("VynUIDialogExit_v", 1); });
+  user("press yrlnewpart OK");
+  user("type yrlnewpart PartNameInput B none");
+  user("press yrlnewpart OK");
+  VynMdl made = nullptr;
+  EXPECT_EQ(YrlNewPartWithReturn(&made, nullptr), 0);
+  std::vector<std::string> shown = told_since(before);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 2) << ::testing::PrintToString(shown);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "A model of that name is in session already."), 0);
+  EXPECT_EQ(session(), "B");
+  EXPECT_EQ(drawing_parts(), "B");
+  // OK refused its exit, then Cancel: nothing is made, nor said to be.
+  before = yrlhost::messages_displayed().size();
+  user("type yrlnewpart PartNameInput C none");
+  check([] { yrlhost::call_log_fail_on_call("VynUIDialogExit_v", 1); });
+  user("press yrlnewpart OK");
+  user("press yrlnewpart Cancel");
+  EXPECT_EQ(YrlNewPart(), -1);
+  shown = told_since(before);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "The part was created."), 0) << ::testing::PrintToString(shown);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "The part was created and is the active part."), 0);
+  EXPECT_EQ(session(), "B");
+  EXPECT_EQ(drawing_parts(), "B");
+  char active[YRL_MODEL_NAME_SIZE] = "";
+  YrlActiveModelNameGet(active);
+  EXPECT_STREQ(active, "B");
+}
+
+// OK whose exit the host refuses made B active; OK again under a name in session already
+// takes B out, puts back A as the active part before it, and says why it stops; Cancel
+// then leaves A alone and active.
+TEST_F(NewPart, APartTakenOutOnTheNextOkGivesBackThePartActiveBeforeIt) {
+  drawing_in("INCH");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  VynMdl a = nullptr;
+  ASSERT_EQ(YrlNewPartWithReturn(&a, nullptr), 0);
+  user("type yrlnewpart PartNameInput B none");
+  check([] { yrlhost::call_log_fail_on_call("VynUIDialogExit_v", 1); });
+  user("press yrlnewpart OK");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  user("press yrlnewpart Cancel");
+  const std::size_t before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(YrlNewPart(), -1);
+  const std::vector<std::string> shown = told_since(before);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "A model of that name is in session already."), 1)
+      << ::testing::PrintToString(shown);
+  EXPECT_EQ(yrlhost::host_models(yrlhost::model_type_part), std::vector<VynMdl>{a});
+  VynMdl active = nullptr;
+  EXPECT_EQ(YrlActiveModelGet(&active), 0);
+  EXPECT_EQ(active, a);
+  EXPECT_EQ(stored_active(), "A");
+}
+
 TEST(RemoveExtraSpaces, TrimsBothEnds) {
   struct Case {
     const char* in;

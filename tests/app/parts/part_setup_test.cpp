@@ -207,4 +207,70 @@ TEST_F(MappedViews, StoredEntriesWithExtraCommasAreSkipped) {
   VynArrayFree(&ids);
 }
 
+// Whatever call of OK the host refuses while the active part is changed (the session's
+// model list, a model's name, the drawing's record of it, the dialog's exit), OK never
+// closes the dialog over the old active part: the new one is active and the dialog
+// closed, or the user is told and the dialog stays open with the old one active; a
+// dialog that would not close over the new one says so. Each call is refused once at
+// every one of its calls.
+TEST_F(PartSetup, ARefusedChoiceOfTheActivePartIsToldAndKeepsTheDialogOpen) {
+  struct Outcome {
+    std::string active;
+    bool kept_open = false;
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n) {
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    YrlAllClassRegisterSet(0);
+    EXPECT_EQ(YrlAllClassRegister(), 0);
+    EXPECT_EQ(YrlActiveClassRegister(), 0);
+    template_part("FIRST");
+    EXPECT_EQ(YrlActiveModelSet(template_part("SECOND")), 0);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    Outcome out;
+    user("toggle yrlpartsetup ActiveRow0");
+    check([&] {
+      yrlhost::call_log_clear();
+      if (n > 0) yrlhost::call_log_fail_on_call(key, n);
+    });
+    user("press yrlpartsetup OK");
+    check([&] {
+      if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+      out.kept_open = true;
+      out.active = active();
+    });
+    user("press yrlpartsetup Cancel");
+    EXPECT_EQ(YrlPartSetup(), 0);
+    if (n > 0) yrlhost::call_log_fail_on_call(key, 1 << 30);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (!out.kept_open) out.active = active();
+    const std::vector<std::string> all = yrlhost::messages_displayed();
+    out.shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    return out;
+  };
+  const Outcome usual = run("", 0);
+  ASSERT_FALSE(usual.kept_open);
+  ASSERT_EQ(usual.active, "FIRST");
+  int refused = 0;
+  for (const auto& [key, count] : calls_by_key()) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n, ++refused) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n);
+      if (got.active == "FIRST" && !got.kept_open) continue;
+      // Made active, but the dialog would not close: said, since Cancel keeps the choice.
+      if (got.active == "FIRST") {
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
+        continue;
+      }
+      EXPECT_TRUE(got.kept_open) << got.active;
+      EXPECT_EQ(got.active, "SECOND");
+      EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << ::testing::PrintToString(got.shown);
+    }
+  }
+  EXPECT_GE(refused, 4);
+}
+
 }  // namespace

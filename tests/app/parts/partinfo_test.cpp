@@ -72,7 +72,9 @@ TEST_F(DrawInfo, FillsTheDrawingWithItsScaledTransform) {
   EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(DrawInfo, ScaleNearZeroMissingOrUnreadableLeavesTheTransform) {
+// Fault: a stored 0.005 (a drawing at 1:200) left the transform unscaled, without a word:
+// the part was built at its drawn size. Every usable scale divides.
+TEST_F(DrawInfo, ASmallScaleDividesAMissingOrUnreadableOneLeavesTheTransform) {
   declare_view("TOP", 1);
   declare_view("SECT_A", 2);
   declare_view("DET_A", 4);  // detail views are not counted
@@ -88,7 +90,7 @@ TEST_F(DrawInfo, ScaleNearZeroMissingOrUnreadableLeavesTheTransform) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.005), 0);
   info = {};
   EXPECT_EQ(YrlDrawInfoFill(&info), 0);
-  EXPECT_EQ(trf_summary(info), host_trf);
+  EXPECT_EQ(trf_summary(info), (std::vector<double>{800, 1200, 1600, 10, 20, 30}));
   EXPECT_TRUE(shown().empty());
 
   // A scale stored as another type cannot be read: the user is told, filling goes on.
@@ -102,23 +104,25 @@ TEST_F(DrawInfo, ScaleNearZeroMissingOrUnreadableLeavesTheTransform) {
                                                "Could not get the view's transformation (status -6)."}));
 }
 
-// A stored drawing scale that View Setup would never store (not positive, not finite) is
-// taken as 1, as view records are, and the feature command says so: the sheet is neither
-// mirrored nor turned to nan or 0. View Setup shows 1 for it.
-TEST_F(DrawInfo, ADamagedScaleIsTakenAsOneAndTold) {
+// A stored drawing scale that View Setup would never store (outside 1:1000 to 1000:1,
+// not finite) refuses the feature command, which says why: no part is built at a size
+// the drawing does not give. Read elsewhere it is taken as 1, as view records are, and
+// View Setup shows 1 for it.
+TEST_F(DrawInfo, ADamagedScaleRefusesTheFeatureCommandAndIsTold) {
   declare_view("FRONT", 1);
-  const std::vector<double> host_trf = {4, 6, 8, 10, 20, 30};
-  for (double damaged : {-2.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+  for (double damaged : {-2.0, 0.0, 0.0009, 1001.0, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     SCOPED_TRACE(damaged);
     ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", damaged), 0);
     const std::size_t before = shown().size();
     YrlDrawInfo info = {};
-    EXPECT_EQ(YrlDrawInfoFill(&info), 0);
-    EXPECT_EQ(trf_summary(info), host_trf);
+    EXPECT_EQ(YrlDrawInfoFill(&info), -1);
     const std::vector<std::string> after = shown();
-    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
-              std::vector<std::string>{"YRLFORM WARN The drawing scale stored in this drawing is not usable; scale 1 "
-                                       "is used. Set the scale again in View Setup."});
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back().rfind("YRLFORM ERROR The drawing scale stored in this drawing, ", 0), 0u) << after.back();
+    EXPECT_NE(after.back().find(" is not usable: a scale must be from 0.001 to 1000 (1:1000 to 1000:1). Set the scale "
+                                "again in View Setup."),
+              std::string::npos)
+        << after.back();
     double scale = 0;
     int flagged = 0;
     EXPECT_EQ(YrlDrawingScaleGet(&scale, &flagged), 0);

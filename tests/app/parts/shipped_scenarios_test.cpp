@@ -4,6 +4,7 @@
 // plug-in's error dialog, as a road's report shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -66,8 +67,12 @@ const Road roads[] = {
     {"repick_view.txt", "REPICKVIEW", 3, kPi * 4 * 10},
     // A solid bushing: top, bottom, step and two walls.
     {"revolve_on_axis.txt", "SPOOL", 5, 72 * kPi},
+    // The same bushing from its outline drawn whole, cut and closed at the axis.
+    {"revolve_whole.txt", "SPOOL", 5, 72 * kPi},
     // A block (6) and a round pocket from a section (its wall and floor).
     {"section_anchor.txt", "SECANCHOR", 8, 20 * 10 * 20 - kPi * 4 * 5},
+    // A block (6) and a pocket (5) 5 deep, a depth only a section view shows.
+    {"section_depth.txt", "SECDEPTH", 11, 40 * 20 * 30 - 20 * 10 * 5},
     {"section_repick.txt", "SECREPICK", 6, 500},
     {"section_scale.txt", "SECTION2", 6, 500},
     {"section_view.txt", "SECTION", 6, 500},
@@ -156,5 +161,37 @@ TEST_F(ShippedScenarios, TheReportShowsTheErrorDialogTheUserAnswers) {
             std::string::npos)
       << report;
 }
+
+// Fault: a scale typed with Enter (the default) was dropped: View Setup takes it on the
+// field's focus-out, and the host never took the focus away, so the section road built
+// its block at 2:1 (2000, not 500). The roads that type a scale, each "focusout" turned
+// into Enter: the press or close after it takes the focus, and the part is the same.
+class ScaleTypedWithEnter : public ShippedScenarios {
+ protected:
+  void road_with_enter(const std::string& file) {
+    const Road* road = std::find_if(std::begin(roads), std::end(roads), [&](const Road& r) { return r.file == file; });
+    ASSERT_NE(road, std::end(roads));
+    ASSERT_EQ(start_app(), 0);
+    yrltest::TempDir temp;
+    int typed = 0;
+    const std::string report = yrltest::run_shipped_scenario(file, temp.file("road.drw"), [&](yrlhost::Scenario& s) {
+      for (yrlhost::ScriptAction& action : s.actions)
+        if (action.kind == yrlhost::ScriptActionKind::input_type && action.event == yrlhost::InputEvent::focus_out) {
+          action.event = yrlhost::InputEvent::activate;
+          action.source.clear();
+          ++typed;
+        }
+    });
+    EXPECT_EQ(typed, 1);
+    EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+    VynMdl part = yrlhost::host_model_find(yrlhost::model_type_part, road->part);
+    ASSERT_NE(part, nullptr) << report;
+    EXPECT_NEAR(yrlhost::geom::solid_summary(yrlhost::stored_model(part)->solid).volume, road->volume,
+                1e-6 * road->volume);
+  }
+};
+
+TEST_F(ScaleTypedWithEnter, SectionScale) { road_with_enter("section_scale.txt"); }
+TEST_F(ScaleTypedWithEnter, HoleScale) { road_with_enter("hole_scale.txt"); }
 
 }  // namespace

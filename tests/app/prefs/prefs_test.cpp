@@ -197,7 +197,9 @@ TEST_F(Preferences, LinesAreReadByTheirKeys) {
   }
 }
 
-// A tolerance that is not a number from 0.000001 to 1000000 keeps the default, and a
+// Fault: a tolerance of 100 was taken, and a chain pick of TOP then took FRONT's and
+// RIGHT's lines. A tolerance that is not a number from 0.000001 to 1 (a chain pick joins
+// ends no farther apart) keeps the default, and a
 // projection word the dialog does not write is read as first angle: both are told.
 TEST_F(Preferences, ValuesTheDialogWouldNotWriteAreToldAndReadSafely) {
   struct Case {
@@ -208,9 +210,11 @@ TEST_F(Preferences, ValuesTheDialogWouldNotWriteAreToldAndReadSafely) {
   };
   const Case cases[] = {
       {"yrl_tolerance 0.000001", 0.000001, "third_angle", ""},
-      {"yrl_tolerance 1000000", 1000000, "third_angle", ""},
+      {"yrl_tolerance 1", 1, "third_angle", ""},
+      {"yrl_tolerance 100", 0.01, "third_angle", "\"100\" is not a number from 0.000001 to 1: the default is used."},
+      {"yrl_tolerance 1.0000001", 0.01, "third_angle", "\"1.0000001\" is not a number"},
       {"yrl_tolerance -0.01", 0.01, "third_angle", "yrl_tolerance value \"-0.01\" is not a number"},
-      {"yrl_tolerance 0", 0.01, "third_angle", "\"0\" is not a number from 0.000001 to 1000000"},
+      {"yrl_tolerance 0", 0.01, "third_angle", "\"0\" is not a number from 0.000001 to 1"},
       {"yrl_tolerance 0.0000009", 0.01, "third_angle", "\"0.0000009\" is not a number"},
       {"yrl_tolerance nan", 0.01, "third_angle", "\"nan\" is not a number"},
       {"yrl_tolerance inf", 0.01, "third_angle", "\"inf\" is not a number"},
@@ -253,7 +257,7 @@ TEST_F(Preferences, TheToleranceIsConvertedAsAtofConvertsIt) {
     const std::size_t before = yrlhost::message_log().size();
     YrlPreferencesData record = read_text(std::string("yrl_tolerance ") + text + "\n");
     const double converted = std::atof(text);
-    const bool usable = converted >= 0.000001 && converted <= 1000000;
+    const bool usable = converted >= 0.000001 && converted <= 1;
     EXPECT_EQ(record.tolerance, usable ? converted : 0.01);
     EXPECT_EQ(shown_values("YRLFORM WARN %0s", before).size(), usable ? 0u : 1u);
   }
@@ -662,7 +666,7 @@ TEST_F(PreferencesDialog, AnyProjectionValueFillsTheDialogAndOkSaves) {
 // OK with a tolerance out of range or an empty prefix says why, keeps the dialog open and
 // changes neither memory nor file; the values can then be corrected.
 TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
-  const char* const refused_tolerances[] = {"-1", "0", "-0.01", "0.0000009", "1e300"};
+  const char* const refused_tolerances[] = {"-1", "0", "-0.01", "0.0000009", "100", "1.5", "1e300"};
   for (const char* tolerance : refused_tolerances) {
     user(std::string("type yrlpreferences i_yrl_tolerance ") + tolerance);
     user("press yrlpreferences OK");
@@ -671,7 +675,8 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
       EXPECT_TRUE(yrlhost::ui_dialog_is_open("yrlpreferences"));
       expect_same(preferences, defaults());
       EXPECT_EQ(last_error(),
-                "The tolerance must be a number from 0.000001 to 1000000; nothing was saved.");
+                "The tolerance must be a number from 0.000001 to 1 (a chain pick joins ends that lie no farther "
+                "apart); nothing was saved.");
       // Taking the components over refuses them alike.
       EXPECT_EQ(YrlPreferencesUpdate("yrlpreferences"), VYN_TK_BAD_INPUTS);
       expect_same(preferences, defaults());

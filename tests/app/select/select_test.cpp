@@ -236,6 +236,26 @@ TEST_F(Selection, ChainWithinTheDeclaredView) {
   EXPECT_EQ(text->text, " 0 selected");
 }
 
+// Fault: within a declared view the chain took, where several entities meet it, the first
+// in the order the view holds its members (the order they were picked in View Setup), not
+// the lowest id, so the same pick chained another way after a view declared by a chain or
+// singly in another order. Two squares sharing the edge 4, the view declared left square
+// first: the chain from 1 takes the right square.
+TEST_F(Selection, AChainWithinAViewTakesTheLowestIdWhereSeveralMeet) {
+  line_entity(1, {0, 0, 0}, {4, 0, 0});
+  line_entity(2, {4, 0, 0}, {4, 4, 0});
+  line_entity(3, {4, 4, 0}, {0, 4, 0});
+  line_entity(4, {0, 4, 0}, {0, 0, 0});
+  line_entity(5, {0, 0, 0}, {-4, 0, 0});
+  line_entity(6, {-4, 0, 0}, {-4, 4, 0});
+  line_entity(7, {-4, 4, 0}, {0, 4, 0});
+  declare_view("FRONT", 1, 2, {5, 6, 7, 1, 2, 3, 4});
+  user("press yrlselobj Add");
+  user("pick 77 1");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select("draft_ent", YRL_SEL_CHAIN_VIEW)), drafts({1, 2, 3, 4}));
+}
+
 // A profile's box takes the visible edges: a hidden line inside it stays out. An entity
 // whose font the host will not tell may be a hidden or centre line: the box leaves it
 // out too, and says how many it left and why, so that the user can pick them singly.
@@ -529,6 +549,84 @@ TEST_F(Selection, HiddenItemsAreLeftOut) {
   EXPECT_EQ(run_select(), drafts({1}));
 }
 
+// Hidden items of several kinds, put on the blank layer out of order: the hidden draft
+// entities are left out by box and chain, and only they.
+TEST_F(Selection, HiddenItemsOfSeveralKindsAreLeftOutByTypeAndId) {
+  for (int id = 1; id <= 30; ++id) line_entity(id, {double(id), 0, 0}, {double(id + 1), 0, 0});
+  for (int id = 31; id <= 40; ++id) dimension(id, id, 0.5);
+  // Two blanked layers, the higher ids on the first.
+  yrlhost::DrawingLayer layer;
+  layer.name = u"BLANK";
+  layer.status = 3;
+  std::string error;
+  const int high = yrlhost::host_layer_add(drawing, layer, error);
+  ASSERT_GT(high, 0) << error;
+  layer.name = u"BLANK2";
+  const int low = yrlhost::host_layer_add(drawing, layer, error);
+  ASSERT_GT(low, 0) << error;
+  const int hidden[] = {37, 3, 29, 11, 5, 23, 17, 33, 2, 13, 39, 35};
+  for (int h : hidden) {
+    const int type = h > 30 ? yrlhost::item_type_dimension : yrlhost::item_type_draft_entity;
+    ASSERT_TRUE(yrlhost::host_layer_item_add(drawing, h > 20 ? high : low, {type, h}, error)) << error;
+  }
+  Items shown;
+  for (int e = 1; e <= 40; ++e)
+    if (std::find(std::begin(hidden), std::end(hidden), e) == std::end(hidden)) shown.emplace_back(e > 30 ? 8 : 77, e);
+  user("radio yrlselobj RadioSelType cross");
+  user("press yrlselobj Add");
+  user("mouse 1 0 -1 0");
+  user("box 50 1 0");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select("draft_ent,dimension")), sorted(shown));
+  // The chain from 20 runs to the hidden 17 and 23 and stops there.
+  user("radio yrlselobj RadioSelType chain");
+  user("press yrlselobj Add");
+  user("pick 77 20");
+  user("press yrlselobj Close");
+  EXPECT_EQ(sorted(run_select()), drafts({18, 19, 20, 21, 22}));
+}
+
+// An entity whose data, hidden state or curve the host will not give is left out of a box
+// and counted, and the user is told, as for a font that cannot be read.
+TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
+  rectangle(1, 0, 0, 10, 5);
+  const std::string told =
+      "The box left out 1 entity(ies) that could not be read (status -1): pick them one by one if they belong "
+      "to the selection.";
+  for (const char* key : {"VynDtlentityDataGet_v", "VynDtlentitydataIsHidden_v", "VynDtlentitydataCurveGet_v"}) {
+    SCOPED_TRACE(key);
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_fail_on_call(key, 2, -1);
+    user("radio yrlselobj RadioSelType inside");
+    box_select(-1, -1, 11, 6);
+    EXPECT_EQ(run_select().size(), 3u);
+    yrlhost::call_log_fail_on_call(key, 0);
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(), told), 1);
+  }
+  // A curve the host answers without giving is no curve read.
+  {
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_set_result("VynDtlentitydataCurveGet_v", 0);
+    user("radio yrlselobj RadioSelType inside");
+    box_select(-1, -1, 11, 6);
+    EXPECT_EQ(run_select().size(), 0u);
+    yrlhost::call_log_clear_result("VynDtlentitydataCurveGet_v");
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(),
+                         "The box left out 4 entity(ies) that could not be read (status -1): pick them one by one if "
+                         "they belong to the selection."),
+              1);
+  }
+  // Read whole, the box tells nothing of it.
+  const std::size_t shown_before = yrlhost::messages_displayed().size();
+  user("radio yrlselobj RadioSelType inside");
+  box_select(-1, -1, 11, 6);
+  EXPECT_EQ(run_select().size(), 4u);
+  const auto shown = yrlhost::messages_displayed();
+  for (std::size_t i = shown_before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("could not be read"), std::string::npos);
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {
@@ -545,6 +643,30 @@ TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   EXPECT_EQ(end[1], 5);
   double s2[3] = {0, 0, 0}, e2[3] = {4, 0, 0};
   EXPECT_EQ(YrlChainGrow(c, 4, s2, e2, 0.0, joined), 0);
+}
+
+// Fault: a chain that had closed into a loop went on from the point where it closed, so a
+// half of a turned part's section (its edge on the axis shared with the other half) was
+// chained with the other half whenever the loop closed on the axis: the profile then
+// crossed the axis. A closed chain has no open end. The square (0,0)-(4,4) picked by its
+// bottom closes at (0,0) with the shared edge (2); the other half's bottom (3) and side (4)
+// meet it there.
+TEST(ChainGrow, AClosedChainStopsWhereItCloses) {
+  const YrlChainEnds c[] = {
+      {{4, 0, 0}, {4, 4, 0}},    // 0: the right side
+      {{4, 4, 0}, {0, 4, 0}},    // 1: the top
+      {{0, 4, 0}, {0, 0, 0}},    // 2: the shared edge
+      {{0, 0, 0}, {-4, 0, 0}},   // 3: the other half's bottom, at the closing point
+      {{-4, 0, 0}, {-4, 4, 0}},  // 4: the other half's side
+  };
+  double start[3] = {0, 0, 0}, end[3] = {4, 0, 0};
+  int joined[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(YrlChainGrow(c, 5, start, end, 0.01, joined), 3);
+  EXPECT_EQ(std::vector<int>(joined, joined + 3), (std::vector<int>{0, 1, 2}));
+  // A circle (its ends one point) is a loop of its own from the start.
+  const YrlChainEnds near_circle[] = {{{5, 0, 0}, {9, 0, 0}}};
+  double cs[3] = {5, 0, 0}, ce[3] = {5, 0, 0};
+  EXPECT_EQ(YrlChainGrow(near_circle, 1, cs, ce, 0.01, joined), 0);
 }
 
 TEST(ChainGrow, EachStepTakesTheFirstCandidateInOrderAtEitherEnd) {

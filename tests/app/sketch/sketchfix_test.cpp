@@ -216,6 +216,52 @@ TEST(SketchFixExtend, CollinearLinesAcrossAGapAreJoined) {
   }
 }
 
+// Crossings with the extension of a line beyond its open start, met one after the other:
+// Extend runs the line between the nearest of them and the one that was nearest before
+// it, as the pairs were met. Far crossings are not all kept: however many lines cross
+// the extension, the side keeps two.
+TEST(SketchFixExtend, CrossingsBeyondAnEndKeepTheNearestAndTheOneBefore) {
+  struct Case {
+    const char* name;
+    std::vector<double> crossings;  // x of the vertical lines, in the order given
+    double segment[4];
+  } cases[] = {{"far to near", {-50, -30, -10}, {-30, 0, -10, 0}},
+               {"near to far", {-10, -30, -50}, {0, 0, -10, 0}},
+               {"mixed", {-30, -50, -20, -40, -10, -60}, {-20, 0, -10, 0}},
+               // Each nearer than the last: the one before the nearest is the one kept
+               // last time, after the one before it was dropped.
+               {"four, each nearer", {-40, -30, -20, -10}, {-20, 0, -10, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Shape> shapes = {line(0, 0, 10, 0)};
+    for (double x : c.crossings) shapes.push_back(line(x, -5, x, 5));
+    Profile p(shapes);
+    auto pieces = repair(p, YrlSketchFixExtendLinesGet);
+    ASSERT_EQ(pieces.size(), shapes.size());
+    EXPECT_EQ(pieces[0].changed, 1);
+    expect_segment(pieces[0], c.segment[0], c.segment[1], c.segment[2], c.segment[3]);
+  }
+  std::vector<Shape> many = {line(0, 0, 10, 0)};
+  for (int k = 200; k >= 1; --k) many.push_back(line(-k, -5, -k, 5));
+  Profile p(many);
+  YrlSketchValidate(&p.info, 0, nullptr);
+  EXPECT_EQ(p.entities[0].start_side.count, 2);
+  EXPECT_EQ(p.info.unclosed_with_points, 1 + 200);
+  // A side whose only crossing lies very far out still meets something: its open end is
+  // one with points.
+  Profile far({line(0, 0, 1, 0), line(0, 30, 1, 30.002)});
+  YrlSketchValidate(&far.info, 0, nullptr);
+  EXPECT_EQ(far.entities[0].start_side.count, 1);
+  EXPECT_EQ(far.info.unclosed_with_points, 2);
+  // Lines whose extensions cross a line within its ends meet it off themselves: the line
+  // keeps only the few crossings Extend reads of them, not one for each.
+  std::vector<Shape> over = {line(0, 0, 100, 0)};
+  for (int k = 1; k < 100; ++k) over.push_back(line(k, 1, k, 2));
+  Profile q(over);
+  YrlSketchValidate(&q.info, 0, nullptr);
+  EXPECT_LE(q.entities[0].start_side.count + q.entities[0].end_side.count, 4);
+}
+
 // Fault: a stem whose only crossing lies at its foot (on a bar's middle) had both ends
 // moved onto that crossing: a line of no length was made. It stays as it is.
 TEST(SketchFixExtend, NoPieceOfNoLength) {
@@ -277,6 +323,17 @@ TEST(SketchFixDivide, PiecesFollowThePositionAlongTheEntity) {
   double total = 0;
   for (const YrlSketchFixLine& r : first) total += std::hypot(r.end[0] - r.start[0], r.end[1] - r.start[1]);
   EXPECT_NEAR(total, 10, 1e-9);  // pieces neither overlap nor leave a gap
+}
+
+// Crossings met nearer and nearer the middle, each on both lines, are all kept: every one
+// divides the line, however many came after it.
+TEST(SketchFixDivide, EveryCrossingOnBothLinesDividesThem) {
+  Profile p({line(0, 0, 10, 0), line(1, -1, 1, 1), line(2, -1, 2, 1), line(3, -1, 3, 1), line(4, -1, 4, 1)});
+  auto pieces = repair(p, YrlSketchFixDivideLinesGet);
+  std::vector<double> cuts;
+  for (const YrlSketchFixLine& r : pieces)
+    if (r.index == 0) cuts.push_back(r.end[0]);
+  EXPECT_EQ(cuts, (std::vector<double>{1, 2, 3, 4, 10}));
 }
 
 // Fault: divided arcs became lines. A half circle crossed in its middle gives two arcs.

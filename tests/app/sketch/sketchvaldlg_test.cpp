@@ -220,8 +220,75 @@ TEST_F(SketchValDialog, ARevolveAcrossItsAxisNamesTheEntitiesOnTheFewerSide) {
   ASSERT_EQ(YrlSketchValDlg(&info), 0);
   EXPECT_EQ(cell("Section w.r.t Axis", "Result"), "Failure");
   EXPECT_TRUE(component("rule2_rev_btn").enabled);
-  EXPECT_EQ(warnings(), (std::vector<std::string>{"Section w.r.t Axis: Failure at entities 1, 3, 4"}));
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"Section w.r.t Axis: Failure at entities 1, 3: they cross the revolve "
+                                                  "axis. The profile must lie on one side of the revolve axis: pick "
+                                                  "only the half to revolve, up to the axis."}));
   YrlFeatInfoEnd(&info);
+}
+
+// Fault: a shaft drawn whole, its axis a centre line up the middle, told "Section w.r.t
+// Axis: Failure at entities 1, 2, ..." with the half to keep, and the user could not tell
+// what to do. The entities that cross the axis are named, and the user is told the
+// profile must lie on one side; a profile in two pieces on either side names the piece
+// on the side with fewer ends.
+TEST_F(SketchValDialog, ARevolveProfileOnBothSidesSaysItMustLieOnOneSide) {
+  struct Case {
+    const char* name;
+    std::vector<Shape> profile;  // lines 1, 2, ... after the case's base id
+    std::vector<int> named;      // the lines named
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a stepped shaft drawn whole",
+       {line(-3, 0, 3, 0), line(3, 0, 3, 4), line(3, 4, 2, 4), line(2, 4, 2, 8), line(2, 8, -2, 8), line(-2, 8, -2, 4),
+        line(-2, 4, -3, 4), line(-3, 4, -3, 0)},
+       {1, 5},
+       "they cross the revolve axis"},
+      {"two pieces",
+       {line(1, 0, 3, 0), line(3, 0, 3, 4), line(3, 4, 1, 4), line(1, 4, 1, 0), line(-1, 0, -2, 0), line(-2, 0, -2, 4),
+        line(-2, 4, -1, 4), line(-1, 4, -1, 0)},
+       {5, 6, 7, 8},
+       "they lie on the other side of the revolve axis"},
+      // The half drawn up to the axis (lines 1 and 5 end on it, line 6 lies on it) and a
+      // stray triangle beyond it: an end on the axis crosses nothing, so the triangle is
+      // named, not the half's lines that reach the axis.
+      {"a half up to the axis and a piece beyond",
+       {line(0, 0, 3, 0), line(3, 0, 3, 2), line(3, 2, 2, 2), line(2, 2, 2, 4), line(2, 4, 0, 4), line(0, 4, 0, 0),
+        line(-1, 1, -2, 1), line(-2, 1, -1, 2), line(-1, 2, -1, 1)},
+       {7, 8, 9},
+       "they lie on the other side of the revolve axis"},
+  };
+  int base = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base += 20;
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < c.profile.size(); ++k) {
+      const Shape& l = c.profile[k];
+      line_entity(base + static_cast<int>(k) + 1, {l.a, l.b, 0}, {l.c, l.d, 0});
+      ids.push_back(base + static_cast<int>(k) + 1);
+    }
+    const int axis = base + 19;
+    line_entity(axis, {0, -1, 0}, {0, 9, 0});
+    std::vector<int> view = ids;
+    view.push_back(axis);
+    declare_front(view);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_REVOLVE), 0);
+    user("pick 77 " + std::to_string(axis));
+    ASSERT_EQ(YrlSketchRevAxisSelect(&info), 0);
+    const std::size_t from = yrlhost::message_log().size();
+    profile(info, ids);
+    user("press yrlsketchvalidate CloseBtn");
+    ASSERT_EQ(YrlSketchValDlg(&info), 0);
+    EXPECT_EQ(cell("Section w.r.t Axis", "Result"), "Failure");
+    std::string told = "Section w.r.t Axis: Failure at entities";
+    for (std::size_t k = 0; k < c.named.size(); ++k) told += (k ? ", " : " ") + std::to_string(base + c.named[k]);
+    told += std::string(": ") + c.why +
+            ". The profile must lie on one side of the revolve axis: pick only the half to revolve, up to the axis.";
+    EXPECT_EQ(warnings(from), (std::vector<std::string>{told}));
+    YrlFeatInfoEnd(&info);
+  }
 }
 
 // Fault: the row "Multiple Closed Loops" did not set the close repair's grouping: two

@@ -165,6 +165,51 @@ TEST_F(ActivePart, APartOfAnotherDrawingIsNotActive) {
   EXPECT_EQ(YrlActiveModelGet(&got), 0);
 }
 
+// Fault: New Part A in drawing D1, New Part B in D2, back to D1: D1's slot still named A,
+// but the feature command asked for a new part. Each drawing keeps its own active part:
+// back in D1, A is active again, and back in D2, B; a slot that names a part of another
+// drawing, or none in session, makes nothing active.
+TEST_F(ActivePart, EachDrawingGetsBackThePartItsSlotNames) {
+  VynMdl first = drawing;
+  VynMdl a = template_part("PART_A");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(a), 0);
+  VynMdl second = new_drawing("DRW0002");
+  drawing = second;
+  VynMdl b = template_part("PART_B");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(b), 0);
+
+  yrlhost::host_model_make_current(first);
+  VynMdl got = nullptr;
+  EXPECT_EQ(YrlActiveModelGet(&got), 0);
+  EXPECT_EQ(got, a);
+  YrlPartInfo info{};
+  EXPECT_EQ(YrlPartInfoFill(&info), 0);
+  EXPECT_EQ(info.part, a);
+  yrlhost::host_model_make_current(second);
+  char name[YRL_MODEL_NAME_SIZE] = "";
+  YrlActiveModelNameGet(name);
+  EXPECT_STREQ(name, "PART_B");
+
+  // D1's slot naming B (a part of D2 only), with C of a third drawing active: nothing
+  // is active in D1.
+  yrlhost::host_model_make_current(first);
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveStringSave("ACTIVE_PART", "PART_B"), 0);
+  drawing = new_drawing("DRW0003");
+  VynMdl c = template_part("PART_C");
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(c), 0);
+  yrlhost::host_model_make_current(first);
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+  EXPECT_EQ(got, nullptr);
+  // Nor a name of no part in session.
+  ASSERT_EQ(YrlActiveStringSave("ACTIVE_PART", "PART_C"), 0);
+  EXPECT_EQ(YrlActiveModelGet(&got), VYN_TK_E_NOT_FOUND);
+  drawing = first;
+}
+
 // A part whose name the drawing does not store, or whose name cannot be read, does not
 // become active: the active part stays as it was, and the user is told why.
 TEST_F(ActivePart, APartWhoseNameIsNotStoredDoesNotBecomeActive) {

@@ -157,7 +157,7 @@ TEST_F(ViewScenario, ASecondSectionIsDeclaredUnderItsOwnNameAndTheFirstKeepsItsC
   // Once A_A is declared the page edits it: its name stands in the name input, which
   // takes no typing, so no other name can be typed over it and A_A picked again.
   auto adjust = [](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, "option yrlviewsetup SecOptViewSel Create New View", 1, [] {
+    yrltest::scenario_check_before(scenario, "option yrlviewsetup SecOptViewSel \"Create New View\"", 1, [] {
       auto input = yrlhost::ui_component("yrlviewsetup", "SecVNameInput");
       ASSERT_TRUE(input);
       EXPECT_FALSE(input->enabled);

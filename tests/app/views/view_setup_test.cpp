@@ -462,7 +462,7 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   EXPECT_EQ(scale_shown("OrtVScaleInput"), 2.0);
   bool refused = false;
   for (const std::string& m : yrlhost::messages_displayed())
-    refused = refused || m.find("The scale must be greater than 0") != std::string::npos;
+    refused = refused || m.find("The scale -3 is not usable: a scale must be from 0.001 to 1000") != std::string::npos;
   EXPECT_TRUE(refused);
 
   user("type yrlviewsetup OrtVScaleInput 4 focusout");
@@ -712,3 +712,77 @@ TEST_F(ViewSetup, AnAuxiliaryViewWithItsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A round view: TOP of two circles about (200, 50), radii 20 and 10, with a hidden line
+// (a bore's side seen from above) and a centre line 5 past the outer circle.
+class RoundView : public ViewSetup {
+ protected:
+  void SetUp() override {
+    ViewSetup::SetUp();
+    arc_entity(40, {1, 0, 0}, {200, 50, 0}, 0, 6.283185307179586, 20);
+    arc_entity(41, {1, 0, 0}, {200, 50, 0}, 0, 6.283185307179586, 10);
+    line_entity(42, {175, 50, 0}, {225, 50, 0}, yrlhost::EntityFont::centre);
+  }
+
+  static void top_picked(const std::string& picks) {
+    user("radio yrlviewsetup RadioViewType TOP");
+    user("press yrlviewsetup OrtViewPickBtn");
+    user("radio yrlselobj RadioSelType single");
+    user("press yrlselobj Add");
+    user("pick " + picks);
+    user("press yrlselobj Close");
+    user("press yrlviewsetup Close");
+  }
+};
+
+}  // namespace
+
+// Fault: the reference point started at the first member's lower-left corner and later
+// members moved it only towards the view's corner: a round view whose outer circle came
+// first stood at its inner circle's top (y 60 for 70), so the part was built 10 off. The
+// corner is the view's corner over the box of all its edges, whatever the order: solid
+// and hidden lines count, the centre line past the outline does not.
+TEST_F(RoundView, ARoundViewStandsAtItsCornerWhateverThePickOrder) {
+  for (const char* picks : {"77 40 + 77 41 + 77 42", "77 41 + 77 40 + 77 42", "77 42 + 77 41 + 77 40"}) {
+    SCOPED_TRACE(picks);
+    top_picked(picks);
+    ASSERT_EQ(YrlViewSetup(), 0);
+    YrlViewData top = record("TOP");
+    EXPECT_EQ(top.member_count, 3);
+    EXPECT_EQ(top.ref_point[0], 180);
+    EXPECT_EQ(top.ref_point[1], 70);
+  }
+  // A hidden line that reaches past the circles is an edge: the corner moves with it.
+  line_entity(43, {170, 75, 0}, {230, 75, 0}, yrlhost::EntityFont::hidden);
+  top_picked("77 41 + 77 43 + 77 40 + 77 42");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("TOP").ref_point[0], 170);
+  EXPECT_EQ(record("TOP").ref_point[1], 75);
+  // FRONT and RIGHT stand at their lower-left and lower-right corners the same way.
+  user("radio yrlviewsetup RadioViewType RIGHT");
+  user("press yrlviewsetup OrtViewPickBtn");
+  user("radio yrlselobj RadioSelType single");
+  user("press yrlselobj Add");
+  user("pick 77 41 + 77 40");
+  user("press yrlselobj Close");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("RIGHT").ref_point[0], 220);
+  EXPECT_EQ(record("RIGHT").ref_point[1], 30);
+}
+
+// A view drawn only in centre lines (nothing else to place it by) takes them as its
+// edges: it stands at the corner of their box, not at the start value 9999999.
+TEST_F(RoundView, AViewOfCentreLinesOnlyStandsAtTheirCorner) {
+  line_entity(44, {200, 25, 0}, {200, 75, 0}, yrlhost::EntityFont::centre);
+  top_picked("77 42 + 77 44");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData top = record("TOP");
+  EXPECT_EQ(top.member_count, 2);
+  EXPECT_EQ(top.ref_point[0], 175);
+  EXPECT_EQ(top.ref_point[1], 75);
+  EXPECT_EQ(top.bounds[0], 165);
+  EXPECT_EQ(top.bounds[4], 85);
+}

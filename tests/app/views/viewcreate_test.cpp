@@ -322,7 +322,8 @@ TEST_F(ViewCreate, NamesHeldByOtherViewsOrTheDrawingsDataAreRefusedBeforeThePick
   // Names that only look alike are free; a view of the same kind picks its own name again.
   ASSERT_NO_FATAL_FAILURE(fresh_declared());
   ASSERT_NO_FATAL_FAILURE(record_write("S_1", 2, 11, {4}));
-  for (const char* name : {"FRONTAL", "FRONT_X", "FRONT_", "S_1_A", "SEC_A"}) {
+  ASSERT_NO_FATAL_FAILURE(record_write("A", 2, 12, {4}));
+  for (const char* name : {"FRONTAL", "FRONT_X", "FRONT_", "S_1_A", "SEC_A", "FRONX_1", "B_1", "AB_1"}) {
     YrlClearCurSel();
     box_select(99, 99, 131, 111);
     EXPECT_EQ(YrlCreateView("yrlviewsetup", name, 2), 0) << name;
@@ -554,6 +555,20 @@ TEST_F(ViewCreate, AMemberIsNotAppendedOverAnotherViewsRecord) {
   yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 1, -1);
   EXPECT_EQ(YrlViewSetupEntityAdd("FRONT", 10), -1);
   EXPECT_EQ(record("FRONT").member_count, 3);
+  // FRONT_3 is a view again. Whichever read the host refuses, the next member slot that
+  // could not be looked at is not written: the view there stays whole.
+  ASSERT_NO_FATAL_FAILURE(record_write("FRONT_3", 2, 11, {3, 4}));
+  const std::vector<std::string> with_view = stored_data();
+  yrlhost::call_log_clear();
+  EXPECT_EQ(YrlViewSetupEntityAdd("FRONT", 10), VYN_TK_E_FOUND);
+  const int reads = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotRead_v"));
+  ASSERT_GE(reads, 2);
+  for (int n = 1; n <= reads; ++n) {
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", n, -1);
+    EXPECT_NE(YrlViewSetupEntityAdd("FRONT", 10), 0) << n;
+    yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 0);
+    EXPECT_EQ(stored_data(), with_view) << n;
+  }
 }
 
 TEST_F(ViewCreate, ClearingAView) {
@@ -618,6 +633,18 @@ class ViewClear : public ViewCreate {
     YrlSlotName slot;
     char name[YRL_STORE_STRING_SIZE];
     return YrlPartViewSlotName(slot, part, group) == 0 && YrlPartStringRetrieve(slot, name) == 0;
+  }
+
+  // FRONT picked from lines 1 and 2, and BLOCK, the active part, with its drawing view on
+  // its sheet.
+  void front_of_active_block() {
+    box_select(-1, -1, 41, 21);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+    VynMdl block = template_part("BLOCK");
+    ASSERT_EQ(YrlActiveClassRegister(), 0);
+    ASSERT_EQ(YrlActiveModelSet(block), 0);
+    ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
+    ASSERT_EQ(drawing_views(), 1u);
   }
 
   // FRONT is gone with everything that named it; TOP keeps its own.
@@ -743,9 +770,13 @@ TEST_F(ViewClear, AViewWithoutDrawingViewsKeepsThePairsTheUserMade) {
 // it and the failure is answered.
 TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
   VynMdl part = nullptr;
-  auto prepare = [&] {
+  // FRONT's record may name a drawing view no longer in the drawing (named).
+  auto prepare = [&](const char* named = nullptr) {
     ASSERT_NO_FATAL_FAILURE(fresh_drawing());
     ASSERT_NO_FATAL_FAILURE(record_write("FRONT", 1, 2, {1, 2}));
+    if (named) {
+      ASSERT_EQ(YrlViewSetupAutoViewNameSet("FRONT", named), 0);
+    }
     part = template_part("BLOCK");
     std::string error;
     ASSERT_EQ(yrlhost::host_sheet_add(drawing, error), 2) << error;
@@ -774,6 +805,21 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
     EXPECT_EQ(std::string(made.begin(), made.end()), name) << what;
     EXPECT_TRUE(part_names_view("BLOCK", 2)) << what;
   }
+  // A record that named a drawing view no longer there: whichever write the host refuses,
+  // the drawing view is taken out again and the record names what it named before.
+  ASSERT_NO_FATAL_FAILURE(prepare("VIEW_GONE"));
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0);
+  const int writes = static_cast<int>(yrlhost::call_log_count("VynExtdataSlotWrite_v"));
+  ASSERT_GE(writes, 2);
+  for (int n = 1; n <= writes; ++n) {
+    ASSERT_NO_FATAL_FAILURE(prepare("VIEW_GONE"));
+    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", n, -1);
+    EXPECT_NE(YrlDrwPartSheetViewCreate("FRONT", drawing, part, 2), 0) << n;
+    yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 0);
+    EXPECT_EQ(drawing_views(), 0u) << n;
+    EXPECT_STREQ(record("FRONT").dwg_view_name, "VIEW_GONE") << n;
+  }
   // The view cannot be taken out again either: the user is told it is left.
   ASSERT_NO_FATAL_FAILURE(prepare());
   yrlhost::call_log_fail_on_call("VynExtdataSlotWrite_v", 1, -1);
@@ -782,6 +828,84 @@ TEST_F(ViewClear, ADrawingViewThatCannotBeNamedIsTakenOutAgain) {
   EXPECT_EQ(last_shown().rfind("The drawing view VIEW_", 0), 0u) << last_shown();
   EXPECT_NE(last_shown().find(" could not be taken out again (status -1); delete it in the drawing."),
             std::string::npos);
+}
+
+// A drawing of older data: the part keeps no slot naming its drawing view, only the view's
+// record does. FRONT picked again keeps that one drawing view; a second part mapped later
+// does not take the record's name from it; Clear removes both parts' drawing views.
+TEST_F(ViewClear, AViewOfOlderDataPickedAgainKeepsItsOneDrawingView) {
+  ASSERT_NO_FATAL_FAILURE(front_of_active_block());
+  YrlSlotName slot;
+  ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", 2), 0);
+  ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  const std::string named = record("FRONT").dwg_view_name;
+  ASSERT_FALSE(named.empty());
+  for (int pick = 0; pick < 2; ++pick) {
+    YrlClearCurSel();
+    box_select(-1, -1, 41, 21);
+    ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+    EXPECT_EQ(drawing_views(), 1u) << pick;
+    EXPECT_EQ(record("FRONT").dwg_view_name, named) << pick;
+  }
+  VynMdl plate = template_part("PLATE");
+  ASSERT_EQ(YrlAutoView(plate, drawing, 1, 0), 0);
+  ASSERT_EQ(drawing_views(), 2u);
+  EXPECT_EQ(record("FRONT").dwg_view_name, named);
+  EXPECT_TRUE(part_names_view("PLATE", 2));
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 0u);
+}
+
+// The record names another part's drawing view (on that part's sheet): the active part,
+// which has none of the view, gets its own on its sheet when the view is picked again.
+TEST_F(ViewClear, TheRecordsDrawingViewOfAnotherPartIsNotTheActivePartsOwn) {
+  ASSERT_NO_FATAL_FAILURE(record_write("TOP", 1, 1, {3, 4}));
+  box_select(-1, -1, 41, 21);
+  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  VynMdl block = template_part("BLOCK");
+  VynMdl plate = template_part("PLATE");
+  ASSERT_EQ(YrlAutoView(block, drawing, 1, 0), 0);
+  ASSERT_EQ(YrlAutoView(plate, drawing, 1, 0), 0);
+  ASSERT_EQ(drawing_views(), 4u);
+  // BLOCK's FRONT is named only by the record; PLATE's FRONT is gone with its slot.
+  YrlSlotName slot;
+  char plates[YRL_STORE_STRING_SIZE] = "";
+  ASSERT_EQ(YrlPartViewSlotName(slot, "BLOCK", 2), 0);
+  ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  ASSERT_EQ(YrlPartViewSlotName(slot, "PLATE", 2), 0);
+  ASSERT_EQ(YrlPartStringRetrieve(slot, plates), 0);
+  VynView view = nullptr;
+  for (const auto& v : yrlhost::host_drawing(drawing)->views)
+    if (std::string(v.name.begin(), v.name.end()) == plates) view = v.handle;
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(VynDrawingViewDelete(drawing, view, 1), 0);
+  ASSERT_EQ(YrlPartStreamDelete(slot), 0);
+  ASSERT_STRNE(record("FRONT").dwg_view_name, plates);
+  ASSERT_EQ(YrlActiveClassRegister(), 0);
+  ASSERT_EQ(YrlActiveModelSet(plate), 0);
+  YrlClearCurSel();
+  box_select(-1, -1, 41, 21);
+  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  EXPECT_EQ(drawing_views(), 4u);
+  ASSERT_TRUE(part_names_view("PLATE", 2));
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 2u);
+}
+
+// A part's drawing view deleted in the drawing (its slot and the record still name it):
+// FRONT picked again gets a new one, named in both.
+TEST_F(ViewClear, AViewWhoseDrawingViewWasDeletedGetsANewOneWhenPickedAgain) {
+  ASSERT_NO_FATAL_FAILURE(front_of_active_block());
+  ASSERT_EQ(VynDrawingViewDelete(drawing, yrlhost::host_drawing(drawing)->views[0].handle, 1), 0);
+  ASSERT_EQ(drawing_views(), 0u);
+  YrlClearCurSel();
+  box_select(-1, -1, 41, 21);
+  ASSERT_EQ(YrlCreateView("yrlviewsetup", "FRONT", 1), 0);
+  ASSERT_EQ(drawing_views(), 1u);
+  const auto& made = yrlhost::host_drawing(drawing)->views[0].name;
+  EXPECT_EQ(record("FRONT").dwg_view_name, std::string(made.begin(), made.end()));
+  ASSERT_EQ(YrlClearView("FRONT"), 0);
+  EXPECT_EQ(drawing_views(), 0u);
 }
 
 // Every host call of adding a declared view's pair to a part's map, failed in turn: the

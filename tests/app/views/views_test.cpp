@@ -442,42 +442,59 @@ TEST_F(Views, ADamagedGroupCounterHandsOutNoIdAViewHolds) {
 
 // ---- Reference points -------------------------------------------------------------------
 
+// A named view stands at its corner of the box of all its members (TOP and REAR upper
+// left, FRONT, BOTTOM and LEFT lower left, RIGHT lower right), the same whatever the
+// order of the members: the first member's far side counts too. Other views keep their
+// first member's lower-left corner.
 TEST(ReferencePointFold, CornerByViewName) {
-  // Two entities: a first outline, then a second one; the reference point starts where
-  // the view creation starts it.
   const double first[6] = {5, 5, 0, 8, 9, 0};
   const double second[6] = {2, 7, 0, 12, 11, 0};
+  const double inner[6] = {6, 6, 0, 7, 7, 0};  // inside first
   struct Case {
     const char* name;
-    double x, y;
+    double fx, fy;  // after the first member
+    double x, y;    // after the second
+    double ix, iy;  // first, then the inner one
   };
   const Case cases[] = {
-      {"TOP", 2, 11}, {"REAR", 2, 11},  {"FRONT", 2, 5},  {"front", 2, 5}, {"BOTTOM", 2, 5},
-      {"LEFT", 2, 5}, {"RIGHT", 12, 5}, {"Right", 12, 5}, {"SEC_A", 5, 5}, {"DETAIL", 5, 5},
+      {"TOP", 5, 9, 2, 11, 5, 9},     {"REAR", 5, 9, 2, 11, 5, 9},   {"FRONT", 5, 5, 2, 5, 5, 5},
+      {"front", 5, 5, 2, 5, 5, 5},    {"BOTTOM", 5, 5, 2, 5, 5, 5},  {"LEFT", 5, 5, 2, 5, 5, 5},
+      {"RIGHT", 8, 5, 12, 5, 8, 5},   {"Right", 8, 5, 12, 5, 8, 5},  {"SEC_A", 5, 5, 5, 5, 5, 5},
+      {"DETAIL", 5, 5, 5, 5, 5, 5},
   };
   for (const Case& c : cases) {
     double ref[3] = {9999999.0, 9999999.0, 0};
     double bounds[6] = {};
     YrlFindReferencePointofView(1, c.name, first, ref, bounds);
-    EXPECT_EQ(ref[0], 5);
-    EXPECT_EQ(ref[1], 5);
+    EXPECT_EQ(ref[0], c.fx) << c.name;
+    EXPECT_EQ(ref[1], c.fy) << c.name;
     YrlFindReferencePointofView(0, c.name, second, ref, bounds);
     EXPECT_EQ(ref[0], c.x) << c.name;
     EXPECT_EQ(ref[1], c.y) << c.name;
     EXPECT_EQ(ref[2], 0);
     const double grown[6] = {2, 5, 0, 12, 11, 0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(bounds[k], grown[k]) << c.name << " " << k;
+    // An outer member first and an inner one after it: the outer one's corner stays.
+    double ref2[3] = {9999999.0, 9999999.0, 0};
+    YrlFindReferencePointofView(1, c.name, first, ref2, bounds);
+    YrlFindReferencePointofView(0, c.name, inner, ref2, bounds);
+    EXPECT_EQ(ref2[0], c.ix) << c.name;
+    EXPECT_EQ(ref2[1], c.iy) << c.name;
   }
 }
 
-TEST(ReferencePointFold, ASingleEntityGivesItsMinCorner) {
+TEST(ReferencePointFold, ASingleEntityGivesItsCornerByName) {
   const double outline[6] = {-3, 4, 0, 6, 10, 0};
-  for (const char* name : {"TOP", "RIGHT", "FRONT", "X"}) {
+  struct Case {
+    const char* name;
+    double x, y;
+  };
+  for (const Case& c : {Case{"TOP", -3, 10}, Case{"RIGHT", 6, 4}, Case{"FRONT", -3, 4}, Case{"X", -3, 4}}) {
     double ref[3] = {9999999.0, 9999999.0, 0};
     double bounds[6];
-    YrlFindReferencePointofView(1, name, outline, ref, bounds);
-    EXPECT_EQ(ref[0], -3);
-    EXPECT_EQ(ref[1], 4);
+    YrlFindReferencePointofView(1, c.name, outline, ref, bounds);
+    EXPECT_EQ(ref[0], c.x) << c.name;
+    EXPECT_EQ(ref[1], c.y) << c.name;
     const double expected[6] = {-3, 4, 0, 6, 10, 0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(bounds[k], expected[k]);
   }

@@ -251,6 +251,13 @@ TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   EXPECT_EQ(text(records[1].name), u"B");
   VynArrayFree(&cables);
 
+  // A record that cannot be added fails the call with the add's status: no array.
+  yrlhost::call_log_fail_on_call("VynArrayObjectAdd_v", 2, VYN_TK_BAD_INPUTS);
+  count = 7;
+  EXPECT_EQ(bundle_cables(&cables, &count), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(cables, nullptr);
+  EXPECT_EQ(count, 7);
+
   cabling().bundle_names.push_back(NameEntry{u"Z"});
   EXPECT_EQ(bundle_cables(&cables, &count), -1);
   EXPECT_EQ(cables, nullptr);
@@ -332,6 +339,49 @@ TEST_F(CablingTest, HarnessesOfAnAssemblyAndOfAWire) {
   EXPECT_EQ(VynCblAssemblyHarnessesGet(assembly, &harnesses, &count), VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(harnesses, nullptr);
   EXPECT_EQ(count, 7);
+}
+
+// A harness whose name the host refuses, or a null model in the host's list, is no
+// record with an empty name: the call fails with the host's status and gives no array.
+TEST_F(CablingTest, AHarnessWithoutANameFailsTheCall) {
+  std::string error;
+  VynMdl left = yrlhost::host_model_create(yrlhost::model_type_part, "LEFT_LOOM", error);
+  VynMdl right = yrlhost::host_model_create(yrlhost::model_type_part, "RIGHT_LOOM", error);
+  ASSERT_TRUE(left && right) << error;
+  VynCblCable wire{};
+  ASSERT_EQ(VynCblCableInit(3, u"W3", assembly, &wire), 0);
+  VynName name = {};
+  const VynError null_model = VynMdlNameGet(nullptr, name);
+  ASSERT_NE(null_model, VYN_TK_NO_ERROR);
+  struct Case {
+    const char* what;
+    std::vector<VynMdl> models;
+    int refused_call;  // the VynMdlNameGet call the host refuses (0: none)
+    VynError status;
+  };
+  const Case cases[] = {
+      {"second name refused", {left, right}, 2, VYN_TK_E_NOT_FOUND},
+      {"first name refused", {left, right}, 1, VYN_TK_GENERAL_ERROR},
+      {"null model", {left, nullptr}, 0, null_model},
+  };
+  for (const Case& c : cases) {
+    for (bool of_wire : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (of_wire ? " of a wire" : " of the assembly"));
+      cabling().harness_models = c.models;
+      yrlhost::call_log_clear();
+      if (c.refused_call) yrlhost::call_log_fail_on_call("VynMdlNameGet_v", c.refused_call, c.status);
+      VynArray harnesses = nullptr;
+      int count = 7;
+      EXPECT_EQ(of_wire ? VynCblCableHarnessesGet(&wire, &harnesses, &count)
+                        : VynCblAssemblyHarnessesGet(assembly, &harnesses, &count),
+                c.status);
+      EXPECT_EQ(harnesses, nullptr);
+      EXPECT_EQ(count, 7);
+      // The array that was begun is freed.
+      EXPECT_EQ(yrlhost::call_log_count("VynArrayAlloc_v"), 1u);
+      EXPECT_EQ(yrlhost::call_log_count("VynArrayFree_v"), 1u);
+    }
+  }
 }
 
 TEST_F(CablingTest, ConnectorsAreMatchedByTheirIdTables) {

@@ -134,6 +134,15 @@ TEST_F(StartupTest, HostTableWithARowWithoutANameIsRefused) {
     EXPECT_TRUE(call_log().empty());
     EXPECT_EQ(MavrelRunmode(3), VYN_TK_GENERAL_ERROR);  // no row is ever searched
   }
+  // A table of one row, without a name.
+  reset_toolkit();
+  error_text[0] = 0;
+  std::vector<win_export_entry> one = {yrlhost::host_table_build(table_options).front()};
+  one[0].name = nullptr;
+  EXPECT_EQ(yrltest::start_plugin(yrltest::StartArgs(), one, error_text), VYN_TK_BAD_INPUTS);
+  EXPECT_EQ(error(), "host function table row 0 has no name");
+  EXPECT_EQ(win_export_functions, nullptr);
+  EXPECT_FALSE(application_started());
 }
 
 TEST_F(StartupTest, RefusedHostIsNeverCalled) {

@@ -335,10 +335,12 @@ TEST_F(TestReportTest, CrashReportModeWritesOnlyFailuresThatStayFlagged) {
 
 // ---- Statistics
 
-// The row the close writes for a statistics row.
+// The row the close writes for a statistics row: its name in 37 columns, or, for a row
+// shown by its whole function text, that text and a blank.
 std::string stat_row(const std::string& name, const std::string& status,
-                     const std::string& count) {
-  return pad(name, 37) + pad("internal()", 20) + pad(status, 6) + pad(count, 6) + "\n";
+                     const std::string& count, bool whole = false) {
+  return (whole ? pad(name, 36) + " " : pad(name, 37)) + pad("internal()", 20) + pad(status, 6) +
+         pad(count, 6) + "\n";
 }
 
 TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
@@ -364,14 +366,46 @@ TEST_F(TestReportTest, StatisticsCountCallsByNameAndStatus) {
   VynTestCallReport("VynA()", "B()", -5, 1);
   VynTestCallReport(long2.c_str(), "B()", 0, 0);
   VynTestErrlogClose();
-  std::string shown = "VynAVeryLongFunctionNameThatGoesOn..";
+  // Their shortened names agree, so each is shown whole: the rows tell them apart.
   EXPECT_EQ(body(), "# mid\n" + stat_row("VynA()", "-5", " 1") + stat_row("VynA()", "-1", " 3") +
                         stat_row("VynA()", " 0", " 1") + stat_row("VynA()", " 3", " 1") +
-                        stat_row(shown, " 0", " 1") + stat_row(shown, " 0", " 2") +
+                        stat_row(long2, " 0", " 1", true) + stat_row(long1, " 0", " 2", true) +
                         stat_row("VynMdlCurrentGet()", " 0", " 2"));
   EXPECT_EQ(yrlhost::call_log_of("VynArrayFree_v").size(), 1u);
   // Closed: nothing more is counted.
   EXPECT_EQ(VynTestStatisticWrite("VynA()", "B()", 0), 0);
+}
+
+// Names that agree over far more than the shortened name, and still differ, are counted
+// apart and shown apart; a long name whose shortened form is its own is shown shortened.
+TEST_F(TestReportTest, StatisticsOfLongNamesThatAgreeLongAreToldApart) {
+  use_mode("stat");
+  open_log();
+  const std::string common = "VynAFunctionNameThatGoesOnAndOnAndOnForSixtyCharactersOrSo__";
+  ASSERT_GE(common.size(), 60u);
+  const std::string first = common + "First()";
+  const std::string second = common + "Second()";
+  const std::string alone = "VynAnotherRatherLongFunctionNameAlone()";
+  // Names kept whole, the longest of them filling the column: written as ever, with
+  // nothing between them and the next column.
+  const std::string kept37 = "VynTheLongestNameKeptWholeInTheRows()";
+  const std::string kept36 = "VynTheLongestNameKeptWholeInTheRow()";
+  ASSERT_EQ(kept37.size(), 37u);
+  ASSERT_EQ(kept36.size(), 36u);
+  VynTestCallReport(kept37.c_str(), "B()", 0, 0);
+  VynTestCallReport(kept36.c_str(), "B()", 0, 0);
+  for (int i = 0; i < 3; ++i) VynTestCallReport(first.c_str(), "B()", 0, 0);
+  // Rows of each function that stand two rows away from the other's.
+  VynTestCallReport(first.c_str(), "B()", -1, 1);
+  VynTestCallReport(second.c_str(), "B()", 0, 0);
+  VynTestCallReport(second.c_str(), "B()", 5, 1);
+  VynTestCallReport(alone.c_str(), "B()", -1, 1);
+  VynTestErrlogClose();
+  EXPECT_EQ(body(), stat_row(first, "-1", " 1", true) + stat_row(first, " 0", " 3", true) +
+                        stat_row(second, " 0", " 1", true) + stat_row(second, " 5", " 1", true) +
+                        stat_row(alone.substr(0, 34) + "..", "-1", " 1") +
+                        stat_row(kept36, " 0", " 1") + stat_row(kept37, " 0", " 1"));
+  EXPECT_NE(body().find(kept37 + "internal()"), std::string::npos) << body();
 }
 
 TEST_F(TestReportTest, StatisticOrder) {

@@ -1,15 +1,26 @@
 // The message, input, model-name and file utilities.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "host/util/host_arrays.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/path.h"
+#include "platform/w32/volume.h"
+#include "platform/w32/volume_testing.h"
+#include "runtime/text/lang.h"
+#include "tests/support/console_capture.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
@@ -296,6 +307,15 @@ std::vector<std::string> files_below(const std::string& root) {
   return files;
 }
 
+// Every entry of a directory (links as themselves), sorted.
+std::vector<std::string> entries_of(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(StrfileTest, AWriteThatFailsLeavesTheFileAsItWasAndNoOther) {
   for (int i = 0; i < 5; ++i) add(std::u16string(200, u'a' + i));
   std::u16string path = wide(dir.file("out.txt"));
@@ -321,27 +341,67 @@ TEST_F(StrfileTest, AWriteThatFailsLeavesTheFileAsItWasAndNoOther) {
   EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
+std::string mode_text(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode);
+  return text;
+}
+
+std::string mode_of(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "none";
+  return mode_text(st.st_mode & 07777);
+}
+
+// The write of "FRONT" and "TOP" over the 0600 file views.txt, for the fault sweeps:
+// after each run the file keeps its old text unless the answer is 0, and then holds the
+// new one whole; its mode stays either way. A temporary file that stays must be named on
+// the console; *left_behind counts them.
+yrltest::SweepOp views_write(const char* label, VynArray strings, const yrltest::TempDir& dir,
+                             const std::u16string& path, long* left_behind) {
+  yrltest::SweepOp op;
+  op.label = label;
+  op.setup = [&dir] {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    chmod(dir.file("views.txt").c_str(), 0600);
+  };
+  op.run = [strings, &path] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
+  op.check = [&dir, left_behind](const yrltest::SweepRun& run) {
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
+        << run.why;
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600") << run.why;
+    for (const std::string& file : files_below(dir.path())) {
+      if (file == "views.txt") continue;
+      ++*left_behind;
+      EXPECT_NE(run.output.find(file + ": temporary file left behind"), std::string::npos)
+          << run.why << ": " << file << " stays unnamed; console: " << run.output;
+    }
+  };
+  return op;
+}
+
 // Each call the write makes, failed in turn (a full disk, a denied access, a write cut
-// short): the file keeps its old text unless the answer is 0, and then holds the new one
-// whole; no temporary file stays.
+// short): nothing is lost or half-written, and no temporary file stays. Then two
+// refusals in a row, the second on the way back from the first: a temporary file that
+// cannot be removed after a failed write or replacement stays, and is named.
 TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   add(u"FRONT");
   add(u"TOP");
   std::u16string path = wide(dir.file("views.txt"));
-  yrltest::SweepOp op;
-  op.label = "string array to file";
-  op.setup = [&] { yrltest::write_file(dir.file("views.txt"), "old\n"); };
-  op.run = [&] { return VynUtilWstringArrayToFile(strings, path.c_str()); };
-  op.check = [&](const yrltest::SweepRun& run) {
-    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), run.result == 0 ? "FRONT\nTOP\n" : "old\n")
-        << run.why;
-    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"views.txt"}) << run.why;
-  };
+  long left_behind = 0;
+  yrltest::SweepOp op = views_write("string array to file", strings, dir, path, &left_behind);
   auto calls = yrltest::sweep_faults(op);
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(call.first);
-  for (const char* call : {"fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
+  for (const char* call : {"GetFileAttributesA", "GetFileSecurityA", "CreateFileA", "SetFileSecurityA",
+                           "fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+  EXPECT_EQ(left_behind, 0);
+  op.label = "string array to file, two faults";
+  EXPECT_GT(yrltest::sweep_fault_pairs(op), 0);
+  EXPECT_GT(left_behind, 0);  // the pairs reached a removal that was refused
 
   // A close that fails is a failed write, even after every line went out: the old file
   // stays. (Each refused CloseHandle in turn; the one of the written file answers -1.)
@@ -361,6 +421,59 @@ TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   w32::fault_testing_fail_on_call("ReadFile", 1, w32::ERROR_ACCESS_DENIED);
   EXPECT_EQ(VynUtilFileToWstringArray(path.c_str(), &strings), VYN_TK_GENERAL_ERROR);
   w32::fault_testing_reset();
+}
+
+// Each call the read makes, failed in turn: a read that does not get every line is no
+// success.
+TEST_F(StrfileTest, EveryFailingCallOfAReadIsAnError) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string(60, static_cast<char>('a' + i % 26)) + "\n";
+  yrltest::write_file(dir.file("in.txt"), text);
+  std::u16string path = wide(dir.file("in.txt"));
+  yrltest::SweepOp op;
+  op.label = "file to string array";
+  op.setup = [&] { yrltest::write_file(dir.file("in.txt"), text); };
+  op.run = [&] {
+    VynWstringArrayFree(&strings);
+    strings = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    return VynUtilFileToWstringArray(path.c_str(), &strings);
+  };
+  op.vanishing = [&] { return dir.file("in.txt"); };
+  op.check = [&](const yrltest::SweepRun& run) {
+    if (run.result == 0) {
+      std::string read;
+      for (const std::u16string& line : texts()) read += std::string(line.begin(), line.end());
+      EXPECT_EQ(read, text) << run.why;
+    }
+  };
+  auto calls = yrltest::sweep_faults(op);
+  std::vector<std::string> names;
+  for (const auto& call : calls) names.push_back(call.first);
+  for (const char* call : {"fopen", "ReadFile"})
+    EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+}
+
+// Names that name no file (nothing, a drive, a folder, delimiters alone, a folder's
+// dots, a character no file name holds, a host-less network name) are refused for
+// writing and reading, and nothing is made on the drive.
+TEST_F(StrfileTest, NamesOfNoFileAreRefused) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  std::filesystem::create_directories(drive.file("sub"));
+  add(u"line");
+  for (const std::u16string& name :
+       {std::u16string(), std::u16string(u"D:"), std::u16string(u"D:\\"), std::u16string(u"D:\\\\\\"),
+        std::u16string(u"D:///"), std::u16string(u"D:\\."), std::u16string(u"D:\\.."),
+        std::u16string(u"D:\\sub"), std::u16string(u"D:\\sub\\"), std::u16string(u"D:\\sub\\..\\.."),
+        std::u16string(u"D:\\a:b.txt"), std::u16string(u"D:\\a\u0001.txt"), std::u16string(u"\\\\\\\\")}) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, name.c_str()), VYN_TK_GENERAL_ERROR);
+    int before = yrlhost::host_array_size(strings);
+    EXPECT_EQ(VynUtilFileToWstringArray(name.c_str(), &strings), VYN_TK_GENERAL_ERROR);
+    EXPECT_EQ(yrlhost::host_array_size(strings), before);
+    EXPECT_EQ(entries_of(drive.path()), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(std::filesystem::is_empty(drive.file("sub")));
+  }
 }
 
 // A name whose narrow form does not fit is refused whole, never cut (a cut name names
@@ -426,6 +539,334 @@ TEST_F(StrfileTest, LongStringsAreWrittenWholeAndAFolderIsNotReplaced) {
   std::u16string slash = wide(dir.file("folder/"));
   EXPECT_EQ(VynUtilWstringArrayToFile(strings, slash.c_str()), VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"long.txt"});
+}
+
+// A name whose narrow form in the session's encoding names another file (a character
+// held only as another character's byte) is refused for writing and reading, whatever
+// the other file is; the other file, written under its own name, stays as it was.
+TEST_F(StrfileTest, NamesWithoutAnExactNarrowFormAreRefusedInEverySession) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  std::filesystem::create_directories(drive.file("work/inner"));
+  struct Case {
+    int language;
+    std::u16string lossy;  // converts, but to the narrow name of twin's file
+    std::u16string twin;
+  };
+  const Case cases[] = {
+      // U+00A5 becomes 0x5C, a backslash: one name inside "inner" climbs to the root.
+      {vek::LANG_JAPANESE, u"D:\\work\\inner\\x\u00A5..\u00A5..\u00A5..\u00A5victim.txt",
+       u"D:\\victim.txt"},
+      // U+0080 shares byte 0x80 with the euro sign.
+      {vek::LANG_ENGLISH, u"D:\\work\\a\u0080.txt", u"D:\\work\\a\u20AC.txt"},
+      // U+00E0 becomes 0xE0, which reads back as alef.
+      {vek::LANG_HEBREW, u"D:\\work\\a\u00E0.txt", u"D:\\work\\a\u05D0.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    vek::set_language(c.language);
+    VynArray old_lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    VynWchar* keep = const_cast<VynWchar*>(u"keep");
+    ASSERT_EQ(VynWstringArrayObjectAdd(&old_lines, -1, 1, &keep), 0);
+    ASSERT_EQ(VynUtilWstringArrayToFile(old_lines, c.twin.c_str()), 0);
+    VynWstringArrayFree(&old_lines);
+    std::vector<std::string> before = files_below(drive.path());
+    std::vector<std::string> contents;
+    for (const std::string& file : before) contents.push_back(yrltest::read_file(drive.file(file)));
+
+    VynArray lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    VynWchar* replaced = const_cast<VynWchar*>(u"replaced");
+    ASSERT_EQ(VynWstringArrayObjectAdd(&lines, -1, 1, &replaced), 0);
+    EXPECT_EQ(VynUtilWstringArrayToFile(lines, c.lossy.c_str()), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(VynUtilFileToWstringArray(c.lossy.c_str(), &lines), VYN_TK_BAD_INPUTS);
+    EXPECT_EQ(yrlhost::host_array_size(lines), 1);
+    VynWstringArrayFree(&lines);
+    EXPECT_EQ(files_below(drive.path()), before);
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(yrltest::read_file(drive.file(before[i])), contents[i]) << before[i];
+
+    // The twin's own name reads what it holds.
+    VynArray read = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    EXPECT_EQ(VynUtilFileToWstringArray(c.twin.c_str(), &read), 0);
+    ASSERT_EQ(yrlhost::host_array_size(read), 1);
+    EXPECT_EQ(std::u16string(static_cast<VynWchar**>(read)[0]), u"keep\n");
+    VynWstringArrayFree(&read);
+  }
+}
+
+// More lines than a stream buffer holds: a write refused part-way, among many, is a
+// failed write even though later ones go through.
+TEST_F(StrfileTest, ARefusedWriteAmongManyLinesIsAnError) {
+  for (int i = 0; i < 400; ++i) add(std::u16string(99, static_cast<char16_t>(u'a' + i % 26)));
+  std::u16string path = wide(dir.file("many.txt"));
+  ASSERT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  long writes = w32::fault_testing_calls("WriteFile");
+  ASSERT_GT(writes, 2);
+  for (long n : {1L, writes / 2, writes - 1}) {
+    SCOPED_TRACE(n);
+    yrltest::write_file(dir.file("many.txt"), "old\n");
+    w32::fault_testing_reset();
+    w32::fault_testing_fail_on_call("WriteFile", static_cast<int>(n), w32::ERROR_DISK_FULL);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+    w32::fault_testing_reset();
+    std::string text = yrltest::read_file(dir.file("many.txt"));
+    EXPECT_TRUE(text == "old\n") << text.size() << " bytes";
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"many.txt"});
+  }
+}
+
+// The file that replaces another has its mode, so that a private file stays private.
+TEST_F(StrfileTest, TheReplacementKeepsTheModeOfTheFileItReplaces) {
+  add(u"new");
+  std::u16string path = wide(dir.file("kept.txt"));
+  for (unsigned mode : {0600u, 0640u, 0604u, 0660u, 0755u, 0200u}) {
+    SCOPED_TRACE(mode_text(mode));
+    yrltest::write_file(dir.file("kept.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), mode), 0);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(dir.file("kept.txt").c_str(), &after), 0);
+    EXPECT_EQ(mode_text(after.st_mode & 07777), mode_text(mode));
+    ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), 0600), 0);
+    EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"kept.txt"});
+  }
+  // A volume that keeps no access (no mode to give) is written all the same.
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  ASSERT_TRUE(w32::volume_testing_set_drive('D', w32::DRIVE_FIXED, "FAT32", nullptr, nullptr));
+  yrltest::write_file(drive.file("fat.txt"), "old\n");
+  ASSERT_EQ(chmod(drive.file("fat.txt").c_str(), 0600), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, u"D:\\fat.txt"), 0);
+  EXPECT_EQ(yrltest::read_file(drive.file("fat.txt")), "new\n");
+  w32::volume_testing_reset();
+
+  // A process that may give files away keeps their owner and group too.
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) return;
+  yrltest::write_file(dir.file("kept.txt"), "old\n");
+  ASSERT_EQ(chown(dir.file("kept.txt").c_str(), other->pw_uid, other->pw_gid), 0);
+  ASSERT_EQ(chmod(dir.file("kept.txt").c_str(), 0640), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(dir.file("kept.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, other->pw_uid);
+  EXPECT_EQ(after.st_gid, other->pw_gid);
+  EXPECT_EQ(mode_text(after.st_mode & 07777), "0640");
+  EXPECT_EQ(yrltest::read_file(dir.file("kept.txt")), "new\n");
+}
+
+// When the target (or its access) cannot be read, or its access cannot be given to the
+// replacement, the target is not replaced (the replacement would be readable by others); an owner that cannot be
+// given away (no privilege) is no failure.
+TEST_F(StrfileTest, WhenTheAccessCannotBeKeptTheFileIsNotReplaced) {
+  add(u"new");
+  std::u16string path = wide(dir.file("private.txt"));
+  struct Case {
+    const char* call;
+    int nth;
+    VynError status;
+  };
+  const Case cases[] = {
+      {"GetFileAttributesA", 1, VYN_TK_GENERAL_ERROR},  // whether it is there at all
+      {"GetFileSecurityA", 1, VYN_TK_GENERAL_ERROR},  // its size
+      {"GetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the descriptor
+      {"SetFileSecurityA", 1, VYN_TK_NO_ERROR},       // owner and group
+      {"SetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the access
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+    yrltest::write_file(dir.file("private.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("private.txt").c_str(), 0600), 0);
+    w32::fault_testing_fail_on_call(c.call, c.nth, w32::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), c.status);
+    w32::fault_testing_reset();
+    struct stat after {};
+    ASSERT_EQ(stat(dir.file("private.txt").c_str(), &after), 0);
+    EXPECT_EQ(mode_text(after.st_mode & 07777), "0600");
+    EXPECT_EQ(yrltest::read_file(dir.file("private.txt")), c.status == 0 ? "new\n" : "old\n");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"private.txt"});
+  }
+}
+
+// A symbolic link is refused: the link stays a link, what it leads to keeps its text,
+// and a dangling link makes no file where it points.
+TEST_F(StrfileTest, ASymbolicLinkIsRefusedAndLeftAsItWas) {
+  add(u"new");
+  yrltest::write_file(dir.file("real.txt"), "old\n");
+  std::filesystem::create_symlink("real.txt", dir.file("link.txt"));
+  std::filesystem::create_symlink("absent.txt", dir.file("dangling.txt"));
+  for (const char* name : {"link.txt", "dangling.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, wide(dir.file(name)).c_str()),
+              VYN_TK_GENERAL_ERROR);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
+    EXPECT_EQ(yrltest::read_file(dir.file("real.txt")), "old\n");
+    EXPECT_EQ(entries_of(dir.path()),
+              (std::vector<std::string>{"dangling.txt", "link.txt", "real.txt"}));
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(dir.file("link.txt")), "real.txt");
+  // Reading follows the link.
+  EXPECT_EQ(VynUtilFileToWstringArray(wide(dir.file("link.txt")).c_str(), &strings), 0);
+  EXPECT_EQ(texts().back(), u"old\n");
+}
+
+// Runs body in a child process as the unprivileged user "nobody", with the extra groups
+// given; the child's exit code (body's answer + 4), or -1 when it did not end by itself.
+int as_nobody(const passwd* nobody, const std::vector<gid_t>& groups, const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    alarm(10);
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(nobody->pw_gid) != 0 ||
+        setuid(nobody->pw_uid) != 0)
+      _exit(99);
+    _exit(body() + 4);
+  }
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status)) return -1;
+  return WEXITSTATUS(wait_status);
+}
+
+// A folder below /tmp (which every user may search), removed however the test ends.
+struct SharedFolder {
+  char path[32] = "/tmp/yrl-strfile-XXXXXX";
+  bool made = mkdtemp(path) != nullptr;
+  ~SharedFolder() {
+    if (made) std::filesystem::remove_all(path);
+  }
+  // Gives the folder mode, puts the file name holding "old\n" with file_mode in it, and
+  // maps drive to the folder; the file's full name.
+  std::string hold(mode_t mode, const char* name, mode_t file_mode, char drive) const {
+    const std::string file = std::string(path) + "/" + name;
+    yrltest::write_file(file, "old\n");
+    EXPECT_EQ(chmod(path, mode), 0);
+    EXPECT_EQ(chmod(file.c_str(), file_mode), 0);
+    EXPECT_TRUE(w32::w32_set_drive(drive, path));
+    return file;
+  }
+};
+
+// A user who may write a folder but not a file in it (another's) gets -1 and the file
+// stays whole; a new file of their own in that folder is written. Runs where the test
+// can become the unprivileged user "nobody".
+TEST_F(StrfileTest, AFileTheCallerMayNotWriteIsNotReplaced) {
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
+  SharedFolder folder;
+  ASSERT_TRUE(folder.made);
+  const std::string owned = folder.hold(0777, "owned.txt", 0644, 'D');
+  add(u"new");
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\owned.txt"); }),
+            VYN_TK_GENERAL_ERROR + 4);
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\mine.txt"); }),
+            4);
+  struct stat after {};
+  ASSERT_EQ(stat(owned.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(yrltest::read_file(owned), "old\n");
+  EXPECT_EQ(entries_of(folder.path), (std::vector<std::string>{"mine.txt", "owned.txt"}));
+
+  // A file the user may write, in a folder they may not write: no temporary file can be
+  // made beside it, so it is not replaced.
+  SharedFolder closed;
+  ASSERT_TRUE(closed.made);
+  const std::string open_file = closed.hold(0755, "open.txt", 0666, 'E');
+  EXPECT_EQ(as_nobody(other, {}, [&] { return VynUtilWstringArrayToFile(strings, u"E:\\open.txt"); }),
+            VYN_TK_GENERAL_ERROR + 4);
+  EXPECT_EQ(yrltest::read_file(open_file), "old\n");
+  EXPECT_EQ(mode_of(open_file), "0666");
+  EXPECT_EQ(entries_of(closed.path), std::vector<std::string>{"open.txt"});
+}
+
+// A file shared through its group, replaced by a member of that group who may not give
+// it to its owner: the replacement keeps the group and the mode, so that the group's
+// members may still read and write it.
+TEST_F(StrfileTest, AGroupFileReplacedByAMemberKeepsItsGroup) {
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the user nobody";
+  const uid_t owner = 23456;  // ids that no account here uses
+  const gid_t group = 23457;
+  SharedFolder folder;
+  ASSERT_TRUE(folder.made);
+  const std::string shared = folder.hold(0770, "shared.txt", 0660, 'D');
+  ASSERT_EQ(chown(folder.path, owner, group), 0);
+  ASSERT_EQ(chown(shared.c_str(), owner, group), 0);
+  add(u"new");
+  EXPECT_EQ(as_nobody(other, {group}, [&] { return VynUtilWstringArrayToFile(strings, u"D:\\shared.txt"); }),
+            4);
+  struct stat after {};
+  ASSERT_EQ(stat(shared.c_str(), &after), 0);
+  EXPECT_EQ(after.st_gid, group);
+  EXPECT_EQ(mode_text(after.st_mode & 07777), "0660");
+  EXPECT_EQ(yrltest::read_file(shared), "new\n");
+  EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"shared.txt"});
+}
+
+// A pipe's name (a FIFO) as the target: the write answers without waiting for a reader
+// at the pipe's other end, and the name then holds the lines, as any file it replaces.
+// Run in a child that an alarm ends, so that a wait fails the test instead of hanging it.
+TEST_F(StrfileTest, APipeAsTheTargetIsReplacedWithoutWaiting) {
+  add(u"new");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0640), 0);
+  std::u16string path = wide(dir.file("pipe"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(5);
+    _exit(VynUtilWstringArrayToFile(strings, path.c_str()) + 4);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+  EXPECT_EQ(WEXITSTATUS(wait_status), 4);
+  EXPECT_EQ(yrltest::read_file(dir.file("pipe")), "new\n");
+  EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"pipe"});
+}
+
+// When the replacement and then the removal of the temporary file are both refused, the
+// answer is -1, the target keeps its text, and the temporary file left beside it is
+// named on the console.
+TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  add(u"new");
+  std::u16string path = wide(dir.file("views.txt"));
+  // The first refusal, at each step after the temporary file is made, and what the
+  // temporary file then holds.
+  struct Case {
+    const char* call;
+    int nth;
+    const char* left_text;
+  };
+  const Case cases[] = {
+      {"MoveFileExA", 1, "new\n"},   // the replacement
+      {"SetFileSecurityA", 2, ""},   // the access given to it
+      {"fopen", 1, ""},              // its opening
+      {"WriteFile", 1, nullptr},     // a line written to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    yrltest::write_file(dir.file("views.txt"), "old\n");
+    ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0600), 0);
+    yrltest::ConsoleCapture console;
+    w32::fault_testing_fail_on_call(c.call, c.nth, w32::ERROR_ACCESS_DENIED);
+    w32::fault_testing_fail_on_call("DeleteFileA", 1, w32::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+    w32::fault_testing_reset();
+    EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+    EXPECT_EQ(mode_of(dir.file("views.txt")), "0600");
+    std::vector<std::string> files = files_below(dir.path());
+    ASSERT_EQ(files.size(), 2u);
+    const std::string& left = files[0] == "views.txt" ? files[1] : files[0];
+    // "yrl", one to four hexadecimal digits, ".tmp".
+    EXPECT_TRUE(std::regex_match(left, std::regex("yrl[0-9A-F]{1,4}\\.tmp"))) << left;
+    if (c.left_text) {
+      EXPECT_EQ(yrltest::read_file(dir.file(left)), c.left_text);
+    }
+    EXPECT_NE(console.out().find(left + ": temporary file left behind"), std::string::npos)
+        << console.out();
+  }
 }
 
 }  // namespace

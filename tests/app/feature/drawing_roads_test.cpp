@@ -1,0 +1,462 @@
+// Roads a user writes for drawings of their own, run from the host's menu: the part must
+// stand where the drawing puts it (each road asks where its material is), or the road's
+// refusal must be told to the user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/geometry/geometry.h"
+#include "host/script/scenario.h"
+#include "host/util/text_read.h"
+#include "host/store/model_store.h"
+#include "host/store/models.h"
+#include "host/ui/messages.h"
+#include "host/ui/ui.h"
+#include "app/views/viewdata.h"
+#include "tests/app/feature/wizard_state.h"
+#include "tests/app/app_test.h"
+#include "tests/app/scenario_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class DrawingRoad : public yrltest::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_EQ(start_app(), 0);
+  }
+  void TearDown() override {
+    // The roads' checks that failed were told by the run; the test judged its report.
+    yrlhost::script_take_failures();
+    AppTest::TearDown();
+  }
+
+  // Runs the scenario text (adjust, when given, puts checks into it); its report, with
+  // its exit code in code.
+  std::string run(const std::string& text, const std::function<void(yrlhost::Scenario&)>& adjust = {}) {
+    yrlhost::Scenario scenario;
+    std::string error;
+    if (!yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) {
+      ADD_FAILURE() << error;
+      return "";
+    }
+    scenario.save_paths = {temp.file("road.drw")};
+    if (adjust) adjust(scenario);
+    return yrltest::scenario_report(scenario, code);
+  }
+  static bool clean(const std::string& report) { return report.find("\nscript failures: 0\n") != std::string::npos; }
+  static bool said(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
+  static yrlhost::geom::SolidSummary solid(const std::string& part) {
+    VynMdl model = yrlhost::host_model_find(yrlhost::model_type_part, part);
+    EXPECT_NE(model, nullptr) << part;
+    return model ? yrlhost::geom::solid_summary(yrlhost::stored_model(model)->solid) : yrlhost::geom::SolidSummary{};
+  }
+
+  yrltest::TempDir temp;
+  int code = -1;
+};
+
+// New Part of that name, and a protrusion of a block drawn with FRONT's outline 1 to 4
+// and TOP's lines 5 (its front) and 7 (its back): FRONT's outline sketched on TOP's back
+// line, Until TOP's front line; OK is left to the road.
+std::string block_road(const std::string& part) {
+  return "menu YrlMenuBar YrlPartSetup\ntype yrlnewpart PartNameInput " + part +
+         " none\npress yrlnewpart OK\nmenu YrlMenuBar YrlPartSetup\npress yrlpartsetup OK\n"
+         "menu YrlFeatMenuBar YrlFProtrusion\npress yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\n"
+         "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1 + 77 2 + 77 3 + 77 4\n"
+         "press yrlselobj Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 7\n"
+         "press yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\n"
+         "pick 77 5\n";
+}
+
+// A block 4000 by 2000 by 1000 drawn at 1:200: FRONT (0, 0) to (20, 10), TOP above it
+// (0, 20) to (20, 25), and a dimension of 4000 on FRONT's bottom and top... sides 20
+// apart: FRONT's left and right sides.
+const std::string kSmallScaleDrawing = R"(begin drawing
+yrlhost-model 1
+type drawing
+name SMALL_DRW
+next-id 40
+entity 1 1 background 0 default line 0 0 0 20 0 0
+entity 2 1 background 0 default line 20 0 0 20 10 0
+entity 3 1 background 0 default line 20 10 0 0 10 0
+entity 4 1 background 0 default line 0 10 0 0 0 0
+entity 5 1 background 0 default line 0 20 0 20 20 0
+entity 6 1 background 0 default line 20 20 0 20 25 0
+entity 7 1 background 0 default line 20 25 0 0 25 0
+entity 8 1 background 0 default line 0 25 0 0 20 0
+dimension 20 1 background 9 4000 10 -5 0 2 4 0 2 0 0
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+)";
+
+const std::string kSmallScaleRoad = R"(press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType inside
+press yrlselobj Add
+mouse 1 -1 -1 0
+box 21 11 0
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+press yrlselobj Add
+mouse 1 -1 19 0
+box 21 26 0
+press yrlselobj Close
+press yrlviewsetup Close
+)" + block_road("SMALL") + R"(press yrlfeatdlg ok_btn
+inside SMALL 10 10 10
+inside SMALL 3990 1990 990
+outside SMALL 4010 10 10
+outside SMALL 10 2010 10
+outside SMALL 10 10 1010
+)";
+
+// Fault: a typed scale of 0.005 (1:200) was stored but the feature command took it as 1
+// without a word (the plate was built at its drawn size), and a computed one was dropped
+// in silence. Typed or computed, a usable scale is used whole.
+TEST_F(DrawingRoad, ASmallScaleTypedOrComputedIsUsedWhole) {
+  const std::string typed = "type yrlviewsetup OrtVScaleInput 0.005 focusout\n";
+  const std::string computed =
+      "press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\npress yrlmeasure Ok\n";
+  for (const std::string& scale : {typed, computed}) {
+    SCOPED_TRACE(scale);
+    const std::string report = run(kSmallScaleDrawing + scale + kSmallScaleRoad);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    const yrlhost::geom::SolidSummary s = solid("SMALL");
+    EXPECT_NEAR(s.volume, 4000.0 * 2000 * 1000, 1e-3);
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// Fault: 1e6 and 1e300 were taken, and the protrusion then failed with messages about
+// something else. Typed or computed outside 1:1000 to 1000:1, a scale is refused and the
+// user is told; the drawing keeps the scale it had.
+TEST_F(DrawingRoad, AScaleOutsideTheUsableOnesIsRefusedAndTold) {
+  struct Case {
+    const char* actions;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"type yrlviewsetup OrtVScaleInput 1e6 focusout\n", "The scale 1e+06 is not usable"},
+      {"type yrlviewsetup OrtVScaleInput 1e300 focusout\n", "The scale 1e+300 is not usable"},
+      {"type yrlviewsetup OrtVScaleInput 0.0005 focusout\n", "The scale 0.0005 is not usable"},
+      // 20 drawn for a value of 0.0125: 1600.
+      {"press yrlviewsetup OrtComputeScale\npress yrlmeasure DistDimSelect\npick 8 20\n"
+       "type yrlmeasure DistDimValueInput 0.0125 focusout\npress yrlmeasure Ok\n",
+       "The computed scale 1600 is not usable"},
+      // Text that is no number (or none the field can hold) was left in the field
+      // without a word, and a view then picked took 1.
+      {"type yrlviewsetup OrtVScaleInput abc focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput nan focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput 1e999 focusout\n", "The scale typed is not a number"},
+      {"type yrlviewsetup OrtVScaleInput focusout\n", "The scale typed is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    const std::string report = run(kSmallScaleDrawing + "type yrlviewsetup OrtVScaleInput 0.5 focusout\n" +
+                                   c.actions + "press yrlviewsetup Close\n");
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_TRUE(said(report, c.told)) << report;
+    EXPECT_TRUE(said(report, "a scale must be from 0.001 to 1000 (1:1000 to 1000:1)")) << report;
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// A scale typed with Enter is taken when the pick button takes the focus from its field:
+// one outside the usable scales, or text that is no number, is refused and told there, the
+// field shows the kept scale again, and the view is picked at that scale. A usable one is
+// the view's.
+TEST_F(DrawingRoad, AViewPickedAfterAnUnusableScaleIsTypedTakesTheKeptScale) {
+  struct Case {
+    const char* typed;
+    const char* told;  // null: the typed scale is the view's
+  };
+  const Case cases[] = {
+      {"0.005", nullptr},  // first: the messages of one run stay for the next
+      {"1e6", "The scale 1e+06 is not usable"},
+      {"0", "The scale 0 is not usable"},
+      {"abc", "The scale typed is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool looked = false;
+    const std::string report = run(kSmallScaleDrawing + "type yrlviewsetup OrtVScaleInput " + c.typed +
+                                       "\npress yrlviewsetup OrtViewPickBtn\n"
+                                       "radio yrlselobj RadioSelType single\npress yrlselobj Add\npick 77 1\n"
+                                       "press yrlselobj Close\npress yrlviewsetup Close\n",
+                                   [&](yrlhost::Scenario& scenario) {
+                                     yrltest::scenario_check_before(scenario, "press yrlviewsetup Close", 1, [&] {
+                                       looked = true;
+                                       YrlViewData record{};
+                                       ASSERT_EQ(YrlViewRecordRead("FRONT", &record), 0);
+                                       EXPECT_DOUBLE_EQ(record.scale, c.told ? 1.0 : 0.005);
+                                     });
+                                   });
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(clean(report)) << report;
+    if (c.told) {
+      EXPECT_TRUE(said(report, c.told)) << report;
+    } else {
+      EXPECT_FALSE(said(report, "not usable")) << report;
+    }
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// A block 20 wide, 10 high and 30 deep: FRONT (0, 0) to (20, 10); TOP above it, (0, 20)
+// to (20, 50), with a line across at y 40 (z 10) and a circle of radius 3 about (10, 35).
+const std::string kDepthDrawing = R"(begin drawing
+yrlhost-model 1
+type drawing
+name DEPTH_DRW
+next-id 40
+entity 1 1 background 0 default line 0 0 0 20 0 0
+entity 2 1 background 0 default line 20 0 0 20 10 0
+entity 3 1 background 0 default line 20 10 0 0 10 0
+entity 4 1 background 0 default line 0 10 0 0 0 0
+entity 5 1 background 0 default line 0 20 0 20 20 0
+entity 6 1 background 0 default line 20 20 0 20 50 0
+entity 7 1 background 0 default line 20 50 0 0 50 0
+entity 8 1 background 0 default line 0 50 0 0 20 0
+entity 9 1 background 0 default arc 1 0 0 0 1 0 10 35 0 0 6.283185307179586 3
+entity 10 1 background 0 default line 0 40 0 20 40 0
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 5 + 77 6 + 77 7 + 77 8 + 77 9 + 77 10
+press yrlselobj Close
+press yrlviewsetup Close
+)" + block_road("DEPTH");
+
+// Fault: a depth outlived the plane it was picked for. With the profile moved to TOP's
+// circle and the plane asked again (FRONT's bottom line), the depth line of TOP still
+// gave Blind 30 and a cylinder along y to 30 was built; with only the plane picked again
+// on TOP's far line, the block stood at z 30 to 60. A depth line the new plane's view
+// cannot use is forgotten, with the user told, and OK waits for a new depth; one it can
+// use is read again against the new plane.
+TEST_F(DrawingRoad, ADepthIsReadAgainOrForgottenWhenThePlaneChanges) {
+  struct Case {
+    const char* name;
+    const char* repick;  // after the depth pick, up to the depth page again
+    int next_after_plane;  // which "next_btn" of the road follows the new plane's pick
+    bool forgotten;
+    const char* after;   // the rest of the road, to OK and the checks
+  };
+  const Case cases[] = {
+      {"plane on TOP's line at z 10",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 10\npress yrlfeatdlg next_btn\n", 4, false,
+       "press yrlfeatdlg ok_btn\ninside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      {"profile moved to TOP's circle",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg prev_btn\npress yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType "
+       "single\npress yrlselobj Remove\npick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Add\npick 77 9\npress yrlselobj "
+       "Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 1\npress yrlfeatdlg next_btn\n",
+       5, true,
+       "press yrlfeatdlg depth_ref_btn\npick 77 3\npress yrlfeatdlg ok_btn\ninside DEPTH 10 5 15\ninside DEPTH 12.5 9.5 "
+       "15\noutside DEPTH 10 10.5 15\noutside DEPTH 13.5 5 15\n"},
+      {"plane on TOP's far line, the depth line",
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\npress yrlfeatdlg next_btn\n", 4, true,
+       "press yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n"},
+  };
+  // The events of one run stay for the next: the road that keeps its depth runs first.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string after = c.after;
+    const std::string repick = c.repick;
+    bool looked = false;
+    std::size_t builds = 0;
+    auto processing_count = [] {
+      std::size_t n = 0;
+      for (const yrlhost::MessageRecord& r : yrlhost::message_log()) n += r.key == "YRL_FEAT_PROCESSING";
+      return n;
+    };
+    const std::string report = run(kDepthDrawing + repick + after, [&](yrlhost::Scenario& scenario) {
+      const std::string first_after = after.substr(0, after.find('\n'));
+      yrltest::scenario_check_before(scenario, first_after, 1, [&] {
+        looked = true;
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->extent.line_item.id > 0, !c.forgotten);
+        std::optional<yrlhost::UiComponent> ok = yrlhost::ui_component("yrlfeatdlg", "ok_btn");
+        ASSERT_TRUE(ok.has_value());
+        EXPECT_EQ(ok->enabled, !c.forgotten);
+      });
+      // Right after the new plane's pick, on its own page: a forgotten depth is no depth
+      // (no build is even tried from it, OK stays off); one read again builds the feature.
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg skt_plane_btn", 2,
+                                     [&] { builds = processing_count(); });
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", c.next_after_plane, [&] {
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->feature.id > 0, !c.forgotten);
+        EXPECT_EQ(processing_count() > builds, !c.forgotten);
+        EXPECT_EQ(yrlhost::ui_component("yrlfeatdlg", "ok_btn").value_or(yrlhost::UiComponent{}).enabled, !c.forgotten);
+      });
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_EQ(said(report, "The depth line (entity 5) cannot give the depth from the new SKETCH PLANE"), c.forgotten)
+        << report;
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// Fault: a depth picked from a line and then typed over was read again from the line
+// after a new plane, and the typed value was lost. The typed depth is the user's latest
+// word: a new plane keeps it. With the plane on TOP's line at z 10 the block stands at
+// z 10 to 22 (the line would give 20); with the plane moved onto the depth line itself,
+// the line goes, the user is told, and the typed 12 still builds (20 x 10 x 12). A line
+// picked again after the typing gives the depth again, and is read again: z 10 to 30.
+TEST_F(DrawingRoad, ADepthTypedOverItsLineIsKeptWhenThePlaneChanges) {
+  struct Case {
+    const char* name;
+    const char* repick;  // after the depth typed
+    int plane_line;
+    bool line_kept;
+    double depth;
+    const char* checks;
+  };
+  const Case cases[] = {
+      {"plane on TOP's line at z 10", "", 10, true, 12,
+       "inside DEPTH 10 5 11\ninside DEPTH 10 5 21\noutside DEPTH 10 5 9\noutside DEPTH 10 5 23\n"},
+      {"depth line picked again, then the plane on TOP's line at z 10", "press yrlfeatdlg depth_ref_btn\npick 77 5\n", 10,
+       true, 20, "inside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      // Typed, then Until chosen again: the line gives the depth, and the new plane reads
+      // it again (z 10 to 30).
+      {"typed, Until again, then the plane on TOP's line at z 10", "option yrlfeatdlg depth_type_list Until\n", 10,
+       true, 20, "inside DEPTH 10 5 11\ninside DEPTH 10 5 29\noutside DEPTH 10 5 9\noutside DEPTH 10 5 31\n"},
+      // Last: the messages of one run stay for the next.
+      {"plane on the depth line", "", 5, false, 12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    const std::string report =
+        run(kDepthDrawing + "type yrlfeatdlg depth_val_txt 12\n" + c.repick +
+                "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 " + std::to_string(c.plane_line) + "\npress yrlfeatdlg next_btn\npress yrlfeatdlg ok_btn\n" + c.checks,
+            [&](yrlhost::Scenario& scenario) {
+              yrltest::scenario_check_before(scenario, "press yrlfeatdlg ok_btn", 1, [&] {
+                looked = true;
+                const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+                ASSERT_NE(dlg, nullptr);
+                EXPECT_EQ(dlg->info->extent.line_item.id > 0, c.line_kept);
+                EXPECT_EQ(dlg->info->extent.depth_type, YRL_DEPTH_BLIND);
+                EXPECT_DOUBLE_EQ(dlg->info->extent.depth, c.depth);
+              });
+            });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_FALSE(said(report, "Pick the depth again")) << report;
+    EXPECT_EQ(said(report, "The depth line (entity 5) cannot be used with the new SKETCH PLANE; the depth typed, 12, is "
+                           "kept."),
+              !c.line_kept)
+        << report;
+    EXPECT_NEAR(solid("DEPTH").volume, 20.0 * 10 * c.depth, 1e-6);
+    yrlhost::host_models_erase_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped auxiliary-view road with its view-reference line (entity 11, 10 long from
+// (100, 0)) drawn otherwise, up to the second protrusion's profile; then the wizard is
+// left.
+std::string aux_road(const std::string& reference_line) {
+  std::string text;
+  EXPECT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/aux_view.txt", text));
+  const std::string line = "entity 11 1 background 0 default line 100 0 0 110 0 0";
+  const std::size_t at = text.find(line);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return "";
+  text.replace(at, line.size(), "entity 11 1 background 0 default line " + reference_line);
+  const std::string profile = "pick 77 12 + 77 13 + 77 14 + 77 15\npress yrlselobj Close\n";
+  const std::size_t end = text.find(profile);
+  EXPECT_NE(end, std::string::npos);
+  if (end == std::string::npos) return "";
+  return text.substr(0, end + profile.size()) +
+         "press yrlfeatdlg next_btn\npress yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n";
+}
+
+}  // namespace
+
+// Fault: the shipped auxiliary road with its view-reference line drawn 3 past the
+// outline built the boss 3 along the slope, and the run ended clean. A view-reference
+// line longer than the face its cutting line shows (11.18 here) reaches past it: the
+// profile's plane is refused, its step stays incomplete and the user is told. Drawn
+// within the face (the road's own 10), the plane is found.
+TEST_F(DrawingRoad, AnAuxiliaryReferenceLineDrawnPastTheFaceIsRefused) {
+  struct Case {
+    const char* line;
+    bool refused;
+  };
+  for (const Case& c : {Case{"100 0 0 110 0 0", false}, Case{"97 0 0 110 0 0", true}, Case{"100 0 0 113 0 0", true}}) {
+    SCOPED_TRACE(c.line);
+    bool looked = false;
+    const std::string report = run(aux_road(c.line), [&](yrlhost::Scenario& scenario) {
+      yrltest::scenario_check_before(scenario, "press yrlfeatdlg cancel_btn", 1, [&] {
+        looked = true;
+        const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->info->sketch.aux_placed, c.refused ? 0 : 1);
+      });
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_EQ(said(report, "is 13 long, longer than the face its cutting line shows (11.1803): it reaches past"), c.refused)
+        << report;
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// Found with the auxiliary road: a cutting line drawn past FRONT's outline in a phantom
+// line type, as drawings draw it (entity 16, 2.236 past either end of the slope), placed
+// the auxiliary view's features by its own ends, off the face. It is read where it
+// crosses its view's outline, as a section's is: the road's boss stands where its checks
+// say. The face the view-reference line is measured against is the cutting line across
+// the outline too: a reference line 3 past the face is refused with it.
+TEST_F(DrawingRoad, AnAuxiliaryCuttingLineDrawnPastTheOutlineIsReadAtTheOutline) {
+  std::string text;
+  ASSERT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/aux_view.txt", text));
+  const std::pair<std::string, std::string> changes[] = {
+      {"entity 15 1 background 0 default line 103 4 0 103 2 0\n",
+       "entity 15 1 background 0 default line 103 4 0 103 2 0\n"
+       "entity 16 1 background 0 default line 12 4 0 -2 11 0 font phantom\n"},
+      {"pick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP",
+       "pick 77 1 + 77 2 + 77 3 + 77 4 + 77 16\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP"},
+      {"press yrlviewsetup AuxCPPickBtn\npick 77 3\n", "press yrlviewsetup AuxCPPickBtn\npick 77 16\n"},
+  };
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  const std::string report = run(text);
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_TRUE(clean(report)) << report;
+  yrlhost::host_models_erase_all();
+
+  const std::string line = "entity 11 1 background 0 default line 100 0 0 110 0 0";
+  text.replace(text.find(line), line.size(), "entity 11 1 background 0 default line 97 0 0 110 0 0");
+  const std::string past = run(text);
+  EXPECT_TRUE(said(past, "is 13 long, longer than the face its cutting line shows (11.1803)")) << past;
+  yrlhost::script_take_failures();  // the road goes on past the refused plane
+}
