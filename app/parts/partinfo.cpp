@@ -38,7 +38,7 @@ int views_scales_check() {
     char name[YRL_VIEW_NAME_SIZE];
     double scale;
   } bad{"", 1.0};
-  YrlViewRecordsVisit(
+  const int walked = YrlViewRecordsVisit(
       [](const char* name, const YrlViewData& record, void* data) {
         // A record that never had a scale (0, as older data holds it) is read at 1.
         if (record.scale == 0.0 || IsYrlScaleUsable(record.scale)) return 0;
@@ -48,7 +48,8 @@ int views_scales_check() {
         return 1;
       },
       &bad);
-  if (!bad.name[0]) return VYN_TK_NO_ERROR;
+  // A view the host would not hand out may be the one with a bad scale.
+  if (!bad.name[0]) return walked == VYN_TK_NO_ERROR ? VYN_TK_NO_ERROR : views_unread(walked);
   char what[YRL_VIEW_NAME_SIZE + 32];
   std::snprintf(what, sizeof what, "The scale of the view %s,", bad.name);
   YrlScaleRefusedTell(what, bad.scale, "Set its scale again in View Setup.");
