@@ -555,7 +555,7 @@ void YrlCleanupCloseAction(char* dialog, char*, void* app_data) {
   YrlCleanupData* data = record_of(app_data);
   char preview[kNameSize];
   if (layer_name(preview, data->prefix, "PREVIEW")) layer_drop(preview);
-  VynUIDialogExit(dialog, -1);
+  YrlDialogExit(dialog, -1);
 }
 
 void YrlCleanupBtnSelAllAction(char* dialog, char*, void*) { set_buttons(dialog, kItemButtons, 3, true); }

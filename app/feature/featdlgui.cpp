@@ -1126,7 +1126,7 @@ void YrlExtDlgCBOK(char*, char*, void* app_data) {
   // wizard open (the user was told), and OK or Cancel tries again.
   if (!YrlFeatInfoRunLeftoversDelete(dlg->info)) return;
   exit_actions(dlg);
-  VynUIDialogExit(dlg->name, -1);
+  YrlDialogExit(dlg->name, -1);
 }
 
 void YrlExtDlgCBCancel(char*, char*, void* app_data) {
@@ -1140,7 +1140,7 @@ void YrlExtDlgCBCancel(char*, char*, void* app_data) {
   // What the host kept holds the wizard open (the user was told): Cancel tries again.
   if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1) return;
   exit_actions(dlg);
-  VynUIDialogExit(dlg->name, -1);
+  YrlDialogExit(dlg->name, -1);
 }
 
 void YrlExtDlgCBClose(char* dialog, char* component, void* app_data) { YrlExtDlgCBCancel(dialog, component, app_data); }
@@ -1265,7 +1265,12 @@ int YrlFeatExtrusionDlg(YrlFeatInfo* info) {
 
   if (status == VYN_TK_NO_ERROR) {
     int exit_status = 0;
-    VynUIDialogActivate(dlg.name, &exit_status);
+    status = VynUIDialogActivate(dlg.name, &exit_status);
+  }
+  // A wizard that could not be set up or shown is told, not left out without a word.
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dlg.name, dlg.name, status, true);
+    return 0;
   }
   VynUIDialogDestroy(dlg.name);
   return 0;

@@ -238,8 +238,8 @@ int YrlDimensionValueGet(VynDimension* dimension, double* value) {
   return status;
 }
 
-void YrlMeasureOkAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, 0); }
-void YrlMeasureCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
+void YrlMeasureOkAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
+void YrlMeasureCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
 
 void YrlComputeAction(char* dialog, char*, void*) {
   double measured = 0.0, value = 0.0;

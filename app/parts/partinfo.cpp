@@ -24,13 +24,21 @@ void transform_failed(const YrlDrawInfo& info, int status) {
   VynMessageDisplay(YrlMsgFile, "YRL_TRANS_MATRIX_GET_FAILED", &status);
 }
 
+// The drawing's window or its views that the host would not give: the command cannot go
+// on, and the user is told so.
+int views_unread(int status) {
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
+                    "The drawing's window or views could not be read; the command cannot go on. Try it again.");
+  return status;
+}
+
 // The first declared view whose own scale is not usable: told, and -1; else 0.
 int views_scales_check() {
   struct Bad {
     char name[YRL_VIEW_NAME_SIZE];
     double scale;
   } bad{"", 1.0};
-  YrlViewRecordsVisit(
+  const int walked = YrlViewRecordsVisit(
       [](const char* name, const YrlViewData& record, void* data) {
         // A record that never had a scale (0, as older data holds it) is read at 1.
         if (record.scale == 0.0 || IsYrlScaleUsable(record.scale)) return 0;
@@ -40,7 +48,8 @@ int views_scales_check() {
         return 1;
       },
       &bad);
-  if (!bad.name[0]) return VYN_TK_NO_ERROR;
+  // A view the host would not hand out may be the one with a bad scale.
+  if (!bad.name[0]) return walked == VYN_TK_NO_ERROR ? VYN_TK_NO_ERROR : views_unread(walked);
   char what[YRL_VIEW_NAME_SIZE + 32];
   std::snprintf(what, sizeof what, "The scale of the view %s,", bad.name);
   YrlScaleRefusedTell(what, bad.scale, "Set its scale again in View Setup.");
@@ -104,7 +113,7 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
   if (int refused = views_scales_check()) return refused;
 
   status = VynWindowCurrentGet(&info->window);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return views_unread(status);
 
   info->view_count = 0;
   status = YrlViewSetupFindNoOfViews(&info->view_count, nullptr, nullptr);
@@ -112,7 +121,7 @@ int YrlDrawInfoFill(YrlDrawInfo* info) {
     ErrorDialog("PARTMODEL ERROR", "No VIEWS defined for this drawing. \n\n Use Yrlform View Setup dialog.\n");
     return VYN_TK_GENERAL_ERROR;
   }
-  return status;
+  return status == VYN_TK_NO_ERROR ? status : views_unread(status);
 }
 
 int YrlPartInfoFill(YrlPartInfo* info) {

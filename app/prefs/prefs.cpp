@@ -578,11 +578,11 @@ void YrlPreferencesOKAction(char* dialog, char*, void*) {
   }
   if (record_write(&read) != VYN_TK_NO_ERROR) return;
   options_commit(read);
-  VynUIDialogExit(dialog, 0);
+  YrlDialogExit(dialog, 0);
 }
 
 void YrlPreferencesCancelAction(char* dialog, char*, void*) {
-  if (dialog) VynUIDialogExit(dialog, -1);
+  if (dialog) YrlDialogExit(dialog, -1);
 }
 
 void YrlPreferencesDefaultAction(char* dialog, char*, void*) {

@@ -696,8 +696,8 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
 
 // ---- The dialogs ----
 
-void YrlCloseAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
-void YrlSelObjCloseAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
+void YrlCloseAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
+void YrlSelObjCloseAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
 void YrlRadioSelTypeAction(char* dialog, char*, void* app_data) {
   static_cast<YrlSelectDialogData*>(app_data)->sel_type = radio_type(dialog);
 }

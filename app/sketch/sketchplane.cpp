@@ -674,7 +674,16 @@ int YrlSketchPlaneSelect(YrlFeatInfo* info) {
     if (status != VYN_TK_NO_ERROR) continue;
     status = plane_from_line(info, picked, profile_view);
     VynSelectionFree(&picked);
-    if (status != kLineRefused) return status;
+    if (status == kLineRefused) continue;
+    // A line taken whose plane the host would not place or make: the page stays
+    // incomplete, and the user knows why.
+    if (status != VYN_TK_NO_ERROR) {
+      char text[160];
+      std::snprintf(text, sizeof text, "The sketch plane could not be taken from the line (status %d); pick it again.",
+                    status);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    }
+    return status;
   }
 }
 

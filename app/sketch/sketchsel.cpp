@@ -1,6 +1,7 @@
 #include "app/sketch/sketchsel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/menus/app_init.h"
@@ -161,20 +162,31 @@ int YrlSketchEntitiesSelect(VynArray* selections, int* count) {
   }
   // The first pick of an entity wins; pick order is kept.
   VynArray unique = nullptr;
-  VynArrayAlloc(0, sizeof(VynSelection), 1, &unique);
+  status = VynArrayAlloc(0, sizeof(VynSelection), 1, &unique);
   auto* sels = static_cast<VynSelection*>(picked);
   int kept = 0;
   for (int i = 0; i < n; ++i) {
     int found = 0;
-    YrlCompareSelectionWithList(sels[i], static_cast<VynSelection*>(unique), kept, &found);
-    if (found) {
+    if (status == VYN_TK_NO_ERROR)
+      YrlCompareSelectionWithList(sels[i], static_cast<VynSelection*>(unique), kept, &found);
+    if (status == VYN_TK_NO_ERROR && !found) status = VynArrayObjectAdd(&unique, -1, 1, &sels[i]);
+    if (status != VYN_TK_NO_ERROR || found) {
       VynSelectionFree(&sels[i]);
       continue;
     }
-    VynArrayObjectAdd(&unique, -1, 1, &sels[i]);
     ++kept;
   }
   VynArrayFree(&picked);
+  // Picks the host would not keep make no profile: the count would stand for an array
+  // that does not hold them.
+  if (status != VYN_TK_NO_ERROR) {
+    YrlFeatSelectionArrayFree(&unique);
+    char text[128];
+    std::snprintf(text, sizeof text, "The picked entities could not be kept (status %d); pick the profile again.",
+                  status);
+    error_text(text);
+    return status;
+  }
   if (*selections != nullptr) VynArrayFree(selections);
   *selections = unique;
   *count = kept;

@@ -432,7 +432,7 @@ void YrlSketchValDlgOverlapsFailureHlight(YrlSketchValDlgInfo* dlg) {
 
 // ---- Callbacks -----------------------------------------------------------------------------
 
-void YrlSketchValDlgCloseAction(char*, char*, void* app_data) { VynUIDialogExit(dlg_of(app_data)->name, -1); }
+void YrlSketchValDlgCloseAction(char*, char*, void* app_data) { YrlDialogExit(dlg_of(app_data)->name, -1); }
 
 void YrlSketchValDlgTableSelectAction(char* dialog, char*, void* app_data) {
   YrlSketchValDlgInfo* dlg = dlg_of(app_data);

@@ -135,6 +135,9 @@ int YrlConfirmDlg(const char* key);
 // A failed set-up step of one of the application's dialogs: shows "YRL_DIALOG_ERROR"
 // naming component, destroys the dialog when it was created and hands status back.
 int YrlDialogSetupFailed(const char* dialog, const char* component, int status, bool created);
+// Ends dialog with exit_status; a dialog the host would not close stays open, and the
+// user is told so. The host's status.
+int YrlDialogExit(const char* dialog, int exit_status);
 // Push button and close actions that end the dialog with 0, 1, 0 and -1.
 void YrlErrorOKAction(char* dialog, char* component, void* app_data);
 void YrlConfirmOKAction(char* dialog, char* component, void* app_data);

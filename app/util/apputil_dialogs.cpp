@@ -1,5 +1,7 @@
 // The generic modal message dialogs (one OK button, OK and Cancel, yes and no) and the
 // button actions that end them.
+#include <cstdio>
+
 #include "app/menus/app_init.h"
 #include "app/util/apputil.h"
 #include "runtime/text/wide.h"
@@ -77,10 +79,21 @@ int YrlDialogSetupFailed(const char* dialog, const char* component, int status, 
   return status;
 }
 
-void YrlErrorOKAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, 0); }
-void YrlConfirmOKAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, 1); }
-void YrlConfirmCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, 0); }
-void YrlAboutCloseAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
+int YrlDialogExit(const char* dialog, int exit_status) {
+  int status = VynUIDialogExit(dialog, exit_status);
+  if (status != VYN_TK_NO_ERROR) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The dialog %s could not be closed (status %d); close it again.",
+                  dialog ? dialog : "", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
+  return status;
+}
+
+void YrlErrorOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
+void YrlConfirmOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 1); }
+void YrlConfirmCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
+void YrlAboutCloseAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
 
 int ErrorDialog(const char* title, const char* text) {
   int exit_status = 0;

@@ -547,7 +547,7 @@ VynError YrlSelectLineEntDetPosPickPostFilter(VynSelection selection, void* app_
 void YrlViewSetupCloseAction(char*, char*, void*) {
   VynWindowRepaint(-1);
   YrlClearCurSel();
-  VynUIDialogExit(kDlg, -1);
+  YrlDialogExit(kDlg, -1);
 }
 
 void YrlMainTabAction(char*, char*, void*) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/api/host_api.h"
+#include "host/util/events.h"
 #include "host/util/host_testing.h"
 
 namespace yrlhost {
@@ -46,11 +48,19 @@ std::map<std::string, VynWord, std::less<>>& set_results() {
 struct DueFailure {
   int calls_left;  // calls still to come before the failing one, which is the next at 1
   VynWord result;
+  bool refusal = false;  // a refusal: told in the events, refusing the following calls
+  int following = 0;     // a refusal: the calls after it that are refused too
 };
 
 std::map<std::string, DueFailure, std::less<>>& due_failures() {
   static std::map<std::string, DueFailure, std::less<>> failures;
   return failures;
+}
+
+// The calls still to refuse after a refusal, whatever their keys.
+int& refusals_following() {
+  static int count = 0;
+  return count;
 }
 
 }  // namespace
@@ -159,15 +169,61 @@ void call_log_fail_on_call(const std::string& key, int n, VynWord result) {
   due_failures()[key] = DueFailure{n, result};
 }
 
+void call_log_refuse_call(const std::string& key, int n, int following) {
+  if (n < 1) {
+    due_failures().erase(key);
+    return;
+  }
+  due_failures()[key] = DueFailure{n, call_log_refusal_answer(key), true, following > 0 ? following : 0};
+}
+
+VynWord call_log_refusal_answer(std::string_view key) {
+  static const std::unordered_map<std::string_view, RowKind> kinds = [] {
+    std::unordered_map<std::string_view, RowKind> map;
+    for (std::size_t i = 0; i < host_api_count; ++i) map.emplace(host_api_keys[i], host_api_kinds[i]);
+    return map;
+  }();
+  auto found = kinds.find(key);
+  if (found == kinds.end()) return -1;
+  switch (found->second) {
+    case RowKind::status:
+    case RowKind::comm:
+      return VYN_TK_GENERAL_ERROR;
+    case RowKind::real:
+      return to_word(0.0);
+    case RowKind::pointer:
+    case RowKind::none:
+      return 0;
+  }
+  return -1;
+}
+
+std::vector<std::pair<std::string, std::size_t>> call_log_counts() {
+  const auto& counts = call_state().counts;
+  std::vector<std::pair<std::string, std::size_t>> sorted(counts.begin(), counts.end());
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
 std::optional<VynWord> call_log_fixed_answer(const char* key) {
   auto set = set_results().find(key);
   if (set != set_results().end()) return set->second;
   auto due = due_failures().find(key);
-  if (due == due_failures().end()) return std::nullopt;
-  if (--due->second.calls_left > 0) return std::nullopt;
-  VynWord result = due->second.result;
+  if (due == due_failures().end() || --due->second.calls_left > 0) {
+    // A message to the user is the telling of a refusal, not the next step of its path.
+    const std::string_view name(key);
+    if (refusals_following() == 0 || name == "VynMessageDisplay_v" || name == "vynmsg_print_plus") return std::nullopt;
+    --refusals_following();
+    host_event(std::string("host refused ") + key + ", call " + std::to_string(call_log_count(key)));
+    return call_log_refusal_answer(key);
+  }
+  DueFailure failure = due->second;
   due_failures().erase(due);
-  return result;
+  if (failure.refusal) {
+    host_event(std::string("host refused ") + key + ", call " + std::to_string(call_log_count(key)));
+    refusals_following() = failure.following;
+  }
+  return failure.result;
 }
 
 void call_log_testing_reset() {
@@ -175,6 +231,7 @@ void call_log_testing_reset() {
   call_log_keep_records(false);
   set_results().clear();
   due_failures().clear();
+  refusals_following() = 0;
 }
 
 }  // namespace yrlhost

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/vekbase.h"
@@ -77,6 +78,22 @@ void call_log_clear_result(const std::string& key);
 // (by default -1, VYN_TK_GENERAL_ERROR); the calls before and after it run as usual.
 // A later call for the same key replaces the earlier one.
 void call_log_fail_on_call(const std::string& key, int n, VynWord result = -1);
+
+// A refusal, as yrlhost's --refuse gives it: the n-th call of key from now on (1: the
+// next one) does nothing but answer the host's failure for its row (a status:
+// VYN_TK_GENERAL_ERROR, -1; a pointer: null; a number: 0.0; nothing for a function
+// without a result), and so do the following calls after it, whatever their keys
+// (0: none), messages to the user aside (VynMessageDisplay and the older print: they
+// tell the refusal rather than go on with its path). The host's events note each refused call ("host refused KEY, call N"), so
+// that a report shows where it fell. A later refusal for the same key replaces the
+// earlier one; refusals of several keys are due side by side.
+void call_log_refuse_call(const std::string& key, int n, int following = 0);
+
+// What a refused call of key answers, as a word (-1 for a key the host does not serve).
+VynWord call_log_refusal_answer(std::string_view key);
+
+// The calls of each key since the last clear, sorted by key.
+std::vector<std::pair<std::string, std::size_t>> call_log_counts();
 
 // The answer of the call of key that is starting, when it is fixed: the key's set
 // result, or the failure due on this call. Counts the call for call_log_fail_on_call,

@@ -7,6 +7,7 @@
 // cannot be made included), a scenario file that cannot be read or parsed, a DXF drawing
 // the scenario opens that cannot be read, a plug-in that cannot be loaded, or a picture
 // that cannot be written.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "host/program/command_line.h"
 #include "host/store/elemtrees.h"
+#include "host/plugin/call_log.h"
 #include "host/plugin/plugin_session.h"
 #include "host/util/text_fields.h"
 #include "host/util/text_read.h"
@@ -38,6 +40,16 @@ void print_usage(std::FILE* out, const yrlhost::SessionOptions& defaults) {
                "                   DIR/window<id>_sheet<n>.svg) and each part's to\n"
                "                   DIR/part_<name>.svg, making DIR when it is missing\n"
                "                   (no pictures)\n"
+               "  --save PATH      after the scenario, save the current drawing to PATH\n"
+               "                   as a scenario's save line does (may be given again)\n"
+               "  --refuse KEY:N   the N-th call of the host function KEY in the run (from\n"
+               "                   the plug-in's start) does nothing but answer the host's\n"
+               "                   failure: -1, null, 0.0 or nothing, by what it returns\n"
+               "                   (may be given again, for other keys)\n"
+               "  --refuse-next C  the C calls after a refused call are refused too (0)\n"
+               "  --call-counts F  after the scenario, write to F how often each host\n"
+               "                   function was called, \"KEY COUNT\" a line, by key\n"
+               "  --user-actions N run the scenario's first N user actions only (all)\n"
                "  --help           this text\n",
                defaults.plugin_path.c_str(), defaults.version.c_str(), defaults.build.c_str(),
                defaults.language, defaults.context, defaults.text_dir.c_str());
@@ -70,6 +82,24 @@ bool load_scenario(const std::string& path, yrlhost::Scenario& scenario, std::st
   return true;
 }
 
+// Keeps the scenario's first count user actions and the checks before the next one.
+void keep_user_actions(yrlhost::Scenario& scenario, int count) {
+  auto end = std::find_if(scenario.actions.begin(), scenario.actions.end(), [&](const yrlhost::ScriptAction& a) {
+    return a.kind != yrlhost::ScriptActionKind::check && count-- == 0;
+  });
+  scenario.actions.erase(end, scenario.actions.end());
+}
+
+// Every key called so far and its count, a line each, as --call-counts writes them.
+bool call_counts_write(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  bool written = true;
+  for (const auto& [key, count] : yrlhost::call_log_counts())
+    written = std::fprintf(file, "%s %zu\n", key.c_str(), count) > 0 && written;
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +127,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  for (const std::string& path : line.save_paths) scenario.save_paths.push_back(path);
+  if (line.user_actions >= 0) keep_user_actions(scenario, line.user_actions);
+  for (const yrlhost::HostCommandLine::Refusal& refusal : line.refusals)
+    yrlhost::call_log_refuse_call(refusal.key, refusal.call, line.refuse_next);
+
   yrlhost::PluginSession session;
   if (!yrlhost::plugin_session_start(session, options)) {
     told(session.failure);
@@ -110,6 +145,10 @@ int main(int argc, char** argv) {
     std::printf("error: %s\n", yrlhost::shown_text(yrlhost::plugin_session_error_text(session)).c_str());
   else
     outcome = yrlhost::scenario_run(scenario, stdout);
+  if (!line.call_counts_path.empty() && !call_counts_write(line.call_counts_path)) {
+    std::fprintf(stderr, "yrlhost: cannot write the call counts to %s\n", line.call_counts_path.c_str());
+    outcome = 2;
+  }
   if (status == 0 && line.pictures &&
       !yrlhost::window_pictures_write(line.svg_dir, stdout, svg_error)) {
     told(svg_error);

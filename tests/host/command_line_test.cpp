@@ -43,6 +43,30 @@ TEST(HostCommandLine, EveryOptionSetsItsPartOfTheSession) {
   EXPECT_FALSE(line.pictures);
 }
 
+// Refusals, saves and the counts of calls: each --refuse and --save adds one more.
+TEST(HostCommandLine, RefusalsSavesAndCounts) {
+  yrlhost::HostCommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse({"--refuse", "VynMdlCurrentGet_v:3", "--save", "a.drw", "--refuse", "vynmsg_print_plus:12",
+                     "--refuse-next", "1", "--save", "b.drw", "--call-counts", "counts", "--user-actions", "0"},
+                    line, error))
+      << error;
+  ASSERT_EQ(line.refusals.size(), 2u);
+  EXPECT_EQ(line.refusals[0].key, "VynMdlCurrentGet_v");
+  EXPECT_EQ(line.refusals[0].call, 3);
+  EXPECT_EQ(line.refusals[1].key, "vynmsg_print_plus");
+  EXPECT_EQ(line.refusals[1].call, 12);
+  EXPECT_EQ(line.refuse_next, 1);
+  EXPECT_EQ(line.save_paths, (std::vector<std::string>{"a.drw", "b.drw"}));
+  EXPECT_EQ(line.call_counts_path, "counts");
+  EXPECT_EQ(line.user_actions, 0);
+
+  ASSERT_TRUE(parse({}, line, error));
+  EXPECT_TRUE(line.refusals.empty());
+  EXPECT_EQ(line.refuse_next, 0);
+  EXPECT_EQ(line.user_actions, -1);
+}
+
 TEST(HostCommandLine, HelpEndsTheReadingAndBadArgumentsAreNamed) {
   struct Case {
     std::vector<const char*> args;
@@ -58,6 +82,14 @@ TEST(HostCommandLine, HelpEndsTheReadingAndBadArgumentsAreNamed) {
       {{"--lang", "x1"}, false, false, "not a whole number: x1"},
       {{"--lang", "2147483648"}, false, false, "not a whole number: 2147483648"},
       {{"--context", ""}, false, false, "not a whole number: "},
+      {{"--refuse", "VynMdlCurrentGet_v"}, false, false, "not KEY:N with N from 1: VynMdlCurrentGet_v"},
+      {{"--refuse", "VynMdlCurrentGet_v:0"}, false, false, "not KEY:N with N from 1: VynMdlCurrentGet_v:0"},
+      {{"--refuse", "VynMdlCurrentGet_v:x"}, false, false, "not KEY:N with N from 1: VynMdlCurrentGet_v:x"},
+      {{"--refuse", "VynMdlCurrentGet:2"}, false, false, "no host function has the key: VynMdlCurrentGet"},
+      {{"--refuse", ":2"}, false, false, "no host function has the key: "},
+      {{"--refuse-next", "-1"}, false, false, "below 0: -1"},
+      {{"--user-actions", "-2"}, false, false, "below 0: -2"},
+      {{"--save"}, false, false, "missing value after: --save"},
   };
   for (const Case& c : cases) {
     yrlhost::HostCommandLine line;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/plugin/call_log.h"
+#include "host/util/events.h"
 #include "host/plugin/host_startup.h"
 #include "tests/host/host_test.h"
 
@@ -187,6 +188,66 @@ TEST_F(HostTable, EveryKindOfRowWithoutBehaviourIsMarkedNotAvailable) {
   call_log_set_result("MavrelAbort_v", 0);
   EXPECT_EQ(function_of<VynError (*)(int)>(table, "MavrelAbort_v")(1), 0);
   EXPECT_FALSE(call_log().back().not_available);
+}
+
+// A refusal (yrlhost --refuse) answers the host's failure for the row's kind and runs
+// nothing; the host's events say where it fell, and the calls after it that are refused
+// too answer by their own kinds.
+TEST_F(HostTable, ARefusedCallAnswersItsRowsFailureAndIsNoted) {
+  std::vector<win_export_entry> table = host_table_build();
+  auto abort_ = function_of<VynError (*)(int)>(table, "MavrelAbort_v");
+  auto object = function_of<void* (*)(int)>(table, "vyn_get_current_object_v");
+  auto area = function_of<double (*)(int, VynWord)>(table, "vyn_face_area_v");
+  auto move = function_of<void (*)(int, VynWord)>(table, "vyngr_move_3d_v");
+  auto current = function_of<VynError (*)(int, VynMdl*)>(table, "VynMdlCurrentGet_v");
+
+  // A status: -1, and the behaviour does not run (the model is left as it was).
+  yrlhost::call_log_refuse_call("VynMdlCurrentGet_v", 2);
+  VynMdl model = reinterpret_cast<VynMdl>(0x1234);
+  EXPECT_NE(current(1, &model), VYN_TK_GENERAL_ERROR);
+  model = reinterpret_cast<VynMdl>(0x1234);
+  EXPECT_EQ(current(1, &model), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(model, reinterpret_cast<VynMdl>(0x1234));
+  EXPECT_NE(current(1, &model), VYN_TK_GENERAL_ERROR);
+
+  // The other kinds, each refused at its first call; the one after the pointer's refusal
+  // is refused too, whatever its key, and the one after that is not.
+  yrlhost::call_log_refuse_call("vyn_get_current_object_v", 1, 1);
+  yrlhost::call_log_refuse_call("vyngr_move_3d_v", 1);
+  EXPECT_EQ(object(1), nullptr);
+  EXPECT_EQ(area(1, 0), 0.0);
+  EXPECT_EQ(abort_(1), VYN_TK_NOT_IMPLEMENTED);
+  move(1, 0);
+  EXPECT_EQ(yrlhost::call_log_count("vyngr_move_3d_v"), 1u);
+  EXPECT_FALSE(call_log().back().not_available) << "nothing ran";
+  EXPECT_EQ(yrlhost::call_log_not_available(), std::vector<std::string>{"MavrelAbort_v"});
+  EXPECT_EQ(yrlhost::host_events(),
+            (std::vector<std::string>{"host refused VynMdlCurrentGet_v, call 2",
+                                      "host refused vyn_get_current_object_v, call 1",
+                                      "host refused vyn_face_area_v, call 1", "host refused vyngr_move_3d_v, call 1"}));
+
+  EXPECT_EQ(yrlhost::call_log_refusal_answer("VynMdlCurrentGet_v"), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(yrlhost::call_log_refusal_answer("vyn_get_current_object_v"), 0);
+  EXPECT_EQ(yrlhost::call_log_refusal_answer("vyn_face_area_v"), yrlhost::to_word(0.0));
+  EXPECT_EQ(yrlhost::call_log_refusal_answer("no such key"), VYN_TK_GENERAL_ERROR);
+
+  // A message to the user after a refusal tells it: the call refused next is the one
+  // after the message.
+  yrlhost::call_log_refuse_call("MavrelAbort_v", 1, 1);
+  EXPECT_EQ(abort_(1), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(yrlhost::call_log_fixed_answer("VynMessageDisplay_v"), std::nullopt);
+  EXPECT_EQ(yrlhost::call_log_fixed_answer("vynmsg_print_plus"), std::nullopt);
+  EXPECT_EQ(object(1), nullptr);
+  EXPECT_EQ(yrlhost::host_events().back(), "host refused vyn_get_current_object_v, call 2");
+
+  // The reset forgets a refusal still due and the calls still to refuse after one.
+  yrlhost::call_log_refuse_call("MavrelAbort_v", 1, 3);
+  yrlhost::host_testing_reset();
+  EXPECT_EQ(abort_(1), VYN_TK_NOT_IMPLEMENTED);
+  yrlhost::call_log_refuse_call("MavrelAbort_v", 1, 3);
+  EXPECT_EQ(abort_(1), VYN_TK_GENERAL_ERROR);
+  yrlhost::host_testing_reset();
+  EXPECT_EQ(abort_(1), VYN_TK_NOT_IMPLEMENTED);
 }
 
 TEST_F(HostTable, ASetResultIsTheAnswerUntilCleared) {

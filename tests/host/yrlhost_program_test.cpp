@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,48 @@ TEST(YrlhostProgram, TheReportShowsTheModelsWithTheirContent) {
       "      1  1     background rgb 1 0 0 no     solid  line (0, 0, 0) (10, 0, 0)\n"
       "      2  1     background default   no     centre circle (5, 5, 0) radius 2\n";
   EXPECT_NE(run.out.find(report), std::string::npos) << run.out;
+}
+
+// --refuse makes the n-th call of a key in the run fail, and the report shows where;
+// --call-counts writes each key's calls; --user-actions runs the first user actions only;
+// --save saves as a scenario's save line does.
+TEST(YrlhostProgram, RefusedCallsCountsAndShortRuns) {
+  yrltest::TempDir temp;
+  const std::filesystem::path dir = temp.path();
+  ProgramRun run = run_yrlhost({"--call-counts", "counts", "--user-actions", "1", "--save", "short.drw"}, dir.string());
+  // View Setup's dialog waits for the user the run no longer has.
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_NE(run.out.find("  user: menu YrlMenuBar YrlViewSetup\n  dialog yrlviewsetup shown\n  script failure: after "
+                         "line 40: the script ran dry while dialog \"yrlviewsetup\" waits for the user\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("user: press"), std::string::npos) << "one user action only\n" << run.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "short.drw"));
+  std::string counts;
+  ASSERT_TRUE(yrlhost::file_text_read((dir / "counts").string(), counts));
+  std::istringstream lines(counts);
+  std::string key, previous;
+  std::size_t count = 0, dialogs = 0;
+  while (lines >> key >> count) {
+    EXPECT_LT(previous, key) << "by key, each once";
+    EXPECT_GT(count, 0u) << key;
+    if (key == "VynUIDialogCreate_v") dialogs = count;
+    previous = key;
+  }
+  EXPECT_TRUE(lines.eof());
+  EXPECT_EQ(dialogs, 1u) << counts;  // View Setup's
+
+  // View Setup's dialog refused: the road is told and goes on without it.
+  run = run_yrlhost({"--refuse", "VynUIDialogCreate_v:1"}, dir.string());
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_NE(run.out.find("  user: menu YrlMenuBar YrlViewSetup\n  host refused VynUIDialogCreate_v, call 1\n"
+                         "  message: Could not set up the dialog: yrlviewsetup. [YRL_DIALOG_ERROR]\n"),
+            std::string::npos)
+      << run.out;
+  // A key the host does not serve is a bad option.
+  run = run_yrlhost({"--refuse", "NoSuchFunction_v:1"}, dir.string());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "yrlhost: no host function has the key: NoSuchFunction_v\nTry 'yrlhost --help'.\n");
 }
 
 // With --svg, each window's picture is written after the scenario and listed; the

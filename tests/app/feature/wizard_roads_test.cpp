@@ -652,3 +652,128 @@ TEST_F(WizardRoad, ANewSessionOnASavedDrawingReadsThePartsViewMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host call refused once the Protrusion command starts (the n-th call of key from there)
+// and the message that must tell the user.
+struct CommandRefusal {
+  const char* key;
+  int n;
+  const char* told;
+};
+
+void PrintTo(const CommandRefusal& refusal, std::ostream* out) { *out << refusal.key << ":" << refusal.n; }
+
+// Fault (found by the refusal sweep): when the host refused a step of the wizard's set-up
+// (a button's action, an option menu's rows, the title, the activation), the wizard was
+// never shown and the user was not told: the Protrusion command did nothing without a
+// word. The user is told that the dialog could not be set up. Fault: the same when the
+// drawing's window or the count of its views could not be read. The user is told that
+// the command cannot go on.
+class WizardStartRefused : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(WizardStartRefused, IsToldAndNoFeatureIsMade) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto up_to_the_wizard = [&](yrlhost::Scenario& scenario) {
+    auto wizard = std::find_if(scenario.actions.begin(), scenario.actions.end(), [](const yrlhost::ScriptAction& a) {
+      return a.source == "menu YrlFeatMenuBar YrlFProtrusion";
+    });
+    ASSERT_NE(wizard, scenario.actions.end());
+    scenario.actions.erase(wizard + 1, scenario.actions.end());
+    yrltest::scenario_check_before(scenario, "menu YrlFeatMenuBar YrlFProtrusion", 1,
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, up_to_the_wizard);
+  EXPECT_NE(report.find("host refused " + std::string(GetParam().key) + ", call"), std::string::npos) << report;
+  EXPECT_EQ(messages(GetParam().told), 1u) << report;
+  EXPECT_EQ(report.find("dialog yrlfeatdlg shown"), std::string::npos) << report;
+  EXPECT_EQ(features_of_type(*yrlhost::stored_model(part_named("REPICK")), 917), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardStartRefused,
+                         ::testing::Values(CommandRefusal{"VynUIOptionmenuLabelsSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIPushbuttonActivateActionSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIInputpanelReadOnly_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIDialogTitleSet_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynUIDialogActivate_v", 1, "YRL_DIALOG_ERROR"},
+                                           CommandRefusal{"VynWindowCurrentGet_v", 1, "YRLFORM ERROR %0s"},
+                                           CommandRefusal{"VynExtdataSlotRead_v", 2, "YRLFORM ERROR %0s"},
+                                           CommandRefusal{"VynExtdataSlotRead_v", 3, "YRLFORM ERROR %0s"}));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused to close a dialog (the
+// wizard's OK, the selection's Close), the dialog stayed open without a word and the
+// user's next command met it. The user is told that the dialog could not be closed.
+class DialogExitRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DialogExitRefused, IsTold) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse_the_exit = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, GetParam(), 1,
+                                   [] { yrlhost::call_log_refuse_call("VynUIDialogExit_v", 1); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse_the_exit, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynUIDialogExit_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("could not be closed", refused), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DialogExitRefused,
+                         ::testing::Values("press yrlfeatdlg ok_btn", "press yrlselobj Close"));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused to carry the view's reference
+// point into the part while the sketch plane's line was taken, the pick ended without a
+// plane and without a word; the page stayed incomplete (and in the shipped boss road a
+// later pick made another plane). The user is told that the plane could not be taken.
+TEST_F(WizardRoad, SketchPlaneTheHostCannotPlaceIsTold) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 13", 1, [] { yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynPntTrfEval_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("The sketch plane could not be taken", refused), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host refused the array that keeps the
+// profile's picks once their doubles are dropped, or adding a pick to it, the count of
+// picks stood for an array that did not hold them and the view check read past it (a
+// crash in the shipped section road). The pick is refused as a whole and told; the
+// profile stays as it was.
+class ProfilePicksArrayRefused : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(ProfilePicksArrayRefused, IsToldAndThePickIsDropped) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The profile's pick of the Protrusion: the third selection the road closes.
+    yrltest::scenario_check_before(scenario, "press yrlselobj Close", 3,
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam().key));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find(GetParam().told, refused), std::string::npos) << report;
+  EXPECT_EQ(report.find("Checking that the picked entities belong to one view", refused), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfilePicksArrayRefused,
+                         ::testing::Values(CommandRefusal{"VynArrayAlloc_v", 2, "could not be kept"},
+                                           CommandRefusal{"VynArrayObjectAdd_v", 2, "could not be kept"}));
+
+}  // namespace

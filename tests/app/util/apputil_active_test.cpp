@@ -475,6 +475,19 @@ TEST_F(Datums, NamesListOfVisibleActiveNamedPlanes) {
   EXPECT_EQ(ids, nullptr);
   EXPECT_EQ(names, nullptr);
 
+  // Fault (found by the refusal sweep, two refusals in a row): an id the host would not
+  // add, and then the name's removal refused too (or the names' size), freed the name
+  // the names array still held; the list's release freed it again (a double free that
+  // ended New Part's view map). The name stays with the array and is freed once.
+  for (const char* second : {"VynArrayObjectRemove_v", "VynArraySizeGet_v"}) {
+    yrlhost::call_log_fail_on_call("VynArrayObjectAdd_v", 2);
+    yrlhost::call_log_fail_on_call(second, 1);
+    ids = names = reinterpret_cast<VynArray>(1);
+    EXPECT_EQ(YrlDatumNamesGet(part, &count, &ids, &names), -1) << second;
+    EXPECT_EQ(ids, nullptr);
+    EXPECT_EQ(names, nullptr);
+  }
+
   // A plane whose look the host refuses may be one of the list's: the list is refused
   // whole, not given without it. An unnamed plane (no name to read) is no refusal.
   for (const char* refused :
