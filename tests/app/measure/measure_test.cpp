@@ -353,7 +353,7 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   user("press yrlmeasure Ok");
   EXPECT_EQ(YrlMeasureDialog(&scale), 0);
   EXPECT_DOUBLE_EQ(scale, 0.005);
-  // The range's edges are scales, whatever the dimension's value: a part 0.008 long
+  // The range's edges are scales, whatever the dimension's value: a block 0.008 long
   // drawn 8 long is drawn at 1000:1 (a value under 0.01 gave no scale).
   struct Edge {
     const char* measured;
