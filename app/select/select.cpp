@@ -370,6 +370,8 @@ int YrlCurrSelAdd(VynSelection selection) {
     status = VynArrayObjectAdd(&curr_sel, -1, 1, &copy);
     if (status != VYN_TK_NO_ERROR) VynSelectionFree(&copy);
   }
+  // The pick is not kept: the user is told, or it would look selected and be lost.
+  if (status != VYN_TK_NO_ERROR) show_error("The picked item could not be added to the selection");
   return status;
 }
 
