@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"section_repick", "VynSelectionCopy_v", 1, "could not be added to the selection", 1},
         PickRefusal{"section_views_two", "VynSelectionCopy_v", 7, "could not be added to the selection", 0},
         PickRefusal{"repick", "VynArrayObjectAdd_v", 8, "could not be added to the selection", 1},
-        PickRefusal{"hole_scale", "VynArrayObjectAdd_v", 19, "could not be added to the selection", 0}));
+        PickRefusal{"hole_scale", "VynArrayObjectAdd_v", 19, "could not be added to the selection", 0},
+        // The wizard's picks: the datum point's entities and a profile rebuilt by its repair.
+        PickRefusal{"datum_point", "VynSelectionCopy_v", 6, "could not be kept", 1},
+        PickRefusal{"revolve_whole", "VynSelectionCopy_v", 69, "could not be kept", 1}));
 
 }  // namespace
