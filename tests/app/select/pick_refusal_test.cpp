@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"hole_scale", "VynArrayObjectAdd_v", 19, "could not be added to the selection", 0},
         // The wizard's picks: the datum point's entities and a profile rebuilt by its repair.
         PickRefusal{"datum_point", "VynSelectionCopy_v", 6, "could not be kept", 1},
-        PickRefusal{"revolve_whole", "VynSelectionCopy_v", 69, "could not be kept", 1}));
+        PickRefusal{"revolve_whole", "VynSelectionCopy_v", 69, "could not be kept", 1},
+        // View Setup: a picked member whose item cannot be read (an axis taken for an edge).
+        PickRefusal{"centre_lines", "VynSelectionModelitemGet_v", 14, "a picked entity could not be read", 1}));
 
 }  // namespace
