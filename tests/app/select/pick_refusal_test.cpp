@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"datum_point", "VynSelectionCopy_v", 6, "could not be kept", 1},
         PickRefusal{"revolve_whole", "VynSelectionCopy_v", 69, "could not be kept", 1},
         // View Setup: a picked member whose item cannot be read (an axis taken for an edge).
-        PickRefusal{"centre_lines", "VynSelectionModelitemGet_v", 14, "a picked entity could not be read", 1}));
+        PickRefusal{"centre_lines", "VynSelectionModelitemGet_v", 14, "a picked entity could not be read", 1},
+        // A chain pick whose candidate entity cannot be read.
+        PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0}));
 
 }  // namespace
