@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         // View Setup: a picked member whose item cannot be read (an axis taken for an edge).
         PickRefusal{"centre_lines", "VynSelectionModelitemGet_v", 14, "a picked entity could not be read", 1},
         // A chain pick whose candidate entity cannot be read.
-        PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0}));
+        PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0},
+        // The wizard's sketch plane from a picked line whose ends cannot be read.
+        PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1}));
 
 }  // namespace
