@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A chain pick whose candidate entity cannot be read.
         PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0},
         // The wizard's sketch plane from a picked line whose ends cannot be read.
-        PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1}));
+        PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1},
+        // New Part's automatic view map cut short: the dialog opens with the map it has.
+        PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1}));
 
 }  // namespace
