@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The wizard's sketch plane from a picked line whose ends cannot be read.
         PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
-        PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1}));
+        PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
+        // The selection dialog's Close, taken away during a pick, not given back.
+        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1}));
 
 }  // namespace
