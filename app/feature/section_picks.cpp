@@ -263,24 +263,36 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
   // and the points picked before stay.
   int result = YrlSketchViewValidate(info, selections, count, nullptr);
   if (result != VYN_TK_NO_ERROR) return YrlSketchViewRefusalShow(info, result);
-  YrlFeatSelectionArrayFree(&d.selections);
-  if (d.items != nullptr) VynArrayFree(&d.items);
-  VynArrayAlloc(0, sizeof(VynSelection), 1, &d.selections);
-  VynArrayAlloc(0, sizeof(VynModelitem), 1, &d.items);
-  for (int i = 0; i < count; ++i) {
+  // The picks are kept whole or not at all: an entity the host would not copy or read
+  // leaves the points picked before, and the user is told.
+  VynArray kept = nullptr, items = nullptr;
+  int status = VynArrayAlloc(0, sizeof(VynSelection), 1, &kept);
+  if (status == VYN_TK_NO_ERROR) status = VynArrayAlloc(0, sizeof(VynModelitem), 1, &items);
+  for (int i = 0; status == VYN_TK_NO_ERROR && i < count; ++i) {
     VynSelection copy = nullptr;
     VynModelitem item{};
-    if (VynSelectionCopy(selections[i], &copy) != VYN_TK_NO_ERROR) continue;
-    VynArrayObjectAdd(&d.selections, -1, 1, &copy);
-    VynSelectionModelitemGet(selections[i], &item);
-    VynArrayObjectAdd(&d.items, -1, 1, &item);
+    status = VynSelectionModelitemGet(selections[i], &item);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&items, -1, 1, &item);
+    if (status == VYN_TK_NO_ERROR) status = VynSelectionCopy(selections[i], &copy);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&kept, -1, 1, &copy);
+    if (status != VYN_TK_NO_ERROR && copy != nullptr) VynSelectionFree(&copy);
   }
+  if (status != VYN_TK_NO_ERROR) {
+    YrlFeatSelectionArrayFree(&kept);
+    if (items != nullptr) VynArrayFree(&items);
+    error_text("The picked entities could not be kept; the points picked before stay.");
+    return status;
+  }
+  YrlFeatSelectionArrayFree(&d.selections);
+  if (d.items != nullptr) VynArrayFree(&d.items);
+  d.selections = kept;
+  d.items = items;
   d.view_id = -1;
   YrlViewSetupIdGetBySelection(selections[0], &d.view_id);
   YrlViewIdNameGet(d.view_id, d.view_name);
   profile_single_set(info, selections[0]);
   // The points the feature is built from: the picked entities' ends, centres and points.
-  int status = YrlFeatGetDatumPointsFromEntity(info);
+  status = YrlFeatGetDatumPointsFromEntity(info);
   if (status != VYN_TK_NO_ERROR) return status;
   return YrlFeatInfoSketchReferencesGet(info);
 }

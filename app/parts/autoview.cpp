@@ -882,7 +882,13 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
       return status;
     }
     // A view left unmatched: the dialog shows the record filled afresh. Any other failure
-    // goes on to the dialog with the record as it is.
+    // goes on to the dialog with the record as it is, and the user is told the map is short.
+    if (status != VYN_TK_USER_ABORT) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "The views could not all be mapped to datum planes (status %d); map the rest in the dialog.", status);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    }
     status = status == VYN_TK_USER_ABORT ? fill(&data, part, drawing, true) : VYN_TK_NO_ERROR;
   }
   if (status != VYN_TK_NO_ERROR) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/menus/app_init.h"
 #include "app/prefs/prefs.h"
 #include "app/select/select.h"
 #include "app/storage/storage.h"
@@ -114,6 +116,7 @@ struct Candidates {
   YrlChainEnds* ends;
   int count;
   int room;
+  int unread;  // candidates the host would not let be read: the chain may stop short
 };
 
 bool candidates_add(Candidates* list, const VynModelitem& item, const double* a, const double* b) {
@@ -134,6 +137,12 @@ bool candidates_add(Candidates* list, const VynModelitem& item, const double* a,
   return true;
 }
 
+void unread_tell(int unread) {
+  char text[128];
+  std::snprintf(text, sizeof text, "The chain may stop short: %d of its entities could not be read.", unread);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
 void candidates_free(Candidates* list) {
   std::free(list->items);
   std::free(list->ends);
@@ -147,19 +156,25 @@ bool visited(const YrlChainData* chain, int id) {
 }
 
 // The end points of a draft entity that can join a chain (a line, or an arc that is not a
-// full circle) and is not hidden.
-bool chain_ends(VynModelitem* item, double* a, double* b) {
+// full circle) and is not hidden. An entity the host would not let be read counts in
+// *unread.
+bool chain_ends(VynModelitem* item, double* a, double* b, int* unread) {
   VynDtlentitydata data = nullptr;
-  if (VynDtlentityDataGet(item, nullptr, &data) != VYN_TK_NO_ERROR) return false;
+  if (VynDtlentityDataGet(item, nullptr, &data) != VYN_TK_NO_ERROR) {
+    ++*unread;
+    return false;
+  }
   int hidden = 0;
   VynCurvedata* curve = nullptr;
   int type = 0;
-  bool ok = VynDtlentitydataIsHidden(data, &hidden) == VYN_TK_NO_ERROR && !hidden &&
-            VynDtlentitydataCurveGet(data, &curve) == VYN_TK_NO_ERROR && curve &&
-            VynCurvedataTypeGet(curve, &type) == VYN_TK_NO_ERROR &&
-            (type == VYN_CURVE_LINE || (type == VYN_CURVE_ARC && IsEntArc(curve)));
+  bool read = VynDtlentitydataIsHidden(data, &hidden) == VYN_TK_NO_ERROR;
+  if (read && !hidden) read = VynDtlentitydataCurveGet(data, &curve) == VYN_TK_NO_ERROR && curve &&
+                              VynCurvedataTypeGet(curve, &type) == VYN_TK_NO_ERROR;
+  const bool joins = read && !hidden && (type == VYN_CURVE_LINE || (type == VYN_CURVE_ARC && IsEntArc(curve)));
   VynDtlentitydataFree(data);
-  return ok && YrlGetEndPointsFromEntity(item, a, b) == VYN_TK_NO_ERROR;
+  if (joins && YrlGetEndPointsFromEntity(item, a, b) == VYN_TK_NO_ERROR) return true;
+  if (!read || joins) ++*unread;
+  return false;
 }
 
 // The sheet the draft entity lies on: 0 with *sheet, else the host's failure.
@@ -178,14 +193,15 @@ int entity_sheet(VynMdl drawing, VynModelitem* item, int* sheet) {
 
 void consider(Candidates* list, VynModelitem* item) {
   double a[3], b[3];
-  if (chain_ends(item, a, b)) candidates_add(list, *item, a, b);
+  if (chain_ends(item, a, b, &list->unread)) candidates_add(list, *item, a, b);
 }
 
 // The same for a candidate that may lie on another sheet: one whose sheet cannot be told
 // is left out with the others.
 void consider_on_sheet(Candidates* list, VynModelitem* item) {
   int sheet = 0;
-  if (entity_sheet(list->chain->model, item, &sheet) == VYN_TK_NO_ERROR && sheet == list->sheet) consider(list, item);
+  if (entity_sheet(list->chain->model, item, &sheet) != VYN_TK_NO_ERROR) ++list->unread;
+  else if (sheet == list->sheet) consider(list, item);
 }
 
 // Puts the candidates in id order, as a visit of the sheet gives them, so that where
@@ -311,7 +327,9 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
   chain.mode = mode;
   status = VynMdlCurrentGet(&chain.model);
   if (status != VYN_TK_NO_ERROR) return status;
-  bool can_start = item.type == YRL_DRAFT_ENTITY_TYPE && chain_ends(&item, chain.start, chain.end);
+  int start_unread = 0;
+  bool can_start = item.type == YRL_DRAFT_ENTITY_TYPE && chain_ends(&item, chain.start, chain.end, &start_unread);
+  if (start_unread > 0) unread_tell(start_unread);
   if (!can_start) {
     // Anything else stays a single pick.
     if (mode == YRL_SEL_REMOVE) YrlCurrSelRemove(&item);
@@ -326,10 +344,11 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
 
   // The chain runs on the sheet of the picked entity, the one the user sees, as a box
   // pick does: an entity of another sheet whose end lies at an open end is no link.
-  Candidates list{&chain, 0, nullptr, nullptr, 0, 0};
+  Candidates list{&chain, 0, nullptr, nullptr, 0, 0, 0};
   status = entity_sheet(chain.model, &item, &list.sheet);
   if (status == VYN_TK_NO_ERROR) status = candidates_gather(&list, item.id, mode, within_view);
   if (status == VYN_TK_NO_ERROR) chain_apply(&list, &chain);
+  if (list.unread > 0) unread_tell(list.unread);
   if (mode == YRL_SEL_REMOVE) YrlCurrSelRemove(&item);
   candidates_free(&list);
   VynArrayFree(&chain.visited);

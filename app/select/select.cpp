@@ -95,6 +95,16 @@ void highlight_all(int color) {
 
 void show_error(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
 
+// Gives back a button a pick took away; one the host leaves unavailable is told, or the
+// user would be left with a dialog that cannot go on or close without a word.
+void button_give_back(const char* dialog, const char* button) {
+  if (int status = VynUIPushbuttonEnable(dialog, button)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The %s button could not be made available again (status %d).", button, status);
+    show_error(text);
+  }
+}
+
 // Item keys sorted for lookups.
 struct ItemKey {
   int type;
@@ -191,7 +201,7 @@ void list_state_update(const char* dialog) {
     VynUIPushbuttonEnable(dialog, "Remove");
     VynUIPushbuttonEnable(dialog, "EntSelected");
   }
-  VynUIPushbuttonEnable(dialog, "Add");
+  button_give_back(dialog, "Add");
   VynWindowRepaint(-1);
   highlight_all(YRL_COLOR_SELECTION);
 }
@@ -267,10 +277,10 @@ int run_pick(const char* dialog, YrlSelectDialogData* data, int mode) {
     list_state_update(dialog);
     VynUIDialogDefaultbuttonSet(dialog, "Close");
   } else {
-    VynUIPushbuttonEnable(dialog, "Add");
+    button_give_back(dialog, "Add");
   }
   VynUIRadiogroupEnable(dialog, "RadioSelType");
-  VynUIPushbuttonEnable(dialog, "Close");
+  button_give_back(dialog, "Close");
   data->status = status;
   return status;
 }
@@ -370,6 +380,8 @@ int YrlCurrSelAdd(VynSelection selection) {
     status = VynArrayObjectAdd(&curr_sel, -1, 1, &copy);
     if (status != VYN_TK_NO_ERROR) VynSelectionFree(&copy);
   }
+  // The pick is not kept: the user is told, or it would look selected and be lost.
+  if (status != VYN_TK_NO_ERROR) show_error("The picked item could not be added to the selection");
   return status;
 }
 

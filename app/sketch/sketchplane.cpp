@@ -561,7 +561,13 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   int type = curve_type_of(picked);
   bool accepted = false;
   double offset = 0;
-  if (type == VYN_CURVE_LINE && line_in_model(&info->draw, picked, line_view, a, b) == VYN_TK_NO_ERROR) {
+  int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
+  if (line_read != VYN_TK_NO_ERROR) {
+    // A line whose ends the host would not give places no plane: said, and picked again.
+    char text[128];
+    std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", line_read);
+    error_text(text);
+  } else if (type == VYN_CURVE_LINE) {
     offset = line_distance(ref, a, b);
     int orientation = YrlLineOrientationGet(a, b);
     if (section_profile) {

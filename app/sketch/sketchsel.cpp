@@ -116,18 +116,33 @@ int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selection
 
 int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int count, int* view_result) {
   YrlSketchValInfo* sketch = &info->sketch;
-  free_profile(sketch);
-  if (count < 1) return VYN_TK_NO_ERROR;
-  sketch->selections = static_cast<VynSelection*>(std::calloc(static_cast<size_t>(count), sizeof(VynSelection)));
-  sketch->entities = static_cast<YrlSketchEntity*>(std::calloc(static_cast<size_t>(count), sizeof(YrlSketchEntity)));
-  if (sketch->selections == nullptr || sketch->entities == nullptr) {
-    std::free(sketch->selections);
-    std::free(sketch->entities);
-    sketch->selections = nullptr;
-    sketch->entities = nullptr;
-    return VYN_TK_GENERAL_ERROR;
+  if (count < 1) {
+    free_profile(sketch);
+    return VYN_TK_NO_ERROR;
   }
-  for (int i = 0; i < count; ++i) VynSelectionCopy(selections[i], &sketch->selections[i]);
+  // The copies are taken before the profile is let go (selections may be its own): a
+  // copy the host refuses leaves the profile as it was, and the user is told.
+  auto* copies = static_cast<VynSelection*>(std::calloc(static_cast<size_t>(count), sizeof(VynSelection)));
+  auto* entities = static_cast<YrlSketchEntity*>(std::calloc(static_cast<size_t>(count), sizeof(YrlSketchEntity)));
+  int copied = copies != nullptr && entities != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  for (int i = 0; copied == VYN_TK_NO_ERROR && i < count; ++i) {
+    copied = VynSelectionCopy(selections[i], &copies[i]);
+    if (copied == VYN_TK_NO_ERROR && copies[i] == nullptr) copied = VYN_TK_GENERAL_ERROR;
+  }
+  if (copied != VYN_TK_NO_ERROR) {
+    for (int i = 0; copies != nullptr && i < count; ++i)
+      if (copies[i] != nullptr) VynSelectionFree(&copies[i]);
+    std::free(copies);
+    std::free(entities);
+    char text[128];
+    std::snprintf(text, sizeof text, "The profile's entities could not be kept (status %d); pick the profile again.",
+                  copied);
+    error_text(text);
+    return copied;
+  }
+  free_profile(sketch);
+  sketch->selections = copies;
+  sketch->entities = entities;
   sketch->count = count;
   int status = YrlSketchGetPointsFromSelection(&info->draw, sketch->selections, count, sketch->entities);
   int view = -1;

@@ -303,8 +303,16 @@ int annotations_mark(const char* view_name, VynArray picks, int count, unsigned 
   bool any_edge = false;
   for (int i = 0; i < count; ++i) {
     VynModelitem item{};
-    // A selection without its item is no member; the store says so.
-    if (VynSelectionModelitemGet(selections[i], &item) != VYN_TK_NO_ERROR) continue;
+    // A pick whose item cannot be read may be an axis taken for an edge: the view is
+    // not stored, said.
+    if (int status = VynSelectionModelitemGet(selections[i], &item)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "The view %s was not stored: a picked entity could not be read (status %d).",
+                    view_name, status);
+      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      std::free(marked);
+      return status;
+    }
     int font = YRL_FONT_SOLID;
     if (int status = YrlEntityFontGet(&item, &font)) {
       VynMessageDisplay(YrlMsgFile, "YRL_VIEW_FONT_UNREAD", view_name, &item.id, &status);

@@ -495,11 +495,12 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
       yrlhost::script_take_failures();
       if (status != 0) {
         EXPECT_EQ(stored_data(), before) << what;
-        // The user is told: the pick failed, a member's font could not be read, or the view
-        // was not stored.
+        // The user is told: the pick failed, a member's font or item could not be read, or
+        // the view was not stored.
         const bool told = last_shown() == "No entity selected." ||
                           last_shown().rfind("The line font of entity ", 0) == 0 ||
-                          last_shown().rfind(std::string("Could not store the view ") + road.name + " in the drawing", 0) == 0;
+                          last_shown().rfind(std::string("Could not store the view ") + road.name + " in the drawing", 0) == 0 ||
+                          last_shown().rfind(std::string("YRLFORM ERROR The view ") + road.name + " was not stored", 0) == 0;
         EXPECT_TRUE(told) << what << ": " << last_shown();
         continue;
       }
