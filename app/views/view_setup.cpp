@@ -259,6 +259,18 @@ void main_tab_enable(bool enabled) {
   else VynUITabDisable(kDlg, "MainTab");
 }
 
+// The other pages open once a view is declared. A count the host would not give whole
+// is a least count: when it finds none, the pages are left as they were and the user is
+// told (a refusal is no "no view").
+void main_tab_enable_counted(int status, int count) {
+  if (status != VYN_TK_NO_ERROR && count < 1) {
+    VynMessageDisplay(YrlMsgFile, kErrorKey,
+                      "The drawing's views could not be counted; the other pages may not open. Try it again.");
+    return;
+  }
+  main_tab_enable(count >= 1);
+}
+
 int YrlCurRadioViewTypeGet(char* name) {
   name[0] = '\0';
   int count = 0;
@@ -302,8 +314,8 @@ void YrlViewSetupInit() {
     YrlViewCurrentViewShow("FRONT");
   }
   int count = 0;
-  YrlViewSetupMinNoOfViews(1, &count);
-  main_tab_enable(count >= 1);
+  const int counted = YrlViewSetupMinNoOfViews(1, &count);
+  main_tab_enable_counted(counted, count);
   YrlEntSelectedSet("Ort");
   YrlScaleInputSet("Ort", drawing_scale());
 }
@@ -623,8 +635,8 @@ void YrlOrthoPickBtnAction(char*, char*, void*) {
   YrlCreateView(kDlg, name, YRL_VIEW_ORTHO);
   YrlEntSelectedSet("Ort");
   int count = 0;
-  YrlViewSetupMinNoOfViews(1, &count);
-  main_tab_enable(count >= 1);
+  const int counted = YrlViewSetupMinNoOfViews(1, &count);
+  main_tab_enable_counted(counted, count);
 }
 
 void YrlOrthoClearBtnAction(char*, char*, void*) {
@@ -640,8 +652,8 @@ void YrlOrthoClearBtnAction(char*, char*, void*) {
   }
   YrlEntSelectedSet("Ort");
   int ortho = 0;
-  YrlViewSetupFindNoOfViews(nullptr, &ortho, nullptr);
-  main_tab_enable(ortho >= 1);
+  const int counted = YrlViewSetupFindNoOfViews(nullptr, &ortho, nullptr);
+  main_tab_enable_counted(counted, ortho);
 }
 
 void YrlViewSelAction(char*, char*, void*) {
