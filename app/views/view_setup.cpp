@@ -206,8 +206,16 @@ void panel_text(const char* format, const char* prefix, const char* text) {
   VynUIInputpanelStringSet(kDlg, name, text);
 }
 
+// The page in hand; 0 (no page) when the host would not tell it, and the user is told:
+// what the button was to do is not done.
 int current_page(char* prefix) {
-  YrlCurTabNameGet(kDlg, prefix);
+  if (int status = YrlCurTabNameGet(kDlg, prefix)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The page in hand could not be read (status %d); do it again.", status);
+    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+    prefix[0] = '\0';
+    return 0;
+  }
   return page_type(prefix);
 }
 
@@ -703,6 +711,7 @@ void YrlViewSelAction(char*, char*, void*) {
 void YrlViewPickBtnAction(char*, char*, void*) {
   char prefix[8];
   int type = current_page(prefix);
+  if (type == 0) return;
   char name[YRL_VIEW_NAME_SIZE];
   if (int status = YrlSectionNameGet(prefix, name)) {
     if (status == -1) message("YRL_SELECT_VIEWNAME");

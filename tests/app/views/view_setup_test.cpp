@@ -221,6 +221,33 @@ TEST_F(ViewSetup, AViewCountTheHostWouldNotGiveIsNotTakenForNone) {
   EXPECT_GT(refusals_met, 0);  // the refusals did shut the pages
 }
 
+// Fault (found by the refusal sweep): a section's pick button whose page the host would
+// not tell did nothing without a word. The user is told, and no view is made.
+TEST_F(ViewSetup, APickWhosePageTheHostWouldNotTellIsTold) {
+  std::size_t before = 0;
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput a none");
+  check([&] {
+    before = yrlhost::message_log().size();
+    yrlhost::call_log_refuse_call("VynUITabSelectednamesGet_v", 1);
+  });
+  user("press yrlviewsetup SecViewPickBtn");
+  check([&] {
+    yrlhost::call_log_fail_on_call("VynUITabSelectednamesGet_v", 0);
+    bool told = false;
+    for (std::size_t i = before; i < yrlhost::message_log().size(); ++i)
+      told = told || yrlhost::message_log()[i].key == "YRLFORM ERROR %0s";
+    EXPECT_TRUE(told);
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData r{};
+  EXPECT_NE(YrlViewDataRead("A", &r), 0);
+  EXPECT_EQ(YrlViewDataRead("FRONT", &r), 0);
+}
+
 TEST_F(ViewSetup, MainTabOpensForAnyOrthographicOrSectionViewNotOnlyFront) {
   // The drawing holds one view, no FRONT: the other pages open when it is an
   // orthographic or a section view, so that a section of a drawing without FRONT stays
