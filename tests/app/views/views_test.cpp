@@ -373,6 +373,7 @@ TEST_F(Views, ALookupTheHostWouldNotReadIsTold) {
       {"name of group 3", [] { return IsYrlViewNameRight(3); }},
       {"type of group 10", [] { return IsYrlViewTypeSection(10); }},
       {"parent of group 13", [] { return IsYrlViewParentBottom(13); }},
+      {"parent of group 12", [] { return IsYrlViewParentRight(12); }},  // views listed before RIGHT
       {"view holding 401", [] {
          int group_id = 0;
          YrlViewSetupViewnameGet(401, nullptr, &group_id, nullptr);
@@ -389,7 +390,7 @@ TEST_F(Views, ALookupTheHostWouldNotReadIsTold) {
     const int clean = lookup.ask();
     ASSERT_NE(clean, 0) << lookup.what;
     for (const char* key : {"VynMdlCurrentGet_v", "VynExtdataSlotNamesList_v", "VynExtdataSlotRead_v"}) {
-      for (int k = 1; k <= 40; ++k) {
+      for (int k = 1; k <= 100; ++k) {
         const std::size_t before = told();
         yrlhost::call_log_refuse_call(key, k);
         const int answer = lookup.ask();
