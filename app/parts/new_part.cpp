@@ -82,7 +82,11 @@ void YrlNewPartRadioTemplateAction(char* dialog, char*, void* app_data) {
 }
 
 int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
-  VynMdlCurrentGet(&data->drawing);
+  // The part is made for the drawing in hand: without it there is nothing to set up.
+  if (int status = VynMdlCurrentGet(&data->drawing)) {
+    data->drawing = nullptr;
+    return status;
+  }
   for (const char* input : {"PartNameInput", "DESCRIPTION", "MODELED_BY"}) VynUIInputpanelInputtypeSet(dialog, input, 0);
   VynUIRadiogroupDisable(dialog, "RadioTemplate");
   if (YrlPreferencesUseDrawingNameGet()) {
@@ -278,7 +282,8 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
     return YrlDialogSetupFailed(kDlg, "Title Set", -1, true);
   VynUIDialogCloseActionSet(kDlg, YrlNewPartCancelAction, &data);
   YrlActivePartSnapshotTake(&data.before);
-  YrlNewPartInit(kDlg, &data);
+  if (int init = YrlNewPartInit(kDlg, &data); init != VYN_TK_NO_ERROR && !data.drawing)
+    return YrlDialogSetupFailed(kDlg, "drawing", -1, true);
   VynUIDialogDefaultbuttonSet(kDlg, "Cancel");
   int exit_status = -1;
   status = VynUIDialogActivate(kDlg, &exit_status);

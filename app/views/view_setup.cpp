@@ -206,8 +206,16 @@ void panel_text(const char* format, const char* prefix, const char* text) {
   VynUIInputpanelStringSet(kDlg, name, text);
 }
 
+// The page in hand; 0 (no page) when the host would not tell it, and the user is told:
+// what the button was to do is not done.
 int current_page(char* prefix) {
-  YrlCurTabNameGet(kDlg, prefix);
+  if (int status = YrlCurTabNameGet(kDlg, prefix)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The page in hand could not be read (status %d); do it again.", status);
+    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+    prefix[0] = '\0';
+    return 0;
+  }
   return page_type(prefix);
 }
 
@@ -259,6 +267,18 @@ void main_tab_enable(bool enabled) {
   else VynUITabDisable(kDlg, "MainTab");
 }
 
+// The other pages open once a view is declared. A count the host would not give whole
+// is a least count: when it finds none, the pages are left as they were and the user is
+// told (a refusal is no "no view").
+void main_tab_enable_counted(int status, int count) {
+  if (status != VYN_TK_NO_ERROR && count < 1) {
+    VynMessageDisplay(YrlMsgFile, kErrorKey,
+                      "The drawing's views could not be counted; the other pages may not open. Try it again.");
+    return;
+  }
+  main_tab_enable(count >= 1);
+}
+
 int YrlCurRadioViewTypeGet(char* name) {
   name[0] = '\0';
   int count = 0;
@@ -302,8 +322,8 @@ void YrlViewSetupInit() {
     YrlViewCurrentViewShow("FRONT");
   }
   int count = 0;
-  YrlViewSetupMinNoOfViews(1, &count);
-  main_tab_enable(count >= 1);
+  const int counted = YrlViewSetupMinNoOfViews(1, &count);
+  main_tab_enable_counted(counted, count);
   YrlEntSelectedSet("Ort");
   YrlScaleInputSet("Ort", drawing_scale());
 }
@@ -623,8 +643,8 @@ void YrlOrthoPickBtnAction(char*, char*, void*) {
   YrlCreateView(kDlg, name, YRL_VIEW_ORTHO);
   YrlEntSelectedSet("Ort");
   int count = 0;
-  YrlViewSetupMinNoOfViews(1, &count);
-  main_tab_enable(count >= 1);
+  const int counted = YrlViewSetupMinNoOfViews(1, &count);
+  main_tab_enable_counted(counted, count);
 }
 
 void YrlOrthoClearBtnAction(char*, char*, void*) {
@@ -640,8 +660,8 @@ void YrlOrthoClearBtnAction(char*, char*, void*) {
   }
   YrlEntSelectedSet("Ort");
   int ortho = 0;
-  YrlViewSetupFindNoOfViews(nullptr, &ortho, nullptr);
-  main_tab_enable(ortho >= 1);
+  const int counted = YrlViewSetupFindNoOfViews(nullptr, &ortho, nullptr);
+  main_tab_enable_counted(counted, ortho);
 }
 
 void YrlViewSelAction(char*, char*, void*) {
@@ -691,6 +711,7 @@ void YrlViewSelAction(char*, char*, void*) {
 void YrlViewPickBtnAction(char*, char*, void*) {
   char prefix[8];
   int type = current_page(prefix);
+  if (type == 0) return;
   char name[YRL_VIEW_NAME_SIZE];
   if (int status = YrlSectionNameGet(prefix, name)) {
     if (status == -1) message("YRL_SELECT_VIEWNAME");

@@ -44,7 +44,21 @@ struct Hit {
   bool found = false;
   char found_name[YRL_VIEW_NAME_SIZE] = "";
   YrlViewData record{};
+  int unread = VYN_TK_NO_ERROR;  // a member slot the host would not read
 };
+
+// A walk that found its view has its answer, whatever else it could not read. One that
+// found nothing while a record or a member could not be read does not know that there is
+// no such view: the user is told, and the failure is the walk's status.
+int scan_told(int status, Hit& hit) {
+  if (hit.found) return VYN_TK_NO_ERROR;
+  if (status == VYN_TK_NO_ERROR) status = hit.unread;
+  if (status == VYN_TK_NO_ERROR || status == VYN_TK_E_NOT_FOUND) return status;
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
+                    "The drawing's view records could not be read; the views may be taken for others. "
+                    "Try it again.");
+  return status;
+}
 
 int hit_take(const char* view_name, const YrlViewData& record, Hit* hit) {
   hit->found = true;
@@ -55,40 +69,46 @@ int hit_take(const char* view_name, const YrlViewData& record, Hit* hit) {
 
 int scan_group_id(int group_id, Hit& hit) {
   hit.group_id = group_id;
-  return YrlViewRecordsVisit(
+  return scan_told(YrlViewRecordsVisit(
       [](const char* view_name, const YrlViewData& record, void* data) {
         auto* h = static_cast<Hit*>(data);
         return record.group_id == h->group_id ? hit_take(view_name, record, h) : 0;
       },
-      &hit);
+      &hit), hit);
 }
 
 int scan_name(const char* name, Hit& hit) {
   hit.name = name;
-  return YrlViewRecordsVisit(
+  return scan_told(YrlViewRecordsVisit(
       [](const char* view_name, const YrlViewData& record, void* data) {
         auto* h = static_cast<Hit*>(data);
         return std::strcmp(view_name, h->name) == 0 ? hit_take(view_name, record, h) : 0;
       },
-      &hit);
+      &hit), hit);
 }
 
 int scan_member(int entity_id, Hit& hit) {
   hit.entity_id = entity_id;
-  return YrlViewRecordsVisit(
+  return scan_told(YrlViewRecordsVisit(
       [](const char* view_name, const YrlViewData& record, void* data) {
         auto* h = static_cast<Hit*>(data);
         for (int i = 0; i < record.member_count; ++i) {
           YrlSlotName slot_name;
           int id = 0;
-          // A member slot whose name cannot exist, or that cannot be read, holds no one.
+          // A member slot whose name cannot exist, or that is not there, holds no one; one
+          // the host would not read may hold it.
           if (YrlSlotNameBuild(slot_name, "%s_%d", view_name, i) != VYN_TK_NO_ERROR) break;
-          if (YrlViewIntegerRetrieve(slot_name, &id) != VYN_TK_NO_ERROR) continue;
+          const int read = YrlViewIntegerRetrieve(slot_name, &id);
+          if (read != VYN_TK_NO_ERROR) {
+            if (read != VYN_TK_E_NOT_FOUND && read != YRL_SLOT_WRONG_TYPE && h->unread == VYN_TK_NO_ERROR)
+              h->unread = read;
+            continue;
+          }
           if (id == h->entity_id) return hit_take(view_name, record, h);
         }
         return 0;
       },
-      &hit);
+      &hit), hit);
 }
 
 // Type of the view with that group id; 0 when there is none.
@@ -158,7 +178,10 @@ int YrlViewIdNameMatches(int group_id, const char* name) {
 int YrlViewParentViewNameGet(const char* view_name, char* parent_name) {
   if (!view_name || !parent_name) return VYN_TK_E_NOT_FOUND;
   YrlViewData record;
-  if (YrlViewDataRead(view_name, &record) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  if (int read = YrlViewRecordRead(view_name, &record)) {
+    Hit none;
+    return scan_told(read, none) == VYN_TK_E_NOT_FOUND ? VYN_TK_E_NOT_FOUND : read;
+  }
   if (record.position_id < 1) return VYN_TK_E_NOT_FOUND;
   Hit hit;
   int status = scan_member(record.position_id, hit);

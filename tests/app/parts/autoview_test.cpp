@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/menus/app_menus.h"
@@ -773,6 +774,50 @@ TEST_F(AutoViewRefusals, TheDialogsOkSaysWhichDrawingViewFailedAndMakesItOnTheNe
   EXPECT_EQ(after.on_stored, 2u);
   EXPECT_EQ(after.elsewhere, 0u);
   EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlautoview"));
+}
+
+// Fault (found by the refusal sweep): when the host refused an array or an add while
+// New Part's automatic map paired the views, the map went on to its dialog short of the
+// pairs without a word, and was stored so. Each such call refused in turn: the dialog
+// shows every pair the clean map makes, or the user is told.
+TEST_F(AutoViewRefusals, AMapLeftShortByARefusedArrayIsTold) {
+  // The rows the map's dialog showed; none when it did not open.
+  auto run = [&](const std::string& key, int n) {
+    VynMdl part = fresh();
+    int rows = -1;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    check([&] {
+      const auto table = yrlhost::ui_component("yrlautoview", "VwTable");
+      rows = table ? static_cast<int>(table->rows.size()) : -1;
+    });
+    user("press yrlautoview Cancel");
+    yrlhost::call_log_clear();
+    if (n > 0) yrlhost::call_log_refuse_call(key, n);
+    const int status = YrlAutoView(part, drawing, 1, 1);
+    yrlhost::call_log_fail_on_call(key, 0);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlautoview")) VynUIDialogDestroy("yrlautoview");
+    return std::make_tuple(status, rows, shown_since(before));
+  };
+  // FRONT and TOP are mapped whole: no dialog.
+  const auto [usual_status, usual_rows, usual] = run("", 0);
+  ASSERT_EQ(usual_status, 0);
+  ASSERT_EQ(usual_rows, -1);
+  int short_maps = 0;
+  for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v"}) {
+    run("", 0);
+    const int count = static_cast<int>(yrlhost::call_log_count(key));
+    ASSERT_GT(count, 0) << key;
+    for (int n = 1; n <= count; ++n) {
+      const auto [status, rows, shown] = run(key, n);
+      if (status == usual_status && rows == usual_rows) continue;
+      ++short_maps;
+      EXPECT_TRUE(told_beyond(shown, usual)) << key << " call " << n << " refused: " << status << ", " << rows
+                                             << " rows, " << ::testing::PrintToString(shown);
+    }
+  }
+  EXPECT_GT(short_maps, 0);
 }
 
 // The dialog over a stored mapping: whichever array call the host refuses while the map

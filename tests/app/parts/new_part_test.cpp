@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/parts/partinfo.h"
@@ -192,6 +193,42 @@ TEST_F(NewPart, UnitsWithoutATemplateLeaveTheDialogOpenAndNoModelBehind) {
   user("close yrlnewpart");
   EXPECT_EQ(YrlNewPart(), -1);
   EXPECT_TRUE(yrlhost::host_models(yrlhost::model_type_part).empty());
+}
+
+// Fault (found by the refusal sweep): a read of the current drawing the host refused as
+// New Part began was taken for a drawing without units: a part of a millimetre drawing
+// was made from the inch template without a word. Each read of the current drawing
+// refused in turn: the part is made in millimetres, or none is made and the user told.
+TEST_F(NewPart, ADrawingTheHostWouldNotGiveIsNotTakenForAnInchOne) {
+  drawing_in("MM");
+  auto run = [&](int n) {
+    yrlhost::host_models_erase_all();
+    drawing_in("MM");
+    YrlActiveModelSet(nullptr);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("type yrlnewpart PartNameInput B none");
+    user("press yrlnewpart OK");
+    yrlhost::call_log_clear();
+    if (n > 0) yrlhost::call_log_refuse_call("VynMdlCurrentGet_v", n);
+    VynMdl part = nullptr;
+    const int result = YrlNewPartWithReturn(&part, nullptr);
+    yrlhost::call_log_fail_on_call("VynMdlCurrentGet_v", 0);
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlnewpart")) VynUIDialogDestroy("yrlnewpart");
+    return std::make_tuple(result, part ? yrlhost::host_model_units(part) : std::string("none"),
+                           told_since(before));
+  };
+  const auto [made, units, usual] = run(0);
+  ASSERT_EQ(made, 0);
+  ASSERT_EQ(units, "MM");
+  const int reads = static_cast<int>(yrlhost::call_log_count("VynMdlCurrentGet_v"));
+  ASSERT_GT(reads, 0);
+  for (int n = 1; n <= reads; ++n) {
+    const auto [result, got_units, shown] = run(n);
+    EXPECT_TRUE(got_units == "MM" || (result != 0 && got_units == "none" && told_beyond(shown, usual)))
+        << "read " << n << " refused: " << result << " " << got_units << " " << ::testing::PrintToString(shown);
+  }
 }
 
 TEST_F(NewPart, TheDrawingNameStartsTheNameWhenThePreferenceSaysSo) {

@@ -179,6 +179,75 @@ TEST_F(ViewSetup, MainTabFollowsTheOrthographicViews) {
   EXPECT_NE(YrlViewDataRead("FRONT", &r), 0);
 }
 
+// Fault (found by the refusal sweep): after a view was picked, a count of the views whose
+// records the host would not list or hand out was taken for "no view": the other pages
+// stayed shut without a word. Each listing of the view slots (and each read of the
+// current drawing) from the pick on is refused in turn: when the view was stored, the
+// pages open, or the user is told.
+TEST_F(ViewSetup, AViewCountTheHostWouldNotGiveIsNotTakenForNone) {
+  // Messages that tell something (the pick's prompts aside).
+  auto told = [] {
+    std::size_t n = 0;
+    for (const yrlhost::MessageRecord& m : yrlhost::message_log()) n += m.key.find("PROMPT") == std::string::npos;
+    return n;
+  };
+  int refusals_met = 0;
+  for (const char* key : {"VynExtdataSlotNamesList_v", "VynMdlCurrentGet_v"}) {
+    for (int n = 1; n <= 80; ++n) {
+      std::size_t before = 0;
+      bool enabled = false;
+      check([&] {
+        before = told();
+        yrlhost::call_log_refuse_call(key, n);
+      });
+      user("press yrlviewsetup OrtViewPickBtn");
+      box_select(-1, -1, 41, 21);
+      check([&] {
+        auto tab = yrlhost::ui_component("yrlviewsetup", "MainTab");
+        enabled = tab && tab->enabled;
+        yrlhost::call_log_fail_on_call(key, 0);
+      });
+      user("press yrlviewsetup Close");
+      YrlViewSetup();
+      yrlhost::script_take_failures();
+      YrlViewData front{};
+      if (!enabled && YrlViewDataRead("FRONT", &front) == VYN_TK_NO_ERROR) {
+        ++refusals_met;
+        EXPECT_GT(told(), before) << key << " call " << n << " refused: the pages shut, unsaid";
+      }
+      YrlViewStreamDelete("FRONT");
+    }
+  }
+  EXPECT_GT(refusals_met, 0);  // the refusals did shut the pages
+}
+
+// Fault (found by the refusal sweep): a section's pick button whose page the host would
+// not tell did nothing without a word. The user is told, and no view is made.
+TEST_F(ViewSetup, APickWhosePageTheHostWouldNotTellIsTold) {
+  std::size_t before = 0;
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput a none");
+  check([&] {
+    before = yrlhost::message_log().size();
+    yrlhost::call_log_refuse_call("VynUITabSelectednamesGet_v", 1);
+  });
+  user("press yrlviewsetup SecViewPickBtn");
+  check([&] {
+    yrlhost::call_log_fail_on_call("VynUITabSelectednamesGet_v", 0);
+    bool told = false;
+    for (std::size_t i = before; i < yrlhost::message_log().size(); ++i)
+      told = told || yrlhost::message_log()[i].key == "YRLFORM ERROR %0s";
+    EXPECT_TRUE(told);
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData r{};
+  EXPECT_NE(YrlViewDataRead("A", &r), 0);
+  EXPECT_EQ(YrlViewDataRead("FRONT", &r), 0);
+}
+
 TEST_F(ViewSetup, MainTabOpensForAnyOrthographicOrSectionViewNotOnlyFront) {
   // The drawing holds one view, no FRONT: the other pages open when it is an
   // orthographic or a section view, so that a section of a drawing without FRONT stays

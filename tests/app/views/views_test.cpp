@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "host/util/host_arrays.h"
 #include "host/util/live_objects.h"
 #include "host/store/models.h"
+#include "host/ui/messages.h"
 #include "host/files/model_files.h"
 #include "tests/app/app_test.h"
 
@@ -350,6 +352,56 @@ TEST_F(Views, TheViewHoldingAnEntity) {
   EXPECT_EQ(group_id, -1);
   EXPECT_EQ(VynSelectionFree(&in_aux), 0);
   EXPECT_EQ(VynSelectionFree(&in_none), 0);
+}
+
+// Fault (found by the refusal sweep): a view lookup whose drawing or record the host would
+// not read answered "no such view" or "in no view" without a word: the sketch took a
+// wrong plane, a section lost its references. Each lookup is made with one host call
+// refused in turn: where its answer is not the clean one, the user was told.
+TEST_F(Views, ALookupTheHostWouldNotReadIsTold) {
+  add_table();
+  auto told = [] {
+    std::size_t n = 0;
+    for (const yrlhost::MessageRecord& r : yrlhost::message_log()) n += r.key == "YRLFORM ERROR %0s";
+    return n;
+  };
+  struct Lookup {
+    const char* what;
+    std::function<int()> ask;
+  };
+  const std::vector<Lookup> lookups = {
+      {"name of group 3", [] { return IsYrlViewNameRight(3); }},
+      {"type of group 10", [] { return IsYrlViewTypeSection(10); }},
+      {"parent of group 13", [] { return IsYrlViewParentBottom(13); }},
+      {"parent of group 12", [] { return IsYrlViewParentRight(12); }},  // views listed before RIGHT
+      {"view holding 401", [] {
+         int group_id = 0;
+         YrlViewSetupViewnameGet(401, nullptr, &group_id, nullptr);
+         return group_id;
+       }},
+      {"view named SEC_A", [] {
+         int group_id = 0;
+         YrlViewSetupGroupIdFromNameGet("SEC_A", &group_id, nullptr);
+         return group_id;
+       }},
+  };
+  int wrong_answers = 0;
+  for (const Lookup& lookup : lookups) {
+    const int clean = lookup.ask();
+    ASSERT_NE(clean, 0) << lookup.what;
+    for (const char* key : {"VynMdlCurrentGet_v", "VynExtdataSlotNamesList_v", "VynExtdataSlotRead_v"}) {
+      for (int k = 1; k <= 100; ++k) {
+        const std::size_t before = told();
+        yrlhost::call_log_refuse_call(key, k);
+        const int answer = lookup.ask();
+        yrlhost::call_log_fail_on_call(key, 0);
+        if (answer == clean) continue;
+        ++wrong_answers;
+        EXPECT_EQ(told(), before + 1) << lookup.what << ", " << key << " call " << k << " refused: " << answer << " for " << clean;
+      }
+    }
+  }
+  EXPECT_GT(wrong_answers, 0);  // the refusals did reach the lookups
 }
 
 TEST_F(Views, AnEntityListedTwiceBelongsToTheFirstViewListed) {
