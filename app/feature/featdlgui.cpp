@@ -275,7 +275,12 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
   if (status != VYN_TK_NO_ERROR) {
     // The tree keeps its old depth (or none): redefined from it, the feature would not
     // be what the page shows. It goes, and the driver builds it afresh from the record.
+    // A host that would not build the new depth is told: the feature is made anew.
     YrlFeatInfoIncompleteFeatureOnlyDelete(info);
+    if (status != VYN_TK_BAD_INPUTS) {
+      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
+                        "The feature's depth could not be changed in place; the feature is built again.");
+    }
     return;
   }
   direction_set(dlg);

@@ -697,6 +697,30 @@ TEST_F(FeatDlgWizard, CancelAsksThenDeletesWhatItBuilt) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a new depth whose elements the host would not make was passed over in silence:
+// the feature went and was built afresh from the record without a word. The user is
+// told, and the feature built again has the new depth.
+TEST_F(FeatDlgWizard, ADepthTheHostWouldNotBuildIsToldAndBuiltAgain) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  to_depth("20");
+  check([] { yrlhost::call_log_fail_on_call("VynElementAlloc_v", 1); });
+  user("type yrlfeatdlg depth_val_txt 30");
+  check([&] {
+    yrlhost::call_log_fail_on_call("VynElementAlloc_v", 1 << 30);
+    bool told = false;
+    for (const yrlhost::MessageRecord& r : yrlhost::message_log())
+      told = told || (r.key == "YRLFORM WARN %0s" && r.values.size() == 1 &&
+                      r.values[0] == "The feature's depth could not be changed in place; the feature is built again.");
+    EXPECT_TRUE(told);
+  });
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_GE(info.feature.id, 1);
+  EXPECT_NEAR(volume(), 1500, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
 // A redefinition that fails deletes the feature and the datum plane made for its sketch
 // plane. Fault: the sketch plane's pick still named the deleted plane, so its step stayed
 // complete and the next build failed on it without a word. The pick is forgotten: the
