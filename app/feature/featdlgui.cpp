@@ -337,8 +337,10 @@ void type_name_follow(YrlExtDlgInfo* dlg) {
   if (info->name_given || !feature_exists(info)) return;
   VynName name = {};
   if (VynModelitemDefaultnameGet(&info->feature, name) != VYN_TK_NO_ERROR ||
-      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR)
+      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR) {
+    YrlExtDlgNameRefusedTell();
     return;
+  }
   std::memcpy(info->name, name, sizeof name);
   char narrow[32];
   vek::wstostr_bounded(narrow, sizeof narrow, name);
@@ -370,7 +372,9 @@ void name_read(YrlExtDlgInfo* dlg, const char* field) {
   VynStringFree(text);
   name_check(dlg, field);
   info->name_given = info->name[0] != 0;
-  if (info->name[0] != 0 && feature_exists(info)) VynModelitemNameSet(&info->feature, info->name);
+  if (info->name[0] != 0 && feature_exists(info) && VynModelitemNameSet(&info->feature, info->name) != VYN_TK_NO_ERROR) {
+    YrlExtDlgNameRefusedTell();
+  }
 }
 
 // ---- Leaving -------------------------------------------------------------------------

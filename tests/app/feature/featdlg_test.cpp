@@ -887,6 +887,56 @@ TEST_F(FeatDlgWizard, NothingIsBuiltBesideAFeatureTheHostKeeps) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a name the host would not give the built feature (the user's, typed on the
+// first page), or one it would not read for it after the build, was passed over in
+// silence. The user is told.
+size_t name_refusals_told() {
+  size_t n = 0;
+  for (const yrlhost::MessageRecord& r : yrlhost::message_log())
+    n += r.key == "YRLFORM WARN %0s" && r.values.size() == 1 &&
+         r.values[0] == "The feature's name could not be read or given; the part keeps its own.";
+  return n;
+}
+
+TEST_F(FeatDlgWizard, ANameTheHostWouldNotGiveIsTold) {
+  const auto told = name_refusals_told;
+  {
+    YrlFeatInfo info;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+    to_depth("20");
+    for (int i = 0; i < 3; ++i) user("press yrlfeatdlg prev_btn");
+    check([&] {
+      EXPECT_EQ(told(), 0u);
+      yrlhost::call_log_fail_on_call("VynModelitemNameSet_v", 1);
+    });
+    user("type yrlfeatdlg fname_txt PLATE focusout");
+    check([&] { EXPECT_GE(told(), 1u); });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+TEST_F(FeatDlgWizard, ANameTheHostWouldNotReadIsTold) {
+  const auto told = name_refusals_told;
+  {
+    YrlFeatInfo info;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+    const size_t before = told();
+    check([] {
+      yrlhost::call_log_fail_on_call("VynModelitemNameGet_v", 1);
+      yrlhost::call_log_fail_on_call("VynModelitemDefaultnameGet_v", 1);
+    });
+    to_depth("20");
+    check([&] { EXPECT_EQ(told(), before + 1); });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 // Another feature's name empties the field with "YRL_FEAT_EXISTS"; the wizard's own
 // feature's name is taken; a name longer than a feature name holds is cut, not overrun.
 TEST_F(FeatDlgWizard, FeatureNames) {
