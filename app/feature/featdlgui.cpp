@@ -642,6 +642,11 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       const bool kept = kind == YRL_VIEW_AUXILIARY || (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info));
       const bool made = !kept && YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
       if (made) depth_follow_plane(dlg);
+      // The page stays incomplete without a plane: the user knows why.
+      if (!kept && !made) {
+        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
+                          "The sketch plane could not be made at the section view's cutting line.");
+      }
       if (kept || made) {
         sketch_plane_panel(dlg);
         plane_highlight(dlg, kCurrentColour);
