@@ -26,38 +26,57 @@ const VynModelitem& sketch_plane(const YrlFeatInfo* info) {
 
 int view_direction(const YrlFeatInfo* info) { return info->view_dir_flipped ? -1 : 1; }
 
-VynElement add_int(int id, VynElement parent, int value) {
+// The tree builders below go through these helpers with one status: the first host call
+// that failed stops the build there (each later helper does nothing), and the builder
+// hands the status on, so that no feature is made from a tree missing part of its
+// definition.
+VynElement add_int(int& st, int id, VynElement parent, int value) {
   VynElement e = nullptr;
-  YrlFeatElementIntAdd(id, parent, value, &e);
+  if (st == VYN_TK_NO_ERROR) st = YrlFeatElementIntAdd(id, parent, value, &e);
   return e;
 }
-VynElement add_dbl(int id, VynElement parent, double value) {
+VynElement add_dbl(int& st, int id, VynElement parent, double value) {
   VynElement e = nullptr;
-  YrlFeatElementDblAdd(id, parent, value, &e);
+  if (st == VYN_TK_NO_ERROR) st = YrlFeatElementDblAdd(id, parent, value, &e);
   return e;
 }
-VynElement add_item(int id, VynElement parent, const VynModelitem& item) {
+VynElement add_item(int& st, int id, VynElement parent, const VynModelitem& item) {
   VynElement e = nullptr;
-  YrlFeatElementModelItemAdd(id, parent, &item, &e);
+  if (st == VYN_TK_NO_ERROR) st = YrlFeatElementModelItemAdd(id, parent, &item, &e);
   return e;
 }
-// A compound element (no value) under parent.
-VynElement add_node(int id, VynElement parent) {
+// A compound element (no value) under parent, or the root of a tree for no parent.
+VynElement add_node(int& st, int id, VynElement parent) {
   VynElement e = nullptr;
-  if (VynElementAlloc(id, &e) != VYN_TK_NO_ERROR) return nullptr;
-  if (parent != nullptr) VynElemtreeElementAdd(parent, nullptr, e);
+  if (st != VYN_TK_NO_ERROR) return nullptr;
+  st = VynElementAlloc(id, &e);
+  if (st != VYN_TK_NO_ERROR) return nullptr;
+  if (parent != nullptr) st = VynElemtreeElementAdd(parent, nullptr, e);
+  if (st != VYN_TK_NO_ERROR) {
+    VynElementFree(reinterpret_cast<VynWord>(e));
+    return nullptr;
+  }
   return e;
 }
 
+// A tree whose build failed is freed; the builder's status says why.
+int tree_release_on_failure(int st, VynElement* root) {
+  if (st != VYN_TK_NO_ERROR && *root != nullptr) {
+    VynElementFree(reinterpret_cast<VynWord>(*root));
+    *root = nullptr;
+  }
+  return st;
+}
+
 // 447{450{451, 452, 454, 455}}: the sketch set-up of a sketched feature.
-VynElement add_sketch_setup(const YrlFeatInfo* info, VynElement root, bool with_setup) {
-  VynElement sketch = add_node(447, root);
-  VynElement setup = add_node(450, sketch);
+VynElement add_sketch_setup(int& st, const YrlFeatInfo* info, VynElement root, bool with_setup) {
+  VynElement sketch = add_node(st, 447, root);
+  VynElement setup = add_node(st, 450, sketch);
   if (with_setup) {
-    add_item(451, setup, sketch_plane(info));
-    add_int(452, setup, view_direction(info));
-    add_int(454, setup, info->sketch.orientation_code);
-    add_item(455, setup, info->sketch.orientation_ref);
+    add_item(st, 451, setup, sketch_plane(info));
+    add_int(st, 452, setup, view_direction(info));
+    add_int(st, 454, setup, info->sketch.orientation_code);
+    add_item(st, 455, setup, info->sketch.orientation_ref);
   }
   return sketch;
 }
@@ -118,9 +137,12 @@ int YrlFeatElemValueSet(VynElement element, int type, const void* value) {
 int YrlFeatElemAddAndValueSet(int id, VynElement parent, int type, const void* value, VynElement* out) {
   VynElement element = nullptr;
   int status = VynElementAlloc(id, &element);
-  if (status == VYN_TK_NO_ERROR) {
-    YrlFeatElemValueSet(element, type, value);
-    VynElemtreeElementAdd(parent, nullptr, element);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatElemValueSet(element, type, value);
+  if (status == VYN_TK_NO_ERROR) status = VynElemtreeElementAdd(parent, nullptr, element);
+  // An element without its value, or one its parent does not hold, is no part of the tree.
+  if (status != VYN_TK_NO_ERROR && element != nullptr) {
+    VynElementFree(reinterpret_cast<VynWord>(element));
+    element = nullptr;
   }
   if (out != nullptr) *out = element;
   return status;
@@ -181,17 +203,17 @@ int YrlFeatInfoFeatElememntsAdd(YrlFeatInfo* info, int type, VynElement* tree) {
   int status = VYN_TK_NO_ERROR;
   switch (type) {
     case YRL_FEAT_EXTRUDE:
-      YrlFeatExtrudeElementsAdd(info, nullptr);
-      status = YrlFeatDepthElementsAdd(info);
+      status = YrlFeatExtrudeElementsAdd(info, nullptr);
+      if (status == VYN_TK_NO_ERROR) status = YrlFeatDepthElementsAdd(info);
       break;
     case YRL_FEAT_REVOLVE:
-      YrlFeatExtrudeElementsAdd(info, nullptr);
-      status = YrlFeatRevAngleElementsAdd(info);
+      status = YrlFeatExtrudeElementsAdd(info, nullptr);
+      if (status == VYN_TK_NO_ERROR) status = YrlFeatRevAngleElementsAdd(info);
       break;
     case YRL_FEAT_HOLE: {
       VynElement hole = nullptr;
-      YrlFeatHoleMainElementsadd(info, &hole);
-      status = YrlFeatHoleDepthElementsadd(info, hole);
+      status = YrlFeatHoleMainElementsadd(info, &hole);
+      if (status == VYN_TK_NO_ERROR) status = YrlFeatHoleDepthElementsadd(info, hole);
       break;
     }
     case YRL_FEAT_DATUM_CURVE:
@@ -209,69 +231,75 @@ int YrlFeatInfoFeatElememntsAdd(YrlFeatInfo* info, int type, VynElement* tree) {
     default:
       return VYN_TK_GENERAL_ERROR;
   }
+  // A depth or angle the host would not build leaves no tree behind (an angle of no turn,
+  // refused before the host is asked, keeps the tree without it, as it always did).
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_BAD_INPUTS) tree_release_on_failure(status, &info->tree);
   if (tree != nullptr) *tree = info->tree;
   return status;
 }
 
 int YrlFeatExtrudeElementsAdd(YrlFeatInfo* info, VynElement* sketch) {
-  VynElement root = add_node(386, nullptr);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 1956, root, 917);
+  add_int(st, 3176, root, 0);
+  add_int(st, 2023, root, info->sub_type == YRL_FEAT_CUT ? 916 : -1);
+  add_int(st, 388, root, info->type == YRL_FEAT_REVOLVE ? 2 : 1);
+  VynElement sk = add_sketch_setup(st, info, root, info->part.datums_found != 0);
+  st = tree_release_on_failure(st, &root);
   info->tree = root;
-  add_int(1956, root, 917);
-  add_int(3176, root, 0);
-  add_int(2023, root, info->sub_type == YRL_FEAT_CUT ? 916 : -1);
-  add_int(388, root, info->type == YRL_FEAT_REVOLVE ? 2 : 1);
-  VynElement sk = add_sketch_setup(info, root, info->part.datums_found != 0);
-  if (sketch != nullptr) *sketch = sk;
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  if (sketch != nullptr) *sketch = root != nullptr ? sk : nullptr;
+  return st;
 }
 
 namespace {
 
 // 515 and the sides of depth type `type` under root.
 int depth_elements(const YrlFeatInfo* info, VynElement root, int type) {
-  VynElement depth = add_node(515, root);
+  int st = root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  VynElement depth = add_node(st, 515, root);
   const YrlExtentInfo& x = info->extent;
   bool picked = x.parallel_ref && x.surface_found;
   if (type == YRL_DEPTH_UP_TO_REF && !picked) type = YRL_DEPTH_BLIND;
   switch (type) {
     case YRL_DEPTH_BLIND:
-      add_int(430, add_node(428, depth), 4096);
+      add_int(st, 430, add_node(st, 428, depth), 4096);
       {
-        VynElement s2 = add_node(429, depth);
-        add_int(433, s2, 262144);
-        add_dbl(434, s2, x.depth);
+        VynElement s2 = add_node(st, 429, depth);
+        add_int(st, 433, s2, 262144);
+        add_dbl(st, 434, s2, x.depth);
       }
       break;
     case YRL_DEPTH_BOTH_SIDES: {
-      VynElement s1 = add_node(428, depth);
-      add_int(430, s1, 128);
-      add_dbl(431, s1, x.depth / 2);
-      VynElement s2 = add_node(429, depth);
-      add_int(433, s2, 262144);
-      add_dbl(434, s2, x.depth / 2);
+      VynElement s1 = add_node(st, 428, depth);
+      add_int(st, 430, s1, 128);
+      add_dbl(st, 431, s1, x.depth / 2);
+      VynElement s2 = add_node(st, 429, depth);
+      add_int(st, 433, s2, 262144);
+      add_dbl(st, 434, s2, x.depth / 2);
       break;
     }
     case YRL_DEPTH_THROUGH_ALL:
-      add_int(430, add_node(428, depth), 512);
-      add_int(433, add_node(429, depth), 1048576);
+      add_int(st, 430, add_node(st, 428, depth), 512);
+      add_int(st, 433, add_node(st, 429, depth), 1048576);
       break;
     case YRL_DEPTH_UP_TO_REF:
       if (info->direction_flipped) {
-        add_int(430, add_node(428, depth), 4096);
-        VynElement s2 = add_node(429, depth);
-        add_int(433, s2, 4194304);
-        add_item(435, s2, x.reference);
+        add_int(st, 430, add_node(st, 428, depth), 4096);
+        VynElement s2 = add_node(st, 429, depth);
+        add_int(st, 433, s2, 4194304);
+        add_item(st, 435, s2, x.reference);
       } else {
-        VynElement s1 = add_node(428, depth);
-        add_int(430, s1, 2048);
-        add_item(432, s1, x.reference);
-        add_int(433, add_node(429, depth), 8388608);
+        VynElement s1 = add_node(st, 428, depth);
+        add_int(st, 430, s1, 2048);
+        add_item(st, 432, s1, x.reference);
+        add_int(st, 433, add_node(st, 429, depth), 8388608);
       }
       break;
     default:  // "next" and anything else: the depth stays empty
       break;
   }
-  return depth != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  return st;
 }
 
 // 6 and its sides under root: up to the reference, or the record's angle.
@@ -279,26 +307,27 @@ int angle_elements(const YrlFeatInfo* info, VynElement root, bool picked) {
   const YrlExtentInfo& x = info->extent;
   // An angle of no turn cannot make a solid; the angle tree is not built.
   if (!picked && x.depth <= 0) return VYN_TK_BAD_INPUTS;
-  VynElement angles = add_node(6, root);
+  int st = root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  VynElement angles = add_node(st, 6, root);
   if (picked) {
-    add_int(439, add_node(437, angles), 262144);
-    VynElement s2 = add_node(438, angles);
-    add_int(440, s2, 134217728);
-    add_item(444, s2, x.reference);
-    return VYN_TK_NO_ERROR;
+    add_int(st, 439, add_node(st, 437, angles), 262144);
+    VynElement s2 = add_node(st, 438, angles);
+    add_int(st, 440, s2, 134217728);
+    add_item(st, 444, s2, x.reference);
+    return st;
   }
   if (x.depth <= 360) {
-    add_int(439, add_node(437, angles), 262144);
-    VynElement s2 = add_node(438, angles);
-    add_int(440, s2, 4194304);
-    add_dbl(442, s2, x.depth);
-    return VYN_TK_NO_ERROR;
+    add_int(st, 439, add_node(st, 437, angles), 262144);
+    VynElement s2 = add_node(st, 438, angles);
+    add_int(st, 440, s2, 4194304);
+    add_dbl(st, 442, s2, x.depth);
+    return st;
   }
   int status = MessageDialog("FEATURE INFO",
                              "Could not determine the angle of revolution.\n\n Using 360 as the angle of revolution.");
-  add_int(439, add_node(437, angles), 65536);
-  add_int(440, add_node(438, angles), 268435456);
-  return status;
+  add_int(st, 439, add_node(st, 437, angles), 65536);
+  add_int(st, 440, add_node(st, 438, angles), 268435456);
+  return st != VYN_TK_NO_ERROR ? st : status;
 }
 
 }  // namespace
@@ -310,26 +339,28 @@ int YrlFeatRevAngleElementsAdd(YrlFeatInfo* info) {
 }
 
 int YrlFeatHoleMainElementsadd(YrlFeatInfo* info, VynElement* hole_out) {
-  VynElement root = add_node(386, nullptr);
-  info->tree = root;
-  add_int(387, root, 911);
-  add_int(388, root, 1);
-  VynElement hole = add_node(1671, root);
-  add_int(1689, hole, 34);
-  add_int(1672, hole, 16);
-  add_int(1672, hole, 16);  // the host's tree holds 1672 twice
-  add_dbl(82, hole, info->hole.diameter);
-  VynElement place = add_node(1340, root);
-  add_item(1341, place, sketch_plane(info));
-  add_int(696, place, 1);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 387, root, 911);
+  add_int(st, 388, root, 1);
+  VynElement hole = add_node(st, 1671, root);
+  add_int(st, 1689, hole, 34);
+  add_int(st, 1672, hole, 16);
+  add_int(st, 1672, hole, 16);  // the host's tree holds 1672 twice
+  add_dbl(st, 82, hole, info->hole.diameter);
+  VynElement place = add_node(st, 1340, root);
+  add_item(st, 1341, place, sketch_plane(info));
+  add_int(st, 696, place, 1);
   YrlFeatHoleRefDistancesGet(info);
   static const VynModelitem none{};
-  add_item(704, place, info->hole.first_ref ? *info->hole.first_ref : none);
-  add_dbl(706, place, info->hole.first_distance);
-  add_item(707, place, info->hole.second_ref ? *info->hole.second_ref : none);
-  add_dbl(708, place, info->hole.second_distance);
-  if (hole_out != nullptr) *hole_out = hole;
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  add_item(st, 704, place, info->hole.first_ref ? *info->hole.first_ref : none);
+  add_dbl(st, 706, place, info->hole.first_distance);
+  add_item(st, 707, place, info->hole.second_ref ? *info->hole.second_ref : none);
+  add_dbl(st, 708, place, info->hole.second_distance);
+  st = tree_release_on_failure(st, &root);
+  info->tree = root;
+  if (hole_out != nullptr) *hole_out = root != nullptr ? hole : nullptr;
+  return st;
 }
 
 int YrlFeatHoleRefDistancesGet(YrlFeatInfo* info) {
@@ -372,32 +403,33 @@ namespace {
 
 // 1684 and the sides of depth type `type` under the hole element.
 int hole_depth_elements(const YrlFeatInfo* info, VynElement hole, int type) {
-  VynElement depth = add_node(1684, hole);
+  int st = hole != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  VynElement depth = add_node(st, 1684, hole);
   const YrlExtentInfo& x = info->extent;
   if (type == YRL_DEPTH_BLIND && info->direction_flipped) {
-    add_int(1687, add_node(1685, depth), 6);
-    VynElement s2 = add_node(1686, depth);
-    add_int(1688, s2, 1);
-    add_dbl(434, s2, x.depth);
+    add_int(st, 1687, add_node(st, 1685, depth), 6);
+    VynElement s2 = add_node(st, 1686, depth);
+    add_int(st, 1688, s2, 1);
+    add_dbl(st, 434, s2, x.depth);
   } else if (type == YRL_DEPTH_BLIND) {
-    VynElement s1 = add_node(1685, depth);
-    add_int(1687, s1, 1);
-    add_dbl(431, s1, x.depth);
-    add_int(1688, add_node(1686, depth), 6);
+    VynElement s1 = add_node(st, 1685, depth);
+    add_int(st, 1687, s1, 1);
+    add_dbl(st, 431, s1, x.depth);
+    add_int(st, 1688, add_node(st, 1686, depth), 6);
   } else if (type == YRL_DEPTH_THROUGH_ALL) {
-    VynElement s1 = add_node(1685, depth);
-    add_int(1687, s1, 3);
-    add_dbl(431, s1, 0.0);
-    VynElement s2 = add_node(1686, depth);
-    add_int(1688, s2, 3);
-    add_dbl(434, s2, 0.0);
+    VynElement s1 = add_node(st, 1685, depth);
+    add_int(st, 1687, s1, 3);
+    add_dbl(st, 431, s1, 0.0);
+    VynElement s2 = add_node(st, 1686, depth);
+    add_int(st, 1688, s2, 3);
+    add_dbl(st, 434, s2, 0.0);
   } else if (type == YRL_DEPTH_UP_TO_REF && x.parallel_ref && x.surface_found) {
-    add_int(1687, add_node(1685, depth), 6);
-    VynElement s2 = add_node(1686, depth);
-    add_int(1688, s2, 5);
-    add_item(435, s2, x.reference);
+    add_int(st, 1687, add_node(st, 1685, depth), 6);
+    VynElement s2 = add_node(st, 1686, depth);
+    add_int(st, 1688, s2, 5);
+    add_item(st, 435, s2, x.reference);
   }
-  return depth != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  return st;
 }
 
 }  // namespace
@@ -407,51 +439,59 @@ int YrlFeatHoleDepthElementsadd(YrlFeatInfo* info, VynElement hole) {
 }
 
 int YrlFeatDatumCurveElementsAdd(YrlFeatInfo* info, VynElement* tree) {
-  VynElement root = add_node(386, nullptr);
-  add_int(387, root, info->part.datums_found ? 949 : 0);
-  add_int(511, root, 0);
-  add_sketch_setup(info, root, true);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 387, root, info->part.datums_found ? 949 : 0);
+  add_int(st, 511, root, 0);
+  add_sketch_setup(st, info, root, true);
+  st = tree_release_on_failure(st, &root);
   if (tree != nullptr) *tree = root;
   else info->tree = root;
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  return st;
 }
 
 int YrlFeatDatumPointElementsAddNew(YrlFeatInfo* info) {
-  VynElement root = add_node(386, nullptr);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 387, root, 931);
+  add_int(st, 3179, root, 22);
+  add_sketch_setup(st, info, root, true);
+  st = tree_release_on_failure(st, &root);
   info->tree = root;
-  add_int(387, root, 931);
-  add_int(3179, root, 22);
-  add_sketch_setup(info, root, true);
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  return st;
 }
 
 int YrlFeatDatumPlaneElementsAdd(YrlFeatInfo* info) {
-  VynElement root = add_node(386, nullptr);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 387, root, 923);
+  VynElement constraint = add_node(st, 411, add_node(st, 410, root));
+  add_int(st, 412, constraint, 3);
+  add_item(st, 413, constraint, sketch_plane(info));
+  add_dbl(st, 414, constraint, info->sketch.offset);
+  add_int(st, 3123, root, 0);
+  st = tree_release_on_failure(st, &root);
   info->tree = root;
-  add_int(387, root, 923);
-  VynElement constraint = add_node(411, add_node(410, root));
-  add_int(412, constraint, 3);
-  add_item(413, constraint, sketch_plane(info));
-  add_dbl(414, constraint, info->sketch.offset);
-  add_int(3123, root, 0);
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  return st;
 }
 
 int YrlFeatDatumAxisElementsAdd(YrlFeatInfo* info) {
   const YrlDatumAxisRefs& a = info->axis_refs;
-  VynElement root = add_node(386, nullptr);
-  info->tree = root;
-  add_int(387, root, 926);
-  VynElement c = add_node(2016, add_node(2015, root));
-  add_int(2017, c, 0);
-  add_item(413, c, a.refs[0]);
-  VynElement offsets = add_node(2019, root);
+  int st = VYN_TK_NO_ERROR;
+  VynElement root = add_node(st, 386, nullptr);
+  add_int(st, 387, root, 926);
+  VynElement c = add_node(st, 2016, add_node(st, 2015, root));
+  add_int(st, 2017, c, 0);
+  add_item(st, 413, c, a.refs[0]);
+  VynElement offsets = add_node(st, 2019, root);
   for (int k = 0; k < 2; ++k) {
-    VynElement o = add_node(2020, offsets);
-    add_item(2021, o, a.refs[k + 1]);
-    add_dbl(2022, o, a.offsets[k]);
+    VynElement o = add_node(st, 2020, offsets);
+    add_item(st, 2021, o, a.refs[k + 1]);
+    add_dbl(st, 2022, o, a.offsets[k]);
   }
-  return root != nullptr ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  st = tree_release_on_failure(st, &root);
+  info->tree = root;
+  return st;
 }
 
 // ---- Setters -----------------------------------------------------------------------------

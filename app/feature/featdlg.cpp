@@ -94,6 +94,10 @@ const char* YrlExtDlgNameField(const YrlFeatInfo* info) {
   return info->type >= YRL_FEAT_DATUM_CURVE ? "dtm_fname_txt" : info->type == YRL_FEAT_HOLE ? "hole_fname_txt" : "fname_txt";
 }
 
+void YrlExtDlgNameRefusedTell() {
+  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature's name could not be read or given; the part keeps its own.");
+}
+
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text) {
   VynWchar wide[VYN_PATH_SIZE];
   vek::strtows_bounded(wide, VYN_PATH_SIZE, text);
@@ -251,7 +255,7 @@ int YrlExtDlgFeatCreate(YrlExtDlgInfo* dlg) {
     info->created = result == VYN_TK_NO_ERROR;
     info->failure = result != VYN_TK_NO_ERROR;
     YrlExtDlgFeatSketchErrorCapture(dlg, failed_before);
-    YrlFeatInfoFeatNameUpdate(info);
+    if (YrlFeatInfoFeatNameUpdate(info) != VYN_TK_NO_ERROR && info->feature.id > 0) YrlExtDlgNameRefusedTell();
     if (info->feature.id > 0) {
       char name[32];
       vek::wstostr_bounded(name, sizeof name, info->name);

@@ -34,6 +34,8 @@ extern const VynWchar YrlExtDlgMsgFile[];
 // The input panel of the feature's name: "dtm_fname_txt" for the datum types,
 // "hole_fname_txt" for a hole, else "fname_txt".
 const char* YrlExtDlgNameField(const YrlFeatInfo* info);
+// Tells the user that the host would not read or give the feature's name.
+void YrlExtDlgNameRefusedTell();
 // Sets a label of the wizard to a narrow text.
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text);
 

@@ -275,7 +275,12 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
   if (status != VYN_TK_NO_ERROR) {
     // The tree keeps its old depth (or none): redefined from it, the feature would not
     // be what the page shows. It goes, and the driver builds it afresh from the record.
+    // A host that would not build the new depth is told: the feature is made anew.
     YrlFeatInfoIncompleteFeatureOnlyDelete(info);
+    if (status != VYN_TK_BAD_INPUTS) {
+      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
+                        "The feature's depth could not be changed in place; the feature is built again.");
+    }
     return;
   }
   direction_set(dlg);
@@ -332,8 +337,10 @@ void type_name_follow(YrlExtDlgInfo* dlg) {
   if (info->name_given || !feature_exists(info)) return;
   VynName name = {};
   if (VynModelitemDefaultnameGet(&info->feature, name) != VYN_TK_NO_ERROR ||
-      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR)
+      VynModelitemNameSet(&info->feature, name) != VYN_TK_NO_ERROR) {
+    YrlExtDlgNameRefusedTell();
     return;
+  }
   std::memcpy(info->name, name, sizeof name);
   char narrow[32];
   vek::wstostr_bounded(narrow, sizeof narrow, name);
@@ -365,7 +372,9 @@ void name_read(YrlExtDlgInfo* dlg, const char* field) {
   VynStringFree(text);
   name_check(dlg, field);
   info->name_given = info->name[0] != 0;
-  if (info->name[0] != 0 && feature_exists(info)) VynModelitemNameSet(&info->feature, info->name);
+  if (info->name[0] != 0 && feature_exists(info) && VynModelitemNameSet(&info->feature, info->name) != VYN_TK_NO_ERROR) {
+    YrlExtDlgNameRefusedTell();
+  }
 }
 
 // ---- Leaving -------------------------------------------------------------------------
@@ -633,6 +642,11 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       const bool kept = kind == YRL_VIEW_AUXILIARY || (info->plane.plane.id >= 1 && YrlFeatInfoSketchPlaneFitsProfile(info));
       const bool made = !kept && YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR;
       if (made) depth_follow_plane(dlg);
+      // The page stays incomplete without a plane: the user knows why.
+      if (!kept && !made) {
+        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
+                          "The sketch plane could not be made at the section view's cutting line.");
+      }
       if (kept || made) {
         sketch_plane_panel(dlg);
         plane_highlight(dlg, kCurrentColour);

@@ -122,9 +122,15 @@ int YrlFeatInfoFeatRegen(YrlFeatInfo* info) {
 
 int YrlFeatInfoFeatRegenLow(YrlFeatInfo* info, int type, VynFeature* feature, VynElement* tree) {
   if (info == nullptr || feature == nullptr || tree == nullptr) return VYN_TK_BAD_INPUTS;
-  YrlFeatInfoFeatElememntsAdd(info, type, tree);
+  int status = YrlFeatInfoFeatElememntsAdd(info, type, tree);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_BAD_INPUTS) {
+    // The host would not build the feature's definition: no feature is made from part
+    // of it, and the user is told.
+    message_key("YRL_FEAT_BUILD_FAILED");
+    return status;
+  }
   VynModelitem part_item{};
-  int status = VynMdlToModelitem(info->part.part, &part_item);
+  status = VynMdlToModelitem(info->part.part, &part_item);
   VynSelection part_sel = nullptr;
   if (status == VYN_TK_NO_ERROR) status = VynSelectionAlloc(nullptr, &part_item, &part_sel);
   if (status == VYN_TK_NO_ERROR) {

@@ -7,6 +7,7 @@
 #include "app/feature/elemtree.h"
 #include "app/storage/storage.h"
 #include "app/views/viewdata.h"
+#include "host/plugin/call_log.h"
 #include "host/store/elemtrees.h"
 #include "host/ui/messages.h"
 #include "host/ui/ui.h"
@@ -150,6 +151,43 @@ TEST_F(ElemTrees, HoleTree) {
                       sel(info.part.front) + "\n    696 = int 1\n    704 = selection 0 0\n    706 = double 0\n    707 = selection 0 0\n"
                       "    708 = double 0\n");
   EXPECT_EQ(info.hole.first_ref, nullptr);
+}
+
+// Fault: a host call of the build that failed (an element or value not allocated, set or
+// added) was passed over, and the build answered 0 with a tree missing part of the
+// feature's definition. Every call of every tree's build refused in turn: the build
+// answers the failure and hands out no tree.
+TEST_F(ElemTrees, ABuildWithARefusedHostCallHandsOutNoTree) {
+  info.extent.depth_type = 1;
+  info.extent.depth = 25;
+  info.hole.diameter = 4;
+  const char* keys[] = {"VynElementAlloc_v",    "VynValueAlloc_v",         "VynValueDataSet_v",
+                        "VynElementValueSet_v", "VynElemtreeElementAdd_v", "VynSelectionAlloc_v"};
+  const int types[] = {YRL_FEAT_EXTRUDE,     YRL_FEAT_REVOLVE,     YRL_FEAT_HOLE,      YRL_FEAT_DATUM_CURVE,
+                       YRL_FEAT_DATUM_POINT, YRL_FEAT_DATUM_PLANE, YRL_FEAT_DATUM_AXIS};
+  for (int type : types) {
+    for (const char* key : keys) {
+      yrlhost::call_log_clear();
+      ASSERT_NE(built(type), "") << type;
+      ASSERT_EQ(last_status, 0) << type;
+      const auto calls = static_cast<int>(yrlhost::call_log_count(key));
+      EXPECT_GE(calls, 1) << type << " " << key;
+      for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(std::to_string(type) + " " + key + " " + std::to_string(n));
+        yrlhost::call_log_clear();
+        yrlhost::call_log_fail_on_call(key, n);
+        info.tree = nullptr;
+        VynElement tree = reinterpret_cast<VynElement>(1);
+        last_status = YrlFeatInfoFeatElememntsAdd(&info, type, &tree);
+        EXPECT_NE(last_status, 0);
+        EXPECT_EQ(tree, nullptr);
+        if (type != YRL_FEAT_DATUM_CURVE) {
+          EXPECT_EQ(info.tree, nullptr);
+        }
+        yrlhost::call_log_fail_on_call(key, 1 << 30);
+      }
+    }
+  }
 }
 
 // The setters find their element and replace its value; kinds go with their depth.

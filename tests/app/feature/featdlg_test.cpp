@@ -697,6 +697,30 @@ TEST_F(FeatDlgWizard, CancelAsksThenDeletesWhatItBuilt) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a new depth whose elements the host would not make was passed over in silence:
+// the feature went and was built afresh from the record without a word. The user is
+// told, and the feature built again has the new depth.
+TEST_F(FeatDlgWizard, ADepthTheHostWouldNotBuildIsToldAndBuiltAgain) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  to_depth("20");
+  check([] { yrlhost::call_log_fail_on_call("VynElementAlloc_v", 1); });
+  user("type yrlfeatdlg depth_val_txt 30");
+  check([&] {
+    yrlhost::call_log_fail_on_call("VynElementAlloc_v", 1 << 30);
+    bool told = false;
+    for (const yrlhost::MessageRecord& r : yrlhost::message_log())
+      told = told || (r.key == "YRLFORM WARN %0s" && r.values.size() == 1 &&
+                      r.values[0] == "The feature's depth could not be changed in place; the feature is built again.");
+    EXPECT_TRUE(told);
+  });
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_GE(info.feature.id, 1);
+  EXPECT_NEAR(volume(), 1500, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
 // A redefinition that fails deletes the feature and the datum plane made for its sketch
 // plane. Fault: the sketch plane's pick still named the deleted plane, so its step stayed
 // complete and the next build failed on it without a word. The pick is forgotten: the
@@ -861,6 +885,56 @@ TEST_F(FeatDlgWizard, NothingIsBuiltBesideAFeatureTheHostKeeps) {
   EXPECT_EQ(features(), empty + 1);  // the feature alone
   EXPECT_NEAR(volume(), 1500, 1e-6);
   YrlFeatInfoEnd(&info);
+}
+
+// Fault: a name the host would not give the built feature (the user's, typed on the
+// first page), or one it would not read for it after the build, was passed over in
+// silence. The user is told.
+size_t name_refusals_told() {
+  size_t n = 0;
+  for (const yrlhost::MessageRecord& r : yrlhost::message_log())
+    n += r.key == "YRLFORM WARN %0s" && r.values.size() == 1 &&
+         r.values[0] == "The feature's name could not be read or given; the part keeps its own.";
+  return n;
+}
+
+TEST_F(FeatDlgWizard, ANameTheHostWouldNotGiveIsTold) {
+  const auto told = name_refusals_told;
+  {
+    YrlFeatInfo info;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+    to_depth("20");
+    for (int i = 0; i < 3; ++i) user("press yrlfeatdlg prev_btn");
+    check([&] {
+      EXPECT_EQ(told(), 0u);
+      yrlhost::call_log_fail_on_call("VynModelitemNameSet_v", 1);
+    });
+    user("type yrlfeatdlg fname_txt PLATE focusout");
+    check([&] { EXPECT_GE(told(), 1u); });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+TEST_F(FeatDlgWizard, ANameTheHostWouldNotReadIsTold) {
+  const auto told = name_refusals_told;
+  {
+    YrlFeatInfo info;
+    ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+    const size_t before = told();
+    check([] {
+      yrlhost::call_log_fail_on_call("VynModelitemNameGet_v", 1);
+      yrlhost::call_log_fail_on_call("VynModelitemDefaultnameGet_v", 1);
+    });
+    to_depth("20");
+    check([&] { EXPECT_EQ(told(), before + 1); });
+    user("press yrlfeatdlg cancel_btn");
+    user("press yrlconfirmdlg yes_btn");
+    EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+    YrlFeatInfoEnd(&info);
+  }
 }
 
 // Another feature's name empties the field with "YRL_FEAT_EXISTS"; the wizard's own

@@ -1576,6 +1576,28 @@ TEST_F(FeatureBuild, ABuildThatCannotNameThePartIsTold) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: an element of the feature's tree the host would not allocate or add was passed
+// over, and the feature was built without it and reported built. Nothing is built, and
+// the user is told. (The first calls of each key all fall in the tree's build.)
+TEST_F(FeatureBuild, ATreeElementTheHostRefusesBuildsNothingAndIsTold) {
+  for (const char* key : {"VynElementAlloc_v", "VynElemtreeElementAdd_v", "VynValueAlloc_v"}) {
+    for (int n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
+      YrlFeatInfo info;
+      ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+      info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 4, {}, 0, 0, 0};
+      const size_t before = feature_count();
+      const size_t told = message_count("YRL_FEAT_BUILD_FAILED");
+      yrlhost::call_log_fail_on_call(key, n);
+      EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
+      yrlhost::call_log_fail_on_call(key, 1 << 30);
+      EXPECT_EQ(feature_count(), before);
+      EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), told + 1);
+      YrlFeatInfoEnd(&info);
+    }
+  }
+}
+
 // A profile the rules refuse builds nothing: the build answers -1 and the part has no
 // new feature. And a pick of entities of two views (or of none) after a valid profile
 // leaves no verdict standing for the entities picked. (Both are guarded earlier on the
