@@ -88,13 +88,16 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   return ends_in_model(trf, p, q, a, b);
 }
 
-int curve_type_of(VynSelection sel) {
+// The curve type of a picked entity; 0 when it cannot be read (and the host's status in
+// *status when asked for).
+int curve_type_of(VynSelection sel, int* status = nullptr) {
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
   int type = 0;
-  YrlSelectionCurveGet(sel, &data, &curve, &type);
+  int read = YrlSelectionCurveGet(sel, &data, &curve, &type);
   if (data != nullptr) VynDtlentitydataFree(data);
-  return type;
+  if (status != nullptr) *status = read;
+  return read == VYN_TK_NO_ERROR ? type : 0;
 }
 
 // Distance from p to the infinite line a-b (2-D).
@@ -378,7 +381,8 @@ bool along(const double* n, const double* want) {
 
 int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
   double n[3] = {0, 0, 0};
-  if (plane_normal(surface, n) != 1) return 0;
+  const int kind = plane_normal(surface, n);
+  if (kind != 1) return kind < 0 ? -1 : 0;
   double want[3];
   if (YrlViewGroupIdNormalGet(view_id, want) != VYN_TK_NO_ERROR) {
     if (dir == nullptr) return 0;
@@ -457,34 +461,44 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
   *found = 0;
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
+  // An entity or a surface the host would not read is no proof that no plane lies there:
+  // the look ends with the host's status.
   for (int i = 0; i < count; ++i) {
-    double p[3], q[3], c[3], m[3];
+    double p[3], q[3], c[3] = {NAN, NAN, NAN}, m[3];
     VynModelitem item{};
-    VynSelectionModelitemGet(selections[i], &item);
-    VynDtlentitydata data = nullptr;
-    if (VynDtlentityDataGet(&item, nullptr, &data) != VYN_TK_NO_ERROR) continue;
-    VynDtlentitydataFree(data);
-    int status = YrlGetAllPointsFromEntityNoTrf(&item, p, q, c);
-    int type = curve_type_of(selections[i]);
-    if (type == VYN_CURVE_LINE && status == VYN_TK_NO_ERROR) {
+    int read = VynSelectionModelitemGet(selections[i], &item);
+    const int type = read == VYN_TK_NO_ERROR ? curve_type_of(selections[i], &read) : 0;
+    const int points = read == VYN_TK_NO_ERROR ? YrlGetAllPointsFromEntityNoTrf(&item, p, q, c) : read;
+    // A full circle has no ends, only its centre: its failure is no refusal.
+    const bool centred = type == VYN_CURVE_ARC && !std::isnan(c[0]);
+    if (read == VYN_TK_NO_ERROR && points != VYN_TK_NO_ERROR && !centred) read = points;
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (type == VYN_CURVE_LINE) {
       double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
-      VynUtilPointTrans(trf, mid, m);
+      read = VynPntTrfEval(mid, trf, m);
     } else if (type == VYN_CURVE_ARC) {
-      VynUtilPointTrans(trf, c, m);
+      read = VynPntTrfEval(c, trf, m);
     } else {
       continue;
     }
+    if (read != VYN_TK_NO_ERROR) return read;
     double point[3];
     if (YrlSketTrf2dPntTo3dPnt(view_id, m, ref_point, offset, point) != VYN_TK_NO_ERROR) continue;
     VynArray hits = nullptr;
     int n_hits = 0;
-    if (info->part.has_first_feature && VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits) == VYN_TK_NO_ERROR &&
-        hits != nullptr) {
+    if (info->part.has_first_feature) read = VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits);
+    if (read == VYN_TK_E_NOT_FOUND) read = VYN_TK_NO_ERROR;  // nothing there
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (hits != nullptr) {
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
-        if (!*found && VynSelectionModelitemGet(sels[k], &hit) == VYN_TK_NO_ERROR && hit.type == 5 &&
-            YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)) {
+        if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
+        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5
+                               ? YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)
+                               : 0;
+        if (facing < 0) read = VYN_TK_GENERAL_ERROR;
+        if (facing > 0) {
           *found_item = hit;
           *found = 1;
         }
@@ -492,6 +506,7 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
       }
       VynArrayFree(&hits);
       if (*found) return VYN_TK_NO_ERROR;
+      if (read != VYN_TK_NO_ERROR) return read;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
       const char* name = group_top_bot(view_id) ? "TOP" : group_front_rear(view_id) ? "FRONT" : "RIGHT";
@@ -503,7 +518,7 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
       return *found = 1, VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_GENERAL_ERROR;
+  return VYN_TK_E_NOT_FOUND;
 }
 
 int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out) {
@@ -545,28 +560,41 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
 
 namespace {
 
+// Tells that a picked line could not be read; kLineRefused, so that it is picked again.
+int line_unread(int status) {
+  char text[128];
+  std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", status);
+  error_text(text);
+  return kLineRefused;
+}
+
 // The sketch plane a picked (or, for a section profile, given) line stands for: checks
 // the line, then finds the plane (or makes a datum plane) and stores it in info. 0 or the
 // plane creation's status when the line is taken; kLineRefused when it is not.
 int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   const bool section_profile = IsYrlViewTypeSection(profile_view) != 0;
+  // A line the host would not describe places no plane: said, and picked again (a view
+  // walk that could not read the views has said so itself).
+  VynModelitem line_item{};
   int line_view = -1;
-  YrlViewSetupIdGetBySelection(picked, &line_view);
+  int read = VynSelectionModelitemGet(picked, &line_item);
+  if (read == VYN_TK_NO_ERROR) {
+    const int located = YrlViewSetupViewnameGet(line_item.id, nullptr, &line_view, nullptr);
+    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return kLineRefused;
+  }
+  int type = read == VYN_TK_NO_ERROR ? curve_type_of(picked, &read) : 0;
+  if (read != VYN_TK_NO_ERROR) return line_unread(read);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   // The plane's offset is measured from the view's reference point: one the host does
   // not carry into the part places no plane (a line of no view is refused below).
   if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
   }
-  int type = curve_type_of(picked);
   bool accepted = false;
   double offset = 0;
   int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
   if (line_read != VYN_TK_NO_ERROR) {
-    // A line whose ends the host would not give places no plane: said, and picked again.
-    char text[128];
-    std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", line_read);
-    error_text(text);
+    line_unread(line_read);
   } else if (type == VYN_CURVE_LINE) {
     offset = line_distance(ref, a, b);
     int orientation = YrlLineOrientationGet(a, b);
@@ -590,8 +618,6 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   }
   if (!accepted) return kLineRefused;
-  VynModelitem line_item{};
-  VynSelectionModelitemGet(picked, &line_item);
   VynModelitem plane{};
   int found = 0;
   int status = VYN_TK_NO_ERROR;
@@ -604,7 +630,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   } else if (section_profile) {
     // The datum plane through the cutting line; else one made at the line's place, off
     // the default plane the line runs along, on the side the line lies.
-    found = YrlSketchPlaneforSectionViewGet(info) == VYN_TK_NO_ERROR;
+    const int placed = YrlSketchPlaneforSectionViewGet(info);
+    found = placed == VYN_TK_NO_ERROR;
+    // A cutting line or view the host would not read is no proof that no plane lies there.
+    if (!found && placed != VYN_TK_E_NOT_FOUND) return placed;
     if (found) {
       plane = info->sketch.found_plane;
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
@@ -632,9 +661,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     // The profile's entities at the line's depth, seen from the profile's view.
     double ptrf[4][4], pref[3] = {0, 0, 0};
     YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr);
-    YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref);
-    YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane,
-                                &found);
+    if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
+    const int looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view,
+                                                   offset, pref, &plane, &found);
+    if (!found && looked != VYN_TK_E_NOT_FOUND) return looked;
     if (found) {
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
     } else {
@@ -726,24 +756,36 @@ int extent_frame(YrlFeatInfo* info, double* ref, double* pa, double* pb) {
   if (YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref)) return failed;
   }
+  // A sketch-plane line the host would not read measures no depth.
   if (info->plane.line_item.id > 0) {
     VynSelection sel = nullptr;
-    if (VynSelectionAlloc(nullptr, &info->plane.line_item, &sel) == VYN_TK_NO_ERROR) {
-      line_in_model(&info->draw, sel, ref_view, pa, pb);
-      VynSelectionFree(&sel);
-    }
+    int status = VynSelectionAlloc(nullptr, &info->plane.line_item, &sel);
+    if (status == VYN_TK_NO_ERROR) status = line_in_model(&info->draw, sel, ref_view, pa, pb);
+    if (sel != nullptr) VynSelectionFree(&sel);
+    if (status != VYN_TK_NO_ERROR) return status;
   }
   return VYN_TK_NO_ERROR;
 }
 
 // Whether the line can give the depth of the sketch plane picked: a line of the plane
-// line's view and not that line; its ends in model units into a and b. With tell, the
-// user hears why not.
-bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double* a, double* b) {
-  int view = -1;
-  YrlViewSetupIdGetBySelection(line, &view);
+// line's view and not that line; its ends in model units into a and b (and its item into
+// line_item when given). With tell, the user hears why not.
+bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double* a, double* b,
+                        VynModelitem* line_item = nullptr) {
+  // A line the host would not describe is none of the others below (a view walk that
+  // could not read the views has said so itself).
   VynModelitem item{};
-  VynSelectionModelitemGet(line, &item);
+  int view = -1;
+  int read = VynSelectionModelitemGet(line, &item);
+  if (read == VYN_TK_NO_ERROR) {
+    const int located = YrlViewSetupViewnameGet(item.id, nullptr, &view, nullptr);
+    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return false;
+  }
+  const int type = read == VYN_TK_NO_ERROR ? curve_type_of(line, &read) : 0;
+  if (read != VYN_TK_NO_ERROR) {
+    if (tell) line_unread(read);
+    return false;
+  }
   if (view != info->plane.ref_view_id) {
     if (tell)
       error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the "
@@ -756,7 +798,11 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
                  "indicating the SKETCH PLANE.");
     return false;
   }
-  return curve_type_of(line) == VYN_CURVE_LINE && line_in_model(&info->draw, line, view, a, b) == VYN_TK_NO_ERROR;
+  if (type != VYN_CURVE_LINE) return false;
+  if (line_item != nullptr) *line_item = item;
+  read = line_in_model(&info->draw, line, view, a, b);
+  if (read != VYN_TK_NO_ERROR && tell) line_unread(read);
+  return read == VYN_TK_NO_ERROR;
 }
 
 // The normal the host builds a sketched feature along: for a plane along the view's
@@ -803,10 +849,13 @@ void extent_side_refused() {
 }
 
 // The depth (or angle) the line a-b gives against the sketch-plane line pa-pb, measured
-// from ref, into the depth block with the line's item.
-void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
-                      const double* b, const VynModelitem& item) {
+// from ref, into the depth block with the line's item. A reference surface that could not
+// be looked for (the host refused a read) leaves the depth block as it was: the host's
+// status.
+int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
+                     const double* b, const VynModelitem& item) {
   YrlExtentInfo& x = info->extent;
+  const YrlExtentInfo before = x;
   x.parallel_ref = 0;
   x.surface_found = 0;
   const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
@@ -835,9 +884,14 @@ void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, co
     } else if (info->part.has_first_feature) {
       double ptrf[4][4], pref[3] = {0, 0, 0};
       YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
-      YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
-      YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance,
-                                  pref, &x.reference, &x.surface_found);
+      int looked = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
+      if (looked == VYN_TK_NO_ERROR)
+        looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id,
+                                             distance, pref, &x.reference, &x.surface_found);
+      if (looked != VYN_TK_NO_ERROR && looked != VYN_TK_E_NOT_FOUND) {
+        x = before;
+        return looked;
+      }
     }
     if (x.surface_found) {
       info_text("Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
@@ -850,6 +904,7 @@ void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, co
   x.direction = distance > info->sketch.offset ? 1 : 0;
   x.line_item = item;
   x.depth = value;
+  return VYN_TK_NO_ERROR;
 }
 
 }  // namespace
@@ -880,9 +935,8 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
     }
     if (status != VYN_TK_NO_ERROR) continue;
     VynModelitem item{};
-    VynSelectionModelitemGet(picked, &item);
     double a[3], b[3];
-    const bool usable = extent_line_usable(info, picked, true, a, b);
+    const bool usable = extent_line_usable(info, picked, true, a, b, &item);
     VynSelectionFree(&picked);
     if (!usable) continue;
     int against = 0;
@@ -890,7 +944,7 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
       extent_side_refused();
       continue;
     }
-    extent_from_line(info, ref, pa, pb, a, b, item);
+    if (int failed = extent_from_line(info, ref, pa, pb, a, b, item)) return failed;
     x.against = against;
     x.typed = 0;
     return VYN_TK_NO_ERROR;
@@ -919,8 +973,9 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
   // A depth typed after the line's pick is the user's latest word: the new plane keeps
   // it, whatever the line would give now.
   const double typed = x.typed ? x.depth : 0;
+  // A reference surface that could not be looked for gives no depth either.
+  if (usable && extent_from_line(info, ref, pa, pb, a, b, item) != VYN_TK_NO_ERROR) usable = false;
   if (usable) {
-    extent_from_line(info, ref, pa, pb, a, b, item);
     x.against = against;
     if (x.typed) x.depth = typed;
     return VYN_TK_NO_ERROR;
@@ -1006,30 +1061,33 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   info->sketch.section_placed = 0;
   YrlViewData view{};
   view.group_id = -1;
-  YrlGroupDataGet(info->sketch.view_id, &view);
-  if (view.group_id != info->sketch.view_id || view.cut_plane_id < 1) return VYN_TK_GENERAL_ERROR;
+  // What the host would not read is handed on; a plane that is not there is not found.
+  int status = YrlGroupDataGet(info->sketch.view_id, &view);
+  if (view.group_id != info->sketch.view_id) return status != VYN_TK_NO_ERROR ? status : VYN_TK_E_NOT_FOUND;
+  if (view.cut_plane_id < 1) return VYN_TK_E_NOT_FOUND;
   VynModelitem cut{YRL_DRAFT_ENTITY_TYPE, view.cut_plane_id, info->draw.drawing};
   VynSelection sel = nullptr;
-  int status = VynSelectionAlloc(nullptr, &cut, &sel);
+  status = VynSelectionAlloc(nullptr, &cut, &sel);
   if (status != VYN_TK_NO_ERROR) return status;
   int cut_view = -1;
-  YrlViewSetupIdGetBySelection(sel, &cut_view);
+  status = YrlViewSetupIdGetBySelection(sel, &cut_view);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
-  YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
-  status = line_in_model(&info->draw, sel, cut_view, a, b, true);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
+  if (status == VYN_TK_NO_ERROR) status = line_in_model(&info->draw, sel, cut_view, a, b, true);
   VynSelectionFree(&sel);
+  if (status != VYN_TK_NO_ERROR) return status;
   double pa[3], pb[3], n_view[3];
-  if (status != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
+  if (YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
       YrlSketTrf2dPntTo3dPnt(cut_view, b, ref, 0, pb) != VYN_TK_NO_ERROR ||
       YrlViewGroupIdNormalGet(cut_view, n_view) != VYN_TK_NO_ERROR) {
-    return VYN_TK_GENERAL_ERROR;
+    return VYN_TK_E_NOT_FOUND;
   }
   double dir[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
   double normal[3];
   VynUtilVectorCross(dir, n_view, normal);
   double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-  if (len <= 0) return VYN_TK_GENERAL_ERROR;
+  if (len <= 0) return VYN_TK_E_NOT_FOUND;
   for (double& c : normal) c /= len;
   // Where the section view's points go (the plane, found or made, holds the cutting
   // line): its view-reference point stands for the end of the cutting line (in its
@@ -1067,7 +1125,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
       return VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_GENERAL_ERROR;
+  return VYN_TK_E_NOT_FOUND;
 }
 
 namespace {

@@ -14,9 +14,10 @@ int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selection
 // Tells why picks were refused by YrlSketchViewValidate's result (-1 an entity of no
 // view, -2 two views), repaints and clears the message area; -1.
 int YrlSketchViewRefusalShow(const YrlFeatInfo* info, int result);
-// Fills one record per selection; -1 at the first selection without a model item.
+// Fills one record per selection; the host's status at the first read it refuses.
 int YrlSketchGetPointsFromSelection(const YrlDrawInfo* draw, const VynSelection* selections, int count,
                                     YrlSketchEntity* entities);
 // Replaces the profile by copies of count selections, rebuilds its records and checks
-// its view (the view id, or -1 / -2 as YrlSketchViewValidate); the record-building status.
+// its view (the view id, or -1 / -2 as YrlSketchViewValidate); 0, or the host's status
+// after its message when a selection could not be copied or read (the profile stays).
 int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int count, int* view_result);

@@ -777,3 +777,78 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfilePicksArrayRefused,
                                            CommandRefusal{"VynArrayObjectAdd_v", 2, "could not be kept"}));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not read a picked profile
+// entity (its item, data, curve or colour, or the carrying of an end into the view), its
+// record was left empty or half filled and the profile replaced all the same:
+// the wizard went on without a word with a profile it could not build (the yoke's base
+// was never built). The pick is refused as a whole and told; the profile stays as it was.
+class ProfileEntityUnread : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(ProfileEntityUnread, IsToldAndTheProfileStays) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  int profile_count = -1;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The profile's pick of the Protrusion (four lines): the third selection the road closes.
+    yrltest::scenario_check_before(scenario, "press yrlselobj Close", 3,
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
+    yrltest::scenario_check_before(scenario, "pick 77 13", 1,
+                                   [&] { profile_count = yrltest::wizard_state()->info->sketch.count; });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam().key));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find(GetParam().told, refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_EQ(profile_count, 0);
+}
+
+std::vector<CommandRefusal> profile_reads() {
+  std::vector<CommandRefusal> reads;
+  // Each of the four entities' reads; the item reads after the view check's five.
+  for (int n = 1; n <= 4; ++n) {
+    for (const char* key :
+         {"VynDtlentityDataGet_v", "VynDtlentitydataIdGet_v", "VynDtlentitydataCurveGet_v", "VynDtlentitydataColorGet_v"})
+      reads.push_back(CommandRefusal{key, n, "The profile's entities could not be read"});
+    reads.push_back(CommandRefusal{"VynSelectionModelitemGet_v", 5 + n, "The profile's entities could not be read"});
+  }
+  for (int n = 1; n <= 8; ++n) reads.push_back(CommandRefusal{"VynPntTrfEval_v", n, "The profile's entities could not be read"});
+  return reads;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfileEntityUnread, ::testing::ValuesIn(profile_reads()));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not read the section view's
+// cutting line (its item, its view, its ends) while the plane page looked for the plane
+// through it, the look took the refusal for "no plane there" and made a datum plane off
+// the line's place: the block was built at x 70 to 80, not 0 to 10, without a word. No
+// plane is made; the user is told that the plane could not be made at the cutting line.
+class SectionCuttingLineUnread : public WizardRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SectionCuttingLineUnread, IsToldAndNoPlaneIsMadeElsewhere) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The plane page of the profile moved to B_B: its plane is looked for at once.
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 4,
+                                   [] { yrlhost::call_log_refuse_call("VynSelectionModelitemGet_v", GetParam()); });
+  };
+  report = yrltest::run_shipped_scenario("section_repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynSelectionModelitemGet_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  const std::size_t next = report.find("user:", refused);
+  const std::string answer = report.substr(refused, next - refused);
+  EXPECT_NE(answer.find("could not be made at the section view's cutting line"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("A DATUM PLANE will be created"), std::string::npos) << answer;
+}
+
+// Every item read of the automatic plane: the cutting line's, its view's and its ends'.
+INSTANTIATE_TEST_SUITE_P(FailingCalls, SectionCuttingLineUnread, ::testing::Range(1, 5));
+
+}  // namespace

@@ -67,6 +67,56 @@ INSTANTIATE_TEST_SUITE_P(
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
-        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1}));
+        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1},
+        // The wizard's profile: an entity whose item cannot be read makes no profile.
+        PickRefusal{"yoke", "VynSelectionModelitemGet_v", 178, "The profile's entities could not be read", 1},
+        // The wizard's sketch-plane line whose item, data or curve cannot be read: not
+        // taken for a line of another kind, picked again.
+        PickRefusal{"last_page", "VynSelectionModelitemGet_v", 52, "The picked line could not be read", 1},
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 115, "The picked line could not be read", 1},
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 225, "The picked line could not be read", 1},
+        // The look for the plane at the profile (an entity, the part's geometry at a point
+        // or a surface there that cannot be read): no datum plane made instead.
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 243, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"hidden_lines", "VynGeometryAtPointFind_v", 1, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"cut_to_protrusion", "VynGeomitemdataGet_v", 1, "The sketch plane could not be taken from the line",
+                    1},
+        // The depth line, and the sketch-plane line it is measured from, that cannot be read.
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 127, "The picked line could not be read", 1},
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 246, "Could not find the depth reference", 1},
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 32, "Could not find the depth reference", 1},
+        // The profile's place carried into the part while the plane is looked for.
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1}));
+
+// Every look at the part's geometry where a plane may lie (the sketch planes of the
+// plate's features and its depth's reference surface): one the host refused is told,
+// never taken for "no surface there" (a datum plane made or a depth measured instead).
+class PlaneLookRefused : public PickRefused {};
+
+TEST_P(PlaneLookRefused, IsTold) {
+  const int n = GetParam().n;
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call("VynGeometryAtPointFind_v", n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario("plate.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynGeometryAtPointFind_v, call " + std::to_string(n));
+  ASSERT_NE(refused, std::string::npos) << report;
+  const std::string answer = report.substr(refused, report.find("user:", refused) - refused);
+  EXPECT_TRUE(answer.find("The sketch plane could not be taken from the line") != std::string::npos ||
+              answer.find("Could not find the depth reference") != std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find("DATUM PLANE will be created"), std::string::npos) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, PlaneLookRefused,
+                         ::testing::Values(PickRefusal{"plate", "VynGeometryAtPointFind_v", 1, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 2, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 3, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 4, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 5, "", 1}));
 
 }  // namespace
