@@ -167,7 +167,12 @@ int pick_one(VynSelection* picked) {
   int status = VynSelect("draft_ent", 1, nullptr, nullptr, nullptr, 0, &sels, &count);
   *picked = nullptr;
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
-    VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked);
+    // A pick the host would not copy is lost: said, and picked again.
+    if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
+      char text[128];
+      std::snprintf(text, sizeof text, "The picked line could not be kept (status %d); pick it again.", copied);
+      error_text(text);
+    }
   }
   if (status == VYN_TK_NO_ERROR && *picked == nullptr) status = VYN_TK_GENERAL_ERROR;
   return status;

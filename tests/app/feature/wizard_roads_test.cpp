@@ -852,3 +852,35 @@ TEST_P(SectionCuttingLineUnread, IsToldAndNoPlaneIsMadeElsewhere) {
 INSTANTIATE_TEST_SUITE_P(FailingCalls, SectionCuttingLineUnread, ::testing::Range(1, 5));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not add a datum point's place
+// to the points the feature is built from, the point was dropped without a word and the
+// feature built from the others (the road's three points became two). The pick is
+// refused as a whole and told; the points picked before (none here) stay.
+class DatumPointsNotKept : public WizardRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DatumPointsNotKept, IsToldAndThePickIsDropped) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  bool picked_nothing = false;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 1 + 77 2", 1,
+                                   [] { yrlhost::call_log_refuse_call("VynArrayObjectAdd_v", GetParam()); });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 2, [&] {
+      const YrlDatumPointInfo& d = yrltest::wizard_state()->info->datum_point;
+      picked_nothing = d.points == nullptr && d.selections == nullptr && d.items == nullptr;
+    });
+  };
+  report = yrltest::run_shipped_scenario("datum_point.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynArrayObjectAdd_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("the points picked before stay", refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_TRUE(picked_nothing);
+}
+
+// Every add of the pick: its entities and items (1-4), then its points (5-7).
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsNotKept, ::testing::Range(1, 8));
+
+}  // namespace

@@ -87,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 32, "Could not find the depth reference", 1},
         // The profile's place carried into the part while the plane is looked for.
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
-        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1}));
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
+        // The sketch check's repair: a new entity its run could not list for the erase at
+        // the end, or its view could not take (it went at once).
+        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The repair could not make or keep every entity", 1},
+        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The repair could not make or keep every entity", 1},
+        // A sketch-plane pick the host would not copy.
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked line could not be kept", 1},
+        // A section reference the host would not hand over for its projection.
+        PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1}));
 
 // Every look at the part's geometry where a plane may lie (the sketch planes of the
 // plate's features and its depth's reference surface): one the host refused is told,
