@@ -292,7 +292,9 @@ int YrlExtDlgValidate(YrlExtDlgInfo* dlg) {
 
 int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg)) return VYN_TK_BAD_INPUTS;
-  YrlSelectedNameSet(VynUITabSelectednamesSet, dlg->name, "FeatCreationTab", dlg->steps[dlg->current].layout);
+  int status =
+      YrlSelectedNameSet(VynUITabSelectednamesSet, dlg->name, "FeatCreationTab", dlg->steps[dlg->current].layout);
+  if (status != VYN_TK_NO_ERROR) return status;
   char text[32];
   std::snprintf(text, sizeof text, "Step %d Of %d", dlg->current + 1, dlg->count);
   YrlExtDlgLabelSet(dlg, "page_label", text);
@@ -321,10 +323,28 @@ int YrlExtDlgMoveToNextTab(YrlExtDlgInfo* dlg) {
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// Shows the page the wizard moved to from the page from. A page the host would not show
+// leaves the wizard on the page the user sees, and the user is told.
+int show_moved(YrlExtDlgInfo* dlg, int from) {
+  int status = YrlExtDlgShowCurTabLay(dlg);
+  if (status == VYN_TK_NO_ERROR || status == VYN_TK_BAD_INPUTS) return status;
+  dlg->current = from;
+  YrlExtDlgSetNavigateAccess(dlg);
+  char text[128];
+  std::snprintf(text, sizeof text, "The wizard's page could not be changed (status %d); it stays on this page.", status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  return status;
+}
+
+}  // namespace
+
 int YrlExtDlgMoveAutoForward(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg) || !dlg->auto_forward || !dlg->steps[dlg->current].complete) return VYN_TK_NO_ERROR;
+  const int from = dlg->current;
   YrlExtDlgMoveToNextTab(dlg);
-  return YrlExtDlgShowCurTabLay(dlg);
+  return show_moved(dlg, from);
 }
 
 int YrlExtDlgAutoForwardInit(YrlExtDlgInfo* dlg) {
@@ -336,18 +356,20 @@ int YrlExtDlgAutoForwardInit(YrlExtDlgInfo* dlg) {
 void YrlExtDlgCBNext(char*, char*, void* app_data) {
   auto* dlg = static_cast<YrlExtDlgInfo*>(app_data);
   if (!has_current(dlg)) return;
+  const int from = dlg->current;
   YrlExtDlgMoveToNextTab(dlg);
   dlg->steps[dlg->current].validate(dlg);
-  YrlExtDlgShowCurTabLay(dlg);
+  show_moved(dlg, from);
 }
 
 void YrlExtDlgCBPrev(char*, char*, void* app_data) {
   auto* dlg = static_cast<YrlExtDlgInfo*>(app_data);
   if (!has_current(dlg)) return;
+  const int from = dlg->current;
   if (dlg->current > 0) {
     if (dlg->steps[dlg->current].exit != nullptr) dlg->steps[dlg->current].exit(dlg);
     --dlg->current;
   }
   dlg->steps[dlg->current].validate(dlg);
-  YrlExtDlgShowCurTabLay(dlg);
+  show_moved(dlg, from);
 }

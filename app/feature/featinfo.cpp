@@ -1,5 +1,6 @@
 #include "app/feature/featinfo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -455,7 +456,12 @@ int YrlFeatInfoBegin(YrlFeatInfo* info, int type) {
   info->type = type;
   info->sketch.view_id = -1;
   int status = VynArrayAlloc(0, sizeof(VynModelitem), 1, &info->fix_entities);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    char text[96];
+    std::snprintf(text, sizeof text, "The feature command could not be started (status %d).", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return status;
+  }
   status = YrlDrawInfoFill(&info->draw);
   YrlClearScrToDrwMatrix();
   if (status == VYN_TK_NO_ERROR) status = YrlPartInfoFill(&info->part);

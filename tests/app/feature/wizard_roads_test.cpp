@@ -884,3 +884,34 @@ TEST_P(DatumPointsNotKept, IsToldAndThePickIsDropped) {
 INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsNotKept, ::testing::Range(1, 8));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not select the wizard's next
+// page (the page's name list, or the selection itself), the wizard counted itself on the
+// next page while the user still saw the first: the buttons of one page worked on the
+// other's step, without a word. The wizard stays on the page shown, and the user is told.
+class WizardPageRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WizardPageRefused, IsToldAndTheWizardStays) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  int step = -1;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 1,
+                                   [] { yrlhost::call_log_refuse_call(GetParam(), 1); });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg sketch_btn", 1,
+                                   [&] { step = yrltest::wizard_state()->current; });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam()));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("The wizard's page could not be changed", refused), std::string::npos)
+      << report.substr(refused, 2000);
+  EXPECT_EQ(step, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardPageRefused,
+                         ::testing::Values("VynArrayAlloc_v", "VynArrayObjectAdd_v", "VynUITabSelectednamesSet_v"));
+
+}  // namespace

@@ -1,5 +1,5 @@
 // Shipped roads with one host call refused while a pick is taken or read (the selection
-// dialog, View Setup, the wizard's picks): the user is told what could not be done.
+// dialog, View Setup, the wizard's picks and pages): the user is told what could not be done.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A sketch-plane pick the host would not copy.
         PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked line could not be kept", 1},
         // A section reference the host would not hand over for its projection.
-        PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1}));
+        PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
+        // The wizard's page switch back, its depth types after a change of feature type,
+        // and a feature command whose list of repair entities the host would not give.
+        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page could not be changed", 1},
+        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
+                    1},
+        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not be started", 1}));
 
 // Every look at the part's geometry where a plane may lie (the sketch planes of the
 // plate's features and its depth's reference surface): one the host refused is told,
