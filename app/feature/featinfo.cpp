@@ -383,7 +383,14 @@ void YrlFeatInfoSktPlaneDtmDelete(YrlFeatInfo* info) { YrlFeatSktPlaneDtmDelete(
 int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info) {
   if (info->keep_fix_entities || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
   int n = 0;
-  VynArraySizeGet(info->fix_entities, &n);
+  // Entities that cannot be counted cannot be erased: the user finds them in the drawing.
+  if (int status = VynArraySizeGet(info->fix_entities, &n)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The repair's entities could not be erased (status %d); they stay in the drawing.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return status;
+  }
   auto* items = static_cast<VynModelitem*>(info->fix_entities);
   // The view must not list deleted entities: those it still lists stay in the drawing.
   int removed = 0;

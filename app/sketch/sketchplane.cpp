@@ -147,7 +147,7 @@ int revolve_arc_line(const YrlDrawInfo* draw, VynSelection sel, int line_view, i
   if (status != VYN_TK_NO_ERROR) return status;
   double d[3] = {to[0] - from[0], to[1] - from[1], 0};
   double len = std::hypot(d[0], d[1]);
-  if (len <= 0) return VYN_TK_GENERAL_ERROR;  // both views at one point: no direction
+  if (len <= 0) return VYN_TK_E_NOT_FOUND;  // both views at one point: no direction
   d[0] /= len, d[1] /= len;
   const double z[3] = {0, 0, 1};
   double across[3];
@@ -615,7 +615,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   } else if (type == VYN_CURVE_ARC || type == VYN_CURVE_CIRCLE) {
     if (info->type != YRL_FEAT_REVOLVE) {
       info_text("Arc or Entity is allowed only for Revolve feature");
-    } else if (revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b) == VYN_TK_NO_ERROR) {
+    } else if (int arc = revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b)) {
+      // An arc the host would not read or carry places no plane: said, and picked again.
+      if (arc != VYN_TK_E_NOT_FOUND) line_unread(arc);
+    } else {
       // The arc shows a revolve's round face end-on: the plane through its centre,
       // across the direction from the profile's view to the picked one.
       offset = line_distance(ref, a, b);

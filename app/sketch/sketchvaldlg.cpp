@@ -322,7 +322,9 @@ int YrlSketchValDlgStatusTableRowAdd(YrlSketchValDlgInfo* dlg, const YrlSketchVa
 
 int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
   int fixes = 0;
-  if (dlg->info->fix_entities != nullptr) VynArraySizeGet(dlg->info->fix_entities, &fixes);
+  // Repair entities the host would not count may be there: Retain stays offered.
+  if (dlg->info->fix_entities != nullptr && VynArraySizeGet(dlg->info->fix_entities, &fixes) != VYN_TK_NO_ERROR)
+    fixes = 1;
   int added = 0;
   for (int k = 0; k < dlg->rule_count; ++k) {
     if (!dlg->rules[k].shown) continue;

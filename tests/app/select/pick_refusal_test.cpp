@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page could not be changed", 1},
         PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
                     1},
-        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not be started", 1}));
+        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not be started", 1},
+        // A revolve's sketch-plane arc that cannot be carried into the part, and repair
+        // entities that cannot be counted for their erase at the command's end.
+        PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
+        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The repair's entities could not be erased", 0}));
 
 // Every look at the part's geometry where a plane may lie (the sketch planes of the
 // plate's features and its depth's reference surface): one the host refused is told,
@@ -132,5 +136,30 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, PlaneLookRefused,
                                            PickRefusal{"plate", "VynGeometryAtPointFind_v", 3, "", 1},
                                            PickRefusal{"plate", "VynGeometryAtPointFind_v", 4, "", 1},
                                            PickRefusal{"plate", "VynGeometryAtPointFind_v", 5, "", 1}));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not count the repair entities
+// while the sketch check's table was set up after a repair, Retain was greyed out as if
+// there were none, and the road could not keep them. Retain stays offered: the road runs
+// to its end as it does without the refusal.
+class PickRefusedQuietly : public PickRefused {};
+
+TEST_P(PickRefusedQuietly, ChangesNothing) {
+  const PickRefusal& p = GetParam();
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  EXPECT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  EXPECT_EQ(report.find("script failure:"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, PickRefusedQuietly,
+                         ::testing::Values(PickRefusal{"bracket_dxf", "VynArraySizeGet_v", 104, "", 0}));
 
 }  // namespace
