@@ -883,6 +883,38 @@ TEST_P(DatumPointsNotKept, IsToldAndThePickIsDropped) {
 // Every add of the pick: its entities and items (1-4), then its points (5-7).
 INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsNotKept, ::testing::Range(1, 8));
 
+// The same for the points picked again: those picked before stay as they were.
+class DatumPointsRepickNotKept : public DatumPointsNotKept {};
+
+TEST_P(DatumPointsRepickNotKept, IsToldAndThePointsBeforeStay) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  YrlDatumPointInfo before{}, after{};
+  int points_before = -1, points_after = -2;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 3 + 77 4", 1, [&] {
+      before = yrltest::wizard_state()->info->datum_point;
+      VynArraySizeGet(before.points, &points_before);
+      yrlhost::call_log_refuse_call("VynArrayObjectAdd_v", GetParam());
+    });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 12, [&] {
+      after = yrltest::wizard_state()->info->datum_point;
+      VynArraySizeGet(after.points, &points_after);
+    });
+  };
+  report = yrltest::run_shipped_scenario("repick_built.txt", saved, refuse, 0);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynArrayObjectAdd_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("the points picked before stay", refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_GT(points_before, 0);
+  EXPECT_EQ(points_after, points_before);
+  EXPECT_EQ(after.points, before.points);
+  EXPECT_EQ(after.selections, before.selections);
+  EXPECT_EQ(after.view_id, before.view_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsRepickNotKept, ::testing::Range(1, 8));
+
 }  // namespace
 
 namespace {

@@ -162,4 +162,35 @@ TEST_P(PickRefusedQuietly, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(FailingCalls, PickRefusedQuietly,
                          ::testing::Values(PickRefusal{"bracket_dxf", "VynArraySizeGet_v", 104, "", 0}));
 
+// The draft entities a report shows.
+std::size_t drawn_entities(const std::string& report) {
+  std::size_t count = 0;
+  for (std::size_t at = report.find("background default"); at != std::string::npos;
+       at = report.find("background default", at + 1))
+    ++count;
+  return count;
+}
+
+// A repair's new entity that the run could not list for its erase, or its view could not
+// take, is erased at once: the drawing ends with the twelve entities the road ends with
+// without the refusal (its repair entities erased at the command's end), none left behind.
+class RepairEntityNotKept : public PickRefused {};
+
+TEST_P(RepairEntityNotKept, IsNotLeftInTheDrawing) {
+  const PickRefusal& p = GetParam();
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  yrlhost::script_take_failures();
+  ASSERT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  EXPECT_EQ(drawn_entities(report), 12u) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, RepairEntityNotKept,
+                         ::testing::Values(PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "", 1},
+                                           PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "", 1}));
+
 }  // namespace
