@@ -266,6 +266,7 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
   // view, or of two, would give points where no view draws them. Such picks are refused
   // and the points picked before stay.
   int result = YrlSketchViewValidate(info, selections, count, nullptr);
+  if (result == -3) return VYN_TK_GENERAL_ERROR;  // told
   if (result != VYN_TK_NO_ERROR) return YrlSketchViewRefusalShow(info, result);
   // The picks are kept whole or not at all: an entity the host would not copy or read
   // leaves the points picked before, and the user is told.

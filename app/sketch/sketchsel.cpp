@@ -99,10 +99,31 @@ int YrlSketchGetPointsFromSelection(const YrlDrawInfo* draw, const VynSelection*
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// The view group of a pick (-1 for none); -3 after telling when the host would not read
+// the pick's item (the views' own walk tells the views it could not read).
+int pick_view(VynSelection selection, int* view) {
+  *view = -1;
+  VynModelitem item{};
+  if (int status = VynSelectionModelitemGet(selection, &item)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The picked entities' views could not be read (status %d); pick them again.",
+                  status);
+    error_text(text);
+    return -3;
+  }
+  const int located = YrlViewSetupViewnameGet(item.id, nullptr, view, nullptr);
+  return located == VYN_TK_NO_ERROR || located == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : -3;
+}
+
+}  // namespace
+
 int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selections, int count, int* view_id) {
   int reference = -1;
+  if (view_id != nullptr) *view_id = -1;
   if (info != nullptr && info->type == YRL_FEAT_REVOLVE) reference = info->rev_axis.view_id;
-  else if (count > 0) YrlViewSetupIdGetBySelection(selections[0], &reference);
+  else if (count > 0 && pick_view(selections[0], &reference) != VYN_TK_NO_ERROR) return -3;
   if (reference < 1) {
     if (view_id != nullptr) *view_id = -1;
     return VYN_TK_GENERAL_ERROR;
@@ -110,7 +131,7 @@ int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selection
   VynMessageDisplay(YrlMsgFile, "YRL_ENT_VIEW_VALIDATE");
   for (int i = 0; i < count; ++i) {
     int view = -1;
-    YrlViewSetupIdGetBySelection(selections[i], &view);
+    if (pick_view(selections[i], &view) != VYN_TK_NO_ERROR) return -3;
     if (view == -1 || view != reference) {
       if (view_id != nullptr) *view_id = view;
       return -2;
@@ -142,24 +163,32 @@ int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int c
     copied = YrlSketchGetPointsFromSelection(&info->draw, copies, count, entities);
     failed = "read";
   }
+  // The picks' views are read before the profile is let go too (told when they cannot be).
+  int view = -1;
+  int result = copied == VYN_TK_NO_ERROR ? YrlSketchViewValidate(info, copies, count, &view) : VYN_TK_NO_ERROR;
+  if (result == -3) {
+    if (view_result != nullptr) *view_result = result;
+    copied = VYN_TK_GENERAL_ERROR;
+    failed = nullptr;
+  }
   if (copied != VYN_TK_NO_ERROR) {
     for (int i = 0; copies != nullptr && i < count; ++i)
       if (copies[i] != nullptr) VynSelectionFree(&copies[i]);
     std::free(copies);
     if (entities != nullptr) YrlSketchEntitiesFree(entities, count);
     std::free(entities);
-    char text[128];
-    std::snprintf(text, sizeof text, "The profile's entities could not be %s (status %d); pick the profile again.",
-                  failed, copied);
-    error_text(text);
+    if (failed != nullptr) {
+      char text[128];
+      std::snprintf(text, sizeof text, "The profile's entities could not be %s (status %d); pick the profile again.",
+                    failed, copied);
+      error_text(text);
+    }
     return copied;
   }
   free_profile(sketch);
   sketch->selections = copies;
   sketch->entities = entities;
   sketch->count = count;
-  int view = -1;
-  int result = YrlSketchViewValidate(info, sketch->selections, count, &view);
   sketch->view_id = result == VYN_TK_NO_ERROR ? view : -1;
   sketch->view_kind = 0;
   sketch->view_name[0] = 0;
@@ -238,6 +267,7 @@ int YrlSketchSelect(YrlFeatInfo* info, const YrlDrawInfo*, YrlSketchValInfo* ske
   // The picks' view is checked before they replace the profile: a refused pick leaves
   // the profile, its records and its verdict as they were.
   int result = YrlSketchViewValidate(info, static_cast<VynSelection*>(current), count, nullptr);
+  if (result == -3) status = VYN_TK_GENERAL_ERROR;  // told
   if (result == VYN_TK_NO_ERROR) {
     status = YrlSketchProfileSet(info, static_cast<VynSelection*>(current), count, &result);
   }

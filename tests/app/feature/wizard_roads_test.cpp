@@ -815,6 +815,10 @@ std::vector<CommandRefusal> profile_reads() {
     reads.push_back(CommandRefusal{"VynSelectionModelitemGet_v", 5 + n, "The profile's entities could not be read"});
   }
   for (int n = 1; n <= 8; ++n) reads.push_back(CommandRefusal{"VynPntTrfEval_v", n, "The profile's entities could not be read"});
+  // The item reads of the two view checks, the pick's (1-5) and the profile's (10-14): not
+  // taken for entities of no view or of two.
+  for (int n : {1, 2, 3, 4, 5, 10, 11, 12, 13, 14})
+    reads.push_back(CommandRefusal{"VynSelectionModelitemGet_v", n, "The picked entities' views could not be read"});
   return reads;
 }
 

@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A revolve's sketch-plane arc that cannot be carried into the part, and repair
         // entities that cannot be counted for their erase at the command's end.
         PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
-        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The repair's entities could not be erased", 0}));
+        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The repair's entities could not be erased", 0},
+        // The view check of a profile rebuilt by a repair: a pick whose item cannot be read.
+        PickRefusal{"revolve_whole", "VynSelectionModelitemGet_v", 120, "The picked entities' views could not be read",
+                    1}));
 
 // Every look at the part's geometry where a plane may lie (the sketch planes of the
 // plate's features and its depth's reference surface): one the host refused is told,
