@@ -35,6 +35,7 @@
 #include "host/files/model_files.h"
 #include "host/ui/ui.h"
 #include "platform/w32/path.h"
+#include "toolkit/api/catalogue_drawing_featref_api.h"
 #include "tests/app/feature/part_drawing_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -486,6 +487,54 @@ TEST_F(HoleBuild, AViewThatPlacesNoHoleLeavesNoReferences) {
     EXPECT_EQ(h.hole.first_distance, 0);
     EXPECT_EQ(h.hole.second_distance, 0);
   }
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a hole whose view's point the host would not read or carry into the part was
+// given a tree with empty references (standing where the datums cross), built without a
+// word of it. Every call of the reference step refused in turn: the tree places the hole
+// where it is drawn (3 from FRONT, 5 from RIGHT), or none is handed out; and the build
+// makes nothing and tells the user.
+TEST_F(HoleBuild, AHolePlaceTheHostWouldNotCarryBuildsNothingAndIsTold) {
+  YrlFeatInfo info;
+  block(info);
+  draw = info.draw;
+  partinfo = info.part;
+  YrlFeatInfo h;
+  hole(h, 4);
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlFeatHoleRefDistancesGet(&h), 0);
+  const auto counts = yrlhost::call_log_counts();
+  ASSERT_FALSE(counts.empty());
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      hole(h, 4);
+      VynElement tree = reinterpret_cast<VynElement>(1);
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlFeatInfoFeatElememntsAdd(&h, YRL_FEAT_HOLE, &tree);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status == 0) {
+        EXPECT_NEAR(h.hole.first_distance, 3, 1e-12);
+        EXPECT_NEAR(h.hole.second_distance, 5, 1e-12);
+        if (tree != nullptr) VynElementFree(reinterpret_cast<VynWord>(tree));
+      } else {
+        ++refused;
+        EXPECT_EQ(tree, nullptr);
+      }
+    }
+  }
+  // The point's carrying, at least, cannot be done without.
+  EXPECT_GE(refused, 1);
+  hole(h, 4);
+  const size_t before = feature_count();
+  const int told = message_count("YRL_FEAT_BUILD_FAILED");
+  yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1);
+  EXPECT_NE(YrlFeatInfoFeatRegen(&h), 0);
+  yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1 << 30);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), told + 1);
   YrlFeatInfoEnd(&info);
 }
 
