@@ -452,45 +452,56 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
   return VYN_TK_GENERAL_ERROR;
 }
 
-int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
-                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
+namespace {
+
+// YrlSketchPlaneFindForEntity's search; unread gets the status of a host call the search
+// could not do without (an entity, a point or the geometry there that the host would not
+// read or carry), which stops it: nothing found then says nothing of the part.
+int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id, double offset,
+                 const double* ref_point, VynModelitem* found_item, int* found, int* unread) {
   *found = 0;
+  *unread = VYN_TK_NO_ERROR;
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
   for (int i = 0; i < count; ++i) {
     double p[3], q[3], c[3], m[3];
     VynModelitem item{};
-    VynSelectionModelitemGet(selections[i], &item);
+    int read = VynSelectionModelitemGet(selections[i], &item);
     VynDtlentitydata data = nullptr;
-    if (VynDtlentityDataGet(&item, nullptr, &data) != VYN_TK_NO_ERROR) continue;
+    if (read == VYN_TK_NO_ERROR) read = VynDtlentityDataGet(&item, nullptr, &data);
+    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
     VynDtlentitydataFree(data);
     int status = YrlGetAllPointsFromEntityNoTrf(&item, p, q, c);
     int type = curve_type_of(selections[i]);
     if (type == VYN_CURVE_LINE && status == VYN_TK_NO_ERROR) {
       double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
-      VynUtilPointTrans(trf, mid, m);
+      read = VynPntTrfEval(mid, trf, m);
     } else if (type == VYN_CURVE_ARC) {
-      VynUtilPointTrans(trf, c, m);
+      read = VynPntTrfEval(c, trf, m);
     } else {
       continue;
     }
+    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
     double point[3];
     if (YrlSketTrf2dPntTo3dPnt(view_id, m, ref_point, offset, point) != VYN_TK_NO_ERROR) continue;
     VynArray hits = nullptr;
     int n_hits = 0;
-    if (info->part.has_first_feature && VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits) == VYN_TK_NO_ERROR &&
-        hits != nullptr) {
+    read = info->part.has_first_feature ? VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits)
+                                        : VYN_TK_E_NOT_FOUND;
+    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return *unread = read, VYN_TK_GENERAL_ERROR;
+    if (read == VYN_TK_NO_ERROR && hits != nullptr) {
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
-        if (!*found && VynSelectionModelitemGet(sels[k], &hit) == VYN_TK_NO_ERROR && hit.type == 5 &&
-            YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)) {
-          *found_item = hit;
-          *found = 1;
+        if (!*found && *unread == VYN_TK_NO_ERROR) {
+          read = VynSelectionModelitemGet(sels[k], &hit);
+          if (read != VYN_TK_NO_ERROR) *unread = read;
+          else if (hit.type == 5 && YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)) *found_item = hit, *found = 1;
         }
         VynSelectionFree(&sels[k]);
       }
       VynArrayFree(&hits);
+      if (*unread != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
       if (*found) return VYN_TK_NO_ERROR;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
@@ -504,6 +515,14 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
     }
   }
   return VYN_TK_GENERAL_ERROR;
+}
+
+}  // namespace
+
+int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
+                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
+  int unread = VYN_TK_NO_ERROR;
+  return plane_search(info, selections, count, view_id, offset, ref_point, found_item, found, &unread);
 }
 
 int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out) {
@@ -630,11 +649,16 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   } else {
     // The profile's entities at the line's depth, seen from the profile's view.
+    // A view point or a profile entity the host would not read or carry places no plane:
+    // no surface was looked for there, and none is made in its stead.
     double ptrf[4][4], pref[3] = {0, 0, 0};
-    YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr);
-    YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref);
-    YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane,
-                                &found);
+    if (YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr) == VYN_TK_NO_ERROR) {
+      if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
+    }
+    int unread = VYN_TK_NO_ERROR;
+    plane_search(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane, &found,
+                 &unread);
+    if (unread != VYN_TK_NO_ERROR) return unread;
     if (found) {
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
     } else {

@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0},
         // The wizard's sketch plane from a picked line whose ends cannot be read.
         PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1},
+        // The wizard's sketch plane from a picked line, where the profile's view point or
+        // a profile entity's place is not carried into the part: no surface was looked
+        // for, and a datum plane was made in its stead without a word.
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 49, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
