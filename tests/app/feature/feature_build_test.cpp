@@ -626,6 +626,64 @@ TEST_F(FeatureBuild, OffsetDatumPlanesTakeTheNextFreeNumber) {
   EXPECT_EQ(name_of(third), u"OFFSET_DTM_PLN2");
 }
 
+// Fault: a call of an offset plane's making that the host refused was passed over: a
+// plane made from part of its tree, or one the host would not name (or whose name the
+// part's could not be read for) stayed in the part, and the caller was handed an older
+// plane or none. Every call of the making refused in turn: the plane is made and named
+// as it should be, or the part is exactly as it was, no tree element is left, the
+// failure is answered and out is left as it was.
+TEST_F(FeatureBuild, AnOffsetPlaneTheHostRefusesLeavesThePartAsItWas) {
+  YrlPartInfo p{};
+  ASSERT_EQ(YrlPartInfoFill(&p), 0);
+  VynModelitem first{};
+  ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &p.front, 3, &first), 0);  // OFFSET_DTM_PLN1
+  auto features = [&] {
+    std::string text;
+    for (const yrlhost::StoredFeature& f : yrlhost::stored_model(part)->features)
+      text += std::to_string(f.id) + " " + std::to_string(f.type) + " " + std::to_string(f.status) + " " +
+              std::string(f.name.begin(), f.name.end()) + "\n";
+    return text;
+  };
+  auto name_of = [](const VynModelitem& item) {
+    VynFeature feature{};
+    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
+    VynName name{};
+    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
+    return std::u16string(name);
+  };
+  yrlhost::call_log_clear();
+  VynModelitem clean{};
+  ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &p.front, 5, &clean), 0);
+  const auto counts = yrlhost::call_log_counts();
+  ASSERT_EQ(YrlFeatSktPlaneDtmDelete(&clean, nullptr), 0);
+  const std::string before = features();
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      const std::size_t elements = yrlhost::tree_counts().elements;
+      VynModelitem out{7, 77, nullptr};
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlUtilOffsetPlaneCreate(part, &p.front, 5, &out);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status == 0) {
+        EXPECT_EQ(name_of(out), u"OFFSET_DTM_PLN2");
+        EXPECT_NE(out.id, first.id);
+        EXPECT_EQ(YrlFeatSktPlaneDtmDelete(&out, nullptr), 0);
+      } else {
+        ++refused;
+        EXPECT_EQ(out.id, 77);
+      }
+      EXPECT_EQ(features(), before);
+      // (A tree whose freeing the host refused stays with it.)
+      if (key != "VynElementFree_v") {
+        EXPECT_EQ(yrlhost::tree_counts().elements, elements);
+      }
+    }
+  }
+  EXPECT_GE(refused, 10);
+}
+
 TEST(InclinedExtent, DistancesAndLinesThatDoNotClimb) {
   const double p[3] = {0, 0, 0}, r[3] = {0, 5, 0};
   double d = -1;
@@ -823,6 +881,84 @@ TEST_F(FeatureBuild, DatumPointsFromEntities) {
   YrlFeatInfoEnd(&info);
 }
 
+
+// Picks the host would not copy or keep leave the picks made before, whole: the datum
+// point's entities (selections and items) and a profile (its selections, entity records
+// and count). Each call of the copying refused in turn; whenever the failure is told,
+// the picks made before are the ones kept.
+TEST_F(FeatureBuild, PicksTheHostWouldNotKeepLeaveThePicksMadeBefore) {
+  rectangle_drawing();
+  auto kept_ids = [](VynArray selections, VynArray items) {
+    std::string text;
+    int n = -1, m = -1;
+    EXPECT_EQ(VynArraySizeGet(selections, &n), 0);
+    EXPECT_EQ(VynArraySizeGet(items, &m), 0);
+    for (int i = 0; i < n; ++i) {
+      VynModelitem item{};
+      EXPECT_EQ(VynSelectionModelitemGet(static_cast<VynSelection*>(selections)[i], &item), 0);
+      text += std::to_string(item.id) + " ";
+    }
+    text += "/";
+    for (int i = 0; i < m; ++i) text += " " + std::to_string(static_cast<const VynModelitem*>(items)[i].id);
+    return text;
+  };
+  auto profile_ids = [](const YrlSketchValInfo& sketch) {
+    std::string text;
+    for (int i = 0; i < sketch.count; ++i) {
+      VynModelitem item{};
+      EXPECT_EQ(VynSelectionModelitemGet(sketch.selections[i], &item), 0);
+      text += std::to_string(item.id) + ":" + std::to_string(sketch.entities[i].entity_id) + " ";
+    }
+    return text;
+  };
+  const char* keys[] = {"VynArrayAlloc_v", "VynSelectionModelitemGet_v", "VynArrayObjectAdd_v", "VynSelectionCopy_v"};
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_DATUM_POINT), 0);
+  std::vector<VynSelection> first = selections({1, 2}), second = selections({3, 4, 2});
+  ASSERT_EQ(YrlSketchDatumPointInfoSet(&info, 2, first.data()), 0);
+  const std::string points_before = kept_ids(info.datum_point.selections, info.datum_point.items);
+  ASSERT_EQ(points_before, "1 2 / 1 2");
+  const std::string profile_before = profile_ids(info.sketch);
+  int told = 0;
+  for (const char* key : keys) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
+      const int before = message_count("The picked entities could not be kept; the points picked before stay.");
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlSketchDatumPointInfoSet(&info, 3, second.data());
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (message_count("The picked entities could not be kept; the points picked before stay.") == before) {
+        // The refusal fell past the copying: the first picks again for the next key.
+        ASSERT_EQ(YrlSketchDatumPointInfoSet(&info, 2, first.data()), 0);
+        break;
+      }
+      ++told;
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(kept_ids(info.datum_point.selections, info.datum_point.items), points_before);
+      EXPECT_EQ(profile_ids(info.sketch), profile_before);
+    }
+  }
+  EXPECT_GE(told, 8);
+  YrlFeatInfoEnd(&info);
+
+  // A profile: a copy refused leaves the profile as it was.
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2});
+  const std::string before = profile_ids(info.sketch);
+  ASSERT_EQ(before, "1:1 2:2 ");
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    yrlhost::call_log_refuse_call("VynSelectionCopy_v", n);
+    int result = 99;
+    EXPECT_NE(YrlSketchProfileSet(&info, second.data(), 3, &result), 0);
+    yrlhost::call_log_refuse_call("VynSelectionCopy_v", 1 << 30);
+    EXPECT_EQ(info.sketch.count, 2);
+    EXPECT_EQ(profile_ids(info.sketch), before);
+  }
+  YrlFeatInfoEnd(&info);
+  release(first);
+  release(second);
+}
 
 // The fix lines a run added are deleted at its end unless the user keeps them.
 TEST_F(FeatureBuild, FixEntitiesErasedUnlessKept) {

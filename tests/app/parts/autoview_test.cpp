@@ -27,6 +27,7 @@
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/ui/messages.h"
+#include "host/util/live_objects.h"
 #include "host/ui/ui.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
@@ -83,6 +84,50 @@ class AutoView : public yrltest::UtilTest {
     return out;
   }
 };
+
+// A stored map the host would not hand over whole gives no lists, and leaves none of
+// them behind: each call of the read refused in turn, the host holds as many live arrays
+// after it as before (a list dropped without its freeing stays reachable in the host's
+// registry, where a leak checker does not see it).
+TEST_F(AutoView, AMapReadTheHostRefusesLeavesNoListLive) {
+  declare("FRONT", 2, 0, 0, 40, 20);
+  declare("TOP", 1, 0, 40, 40, 60);
+  declare("RIGHT", 3, 60, 0, 80, 20);
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  ASSERT_NE(stored("BLOCK"), "none");
+  using yrlhost::LiveKind;
+  yrlhost::call_log_clear();
+  ASSERT_NE(stored("BLOCK"), "none");
+  const auto counts = yrlhost::call_log_counts();
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      const std::size_t arrays = yrlhost::live_object_count(LiveKind::array);
+      VynArray views = nullptr, sides = nullptr, ids = nullptr;
+      int count = -1;
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlMappedViewsGet("BLOCK", &views, &sides, &ids, &count);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status != 0) {
+        ++refused;
+        EXPECT_EQ(views, nullptr);
+        EXPECT_EQ(sides, nullptr);
+        EXPECT_EQ(ids, nullptr);
+        EXPECT_EQ(count, 0);
+      } else {
+        EXPECT_EQ(count, 3);
+        for (VynArray* list : {&views, &sides, &ids}) EXPECT_EQ(VynArrayFree(list), 0);
+      }
+      // (An array whose freeing the host refused stays with it.)
+      if (key != "VynArrayFree_v") {
+        EXPECT_EQ(yrlhost::live_object_count(LiveKind::array), arrays);
+      }
+    }
+  }
+  EXPECT_GE(refused, 4);
+}
 
 TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
   declare("FRONT", 2, 0, 0, 40, 20);
