@@ -288,6 +288,43 @@ TEST_F(FeatureBuild, CancelledFeatureLeavesThePartAsItWas) {
 }
 
 
+// Fault: a datum plane the sketch-plane pick had to make, which the host would not make
+// or name, left the pick taken (or an unnamed plane in the part) without a word. The
+// pick fails, the user is told once, the part keeps no new plane and the record keeps
+// the plane it had.
+TEST_F(FeatureBuild, ASketchPlaneTheHostWouldNotMakeIsToldOnce) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 107, 0}, {10, 107, 0});  // TOP: a plane 7 behind FRONT: nothing there
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  const std::string told = "The sketch plane could not be taken from the line (status -1); pick it again.";
+  for (const char* key : {"VynElementAlloc_v", "VynFeatureCreate_v", "VynModelitemNameSet_v"}) {
+    SCOPED_TRACE(key);
+    const size_t before = feature_count();
+    const VynModelitem had = info.sketch.created_plane;
+    const int messages = message_count(told);
+    user("pick 77 5");
+    yrlhost::call_log_refuse_call(key, 1);
+    EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    yrlhost::call_log_refuse_call(key, 1 << 30);
+    EXPECT_EQ(message_count(told), messages + 1);
+    EXPECT_EQ(feature_count(), before);
+    EXPECT_EQ(info.sketch.created_plane.id, had.id);
+    // The pick made again makes the plane (taken out again for the next key).
+    user("pick 77 5");
+    ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    EXPECT_GE(info.sketch.created_plane.id, 1);
+    EXPECT_EQ(feature_count(), before + 1);
+    ASSERT_EQ(YrlFeatSktPlaneDtmDelete(&info.sketch.created_plane, nullptr), 0);
+    EXPECT_EQ(feature_count(), before);
+  }
+  YrlFeatInfoEnd(&info);
+}
+
 // Three lines of a rectangle and a fourth that stops short: the gap's two ends are open.
 TEST_F(FeatureBuild, ProfileWithAGapReportsItsOpenEnds) {
   line_entity(1, {0, 0, 0}, {10, 0, 0});
