@@ -65,6 +65,14 @@ class FeatureBuild : public PartDrawingTest {
     }
   }
   size_t feature_count() { return yrlhost::stored_model(part)->features.size(); }
+  // The name of the feature a geometry item (a datum plane's surface) belongs to.
+  static std::u16string name_of(const VynModelitem& item) {
+    VynFeature feature{};
+    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
+    VynName name{};
+    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
+    return std::u16string(name);
+  }
 
   // Extrudes the profile ids blind, depth deep, from the sketch plane picked
   // automatically, checks the solid, and takes the feature out again so that the next
@@ -437,6 +445,12 @@ class HoleBuild : public FeatureBuild {
     ASSERT_NEAR(solid().volume, 1000, 1e-6);
     ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &info.part.top, 10, &top10), 0);
   }
+  // The block, with its drawing and part kept for the hole records.
+  void placed_block(YrlFeatInfo& info) {
+    block(info);
+    draw = info.draw;
+    partinfo = info.part;
+  }
   // The hole record of the circle in TOP: centre (5, 97) is x 5, z 3 in the part.
   void hole(YrlFeatInfo& h, double depth) {
     h = YrlFeatInfo{};
@@ -534,9 +548,7 @@ TEST_F(HoleBuild, AViewThatPlacesNoHoleLeavesNoReferences) {
 // makes nothing and tells the user.
 TEST_F(HoleBuild, AHolePlaceTheHostWouldNotCarryBuildsNothingAndIsTold) {
   YrlFeatInfo info;
-  block(info);
-  draw = info.draw;
-  partinfo = info.part;
+  ASSERT_NO_FATAL_FAILURE(placed_block(info));
   YrlFeatInfo h;
   hole(h, 4);
   yrlhost::call_log_clear();
@@ -631,13 +643,6 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
 TEST_F(FeatureBuild, OffsetDatumPlanesTakeTheNextFreeNumber) {
   YrlPartInfo p{};
   ASSERT_EQ(YrlPartInfoFill(&p), 0);
-  auto name_of = [](const VynModelitem& item) {
-    VynFeature feature{};
-    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
-    VynName name{};
-    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
-    return std::u16string(name);
-  };
   VynModelitem first{}, second{};
   // Fault: the element tree the plane was made from was never freed. The elements live
   // after the call are the host's copy kept with the feature, and no more.
@@ -680,13 +685,6 @@ TEST_F(FeatureBuild, AnOffsetPlaneTheHostRefusesLeavesThePartAsItWas) {
       text += std::to_string(f.id) + " " + std::to_string(f.type) + " " + std::to_string(f.status) + " " +
               std::string(f.name.begin(), f.name.end()) + "\n";
     return text;
-  };
-  auto name_of = [](const VynModelitem& item) {
-    VynFeature feature{};
-    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
-    VynName name{};
-    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
-    return std::u16string(name);
   };
   yrlhost::call_log_clear();
   VynModelitem clean{};

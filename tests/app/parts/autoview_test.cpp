@@ -77,6 +77,16 @@ class AutoView : public yrltest::UtilTest {
 
   static int feature_id(VynMdl part, const char* name) { return yrlhost::host_feature_find(part, name); }
 
+  // FRONT, TOP and RIGHT declared, and the part BLOCK mapped to them automatically.
+  VynMdl three_views_mapped() {
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 1, 0, 40, 40, 60);
+    declare("RIGHT", 3, 60, 0, 80, 20);
+    VynMdl part = template_part("BLOCK");
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    return part;
+  }
+
   std::vector<yrlhost::DrawingView> views_on(int sheet) const {
     std::vector<yrlhost::DrawingView> out;
     for (const auto& v : yrlhost::host_drawing(drawing)->views)
@@ -90,11 +100,7 @@ class AutoView : public yrltest::UtilTest {
 // after it as before (a list dropped without its freeing stays reachable in the host's
 // registry, where a leak checker does not see it).
 TEST_F(AutoView, AMapReadTheHostRefusesLeavesNoListLive) {
-  declare("FRONT", 2, 0, 0, 40, 20);
-  declare("TOP", 1, 0, 40, 40, 60);
-  declare("RIGHT", 3, 60, 0, 80, 20);
-  VynMdl part = template_part("BLOCK");
-  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  three_views_mapped();
   ASSERT_NE(stored("BLOCK"), "none");
   using yrlhost::LiveKind;
   yrlhost::call_log_clear();
@@ -130,11 +136,7 @@ TEST_F(AutoView, AMapReadTheHostRefusesLeavesNoListLive) {
 }
 
 TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
-  declare("FRONT", 2, 0, 0, 40, 20);
-  declare("TOP", 1, 0, 40, 40, 60);
-  declare("RIGHT", 3, 60, 0, 80, 20);
-  VynMdl part = template_part("BLOCK");
-  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  VynMdl part = three_views_mapped();
   const std::string expected = "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")) + " | RIGHT,RIGHT(Side1)," +
                                std::to_string(feature_id(part, "RIGHT")) + " | TOP,TOP(Side1)," +
                                std::to_string(feature_id(part, "TOP"));
