@@ -172,7 +172,13 @@ int pick_one(VynSelection* picked) {
   int status = VynSelect("draft_ent", 1, nullptr, nullptr, nullptr, 0, &sels, &count);
   *picked = nullptr;
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
-    VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked);
+    // A pick the host would not copy is lost: said, and picked again.
+    if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "The picked entity could not be kept (status %d); pick it again.", copied);
+      error_text(text);
+      *picked = nullptr;
+    }
   }
   if (status == VYN_TK_NO_ERROR && *picked == nullptr) status = VYN_TK_GENERAL_ERROR;
   return status;
@@ -621,10 +627,12 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
   }
-  int type = curve_type_of(picked);
+  int type = 0;
+  int line_read = curve_type_read(picked, &type);
   bool accepted = false;
   double offset = 0;
-  int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
+  if (line_read == VYN_TK_NO_ERROR && type == VYN_CURVE_LINE)
+    line_read = line_in_model(&info->draw, picked, line_view, a, b);
   if (line_read != VYN_TK_NO_ERROR) {
     // A line whose ends the host would not give places no plane: said, and picked again.
     char text[128];

@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 49, "The sketch plane could not be taken from the line", 1},
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
         PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
+        // The sketch-plane pick whose line's kind the host would not read, or whose pick
+        // it would not copy: the attempt was lost without a word.
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
