@@ -488,7 +488,10 @@ int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, i
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
   for (int i = 0; i < count; ++i) {
-    double p[3], q[3], c[3], m[3];
+    // (The centre is written only when the entity was read: a full circle reads with a
+    // failure for its missing ends, but with its centre.)
+    const double unset = std::nan("");
+    double p[3], q[3], c[3] = {unset, unset, unset}, m[3];
     VynModelitem item{};
     int read = VynSelectionModelitemGet(selections[i], &item);
     VynDtlentitydata data = nullptr;
@@ -499,9 +502,7 @@ int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, i
     int type = 0;
     read = curve_type_read(selections[i], &type);
     if (read == VYN_TK_NO_ERROR && type != VYN_CURVE_LINE && type != VYN_CURVE_ARC) continue;
-    // (A full circle's read gives no ends, and a failure for them: an arc is taken by its
-    // centre alone.)
-    if (read == VYN_TK_NO_ERROR && type == VYN_CURVE_LINE) read = points;
+    if (read == VYN_TK_NO_ERROR && (type == VYN_CURVE_LINE || std::isnan(c[0]))) read = points;
     if (read == VYN_TK_NO_ERROR) {
       const double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
       read = VynPntTrfEval(type == VYN_CURVE_LINE ? mid : c, trf, m);
@@ -661,8 +662,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   }
   if (!accepted) return kLineRefused;
+  // The line is kept with the plane (depths are measured against it): one the host would
+  // not name places no plane.
   VynModelitem line_item{};
-  VynSelectionModelitemGet(picked, &line_item);
+  if (int failed = VynSelectionModelitemGet(picked, &line_item)) return failed;
   VynModelitem plane{};
   int found = 0;
   int status = VYN_TK_NO_ERROR;

@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
         PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The picked line could not be read", 1},
         PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
+        // The same pick's line the host would not name, and a profile circle it would not
+        // read while a surface was looked for under it.
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 152, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 171, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
