@@ -27,6 +27,7 @@
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/ui/messages.h"
+#include "host/util/live_objects.h"
 #include "host/ui/ui.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
@@ -76,6 +77,16 @@ class AutoView : public yrltest::UtilTest {
 
   static int feature_id(VynMdl part, const char* name) { return yrlhost::host_feature_find(part, name); }
 
+  // FRONT, TOP and RIGHT declared, and the part BLOCK mapped to them automatically.
+  VynMdl three_views_mapped() {
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 1, 0, 40, 40, 60);
+    declare("RIGHT", 3, 60, 0, 80, 20);
+    VynMdl part = template_part("BLOCK");
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    return part;
+  }
+
   std::vector<yrlhost::DrawingView> views_on(int sheet) const {
     std::vector<yrlhost::DrawingView> out;
     for (const auto& v : yrlhost::host_drawing(drawing)->views)
@@ -84,12 +95,48 @@ class AutoView : public yrltest::UtilTest {
   }
 };
 
+// A stored map the host would not hand over whole gives no lists, and leaves none of
+// them behind: each call of the read refused in turn, the host holds as many live arrays
+// after it as before (a list dropped without its freeing stays reachable in the host's
+// registry, where a leak checker does not see it).
+TEST_F(AutoView, AMapReadTheHostRefusesLeavesNoListLive) {
+  three_views_mapped();
+  ASSERT_NE(stored("BLOCK"), "none");
+  using yrlhost::LiveKind;
+  yrlhost::call_log_clear();
+  ASSERT_NE(stored("BLOCK"), "none");
+  const auto counts = yrlhost::call_log_counts();
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      const std::size_t arrays = yrlhost::live_object_count(LiveKind::array);
+      VynArray views = nullptr, sides = nullptr, ids = nullptr;
+      int count = -1;
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlMappedViewsGet("BLOCK", &views, &sides, &ids, &count);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status != 0) {
+        ++refused;
+        EXPECT_EQ(views, nullptr);
+        EXPECT_EQ(sides, nullptr);
+        EXPECT_EQ(ids, nullptr);
+        EXPECT_EQ(count, 0);
+      } else {
+        EXPECT_EQ(count, 3);
+        for (VynArray* list : {&views, &sides, &ids}) EXPECT_EQ(VynArrayFree(list), 0);
+      }
+      // (An array whose freeing the host refused stays with it.)
+      if (key != "VynArrayFree_v") {
+        EXPECT_EQ(yrlhost::live_object_count(LiveKind::array), arrays);
+      }
+    }
+  }
+  EXPECT_GE(refused, 4);
+}
+
 TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
-  declare("FRONT", 2, 0, 0, 40, 20);
-  declare("TOP", 1, 0, 40, 40, 60);
-  declare("RIGHT", 3, 60, 0, 80, 20);
-  VynMdl part = template_part("BLOCK");
-  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  VynMdl part = three_views_mapped();
   const std::string expected = "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")) + " | RIGHT,RIGHT(Side1)," +
                                std::to_string(feature_id(part, "RIGHT")) + " | TOP,TOP(Side1)," +
                                std::to_string(feature_id(part, "TOP"));

@@ -64,6 +64,22 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0},
         // The wizard's sketch plane from a picked line whose ends cannot be read.
         PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1},
+        // The wizard's sketch plane from a picked line, where the profile's view point or
+        // a profile entity's place is not carried into the part: no surface was looked
+        // for, and a datum plane was made in its stead without a word.
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 49, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
+        // The sketch-plane pick whose line's kind the host would not read, or whose pick
+        // it would not copy: the attempt was lost without a word.
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
+        // The same pick's line the host would not name, and a profile circle it would not
+        // read while a surface was looked for under it.
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 152, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 171, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
