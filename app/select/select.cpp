@@ -538,6 +538,8 @@ struct BoxVisit {
   int font_unread_status;  // the first such refusal
   int unread;              // entities left out because their data, state or curve could not be read
   int unread_status;       // the first such refusal
+  int unkept;              // entities in the box the selection would not take
+  int unkept_status;       // the first such refusal
 };
 
 // Counts an entity the box could not read, keeping the first refusal.
@@ -548,12 +550,16 @@ void box_unread(BoxVisit* visit, int status) {
 void box_take(BoxVisit* visit, VynModelitem* item) {
   if (visit->box->mode == YRL_SEL_ADD) {
     VynSelection s = nullptr;
-    if (VynSelectionAlloc(nullptr, item, &s) != VYN_TK_NO_ERROR) return;
-    if (ensure_curr_sel() == VYN_TK_NO_ERROR && VynArrayObjectAdd(&curr_sel, -1, 1, &s) == VYN_TK_NO_ERROR) {
+    int status = VynSelectionAlloc(nullptr, item, &s);
+    if (status == VYN_TK_NO_ERROR) status = ensure_curr_sel();
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&curr_sel, -1, 1, &s);
+    if (status == VYN_TK_NO_ERROR) {
       VynSelectionHighlight(s, YRL_COLOR_PICKED);
-    } else {
-      VynSelectionFree(&s);
+      return;
     }
+    // Counted and told after the visit, or the entity would look boxed and be lost.
+    if (s) VynSelectionFree(&s);
+    if (visit->unkept++ == 0) visit->unkept_status = status;
     return;
   }
   if (visit->removal_count == visit->removal_room) {
@@ -564,6 +570,14 @@ void box_take(BoxVisit* visit, VynModelitem* item) {
     visit->removal_room = room;
   }
   visit->removals[visit->removal_count++] = ItemKey{item->type, item->id};
+}
+
+// Tells a box whose drawing or items the host would not hand over; hands the status back.
+int box_refused(int status) {
+  char text[128];
+  std::snprintf(text, sizeof text, "The box could not be taken whole (status %d): box again.", status);
+  show_error(text);
+  return status;
 }
 
 }  // namespace
@@ -673,7 +687,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
 
   YrlBoxData box{};
   status = VynMdlCurrentGet(&box.model);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return box_refused(status);
   box.kind_count = filter_kinds(filter, box.kinds);
   std::memcpy(box.box.min, corners, sizeof box.box.min);
   std::memcpy(box.box.max, corners + 3, sizeof box.box.max);
@@ -684,7 +698,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   // Entities, notes and dimensions of the sheet shown only.
   int sheet = 1;
   VynDrawingCurrentSheetGet(box.model, &sheet);
-  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
+  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
   if (kind_wanted(box.kinds, box.kind_count, YRL_DRAFT_ENTITY_TYPE))
     status = VynDrawingDtlentityVisit(box.model, nullptr, sheet, YrlBoxEntityVisitAction, YrlBoxFilterAction,
                                       &visit);
@@ -699,9 +713,18 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
     std::free(visit.removals);
   }
   if (box.hidden) VynArrayFree(&box.hidden);
+  // A visit the host refused took nothing, or not all; one that found nothing took nothing.
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) box_refused(status);
   if (visit.unread > 0) VynMessageDisplay(YrlMsgFile, "YRL_BOX_ENTITY_UNREAD", &visit.unread, &visit.unread_status);
   if (visit.font_unread > 0)
     VynMessageDisplay(YrlMsgFile, "YRL_BOX_FONT_UNREAD", &visit.font_unread, &visit.font_unread_status);
+  if (visit.unkept > 0) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The box left out %d entity(ies) that could not be added to the selection (status %d): pick them again.",
+                  visit.unkept, visit.unkept_status);
+    show_error(text);
+  }
   if (count) *count = YrlCurrSelCount();
   return status;
 }

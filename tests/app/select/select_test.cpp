@@ -627,6 +627,64 @@ TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
   for (std::size_t i = shown_before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("could not be read"), std::string::npos);
 }
 
+// Every call of a box pick of four lines refused in turn: the box keeps its four entities
+// or the user is told. An entity whose selection the host would not make or keep is left
+// out, and the box tells how many it left out, once; a box the host would not visit at
+// all is told too.
+TEST_F(Selection, ABoxTellsWhatTheHostWouldNotLetItTake) {
+  rectangle(1, 0, 0, 10, 5);
+  const std::string unkept =
+      "YRLFORM ERROR The box left out 1 entity(ies) that could not be added to the selection (status -1): pick them "
+      "again.";
+  struct Outcome {
+    std::size_t kept = 0;
+    std::vector<std::string> shown;
+  };
+  // The box's calls, refused in a run when key is given.
+  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    const std::size_t shown_before = yrlhost::messages_displayed().size();
+    user("radio yrlselobj RadioSelType inside");
+    user("press yrlselobj Add");
+    user("mouse 1 -1 -1 0");
+    check([&] {
+      yrlhost::call_log_clear();
+      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    });
+    user("box 11 6 0");
+    check([&] {
+      if (calls) *calls = calls_by_key();
+    });
+    user("press yrlselobj Close");
+    Outcome out;
+    out.kept = run_select().size();
+    const auto shown = yrlhost::messages_displayed();
+    out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end());
+    return out;
+  };
+  std::vector<std::pair<std::string, int>> calls;
+  const Outcome usual = run("", 0, &calls);
+  ASSERT_EQ(usual.kept, 4u);
+  int left_out = 0;
+  for (const auto& [key, count] : calls) {
+    // A Close button not given back is told and leaves the dialog without a way out
+    // (the selection's refusal tests take it).
+    if (key == "VynMessageDisplay_v" || key == "VynUIPushbuttonEnable_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n, nullptr);
+      if (got.kept != 4) {
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.kept;
+      }
+      if (key == "VynSelectionAlloc_v" || key == "VynArrayObjectAdd_v") {
+        EXPECT_EQ(got.kept, 3u);
+        EXPECT_EQ(std::count(got.shown.begin(), got.shown.end(), unkept), 1) << ::testing::PrintToString(got.shown);
+        ++left_out;
+      }
+    }
+  }
+  EXPECT_EQ(left_out, 8);  // each of the four entities' selection made, then kept
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {
