@@ -14,6 +14,7 @@
 #include "app/util/apputil.h"
 #include "host/plugin/call_log.h"
 #include "host/ui/menus.h"
+#include "host/ui/messages.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
@@ -206,6 +207,9 @@ TEST_F(Menus, ARowWhoseCommandFailsGetsNoButton) {
                                              "YrlFeatMenuBar", "YrlHelp", "YrlAbout",
                                              "YrlEndPoints"}));
   EXPECT_EQ(yrlhost::menu_entries("YrlFeatMenuBar").size(), 6u);
+  EXPECT_EQ(yrlhost::messages_displayed(),
+            (std::vector<std::string>{"YRLFORM ERROR The menu YrlMenuBar could not take the button(s) YrlCleanUp "
+                                      "(status -1): their commands cannot be reached."}));
 }
 
 TEST_F(Menus, TheFeatureMenuNeedsTheLastRowToSucceed) {
@@ -213,6 +217,33 @@ TEST_F(Menus, TheFeatureMenuNeedsTheLastRowToSucceed) {
   ASSERT_EQ(start_app(), 0);
   EXPECT_EQ(yrlhost::menu_entries("YrlMenuBar").size(), 7u);
   EXPECT_FALSE(yrlhost::menu_exists("YrlFeatMenuBar"));
+  EXPECT_EQ(yrlhost::messages_displayed(),
+            (std::vector<std::string>{"YRLFORM ERROR The menu YrlFeatMenuBar was not built (status -1): the feature "
+                                      "commands cannot be reached."}));
+}
+
+// Every host call of the start-up refused in turn: the plug-in starts, and both menus
+// stand whole or the user is told what they lack.
+TEST_F(Menus, WhatStartUpCouldNotPutIntoTheMenusIsTold) {
+  ASSERT_EQ(start_app(), 0);
+  const auto calls = calls_by_key();
+  const std::string usual_menus = yrlhost::menu_tree_text();
+  const std::vector<std::string> usual_shown = yrlhost::messages_displayed();
+  int changed = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      reset_toolkit();
+      yrlhost::call_log_refuse_call(key, n);
+      EXPECT_EQ(start_app(), 0);
+      const std::string menus = yrlhost::menu_tree_text();
+      if (menus == usual_menus) continue;
+      ++changed;
+      EXPECT_TRUE(told_beyond(yrlhost::messages_displayed(), usual_shown)) << menus;
+    }
+  }
+  EXPECT_GT(changed, 0);
 }
 
 TEST_F(Menus, StartUpSucceedsWhateverTheHostRefuses) {
