@@ -310,10 +310,14 @@ void view_show(const char* name, const char* prefix) {
   YrlEntSelectedSet(prefix);
 }
 
-void YrlViewSetupInit() {
+// The orthographic page as it opens, on FRONT. A FRONT the host would not choose is not
+// loaded either (the page would show another view chosen with FRONT's entities): the
+// host's status comes back for the caller to tell.
+int YrlViewSetupInit() {
   YrlViewProjectionShow();
   YrlViewCurrentViewShow("NONE");
-  YrlSelectedNameSet(VynUIRadiogroupSelectednamesSet, kDlg, "RadioViewType", "FRONT");
+  const int chosen = YrlSelectedNameSet(VynUIRadiogroupSelectednamesSet, kDlg, "RadioViewType", "FRONT");
+  if (chosen != VYN_TK_NO_ERROR) return chosen;
   double scale = 1.0, ref[3], bounds[6];
   double stored = 0;
   if (YrlViewDataGet("FRONT", &scale, ref, bounds, 1) == VYN_TK_NO_ERROR &&
@@ -326,6 +330,7 @@ void YrlViewSetupInit() {
   main_tab_enable_counted(counted, count);
   YrlEntSelectedSet("Ort");
   YrlScaleInputSet("Ort", drawing_scale());
+  return VYN_TK_NO_ERROR;
 }
 
 // The name of the view being edited on a section, auxiliary or detail page: the view
@@ -436,7 +441,7 @@ void YrlMainTabLayoutSet(const char* prefix) {
   VynWindowRepaint(-1);
   YrlClearCurSel();
   if (page_type(prefix) == YRL_VIEW_ORTHO) {
-    YrlViewSetupInit();
+    if (int status = YrlViewSetupInit()) YrlDialogSetupFailed(kDlg, "RadioViewType", status, false);
     return;
   }
   panel_text("%sVNameInput", prefix, "");
@@ -964,10 +969,12 @@ int YrlViewSetup() {
   vek::strtows_bounded(title, 32, "View Setup");
   if ((status = VynUIDialogTitleSet(kDlg, title)) != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, "Title Set", status, true);
   VynUIDialogCloseActionSet(kDlg, YrlViewSetupCloseAction, nullptr);
-  YrlViewSetupInit();
+  if ((status = YrlViewSetupInit()) != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, "RadioViewType", status, true);
   VynUIDialogDefaultbuttonSet(kDlg, "OrtViewPickBtn");
   int exit_status = 0;
   status = VynUIDialogActivate(kDlg, &exit_status);
+  // A dialog the host would not show is told: the command would end without a word.
+  if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, kDlg, status, true);
   VynUIDialogDestroy(kDlg);
   return status;
 }

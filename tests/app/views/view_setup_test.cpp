@@ -248,6 +248,65 @@ TEST_F(ViewSetup, APickWhosePageTheHostWouldNotTellIsTold) {
   EXPECT_EQ(YrlViewDataRead("FRONT", &r), 0);
 }
 
+// Every host call of View Setup's opening refused in turn, FRONT declared: the dialog
+// opens with FRONT chosen and its four entities the current group, or the user is told;
+// and no dialog opens with another view chosen over FRONT's entities.
+TEST_F(ViewSetup, AnOpeningTheHostRefusedIsToldOrShowsFront) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  struct Opened {
+    bool shown = false;
+    std::string chosen, selected;
+    std::vector<std::string> messages;
+  };
+  auto open = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    Opened out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_clear();
+    if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    check([&] {
+      out.shown = true;
+      if (calls) *calls = calls_by_key();
+      auto radio = yrlhost::ui_component("yrlviewsetup", "RadioViewType");
+      if (radio && radio->selected.size() == 1) out.chosen = radio->selected.front();
+      if (auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected")) out.selected = count->value;
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    const auto shown = yrlhost::messages_displayed();
+    out.messages.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    return out;
+  };
+  std::vector<std::pair<std::string, int>> calls;
+  const Opened usual = open("", 0, &calls);
+  ASSERT_TRUE(usual.shown);
+  ASSERT_EQ(usual.chosen, "FRONT");
+  ASSERT_EQ(usual.selected, " 4 selected");
+  int told_runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Opened got = open(key, n, nullptr);
+      const bool told = told_beyond(got.messages, usual.messages);
+      told_runs += told;
+      if (!told) {
+        EXPECT_TRUE(got.shown);
+        EXPECT_EQ(got.chosen, "FRONT");
+      }
+      if (got.shown && got.chosen != "FRONT") {
+        EXPECT_NE(got.selected, " 4 selected");
+      }
+    }
+  }
+  EXPECT_GT(told_runs, 0);
+}
+
 TEST_F(ViewSetup, MainTabOpensForAnyOrthographicOrSectionViewNotOnlyFront) {
   // The drawing holds one view, no FRONT: the other pages open when it is an
   // orthographic or a section view, so that a section of a drawing without FRONT stays
