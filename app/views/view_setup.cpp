@@ -176,6 +176,8 @@ constexpr const char* kDlg = YRL_VIEW_SETUP_DIALOG;
 constexpr char kCreateNew[] = "Create New View";
 constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
 
+void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
+
 // The second position line's crossing with the cutting plane, kept by the position filter.
 double position_crossing[3];
 
@@ -287,6 +289,14 @@ int YrlCurRadioViewTypeGet(char* name) {
   if (status == VYN_TK_NO_ERROR && names && count == 1 && names[0])
     std::snprintf(name, YRL_VIEW_NAME_SIZE, "%s", names[0]);
   if (names) VynStringarrayFree(names, count);
+  // The user chose a view: one the host would not tell is said, or the page would go on
+  // with nothing done, or with the view shown before.
+  if (status != VYN_TK_NO_ERROR) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The view chosen could not be read (status %d); choose it again.", status);
+    error_text(text);
+    return status;
+  }
   return name[0] ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
@@ -459,7 +469,6 @@ void YrlMainTabLayoutSet(const char* prefix) {
 }
 
 void message(const char* key) { VynMessageDisplay(YrlMsgFile, key); }
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
 
 
 // One picked line through filter (null: any); false unless exactly one.
@@ -583,7 +592,14 @@ void YrlMainTabAction(char*, char*, void*) {
 
 void YrlRadioViewTypeAction(char*, char*, void*) {
   char name[YRL_VIEW_NAME_SIZE];
-  if (YrlCurRadioViewTypeGet(name) != VYN_TK_NO_ERROR) return;
+  if (YrlCurRadioViewTypeGet(name) != VYN_TK_NO_ERROR) {
+    // The view shown before is let go: a pick would add to its entities under the new name.
+    VynWindowRepaint(-1);
+    YrlClearCurSel();
+    YrlViewCurrentViewShow("NONE");
+    panel_text("%sViewEntSelected", "Ort", " 0 selected");
+    return;
+  }
   view_show(name, "Ort");
 }
 

@@ -307,6 +307,35 @@ TEST_F(ViewSetup, AnOpeningTheHostRefusedIsToldOrShowsFront) {
   EXPECT_GT(told_runs, 0);
 }
 
+// Fault (found by the refusal sweep): a view chosen in the radio group that the host
+// would not tell left the view shown before current, without a word, and the next pick
+// added its entities to the new view. The user is told, the view shown before is let go,
+// and the pick takes only what the user picked.
+TEST_F(ViewSetup, AChosenViewTheHostWouldNotTellIsToldAndLetsTheShownViewGo) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);  // FRONT, now the current group
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIRadiogroupSelectednamesGet_v", 1);
+  });
+  user("radio yrlviewsetup RadioViewType TOP");
+  check([&] {
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{"YRLFORM ERROR The view chosen could not be read (status -1); choose it again."});
+    auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->value, " 0 selected");
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, 39, 41, 61);  // TOP's rectangle
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("TOP").member_count, 4);
+  EXPECT_EQ(record("FRONT").member_count, 4);
+}
+
 TEST_F(ViewSetup, MainTabOpensForAnyOrthographicOrSectionViewNotOnlyFront) {
   // The drawing holds one view, no FRONT: the other pages open when it is an
   // orthographic or a section view, so that a section of a drawing without FRONT stays
