@@ -385,6 +385,21 @@ int YrlCurrSelAdd(VynSelection selection) {
   return status;
 }
 
+void YrlPickLeftOutTell(const char* pick, int count, int status) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%s left out %d entity(ies) that could not be added to the selection (status %d): pick them again.", pick,
+                count, status);
+  show_error(text);
+}
+
+int YrlPickRefusedTell(const char* pick, int status) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s could not be taken whole (status %d): pick again.", pick, status);
+  show_error(text);
+  return status;
+}
+
 int YrlCurrSelRemove(const VynModelitem* item) {
   if (!item) return VYN_TK_BAD_INPUTS;
   int count = YrlCurrSelCount();
@@ -572,14 +587,6 @@ void box_take(BoxVisit* visit, VynModelitem* item) {
   visit->removals[visit->removal_count++] = ItemKey{item->type, item->id};
 }
 
-// Tells a box whose drawing or items the host would not hand over; hands the status back.
-int box_refused(int status) {
-  char text[128];
-  std::snprintf(text, sizeof text, "The box could not be taken whole (status %d): box again.", status);
-  show_error(text);
-  return status;
-}
-
 }  // namespace
 
 VynError YrlBoxFilterAction(VynModelitem* item, void* app_data) {
@@ -687,7 +694,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
 
   YrlBoxData box{};
   status = VynMdlCurrentGet(&box.model);
-  if (status != VYN_TK_NO_ERROR) return box_refused(status);
+  if (status != VYN_TK_NO_ERROR) return YrlPickRefusedTell("The box", status);
   box.kind_count = filter_kinds(filter, box.kinds);
   std::memcpy(box.box.min, corners, sizeof box.box.min);
   std::memcpy(box.box.max, corners + 3, sizeof box.box.max);
@@ -714,17 +721,11 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   }
   if (box.hidden) VynArrayFree(&box.hidden);
   // A visit the host refused took nothing, or not all; one that found nothing took nothing.
-  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) box_refused(status);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) YrlPickRefusedTell("The box", status);
   if (visit.unread > 0) VynMessageDisplay(YrlMsgFile, "YRL_BOX_ENTITY_UNREAD", &visit.unread, &visit.unread_status);
   if (visit.font_unread > 0)
     VynMessageDisplay(YrlMsgFile, "YRL_BOX_FONT_UNREAD", &visit.font_unread, &visit.font_unread_status);
-  if (visit.unkept > 0) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The box left out %d entity(ies) that could not be added to the selection (status %d): pick them again.",
-                  visit.unkept, visit.unkept_status);
-    show_error(text);
-  }
+  if (visit.unkept > 0) YrlPickLeftOutTell("The box", visit.unkept, visit.unkept_status);
   if (count) *count = YrlCurrSelCount();
   return status;
 }

@@ -627,62 +627,80 @@ TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
   for (std::size_t i = shown_before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("could not be read"), std::string::npos);
 }
 
-// Every call of a box pick of four lines refused in turn: the box keeps its four entities
-// or the user is told. An entity whose selection the host would not make or keep is left
-// out, and the box tells how many it left out, once; a box the host would not visit at
-// all is told too.
-TEST_F(Selection, ABoxTellsWhatTheHostWouldNotLetItTake) {
+// Every call of a box pick, and of a chain pick, of four lines refused in turn: the pick
+// keeps its four entities or the user is told. An entity whose selection the host would
+// not make or keep is left out, and the box tells how many it left out, once; a pick the
+// host would not let run whole is told too.
+TEST_F(Selection, APickTellsWhatTheHostWouldNotLetItTake) {
   rectangle(1, 0, 0, 10, 5);
-  const std::string unkept =
-      "YRLFORM ERROR The box left out 1 entity(ies) that could not be added to the selection (status -1): pick them "
-      "again.";
   struct Outcome {
     std::size_t kept = 0;
     std::vector<std::string> shown;
   };
-  // The box's calls, refused in a run when key is given.
-  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
-    const std::size_t shown_before = yrlhost::messages_displayed().size();
-    user("radio yrlselobj RadioSelType inside");
-    user("press yrlselobj Add");
-    user("mouse 1 -1 -1 0");
-    check([&] {
-      yrlhost::call_log_clear();
-      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
-    });
-    user("box 11 6 0");
-    check([&] {
-      if (calls) *calls = calls_by_key();
-    });
-    user("press yrlselobj Close");
-    Outcome out;
-    out.kept = run_select().size();
-    const auto shown = yrlhost::messages_displayed();
-    out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end());
-    return out;
+  struct Pick {
+    const char* radio;
+    const char* before;  // the user's action before the pick's own, or ""
+    const char* pick;
+    const char* left_out;  // the telling of one entity left out
   };
-  std::vector<std::pair<std::string, int>> calls;
-  const Outcome usual = run("", 0, &calls);
-  ASSERT_EQ(usual.kept, 4u);
-  int left_out = 0;
-  for (const auto& [key, count] : calls) {
-    // A Close button not given back is told and leaves the dialog without a way out
-    // (the selection's refusal tests take it).
-    if (key == "VynMessageDisplay_v" || key == "VynUIPushbuttonEnable_v") continue;
-    for (int n = 1; n <= count; ++n) {
-      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
-      const Outcome got = run(key, n, nullptr);
-      if (got.kept != 4) {
-        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.kept;
-      }
-      if (key == "VynSelectionAlloc_v" || key == "VynArrayObjectAdd_v") {
-        EXPECT_EQ(got.kept, 3u);
-        EXPECT_EQ(std::count(got.shown.begin(), got.shown.end(), unkept), 1) << ::testing::PrintToString(got.shown);
-        ++left_out;
+  const Pick picks[] = {
+      {"inside", "mouse 1 -1 -1 0", "box 11 6 0",
+       "YRLFORM ERROR The box left out 1 entity(ies) that could not be added to the selection (status -1): pick them "
+       "again."},
+      {"chain", "", "pick 77 1",
+       "YRLFORM ERROR The chain left out 1 entity(ies) that could not be added to the selection (status -1): pick "
+       "them again."},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.radio);
+    // The pick's calls, refused in a run when key is given.
+    auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+      const std::size_t shown_before = yrlhost::messages_displayed().size();
+      user(std::string("radio yrlselobj RadioSelType ") + p.radio);
+      user("press yrlselobj Add");
+      if (p.before[0]) user(p.before);
+      check([&] {
+        yrlhost::call_log_clear();
+        if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+      });
+      user(p.pick);
+      check([&] {
+        if (calls) *calls = calls_by_key();
+      });
+      user("press yrlselobj Close");
+      Outcome out;
+      out.kept = run_select().size();
+      const auto shown = yrlhost::messages_displayed();
+      out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end());
+      return out;
+    };
+    std::vector<std::pair<std::string, int>> calls;
+    const Outcome usual = run("", 0, &calls);
+    ASSERT_EQ(usual.kept, 4u);
+    int left_out = 0;
+    for (const auto& [key, count] : calls) {
+      // A Close button not given back is told and leaves the dialog without a way out
+      // (the selection's refusal tests take it).
+      if (key == "VynMessageDisplay_v" || key == "VynUIPushbuttonEnable_v") continue;
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+        const Outcome got = run(key, n, nullptr);
+        if (got.kept != 4) {
+          EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.kept;
+        }
+        // Each selection the box makes, then keeps; each the chain makes for the entities
+        // it joins to the picked one.
+        const bool made = key == "VynSelectionAlloc_v";
+        if (made || (key == "VynArrayObjectAdd_v" && std::string(p.radio) == "inside")) {
+          EXPECT_EQ(got.kept, 3u);
+          EXPECT_EQ(std::count(got.shown.begin(), got.shown.end(), p.left_out), 1)
+              << ::testing::PrintToString(got.shown);
+          ++left_out;
+        }
       }
     }
+    EXPECT_EQ(left_out, std::string(p.radio) == "inside" ? 8 : 3);
   }
-  EXPECT_EQ(left_out, 8);  // each of the four entities' selection made, then kept
 }
 
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
