@@ -522,6 +522,19 @@ void scale_check(VynMdl drawing, VynMdl part, int sheet, double wanted) {
     VynMessageDisplay(YrlMsgFile, "YRLFORM_SCALE_SET_ERROR", &wanted, &read);
 }
 
+// Gives the part's sheet its scale and checks it; a scale the host refused is told, or
+// the part's drawing views would stand at another scale without a word.
+void scale_set(VynMdl drawing, VynMdl part, int sheet, double wanted) {
+  const int status = VynDrawingScaleSet(drawing, part, sheet, wanted);
+  if (status == VYN_TK_NO_ERROR) {
+    scale_check(drawing, part, sheet, wanted);
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "Could not set the scale of sheet %d to %g (status %d).", sheet, wanted, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
 }  // namespace
 
 int YrlPartViewSlotName(YrlSlotName& slot, const char* part_name, int group_id) {
@@ -603,10 +616,8 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
     return status;
   }
   double now = 0;
-  if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01) {
-    VynDrawingScaleSet(drawing, part, sheet, sheet_scale);
-    scale_check(drawing, part, sheet, sheet_scale);
-  }
+  if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01)
+    scale_set(drawing, part, sheet, sheet_scale);
   return status;
 }
 
@@ -678,10 +689,15 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
                   data->part_name);
     YrlDrawingScaleDamagedTell(advice);
   }
-  if (VynDrawingScaleSet(data->drawing, data->part, sheet, scale) == VYN_TK_NO_ERROR)
-    scale_check(data->drawing, data->part, sheet, scale);
+  scale_set(data->drawing, data->part, sheet, scale);
   status = rows_views_create(data, sheet, false);
-  VynDrawingCurrentSheetSet(data->drawing, current);
+  // The user is told the drawing stays on the part's sheet, not the one shown before.
+  if (int shown = VynDrawingCurrentSheetSet(data->drawing, current)) {
+    char text[YRL_MODEL_NAME_SIZE + 128];
+    std::snprintf(text, sizeof text, "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).",
+                  sheet, data->part_name, current, shown);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+  }
   return status;
 }
 

@@ -657,18 +657,24 @@ class AutoViewRefusals : public AutoView {
   bool opened = false;
 
   // A run of the map with refusals: the dialog opened (the user saw the map as it was
-  // made); or it answered 0, said nothing and left the part its two drawing views on its
-  // sheet; or it answered the failure and said something.
+  // made); or it answered 0 and left the part its two drawing views on its sheet, and,
+  // when it said nothing, the part's sheet its scale and the drawing the sheet it showed
+  // before; or it answered the failure and said something.
   void expect_told_or_whole(int status, const std::vector<std::string>& told) const {
     if (opened) return;
     if (status != 0) {
       EXPECT_FALSE(told.empty()) << status;
       return;
     }
-    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
     const SheetViews after = sheet_views("BLOCK");
     EXPECT_EQ(after.on_stored, 2u);
     EXPECT_EQ(after.elsewhere, 0u);
+    if (!told.empty()) return;
+    const auto* content = yrlhost::host_drawing(drawing);
+    EXPECT_EQ(content->current_sheet, 1);
+    EXPECT_TRUE(std::any_of(content->scales.begin(), content->scales.end(), [&](const yrlhost::DrawingScale& s) {
+      return s.model == u"BLOCK" && s.sheet == after.stored_sheet;
+    }));
   }
 
   // The map made again without refusals leaves the part its two drawing views, each
