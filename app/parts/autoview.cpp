@@ -682,7 +682,17 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   // at 1, and the user hears it.
   double scale = 1.0;
   int damaged = 0;
-  YrlDrawingScaleGet(&scale, &damaged);
+  const int scale_read = YrlDrawingScaleGet(&scale, &damaged);
+  // A drawing without a scale is drawn at 1; one whose scale the host would not read is
+  // drawn at 1 too, and the user hears it.
+  if (scale_read != VYN_TK_NO_ERROR && scale_read != VYN_TK_E_NOT_FOUND) {
+    char text[sizeof data->part_name + 128];
+    std::snprintf(text, sizeof text,
+                  "The drawing scale could not be read (status %d): %s's sheet is drawn at scale 1; set the scale "
+                  "again in View Setup.",
+                  scale_read, data->part_name);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
   if (damaged) {
     char advice[sizeof data->part_name + 96];
     std::snprintf(advice, sizeof advice, "%s's sheet is drawn at scale 1; set the scale again in View Setup.",

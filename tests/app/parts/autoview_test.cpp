@@ -726,6 +726,40 @@ TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingVi
 
 // A part that has its sheet: whichever slot read the map refuses, OK makes no second
 // sheet and no second drawing views; a refusal it answers is said.
+// Fault (found by the refusal sweep): a drawing scale the first map could not read drew
+// the part's sheet at scale 1 without a word. Every call of the map refused in turn, the
+// drawing's scale 0.5: the part's sheet is drawn at 0.5, or the user is told.
+TEST_F(AutoViewRefusals, TheSheetTakesTheDrawingScaleOrTheUserIsTold) {
+  auto scaled = [this] {
+    VynMdl part = fresh();
+    EXPECT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.5), 0);
+    return part;
+  };
+  VynMdl part = scaled();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = scaled();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_refuse_call(key, n);
+      auto_map(part);
+      if (!shown_since(before).empty() || opened) continue;
+      for (const yrlhost::DrawingScale& s : yrlhost::host_drawing(drawing)->scales) {
+        if (s.model == u"BLOCK") {
+          EXPECT_DOUBLE_EQ(s.scale, 0.5);
+        }
+      }
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 TEST_F(AutoViewRefusals, AMappedPartNeverGetsASecondSheet) {
   VynMdl part = fresh();
   ASSERT_EQ(auto_map(part), 0);
