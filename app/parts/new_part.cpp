@@ -24,14 +24,15 @@ constexpr int kParamString = 51;
 
 YrlNewPartData* record_of(void* app_data) { return static_cast<YrlNewPartData*>(app_data); }
 
-// The text of an input panel into text (size bytes); "" when it has none.
-void input_text(const char* dialog, const char* input, char* text, int size) {
+// The text of an input panel into text (size bytes); "" when it has none. The host's
+// status: a text it would not hand over is no empty text.
+int input_text(const char* dialog, const char* input, char* text, int size) {
   char* typed = nullptr;
   text[0] = '\0';
-  if (VynUIInputpanelStringGet(dialog, input, &typed) == VYN_TK_NO_ERROR && typed) {
-    std::snprintf(text, size, "%s", typed);
-    VynStringFree(typed);
-  }
+  const int status = VynUIInputpanelStringGet(dialog, input, &typed);
+  if (status == VYN_TK_NO_ERROR && typed) std::snprintf(text, size, "%s", typed);
+  if (typed) VynStringFree(typed);
+  return status;
 }
 
 // Room for the host's parameter record, whose layout is the host's own.
@@ -44,7 +45,7 @@ struct ParameterRoom {
 
 int YrlNewPartParamSave(const char* dialog, VynMdl part, const char* input) {
   char text[VYN_PARAM_STRING_SIZE * 4];
-  input_text(dialog, input, text, sizeof text);
+  if (int status = input_text(dialog, input, text, sizeof text)) return status;
   if (!text[0]) return VYN_TK_NO_ERROR;
   VynModelitem item{};
   int status = VynMdlToModelitem(part, &item);

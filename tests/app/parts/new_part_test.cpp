@@ -341,7 +341,7 @@ TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
 }
 
 // Whatever call the host refuses while part B is made (A active before), New Part leaves
-// either B made, in the drawing, active and named there, with 0; or everything as before
+// either B made with its description, in the drawing, active and named there, with 0; or everything as before
 // (only A, active and named) with -1; or it says what it could not do. Each call is
 // refused once at every one of its calls.
 TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
@@ -374,7 +374,9 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
     for (VynMdl part : yrlhost::host_models(yrlhost::model_type_part)) {
       VynName name{};
       VynMdlNameGet(part, name);
-      out.state += " " + std::string(name, name + std::char_traits<char16_t>::length(name));
+      const std::string text(name, name + std::char_traits<char16_t>::length(name));
+      out.state += " " + text;
+      if (text == "B") out.state += "[" + parameter(part, "DESCRIPTION") + "]";
     }
     out.state += " drawing:";
     for (const std::u16string& name : yrlhost::host_drawing(drawing)->models)
@@ -386,7 +388,7 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
     return out;
   };
   const Outcome usual = run("", 0);
-  const std::string made = "0 session: A B drawing: A B active: B stored: B";
+  const std::string made = "0 session: A B[D] drawing: A B active: B stored: B";
   const std::string unchanged = "-1 session: A drawing: A active: A stored: A";
   ASSERT_EQ(usual.state, made);
   for (const auto& [key, count] : calls_by_key()) {
