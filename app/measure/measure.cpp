@@ -418,8 +418,13 @@ int measure_run() {
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = -1;
   status = VynUIDialogActivate(kDialog, &exit_status);
+  // A dialog the host would not show is told: the press would do nothing without a word.
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(kDialog, kDialog, status, true);
+    return -1;
+  }
   VynUIDialogDestroy(kDialog);
-  return status == VYN_TK_NO_ERROR ? exit_status : -1;
+  return exit_status;
 }
 
 }  // namespace

@@ -504,13 +504,17 @@ TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
   }
 }
 
+// A dialog that could not be set up or shown gives no scale, and the user is told (a
+// dialog the host would not show once did nothing without a word).
 TEST_F(Measure, SetUpFailures) {
-  for (const char* key : {"VynUIDialogCreate_v", "VynUIDialogTitleSet_v"}) {
+  for (const char* key : {"VynUIDialogCreate_v", "VynUIDialogTitleSet_v", "VynUIDialogActivate_v"}) {
+    const std::size_t before = yrlhost::messages_displayed().size();
     yrlhost::call_log_fail_on_call(key, 1, -1);
     double scale = -1;
     EXPECT_EQ(YrlMeasureDialog(&scale), -1) << key;
     EXPECT_EQ(scale, 0.0);
     EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlmeasure"));
+    EXPECT_EQ(yrlhost::messages_displayed().size(), before + 1) << key;
   }
 }
 
