@@ -298,7 +298,15 @@ void YrlDimPickAction(char* dialog, char*, void*) {
                         "entity(ies).");
     } else {
       int count = 0;
-      VynArraySizeGet(attachments, &count);
+      // Attachments the host would not count are told, as unattached ones are warned of.
+      if (int sized = VynArraySizeGet(attachments, &count)) {
+        count = 0;
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "The dimension's attached entities could not be read (status %d): pick them as From and To.",
+                      sized);
+        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      }
       const auto* items = static_cast<const VynModelitem*>(attachments);
       int side_count = 0;
       if (sides) VynArraySizeGet(sides, &side_count);

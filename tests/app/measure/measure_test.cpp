@@ -383,6 +383,24 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   }
 }
 
+// Fault (found by the refusal sweep): a dimension whose attachments the host would not
+// count measured nothing and said nothing. The user is told, and picks the entities.
+TEST_F(Measure, ADimensionWhoseAttachmentsCannotBeCountedIsTold) {
+  dimension(10, 9, 40.0, {1, 2});
+  user("press yrlmeasure DistDimSelect");
+  check([] { yrlhost::call_log_refuse_call("VynArraySizeGet_v", 1); });
+  user("pick 8 10");
+  user("press yrlmeasure DistFromSelect");
+  user("pick 77 1");
+  user("press yrlmeasure DistToSelect");
+  user("pick 77 2");
+  user("press yrlmeasure Ok");
+  double scale = 0;
+  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
+  EXPECT_TRUE(shown("The dimension's attached entities could not be read (status -1): pick them as From and To."));
+}
+
 TEST_F(Measure, AnUnattachedDimensionWarns) {
   dimension(10, 9, 40.0, {});
   user("press yrlmeasure DistDimSelect");
