@@ -386,13 +386,21 @@ int YrlSectionExists(int type, const char* name) {
     const char* name;
     int found;
   } find{type, name, 0};
-  YrlViewRecordsVisit(
+  const int status = YrlViewRecordsVisit(
       [](const char* view_name, const YrlViewData& r, void* data) {
         auto* f = static_cast<Find*>(data);
         if (r.view_type == f->type && VynUtilStrcmp(view_name, f->name) == 0) f->found = 1;
         return f->found;
       },
       &find);
+  // A walk the host cut short may have missed the view: the user hears that the answer
+  // "none" may be wrong, or the page would go on as if the view were new.
+  if (!find.found && status != VYN_TK_NO_ERROR) {
+    char text[YRL_VIEW_NAME_SIZE + 128];
+    std::snprintf(text, sizeof text, "The drawing's views could not all be read (status %d): %s may exist; try it again.",
+                  status, name);
+    error_text(text);
+  }
   return find.found;
 }
 

@@ -606,6 +606,66 @@ TEST_F(ViewSetup, AScaleTypedOnTheSectionPageChangesOnlyASectionView) {
   EXPECT_EQ(record("SEC_A").scale, 3.0);
 }
 
+// Fault (found by the refusal sweep): a section's scale typed while the host cut the walk
+// over the drawing's views short was taken for no view's and dropped without a word, and
+// a section picked then was left without its cutting-plane button. Every call of the
+// scale's focus-out and of the pick refused in turn: the section takes what the user did,
+// or the user is told.
+TEST_F(ViewSetup, ASectionTheWalkOverTheViewsMissedIsTold) {
+  struct Outcome {
+    double scale = 0;
+    bool cutting_plane = false;
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    YrlViewStreamDelete("SEC_A");
+    Outcome out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("tab yrlviewsetup MainTab Sec");
+    user("type yrlviewsetup SecVNameInput sec_a none");
+    check([&] {
+      yrlhost::call_log_clear();
+      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    });
+    user("press yrlviewsetup SecViewPickBtn");
+    box_select(99, -1, 121, 21);
+    user("type yrlviewsetup SecVScaleInput 3 focusout");
+    check([&] {
+      if (calls) *calls = calls_by_key();
+      auto button = yrlhost::ui_component("yrlviewsetup", "SecCPPickBtn");
+      out.cutting_plane = button && button->enabled;
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    YrlViewData r{};
+    if (YrlViewDataRead("SEC_A", &r) == VYN_TK_NO_ERROR) out.scale = r.scale;
+    const auto shown = yrlhost::messages_displayed();
+    out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    return out;
+  };
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  std::vector<std::pair<std::string, int>> calls;
+  const Outcome usual = run("", 0, &calls);
+  ASSERT_EQ(usual.scale, 3.0);
+  ASSERT_TRUE(usual.cutting_plane);
+  for (const auto& [key, count] : calls) {
+    if (key != "VynExtdataSlotNamesList_v" && key != "VynExtdataSlotRead_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n, nullptr);
+      if (got.scale != 3.0 || !got.cutting_plane) {
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.scale << " " << got.cutting_plane;
+      }
+    }
+  }
+}
+
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
   // Computed and cancelled: the drawing scale stays.
