@@ -146,12 +146,20 @@ void curr_sel_remove_keys(ItemKey* keys, int key_count) {
 
 // ---- Radio group and prompts ----
 
+// The kind of pick chosen in the radio group; single when none is. One the host would not
+// tell is said: the pick then takes single entities, whatever the group shows.
 int radio_type(const char* dialog) {
   int count = 0;
   char** names = nullptr;
   int type = YRL_SEL_SINGLE;
-  if (VynUIRadiogroupSelectednamesGet(dialog, "RadioSelType", &count, &names) == VYN_TK_NO_ERROR && names &&
-      count >= 1 && names[0]) {
+  const int status = VynUIRadiogroupSelectednamesGet(dialog, "RadioSelType", &count, &names);
+  if (status != VYN_TK_NO_ERROR) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The kind of pick chosen could not be read (status %d): single entities are picked.",
+                  status);
+    show_error(text);
+  }
+  if (status == VYN_TK_NO_ERROR && names && count >= 1 && names[0]) {
     if (std::strcmp(names[0], "inside") == 0) type = YRL_SEL_INSIDE;
     else if (std::strcmp(names[0], "cross") == 0) type = YRL_SEL_CROSS;
     else if (std::strcmp(names[0], "chain") == 0) type = YRL_SEL_CHAIN;

@@ -703,6 +703,27 @@ TEST_F(Selection, APickTellsWhatTheHostWouldNotLetItTake) {
   }
 }
 
+// Fault (found by the refusal sweep): a kind of pick the host would not tell made a chain
+// chosen a single pick without a word. The user is told; the pick takes the one entity.
+TEST_F(Selection, AKindOfPickTheHostWouldNotTellIsTold) {
+  rectangle(1, 0, 0, 10, 5);
+  user("radio yrlselobj RadioSelType chain");
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIRadiogroupSelectednamesGet_v", 1);
+  });
+  user("press yrlselobj Add");
+  user("pick 77 1");
+  user("press yrlselobj Close");
+  EXPECT_EQ(run_select(), drafts({1}));
+  const auto shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                       "YRLFORM ERROR The kind of pick chosen could not be read (status -1): single entities are "
+                       "picked."),
+            1);
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {
