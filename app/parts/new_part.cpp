@@ -106,10 +106,17 @@ int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
   int type = 0;
   double factor = 0;
   VynWchar units[VYN_PATH_SIZE] = {};
-  if (data->drawing && vyndb_get_model_units(data->drawing, 21, &type, units, &factor) == 1) {
+  const int read = data->drawing ? vyndb_get_model_units(data->drawing, 21, &type, units, &factor) : 0;
+  if (read == 1) {
     char narrow[32];
     if (vek::wstostr_bounded(narrow, sizeof narrow, units) == 0 && narrow[0])
       std::snprintf(data->units, sizeof data->units, "%s", narrow);
+  } else if (read < 0) {
+    // Units the host refused to give may be any: the user hears which template is taken.
+    char text[sizeof data->units + 160];
+    std::snprintf(text, sizeof text, "The drawing's units could not be read (status %d): the part is made from the "
+                  "%s template unless another is chosen.", read, data->units);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
   }
   VynArray chosen = nullptr;
   VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 1, &chosen);

@@ -117,6 +117,18 @@ TEST_F(NewPart, UnreadableUnitsGiveTheInchTemplateAndEmptyInputsNoParameters) {
   EXPECT_EQ(parameter(part, "MODELED_BY"), "none");
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
   EXPECT_TRUE(shown("The part was created."));
+  // The refusal is told (found by the refusal sweep: an inch part of a millimetre drawing
+  // was made without a word); units of no kind the host keeps are not.
+  EXPECT_TRUE(shown("YRLFORM WARN The drawing's units could not be read (status -1): the part is made from the INCH "
+                    "template unless another is chosen."));
+  yrlhost::call_log_set_result_word("vyndb_get_model_units_v", 0);
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("type yrlnewpart PartNameInput p2 none");
+  user("press yrlnewpart OK");
+  ASSERT_EQ(YrlNewPartWithReturn(&part, &set_active), 0);
+  EXPECT_EQ(yrlhost::host_model_units(part), "INCH");
+  const auto all = yrlhost::messages_displayed();
+  for (std::size_t i = before; i < all.size(); ++i) EXPECT_EQ(all[i].find("units"), std::string::npos) << all[i];
 }
 
 TEST_F(NewPart, RefusedNamesKeepTheDialogOpenAndCreateNothing) {
