@@ -323,6 +323,7 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
   VynArray picks = nullptr;
   int count = 0;
   int status = VynSelect(filter, 1, nullptr, pick_filter, nullptr, 0, &picks, &count);
+  if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
   if (status != VYN_TK_NO_ERROR || count != 1 || !picks) return -1;
   VynSelection picked = static_cast<VynSelection*>(picks)[0];
   VynModelitem item{};

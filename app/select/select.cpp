@@ -29,6 +29,8 @@ namespace {
 constexpr char kDialog[] = "yrlselobj";
 constexpr char kBinDialog[] = "yrlselobj_bin";
 constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
+// A pick the user ended by pressing another menu button.
+constexpr int kPickAborted = -14;
 constexpr int kMaxKinds = 10;
 constexpr int kFilterSize = 260;
 
@@ -233,7 +235,7 @@ int single_pick(YrlSelectDialogData* data, VynSelectionFilter* filter, int mode)
   VynArray picks = nullptr;
   int count = 0;
   int status = VynSelect(data->filter, data->max_count, nullptr, filter, data->env, data->extra, &picks, &count);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return YrlPickEndTell(status);
   for (int i = 0; picks && i < count; ++i) {
     VynSelection s = static_cast<VynSelection*>(picks)[i];
     if (mode == YRL_SEL_ADD) {
@@ -399,6 +401,11 @@ void YrlPickLeftOutTell(const char* pick, int count, int status) {
                 "%s left out %d entity(ies) that could not be added to the selection (status %d): pick them again.", pick,
                 count, status);
   show_error(text);
+}
+
+int YrlPickEndTell(int status) {
+  if (status != VYN_TK_USER_ABORT && status != kPickAborted) YrlPickRefusedTell("The pick", status);
+  return status;
 }
 
 int YrlPickRefusedTell(const char* pick, int status) {

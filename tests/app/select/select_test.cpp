@@ -724,6 +724,30 @@ TEST_F(Selection, AKindOfPickTheHostWouldNotTellIsTold) {
             1);
 }
 
+// A single or chain pick the host refused is told (found by the refusal sweep: the chain
+// pick ended without a word); one the user ended (-3, or another menu button, -14) is not.
+TEST_F(Selection, APickTheHostRefusedIsToldAndOneTheUserEndedIsNot) {
+  rectangle(1, 0, 0, 10, 5);
+  const std::string told = "YRLFORM ERROR The pick could not be taken whole (status -1): pick again.";
+  for (const char* radio : {"single", "chain"}) {
+    for (const int answer : {-1, -3, -14}) {
+      SCOPED_TRACE(std::string(radio) + " " + std::to_string(answer));
+      std::size_t before = 0;
+      user(std::string("radio yrlselobj RadioSelType ") + radio);
+      check([&] {
+        before = yrlhost::messages_displayed().size();
+        yrlhost::call_log_fail_on_call("VynSelect_v", 1, answer);
+      });
+      user("press yrlselobj Add");
+      user("press yrlselobj Close");
+      EXPECT_TRUE(run_select().empty());
+      const auto shown = yrlhost::messages_displayed();
+      EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(), told),
+                answer == -1 ? 1 : 0);
+    }
+  }
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {
