@@ -59,8 +59,9 @@ int menu_rows_add(const char* menu, const YrlMenuPushButton* rows, int count) {
   }
   if (missing[0]) {
     char text[400];
-    std::snprintf(text, sizeof text, "The menu %s could not take the button(s) %s (status %d): their commands cannot be reached.",
-                  menu, missing, missing_status);
+    std::snprintf(text, sizeof text,
+                  "The menu %s could not take the button(s) %s (status %d): their commands cannot be reached.", menu,
+                  missing, missing_status);
     menu_failure_tell(text);
   }
   return status;

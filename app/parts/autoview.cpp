@@ -704,8 +704,9 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   // The user is told the drawing stays on the part's sheet, not the one shown before.
   if (int shown = VynDrawingCurrentSheetSet(data->drawing, current)) {
     char text[YRL_MODEL_NAME_SIZE + 128];
-    std::snprintf(text, sizeof text, "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).",
-                  sheet, data->part_name, current, shown);
+    std::snprintf(text, sizeof text,
+                  "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).", sheet,
+                  data->part_name, current, shown);
     VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
   }
   return status;
