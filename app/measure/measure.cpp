@@ -425,14 +425,9 @@ int measure_run() {
   VynUIDialogCloseActionSet(kDialog, YrlMeasureCancelAction, nullptr);
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = -1;
-  status = VynUIDialogActivate(kDialog, &exit_status);
-  // A dialog the host would not show is told: the press would do nothing without a word.
-  if (status != VYN_TK_NO_ERROR) {
-    YrlDialogSetupFailed(kDialog, kDialog, status, true);
-    return -1;
-  }
+  status = YrlDialogActivate(kDialog, &exit_status);
   VynUIDialogDestroy(kDialog);
-  return exit_status;
+  return status == VYN_TK_NO_ERROR ? exit_status : -1;
 }
 
 }  // namespace

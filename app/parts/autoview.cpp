@@ -964,7 +964,7 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   }
   if (status == VYN_TK_NO_ERROR) {
     int exit_status = 0;
-    status = VynUIDialogActivate(kDlg, &exit_status);
+    status = YrlDialogActivate(kDlg, &exit_status);
   }
   YrlAutoViewFreeData(&data);
   VynUIDialogDestroy(kDlg);

@@ -294,7 +294,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
     return YrlDialogSetupFailed(kDlg, "drawing", -1, true);
   VynUIDialogDefaultbuttonSet(kDlg, "Cancel");
   int exit_status = -1;
-  status = VynUIDialogActivate(kDlg, &exit_status);
+  status = YrlDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   // A part is made only for a dialog that OK ended: the drawing must take it then, else
   // it leaves the session again (also one OK made but could not end the dialog with), and

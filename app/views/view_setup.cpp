@@ -996,9 +996,7 @@ int YrlViewSetup() {
   if ((status = YrlViewSetupInit()) != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, "RadioViewType", status, true);
   VynUIDialogDefaultbuttonSet(kDlg, "OrtViewPickBtn");
   int exit_status = 0;
-  status = VynUIDialogActivate(kDlg, &exit_status);
-  // A dialog the host would not show is told: the command would end without a word.
-  if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, kDlg, status, true);
+  status = YrlDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   return status;
 }

@@ -15,6 +15,7 @@
 #include "host/plugin/call_log.h"
 #include "host/ui/menus.h"
 #include "host/ui/messages.h"
+#include "host/ui/ui.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
@@ -244,6 +245,35 @@ TEST_F(Menus, WhatStartUpCouldNotPutIntoTheMenusIsTold) {
     }
   }
   EXPECT_GT(changed, 0);
+}
+
+// Fault (found by the refusal sweep): a command's dialog the host would not show ended the
+// command without a word (New Part from Part Setup, View Setup, Calculate Scale). Each
+// command of the menu whose dialog the host would not show tells it, once, and leaves no
+// dialog behind.
+TEST_F(Menus, ACommandsDialogTheHostWouldNotShowIsTold) {
+  ASSERT_EQ(start_app(), 0);
+  new_drawing();
+  struct Command {
+    int (*action)();
+    const char* dialog;
+  };
+  const Command commands[] = {
+      {YrlMenuBarActionPreferences, "yrlpreferences"},
+      {YrlMenuBarActionCleanUp, "yrlcleanup"},
+      {YrlMenuBarActionViewSetup, "yrlviewsetup"},
+      {YrlMenuBarActionPartSetup, "yrlnewpart"},  // a drawing without parts: New Part
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.dialog);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIDialogActivate_v", 1);
+    EXPECT_EQ(c.action(), 0);
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{std::string("Could not set up the dialog: ") + c.dialog + "."});
+    EXPECT_FALSE(yrlhost::ui_dialog_is_open(c.dialog));
+  }
 }
 
 TEST_F(Menus, StartUpSucceedsWhateverTheHostRefuses) {
