@@ -348,7 +348,8 @@ int YrlViewSetupInit() {
 // typed name longer than YRL_VIEW_NAME_MAX is refused whole ("YRL_VIEW_NAME_LONG",
 // VYN_TK_LINE_TOO_LONG), not cut: a cut name would be another view's. A typed name that
 // is not the chosen view is refused ("YRL_VIEW_NAME_NOT_CHOSEN", VYN_TK_BAD_INPUTS): the
-// page would edit a view the user did not name.
+// page would edit a view the user did not name. A typed name the host would not hand over
+// is told and refused too (VYN_TK_BAD_INPUTS), not taken for no name.
 int YrlSectionNameGet(const char* prefix, char* name) {
   name[0] = '\0';
   char chosen[YRL_PREF_TEXT_SIZE] = "";
@@ -357,9 +358,16 @@ int YrlSectionNameGet(const char* prefix, char* name) {
   component_name(input, "%sVNameInput", prefix);
   char* text = nullptr;
   // Blanks around the typed name are no part of it; a name of blanks is no name.
-  if (VynUIInputpanelStringGet(kDlg, input, &text) == VYN_TK_NO_ERROR && text) RemoveExtraSpaces(text);
+  const int read = VynUIInputpanelStringGet(kDlg, input, &text);
+  if (read == VYN_TK_NO_ERROR && text) RemoveExtraSpaces(text);
   int status = -1;
-  if (view_chosen) {
+  if (!view_chosen && read != VYN_TK_NO_ERROR) {
+    // A typed name the host would not hand over is no name left empty.
+    char told[128];
+    std::snprintf(told, sizeof told, "The view name typed could not be read (status %d); type it again.", read);
+    error_text(told);
+    status = VYN_TK_BAD_INPUTS;
+  } else if (view_chosen) {
     if (text && text[0] && VynUtilStrcmp(text, chosen) != 0) {
       VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_NOT_CHOSEN", text, chosen);
       status = VYN_TK_BAD_INPUTS;

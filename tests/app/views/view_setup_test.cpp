@@ -666,6 +666,32 @@ TEST_F(ViewSetup, ASectionTheWalkOverTheViewsMissedIsTold) {
   }
 }
 
+// Fault (found by the refusal sweep): a typed view name the host would not hand over was
+// taken for no name, and the user was asked to type the name typed. The refusal is told,
+// and nothing is picked.
+TEST_F(ViewSetup, ATypedNameTheHostWouldNotHandOverIsTold) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput sec_a none");
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIInputpanelStringGet_v", 1);
+  });
+  user("press yrlviewsetup SecViewPickBtn");
+  check([&] {
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{
+                  "YRLFORM ERROR The view name typed could not be read (status -1); type it again."});
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData r{};
+  EXPECT_NE(YrlViewDataRead("SEC_A", &r), 0);
+}
+
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
   // Computed and cancelled: the drawing scale stays.
