@@ -258,9 +258,19 @@ void YrlScaleInputSet(const char* prefix, double scale) {
   VynUIInputpanelDoubleSet(kDlg, name, scale);
 }
 
+// The drawing scale the pages show; 1 for a drawing without one. One the host would not
+// read is shown as 1 too, and the user hears it: a view picked then would take that 1.
 double drawing_scale() {
   double scale = 1.0;
-  YrlDrawingScaleGet(&scale, nullptr);
+  const int read = YrlDrawingScaleGet(&scale, nullptr);
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The drawing scale could not be read (status %d): 1 is shown; type the drawing's scale again "
+                  "before picking a view.",
+                  read);
+    error_text(text);
+  }
   return scale;
 }
 

@@ -692,6 +692,53 @@ TEST_F(ViewSetup, ATypedNameTheHostWouldNotHandOverIsTold) {
   EXPECT_NE(YrlViewDataRead("SEC_A", &r), 0);
 }
 
+// Fault (found by the refusal sweep): a drawing scale the host would not read showed as 1
+// when another view was chosen, without a word, and the next pick took that 1. Every
+// call of the choice refused in turn, the drawing's scale 0.5: the page shows 0.5, or the
+// user is told.
+TEST_F(ViewSetup, ADrawingScaleTheHostWouldNotReadIsTold) {
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.5), 0);
+  struct Outcome {
+    double shown = 0;
+    std::vector<std::string> messages;
+  };
+  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    Outcome out;
+    std::size_t before = 0;
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    });
+    user("radio yrlviewsetup RadioViewType TOP");
+    check([&] {
+      if (calls) *calls = calls_by_key();
+      out.shown = scale_shown("OrtVScaleInput");
+      const auto shown = yrlhost::messages_displayed();
+      out.messages.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    return out;
+  };
+  std::vector<std::pair<std::string, int>> calls;
+  const Outcome usual = run("", 0, &calls);
+  ASSERT_EQ(usual.shown, 0.5);
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n, nullptr);
+      if (got.shown != 0.5) {
+        EXPECT_TRUE(told_beyond(got.messages, usual.messages)) << got.shown;
+      }
+    }
+  }
+}
+
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
   // Computed and cancelled: the drawing scale stays.
