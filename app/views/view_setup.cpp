@@ -502,11 +502,16 @@ bool YrlSelectLineEnts(VynSelectionFilterAction filter, void* data, VynModelitem
   VynSelectionFilter record{filter, data};
   VynArray picks = nullptr;
   int count = 0;
-  if (VynSelect("draft_ent", 1, nullptr, filter ? &record : nullptr, nullptr, 0, &picks, &count) != VYN_TK_NO_ERROR ||
-      count != 1 || !picks)
-    return false;
+  // A pick the host refused, or whose item it would not tell, is told; one the user ended
+  // is not.
+  const int status = VynSelect("draft_ent", 1, nullptr, filter ? &record : nullptr, nullptr, 0, &picks, &count);
+  if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
+  if (status != VYN_TK_NO_ERROR || count != 1 || !picks) return false;
   VynSelection s = static_cast<VynSelection*>(picks)[0];
-  if (VynSelectionModelitemGet(s, item) != VYN_TK_NO_ERROR) return false;
+  if (int read = VynSelectionModelitemGet(s, item)) {
+    YrlPickRefusedTell("The pick", read);
+    return false;
+  }
   if (nearer) YrlEntSelNearestEndGet(s, nearer);
   return true;
 }

@@ -739,6 +739,50 @@ TEST_F(ViewSetup, ADrawingScaleTheHostWouldNotReadIsTold) {
   }
 }
 
+// Fault (found by the refusal sweep): a cutting-plane line whose pick the host refused,
+// or whose item it would not tell, was dropped without a word. Both are told and no line
+// is kept; a pick the user gave up is not told.
+TEST_F(ViewSetup, ALinePickTheHostRefusedIsTold) {
+  struct Case {
+    const char* key;
+    int n;             // the call refused: the line's item is read by the filter first
+    int answer;
+    bool picked;       // the user's pick reaches the host
+    const char* told;  // or null
+  };
+  const Case cases[] = {
+      {"VynSelect_v", 1, -1, false, "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
+      {"VynSelect_v", 1, -3, false, nullptr},
+      {"VynSelectionModelitemGet_v", 2, -1, true,
+       "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
+  };
+  front_and_section("a_a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answer));
+    std::size_t before = 0;
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(c.key, c.n, c.answer);
+    });
+    user("press yrlviewsetup SecCPPickBtn");
+    if (c.picked) user("pick 77 1");
+    check([&] {
+      const auto shown = yrlhost::messages_displayed();
+      std::vector<std::string> told;
+      for (std::size_t i = before; i < shown.size(); ++i)
+        if (shown[i].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[i]);
+      EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+      auto text = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
+      ASSERT_TRUE(text);
+      EXPECT_TRUE(text->value.empty()) << text->value;
+    });
+  }
+  user("press yrlviewsetup Close");
+  const int setup = YrlViewSetup();
+  EXPECT_EQ(setup, 0);
+  EXPECT_EQ(record("A_A").cut_plane_id, 0);
+}
+
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
   // Computed and cancelled: the drawing scale stays.
