@@ -323,6 +323,19 @@ TEST_F(Menus, RetrievingADrawingRestoresItsActivePart) {
   VynMdl active = nullptr;
   EXPECT_EQ(YrlActiveModelGet(&active), 0);
   EXPECT_EQ(active, part);
+
+  // A drawing the host would not tell the kind of is brought back without its active
+  // part, and the user is told (found by the refusal sweep: without a word).
+  ASSERT_TRUE(yrlhost::host_model_erase(yrlhost::host_current_model()));
+  active_mdl = nullptr;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  yrlhost::call_log_refuse_call("VynMdlTypeGet_v", 1);
+  ASSERT_NE(yrlhost::host_model_open(path, error), nullptr) << error;
+  EXPECT_NE(YrlActiveModelGet(nullptr), 0);
+  const auto shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+            std::vector<std::string>{"YRLFORM WARN The kind of the model opened could not be read (status -1): a "
+                                     "drawing's active part was not restored; choose it in Part Setup."});
 }
 
 }  // namespace
