@@ -138,6 +138,10 @@ int YrlDialogSetupFailed(const char* dialog, const char* component, int status, 
 // Ends dialog with exit_status; a dialog the host would not close stays open, and the
 // user is told so. The host's status.
 int YrlDialogExit(const char* dialog, int exit_status);
+// Shows dialog modally (VynUIDialogActivate); one the host would not show is told
+// ("YRL_DIALOG_ERROR" naming the dialog): the command would end without a word. The
+// host's status.
+int YrlDialogActivate(const char* dialog, int* exit_status);
 // Push button and close actions that end the dialog with 0, 1, 0 and -1.
 void YrlErrorOKAction(char* dialog, char* component, void* app_data);
 void YrlConfirmOKAction(char* dialog, char* component, void* app_data);

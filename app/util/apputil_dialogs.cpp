@@ -90,6 +90,12 @@ int YrlDialogExit(const char* dialog, int exit_status) {
   return status;
 }
 
+int YrlDialogActivate(const char* dialog, int* exit_status) {
+  int status = VynUIDialogActivate(dialog, exit_status);
+  if (status != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DIALOG_ERROR", dialog);
+  return status;
+}
+
 void YrlErrorOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
 void YrlConfirmOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 1); }
 void YrlConfirmCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }

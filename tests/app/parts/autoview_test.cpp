@@ -704,18 +704,24 @@ class AutoViewRefusals : public AutoView {
   bool opened = false;
 
   // A run of the map with refusals: the dialog opened (the user saw the map as it was
-  // made); or it answered 0, said nothing and left the part its two drawing views on its
-  // sheet; or it answered the failure and said something.
+  // made); or it answered 0 and left the part its two drawing views on its sheet, and,
+  // when it said nothing, the part's sheet its scale and the drawing the sheet it showed
+  // before; or it answered the failure and said something.
   void expect_told_or_whole(int status, const std::vector<std::string>& told) const {
     if (opened) return;
     if (status != 0) {
       EXPECT_FALSE(told.empty()) << status;
       return;
     }
-    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
     const SheetViews after = sheet_views("BLOCK");
     EXPECT_EQ(after.on_stored, 2u);
     EXPECT_EQ(after.elsewhere, 0u);
+    if (!told.empty()) return;
+    const auto* content = yrlhost::host_drawing(drawing);
+    EXPECT_EQ(content->current_sheet, 1);
+    EXPECT_TRUE(std::any_of(content->scales.begin(), content->scales.end(), [&](const yrlhost::DrawingScale& s) {
+      return s.model == u"BLOCK" && s.sheet == after.stored_sheet;
+    }));
   }
 
   // The map made again without refusals leaves the part its two drawing views, each
@@ -767,6 +773,40 @@ TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingVi
 
 // A part that has its sheet: whichever slot read the map refuses, OK makes no second
 // sheet and no second drawing views; a refusal it answers is said.
+// Fault (found by the refusal sweep): a drawing scale the first map could not read drew
+// the part's sheet at scale 1 without a word. Every call of the map refused in turn, the
+// drawing's scale 0.5: the part's sheet is drawn at 0.5, or the user is told.
+TEST_F(AutoViewRefusals, TheSheetTakesTheDrawingScaleOrTheUserIsTold) {
+  auto scaled = [this] {
+    VynMdl part = fresh();
+    EXPECT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.5), 0);
+    return part;
+  };
+  VynMdl part = scaled();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = scaled();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_refuse_call(key, n);
+      auto_map(part);
+      if (!shown_since(before).empty() || opened) continue;
+      for (const yrlhost::DrawingScale& s : yrlhost::host_drawing(drawing)->scales) {
+        if (s.model == u"BLOCK") {
+          EXPECT_DOUBLE_EQ(s.scale, 0.5);
+        }
+      }
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 TEST_F(AutoViewRefusals, AMappedPartNeverGetsASecondSheet) {
   VynMdl part = fresh();
   ASSERT_EQ(auto_map(part), 0);
