@@ -226,6 +226,20 @@ void feature_redefine(YrlExtDlgInfo* dlg) {
 
 bool feature_exists(const YrlFeatInfo* info) { return info->created && info->feature.id > 0; }
 
+// Redefines the feature after one value of its tree was set with status set. A value the
+// host would not set leaves the old one in the tree, and a redefinition would build the
+// feature as it was: the feature goes, the user is told, and the driver builds it afresh
+// from the record, which holds the new value.
+void feature_redefine_after(YrlExtDlgInfo* dlg, int set) {
+  if (set == VYN_TK_NO_ERROR) {
+    feature_redefine(dlg);
+    return;
+  }
+  YrlFeatInfoIncompleteFeatureOnlyDelete(dlg->info);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature could not be changed in place; the feature is built again.");
+  YrlExtDlgValidate(dlg);
+}
+
 // A pick the built feature stands on was changed (its sketch plane, hole circle, datum
 // point entities or revolve axis). A redefinition would take the feature's old tree and
 // section, and keep it where the old pick put it: the feature goes, with the sketch's
@@ -244,13 +258,10 @@ bool depth_step_complete(YrlExtDlgInfo* dlg) {
   return complete != 0;
 }
 
-void direction_set(YrlExtDlgInfo* dlg) {
+int direction_set(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
-  if (info->type == YRL_FEAT_HOLE) {
-    YrlFeatElemtreeHoleDirectionSet(info->tree, info->direction_flipped ? -1 : 34);
-  } else {
-    YrlFeatElemtreeDirectionSet(info->tree, YrlFeatDirectionValue(info));
-  }
+  if (info->type == YRL_FEAT_HOLE) return YrlFeatElemtreeHoleDirectionSet(info->tree, info->direction_flipped ? -1 : 34);
+  return YrlFeatElemtreeDirectionSet(info->tree, YrlFeatDirectionValue(info));
 }
 
 void depth_elements_update(YrlExtDlgInfo* dlg) {
@@ -283,8 +294,7 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
     }
     return;
   }
-  direction_set(dlg);
-  feature_redefine(dlg);
+  feature_redefine_after(dlg, direction_set(dlg));
 }
 
 // Reads the depth type of the selected name of the page's type list.
@@ -866,17 +876,19 @@ void YrlExtDlgCBSketchPlaneFlip(char*, char*, void* app_data) {
   info->view_dir_flipped = !info->view_dir_flipped;
   int dir = info->view_dir_flipped ? -1 : 1;
   if (info->preview.id >= 1) {
-    YrlFeatElemtreeSktPlaneViewDirSet(info->preview_tree, dir);
-    YrlFeatInfoSktPreviewFeatRedefine(info);
-    in_part_window(dlg, [&] {
-      VynWindowRefresh(dlg->part_window);
-      item_highlight(info->preview, 12);
-    });
+    if (YrlFeatElemtreeSktPlaneViewDirSet(info->preview_tree, dir) == VYN_TK_NO_ERROR) {
+      YrlFeatInfoSktPreviewFeatRedefine(info);
+      in_part_window(dlg, [&] {
+        VynWindowRefresh(dlg->part_window);
+        item_highlight(info->preview, 12);
+      });
+    } else {
+      // The preview would face the old way: it goes, and the driver draws it afresh.
+      YrlSketchedDatumPreviewFeatDelete(info);
+      if (!feature_exists(info)) YrlExtDlgValidate(dlg);
+    }
   }
-  if (feature_exists(info)) {
-    YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir);
-    feature_redefine(dlg);
-  }
+  if (feature_exists(info)) feature_redefine_after(dlg, YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir));
 }
 
 void YrlExtDlgCBDatumPlanePick(char*, char*, void* app_data) {
@@ -908,8 +920,7 @@ void YrlExtDlgCBPlaneRefValue(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   VynUIInputpanelDoubleGet(dlg->name, "plane_ref_val_txt", &info->sketch.offset);
   if (feature_exists(info)) {
-    YrlFeatElemtreeDatumOffsetSet(info->tree, info->sketch.offset);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeDatumOffsetSet(info->tree, info->sketch.offset));
   }
 }
 
@@ -918,8 +929,7 @@ void YrlExtDlgCBDatumPlaneFlip(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   info->direction_flipped = !info->direction_flipped;
   if (feature_exists(info)) {
-    YrlFeatElemtreeDatumFlipSet(info->tree, info->direction_flipped);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeDatumFlipSet(info->tree, info->direction_flipped));
   }
 }
 
@@ -1005,8 +1015,7 @@ void YrlExtDlgCBFlip(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   dlg->info->direction_flipped = !dlg->info->direction_flipped;
   if (feature_exists(dlg->info)) {
-    direction_set(dlg);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, direction_set(dlg));
     return;
   }
   // A build that failed (material added inside the part) left no feature to turn: the
@@ -1044,8 +1053,7 @@ void YrlExtDlgCBSubTypeActivate(char*, char*, void* app_data) {
   if (!info->name_given) info->name[0] = 0;
   if (feature_exists(info)) {
     if (depth_step_complete(dlg)) {
-      YrlFeatElemtreeFeatTypeSet(info);
-      feature_redefine(dlg);
+      feature_redefine_after(dlg, YrlFeatElemtreeFeatTypeSet(info));
       type_name_follow(dlg);
     } else {
       // A depth the new type does not take (a cut's Thru All on a protrusion): the host
@@ -1063,8 +1071,7 @@ void YrlExtDlgCBCutFlip(char*, char*, void* app_data) {
   info->material_side = !info->material_side;
   material_side_label(dlg);
   if (feature_exists(info) && info->sub_type == YRL_FEAT_CUT) {
-    YrlFeatElemtreeMaterialsideSet(info->tree, info->material_side ? 1 : 2);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeMaterialsideSet(info->tree, info->material_side ? 1 : 2));
   }
 }
 

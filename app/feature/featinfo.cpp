@@ -203,16 +203,19 @@ int YrlFeatDirectionValue(const YrlFeatInfo* info) {
 }
 
 int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, VynElement* tree) {
+  int status = VYN_TK_NO_ERROR;
   if (type != YRL_FEAT_DATUM_CURVE && type != YRL_FEAT_DATUM_POINT) {
     if (type == YRL_FEAT_HOLE) {
-      YrlFeatElemtreeHoleDirectionSet(*tree, info->direction_flipped ? -1 : 34);
+      status = YrlFeatElemtreeHoleDirectionSet(*tree, info->direction_flipped ? -1 : 34);
     } else {
-      YrlFeatElemtreeDirectionSet(*tree, YrlFeatDirectionValue(info));
+      status = YrlFeatElemtreeDirectionSet(*tree, YrlFeatDirectionValue(info));
       int side = info->sub_type == YRL_FEAT_CUT ? (info->material_side ? 1 : 2) : 1;
-      YrlFeatElemtreeMaterialsideSet(*tree, side);
+      if (status == VYN_TK_NO_ERROR) status = YrlFeatElemtreeMaterialsideSet(*tree, side);
     }
+    // A direction or side the host would not set would build the feature the other way.
+    if (status != VYN_TK_NO_ERROR) message_key("YRL_FEAT_BUILD_FAILED");
   }
-  int status = redefine(info, feature, *tree);
+  if (status == VYN_TK_NO_ERROR) status = redefine(info, feature, *tree);
   if (status != VYN_TK_NO_ERROR) {
     // The run's feature goes with what it made; the preview alone.
     if (feature == &info->feature) YrlFeatInfoIncompleteFeatureDelete(info);

@@ -1,0 +1,132 @@
+// The feature wizard on the shipped roads with one host call refused in the middle of a
+// user's action: every call of the kind the action makes is refused in turn, and each run
+// either tells the user what could not be done or ends with the part as the run without
+// the refusal made it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/plugin/call_log.h"
+#include "host/script/scenario.h"
+#include "host/script/script.h"
+#include "host/ui/messages.h"
+#include "host/util/text_read.h"
+#include "tests/app/app_test.h"
+#include "tests/app/scenario_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct RoadRun {
+  bool reached = false;              // the refusal fell in the run
+  std::vector<std::string> tellings;  // errors and warnings shown, "key: text"
+  std::string part;                  // the saved part's file
+  int script_failures = 0;
+  std::string report;
+};
+
+// An error or a warning shown to the user (not a prompt, a progress line or a result).
+bool is_telling(const yrlhost::MessageRecord& r) {
+  return r.event == yrlhost::MessageEvent::display &&
+         (r.key.find("ERROR") != std::string::npos || r.key.find("WARN") != std::string::npos ||
+          r.key.find("FAILED") != std::string::npos);
+}
+
+class WizardRefusal : public yrltest::AppTest {
+ protected:
+  // Runs road from a fresh start with the n-th call of key (counted from just before the
+  // occurrence-th action written as before) refused; n 0 refuses nothing.
+  RoadRun run(const std::string& road, const std::string& part, const std::string& before, int occurrence,
+              const std::string& key, int n) {
+    reset_toolkit();
+    EXPECT_EQ(start_app(), 0);
+    const std::filesystem::path dir = std::filesystem::path(temp.path()) / ("run" + std::to_string(++runs));
+    std::filesystem::create_directories(dir);
+    yrlhost::Scenario scenario;
+    std::string text, error;
+    EXPECT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/" + road, text)) << road;
+    EXPECT_TRUE(yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) << error;
+    scenario.save_paths = {(dir / "road.drw").string()};
+    yrltest::scenario_check_before(scenario, before, occurrence, [&] {
+      if (n > 0) yrlhost::call_log_refuse_call(key, n);
+    });
+    int code = 0;
+    RoadRun out;
+    out.report = yrltest::scenario_report(scenario, code);
+    out.reached = out.report.find("host refused " + key + ", call") != std::string::npos;
+    for (const yrlhost::MessageRecord& r : yrlhost::message_log())
+      if (is_telling(r)) out.tellings.push_back(r.key + ": " + r.text);
+    out.script_failures = static_cast<int>(yrlhost::script_take_failures().size());
+    for (const std::filesystem::path& folder : {dir, std::filesystem::current_path()}) {
+      std::ifstream in(folder / (part + ".prt"));
+      if (!in) continue;
+      std::ostringstream all;
+      all << in.rdbuf();
+      out.part = all.str();
+      std::filesystem::remove(folder / (part + ".prt"));
+      break;
+    }
+    return out;
+  }
+
+  // Every call of key from just before the action on: told, or the part as without it.
+  void each_refusal_told_or_nothing_changed(const std::string& road, const std::string& part,
+                                            const std::string& before, int occurrence, const std::string& key) {
+    const RoadRun usual = run(road, part, before, occurrence, key, 0);
+    ASSERT_EQ(usual.script_failures, 0) << usual.report;
+    ASSERT_FALSE(usual.part.empty()) << usual.report;
+    int reached = 0;
+    for (int n = 1; n <= 400; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n) + " from " + before);
+      const RoadRun got = run(road, part, before, occurrence, key, n);
+      if (!got.reached) break;
+      ++reached;
+      const bool told = yrltest::AppTest::told_beyond(got.tellings, usual.tellings);
+      const bool same = got.part == usual.part && got.script_failures == 0;
+      EXPECT_TRUE(told || same) << got.report;
+    }
+    EXPECT_GE(reached, 1) << "no call of " << key << " was refused";
+  }
+
+  yrltest::TempDir temp;
+  int runs = 0;
+};
+
+// Fault (found by the refusal sweep): the values the wizard sets into a built feature's
+// tree (its direction, a cut's material side, a flip, an offset) dropped the host's
+// status: a value the host would not set left the old one in the tree, the feature was
+// built the other way and nothing was said. The build now fails and is told.
+struct ActionRefusal {
+  const char* road;
+  const char* part;
+  const char* before;  // the user's action, its first occurrence
+  const char* key;
+};
+void PrintTo(const ActionRefusal& c, std::ostream* os) { *os << c.road << " " << c.before << " " << c.key; }
+
+class TreeValueRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
+
+TEST_P(TreeValueRefused, IsToldOrChangesNothing) {
+  const ActionRefusal& c = GetParam();
+  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, 1, c.key);
+}
+
+// A cut's build at OK (direction and material side) and the depth's flip of a built feature.
+const char* const kTreeValueKeys[] = {"VynElempathAlloc_v",   "VynElempathDataSet_v", "VynElemtreeElementGet_v",
+                                      "VynElementValueGet_v", "VynValueDataSet_v",    "VynElementValueSet_v"};
+std::vector<ActionRefusal> tree_value_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : kTreeValueKeys) {
+    cases.push_back({"section_depth.txt", "SECDEPTH", "press yrlfeatdlg ok_btn", key});
+    cases.push_back({"last_page.txt", "LASTPAGE", "press yrlfeatdlg depth_flip_btn", key});
+  }
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCalls, TreeValueRefused, ::testing::ValuesIn(tree_value_cases()));
+
+}  // namespace
