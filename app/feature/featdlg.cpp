@@ -303,14 +303,17 @@ int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg) {
 
 int YrlExtDlgSetNavigateAccess(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg)) return VYN_TK_BAD_INPUTS;
-  (dlg->current >= 1 ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "prev_btn");
+  int status = YrlExtDlgButtonAccessSet(dlg, "prev_btn", dlg->current >= 1);
   bool next = dlg->current < dlg->count - 1 && dlg->steps[dlg->current].complete;
-  (next ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "next_btn");
-  return VYN_TK_NO_ERROR;
+  int next_status = YrlExtDlgButtonAccessSet(dlg, "next_btn", next);
+  return status != VYN_TK_NO_ERROR ? status : next_status;
 }
 
-int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg) {
-  return (dlg->ready ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "ok_btn");
+int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg) { return YrlExtDlgButtonAccessSet(dlg, "ok_btn", dlg->ready != 0); }
+
+int YrlExtDlgButtonAccessSet(const YrlExtDlgInfo* dlg, const char* button, bool on) {
+  return YrlComponentSwitch(on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable, dlg->name, button,
+                            on ? "available" : "unavailable");
 }
 int YrlExtDlgSetButtonsAccess(YrlExtDlgInfo* dlg) { return YrlExtDlgSetOKAccess(dlg); }
 

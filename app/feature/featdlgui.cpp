@@ -62,9 +62,7 @@ void text_set(const YrlExtDlgInfo* dlg, const char* component, const char* text)
   VynUIInputpanelStringSet(dlg->name, component, text);
 }
 
-void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) {
-  (on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, button);
-}
+void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) { YrlExtDlgButtonAccessSet(dlg, button, on); }
 
 bool is_revolve(const YrlFeatInfo* info) { return info->type == YRL_FEAT_REVOLVE; }
 
@@ -581,11 +579,11 @@ int YrlExtDlgDepthRefAccessSet(YrlExtDlgInfo* dlg) {
   }
   for (const char* f : fields) {
     if (value) {
-      VynUIInputpanelEditable(dlg->name, f);
+      YrlComponentSwitch(VynUIInputpanelEditable, dlg->name, f, "editable");
       VynUIInputpanelInputtypeSet(dlg->name, f, 3);
       VynUIInputpanelDoubleSet(dlg->name, f, info->extent.depth);
     } else {
-      VynUIInputpanelReadOnly(dlg->name, f);
+      YrlComponentSwitch(VynUIInputpanelReadOnly, dlg->name, f, "read-only");
       VynUIInputpanelInputtypeSet(dlg->name, f, 0);
       text_set(dlg, f, text);
     }
@@ -1098,8 +1096,8 @@ void YrlExtDlgCBDtmFNameFocusOut(char*, char*, void* app_data) {
 
 void YrlExtDlgCBAutoForward(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
-  int checked = 0;
-  VynUICheckbuttonGetState(dlg->name, "auto_ff_btn", &checked);
+  int checked = dlg->auto_forward;
+  YrlCheckbuttonStateRead(dlg->name, "auto_ff_btn", &checked);
   dlg->auto_forward = checked ? 1 : 0;
 }
 
@@ -1107,7 +1105,7 @@ void YrlExtDlgCBPreviewTry(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
   int checked = 0;
-  VynUICheckbuttonGetState(dlg->name, "preview_btn", &checked);
+  if (YrlCheckbuttonStateRead(dlg->name, "preview_btn", &checked) != VYN_TK_NO_ERROR) return;
   if (checked) {
     YrlExtDlgFeatCreate(dlg);
     if (dlg->part_window <= 0) {

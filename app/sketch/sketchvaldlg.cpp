@@ -95,9 +95,10 @@ bool inverse_sheet(const YrlSketchValDlgInfo* dlg, double inverse[4][4]) {
   return VynUtilMatrixInvert(dlg->info->draw.sheet_trf, inverse) == 1;
 }
 
+// A state the host would not give is told and taken as not set.
 int check_state(const char* component) {
   int state = 0;
-  VynUICheckbuttonGetState(kDlg, component, &state);
+  YrlCheckbuttonStateRead(kDlg, component, &state);
   return state;
 }
 
@@ -482,7 +483,12 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
 
 void YrlSketchValDlgCBRetain(char*, char*, void* app_data) {
   YrlSketchValDlgInfo* dlg = dlg_of(app_data);
-  dlg->info->keep_fix_entities = check_state(kRetain) ? 1 : 0;
+  int keep = dlg->info->keep_fix_entities;
+  if (YrlCheckbuttonStateRead(kDlg, kRetain, &keep) != VYN_TK_NO_ERROR) {
+    // Not taken (the user was told): the button shows the choice that stands.
+    (keep ? VynUICheckbuttonSet : VynUICheckbuttonUnset)(dlg->name, kRetain);
+  }
+  dlg->info->keep_fix_entities = keep ? 1 : 0;
 }
 
 void YrlSketchValDlgCBRule2DelListSelect(char* dialog, char* component, void* app_data) {

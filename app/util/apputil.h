@@ -138,6 +138,16 @@ int YrlDialogSetupFailed(const char* dialog, const char* component, int status, 
 // Ends dialog with exit_status; a dialog the host would not close stays open, and the
 // user is told so. The host's status.
 int YrlDialogExit(const char* dialog, int exit_status);
+// Switches one component of an open dialog with switch_call (enable or disable, editable or
+// read-only, show or hide); one the host leaves as it was is told, naming the component
+// and the state it should have had (state: "available", "read-only", ...), since the user
+// would meet a dialog that cannot go on, or goes on when it should not, without a word.
+// The host's status.
+int YrlComponentSwitch(VynError (*switch_call)(const char* dialog, const char* component), const char* dialog,
+                       const char* component, const char* state);
+// The state of a check button (1 set, 0 not) into *state; a state the host would not give
+// is told naming the button, and *state is left as it was. The host's status.
+int YrlCheckbuttonStateRead(const char* dialog, const char* component, int* state);
 // Push button and close actions that end the dialog with 0, 1, 0 and -1.
 void YrlErrorOKAction(char* dialog, char* component, void* app_data);
 void YrlConfirmOKAction(char* dialog, char* component, void* app_data);

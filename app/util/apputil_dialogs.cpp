@@ -90,6 +90,32 @@ int YrlDialogExit(const char* dialog, int exit_status) {
   return status;
 }
 
+int YrlComponentSwitch(VynError (*switch_call)(const char*, const char*), const char* dialog, const char* component,
+                       const char* state) {
+  int status = switch_call(dialog, component);
+  if (status != VYN_TK_NO_ERROR) {
+    char text[200];
+    std::snprintf(text, sizeof text, "The %s of the dialog %s could not be made %s (status %d).",
+                  component ? component : "", dialog ? dialog : "", state ? state : "", status);
+    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+  }
+  return status;
+}
+
+int YrlCheckbuttonStateRead(const char* dialog, const char* component, int* state) {
+  int read = 0;
+  int status = VynUICheckbuttonGetState(dialog, component, &read);
+  if (status != VYN_TK_NO_ERROR) {
+    char text[200];
+    std::snprintf(text, sizeof text, "The state of %s in the dialog %s could not be read (status %d); it was not taken.",
+                  component ? component : "", dialog ? dialog : "", status);
+    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+  } else if (state != nullptr) {
+    *state = read;
+  }
+  return status;
+}
+
 void YrlErrorOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
 void YrlConfirmOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 1); }
 void YrlConfirmCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }

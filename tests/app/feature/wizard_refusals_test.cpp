@@ -26,6 +26,7 @@ struct RoadRun {
   bool reached = false;              // the refusal fell in the run
   std::vector<std::string> tellings;  // errors and warnings shown, "key: text"
   std::string part;                  // the saved part's file
+  std::string drawing;               // the saved drawing's file
   int script_failures = 0;
   std::string report;
 };
@@ -35,6 +36,14 @@ bool is_telling(const yrlhost::MessageRecord& r) {
   return r.event == yrlhost::MessageEvent::display &&
          (r.key.find("ERROR") != std::string::npos || r.key.find("WARN") != std::string::npos ||
           r.key.find("FAILED") != std::string::npos);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) return "";
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 class WizardRefusal : public yrltest::AppTest {
@@ -62,32 +71,33 @@ class WizardRefusal : public yrltest::AppTest {
     for (const yrlhost::MessageRecord& r : yrlhost::message_log())
       if (is_telling(r)) out.tellings.push_back(r.key + ": " + r.text);
     out.script_failures = static_cast<int>(yrlhost::script_take_failures().size());
+    out.drawing = file_text(dir / "road.drw");
     for (const std::filesystem::path& folder : {dir, std::filesystem::current_path()}) {
-      std::ifstream in(folder / (part + ".prt"));
-      if (!in) continue;
-      std::ostringstream all;
-      all << in.rdbuf();
-      out.part = all.str();
+      out.part = file_text(folder / (part + ".prt"));
+      if (out.part.empty()) continue;
       std::filesystem::remove(folder / (part + ".prt"));
       break;
     }
     return out;
   }
 
-  // Every call of key from just before the action on: told, or the part as without it.
+  // Every call of key from just before the action on (the first max_n of them): told, or
+  // the part and the drawing as without the refusal.
   void each_refusal_told_or_nothing_changed(const std::string& road, const std::string& part,
-                                            const std::string& before, int occurrence, const std::string& key) {
+                                            const std::string& before, int occurrence, const std::string& key,
+                                            int max_n = 400) {
     const RoadRun usual = run(road, part, before, occurrence, key, 0);
     ASSERT_EQ(usual.script_failures, 0) << usual.report;
     ASSERT_FALSE(usual.part.empty()) << usual.report;
+    ASSERT_FALSE(usual.drawing.empty()) << usual.report;
     int reached = 0;
-    for (int n = 1; n <= 400; ++n) {
+    for (int n = 1; n <= max_n; ++n) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n) + " from " + before);
       const RoadRun got = run(road, part, before, occurrence, key, n);
       if (!got.reached) break;
       ++reached;
       const bool told = yrltest::AppTest::told_beyond(got.tellings, usual.tellings);
-      const bool same = got.part == usual.part && got.script_failures == 0;
+      const bool same = got.part == usual.part && got.drawing == usual.drawing && got.script_failures == 0;
       EXPECT_TRUE(told || same) << got.report;
     }
     EXPECT_GE(reached, 1) << "no call of " << key << " was refused";
@@ -128,5 +138,35 @@ std::vector<ActionRefusal> tree_value_cases() {
   return cases;
 }
 INSTANTIATE_TEST_SUITE_P(FailingCalls, TreeValueRefused, ::testing::ValuesIn(tree_value_cases()));
+
+// Fault (found by the refusal sweep): a button of the wizard (OK, Next, Back, the flips)
+// the host would not make available or unavailable, a depth field it would not make
+// editable, or a check button whose state it would not give (the sketch check's Retain,
+// the wizard's preview and automatic forward) was passed over: OK stayed off with the
+// feature ready, the depth could not be typed, the fix entities were dropped, and nothing
+// was said. Each is now told.
+struct UiCase {
+  ActionRefusal where;
+  int max_n;
+};
+void PrintTo(const UiCase& c, std::ostream* os) { PrintTo(c.where, os); }
+
+class WizardUiRefused : public WizardRefusal, public ::testing::WithParamInterface<UiCase> {};
+
+TEST_P(WizardUiRefused, IsToldOrChangesNothing) {
+  const UiCase& c = GetParam();
+  each_refusal_told_or_nothing_changed(c.where.road, c.where.part, c.where.before, 1, c.where.key, c.max_n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailingCalls, WizardUiRefused,
+    ::testing::Values(UiCase{{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonEnable_v"}, 12},
+                      UiCase{{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonDisable_v"}, 12},
+                      UiCase{{"last_page.txt", "LASTPAGE", "option yrlfeatdlg depth_type_list Blind",
+                              "VynUIInputpanelEditable_v"}, 4},
+                      UiCase{{"step_block.txt", "STEP_BLOCK", "option yrlfeatdlg depth_type_list Until",
+                              "VynUIInputpanelReadOnly_v"}, 4},
+                      UiCase{{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate rule2_close_btn",
+                              "VynUICheckbuttonGetState_v"}, 12}));
 
 }  // namespace
