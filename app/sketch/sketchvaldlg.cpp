@@ -471,6 +471,16 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
   else if (on[kOptDel]) status = YrlSketchFixRemove(dlg->info, dlg->keep), ran = true;
   else if (on[kOptRev]) status = YrlSketchFixRevolve(dlg->info, dlg->revolve_side), ran = true;
   else if (on[kOptDivide]) status = YrlSketchFixDivide(dlg->info), ran = true;
+  if (ran && status != VYN_TK_NO_ERROR) {
+    // Part of the repair may stand (the lines that could be made); the table keeps the
+    // results it showed, and the profile is checked again when the dialog closes.
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The sketch could not be repaired whole (status %d); the profile keeps what could be made and is "
+                  "checked again when this dialog closes.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
   if (ran && status == VYN_TK_NO_ERROR) {
     YrlSketchCheckValidation(dlg->info, &dlg->info->sketch);
     YrlExtDlgFeatElemResultSet(dlg, dlg->info);

@@ -23,7 +23,7 @@
 namespace {
 
 struct RoadRun {
-  bool reached = false;              // the refusal fell in the run
+  bool in_action = false;            // the refusal fell while the action ran
   std::vector<std::string> tellings;  // errors and warnings shown, "key: text"
   std::string part;                  // the saved part's file
   std::string drawing;               // the saved drawing's file
@@ -44,6 +44,19 @@ std::string file_text(const std::filesystem::path& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+// Whether the report shows the refusal of key after the occurrence-th user action written
+// as action and before the user's next action.
+bool refused_in_action(const std::string& report, const std::string& action, int occurrence, const std::string& key) {
+  std::size_t at = 0;
+  for (int k = 0; k < occurrence; ++k) {
+    at = report.find("  user: " + action + "\n", k == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return false;
+  }
+  const std::size_t next = report.find("  user: ", at + 1);
+  const std::size_t refused = report.find("host refused " + key + ", call", at);
+  return refused != std::string::npos && refused < next;
 }
 
 class WizardRefusal : public yrltest::AppTest {
@@ -67,7 +80,7 @@ class WizardRefusal : public yrltest::AppTest {
     int code = 0;
     RoadRun out;
     out.report = yrltest::scenario_report(scenario, code);
-    out.reached = out.report.find("host refused " + key + ", call") != std::string::npos;
+    out.in_action = refused_in_action(out.report, before, occurrence, key);
     for (const yrlhost::MessageRecord& r : yrlhost::message_log())
       if (is_telling(r)) out.tellings.push_back(r.key + ": " + r.text);
     out.script_failures = static_cast<int>(yrlhost::script_take_failures().size());
@@ -81,26 +94,25 @@ class WizardRefusal : public yrltest::AppTest {
     return out;
   }
 
-  // Every call of key from just before the action on (the first max_n of them): told, or
-  // the part and the drawing as without the refusal.
+  // Every call of key the action makes: told, or the part and the drawing as without the
+  // refusal.
   void each_refusal_told_or_nothing_changed(const std::string& road, const std::string& part,
-                                            const std::string& before, int occurrence, const std::string& key,
-                                            int max_n = 400) {
+                                            const std::string& before, int occurrence, const std::string& key) {
     const RoadRun usual = run(road, part, before, occurrence, key, 0);
     ASSERT_EQ(usual.script_failures, 0) << usual.report;
     ASSERT_FALSE(usual.part.empty()) << usual.report;
     ASSERT_FALSE(usual.drawing.empty()) << usual.report;
     int reached = 0;
-    for (int n = 1; n <= max_n; ++n) {
+    for (int n = 1; n <= 400; ++n) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n) + " from " + before);
       const RoadRun got = run(road, part, before, occurrence, key, n);
-      if (!got.reached) break;
+      if (!got.in_action) break;
       ++reached;
       const bool told = yrltest::AppTest::told_beyond(got.tellings, usual.tellings);
       const bool same = got.part == usual.part && got.drawing == usual.drawing && got.script_failures == 0;
       EXPECT_TRUE(told || same) << got.report;
     }
-    EXPECT_GE(reached, 1) << "no call of " << key << " was refused";
+    EXPECT_GE(reached, 1) << "the action made no call of " << key;
   }
 
   yrltest::TempDir temp;
@@ -114,25 +126,29 @@ class WizardRefusal : public yrltest::AppTest {
 struct ActionRefusal {
   const char* road;
   const char* part;
-  const char* before;  // the user's action, its first occurrence
+  const char* before;  // the user's action
   const char* key;
+  int occurrence = 1;  // of the action in the road
 };
-void PrintTo(const ActionRefusal& c, std::ostream* os) { *os << c.road << " " << c.before << " " << c.key; }
+void PrintTo(const ActionRefusal& c, std::ostream* os) {
+  *os << c.road << " " << c.before << " (" << c.occurrence << ") " << c.key;
+}
 
 class TreeValueRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
 
 TEST_P(TreeValueRefused, IsToldOrChangesNothing) {
   const ActionRefusal& c = GetParam();
-  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, 1, c.key);
+  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
 }
 
-// A cut's build at OK (direction and material side) and the depth's flip of a built feature.
+// A cut's first build (its direction and material side) and the depth's flip of a built
+// feature.
 const char* const kTreeValueKeys[] = {"VynElempathAlloc_v",   "VynElempathDataSet_v", "VynElemtreeElementGet_v",
                                       "VynElementValueGet_v", "VynValueDataSet_v",    "VynElementValueSet_v"};
 std::vector<ActionRefusal> tree_value_cases() {
   std::vector<ActionRefusal> cases;
   for (const char* key : kTreeValueKeys) {
-    cases.push_back({"section_depth.txt", "SECDEPTH", "press yrlfeatdlg ok_btn", key});
+    cases.push_back({"section_depth.txt", "SECDEPTH", "type yrlfeatdlg depth_val_txt 5", key});
     cases.push_back({"last_page.txt", "LASTPAGE", "press yrlfeatdlg depth_flip_btn", key});
   }
   return cases;
@@ -145,28 +161,47 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, TreeValueRefused, ::testing::ValuesIn(tre
 // the wizard's preview and automatic forward) was passed over: OK stayed off with the
 // feature ready, the depth could not be typed, the fix entities were dropped, and nothing
 // was said. Each is now told.
-struct UiCase {
-  ActionRefusal where;
-  int max_n;
-};
-void PrintTo(const UiCase& c, std::ostream* os) { PrintTo(c.where, os); }
-
-class WizardUiRefused : public WizardRefusal, public ::testing::WithParamInterface<UiCase> {};
+class WizardUiRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
 
 TEST_P(WizardUiRefused, IsToldOrChangesNothing) {
-  const UiCase& c = GetParam();
-  each_refusal_told_or_nothing_changed(c.where.road, c.where.part, c.where.before, 1, c.where.key, c.max_n);
+  const ActionRefusal& c = GetParam();
+  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FailingCalls, WizardUiRefused,
-    ::testing::Values(UiCase{{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonEnable_v"}, 12},
-                      UiCase{{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonDisable_v"}, 12},
-                      UiCase{{"last_page.txt", "LASTPAGE", "option yrlfeatdlg depth_type_list Blind",
-                              "VynUIInputpanelEditable_v"}, 4},
-                      UiCase{{"step_block.txt", "STEP_BLOCK", "option yrlfeatdlg depth_type_list Until",
-                              "VynUIInputpanelReadOnly_v"}, 4},
-                      UiCase{{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate rule2_close_btn",
-                              "VynUICheckbuttonGetState_v"}, 12}));
+    ::testing::Values(ActionRefusal{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonEnable_v"},
+                      ActionRefusal{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonDisable_v"},
+                      ActionRefusal{"last_page.txt", "LASTPAGE", "option yrlfeatdlg depth_type_list Blind",
+                              "VynUIInputpanelEditable_v"},
+                      ActionRefusal{"step_block.txt", "STEP_BLOCK", "option yrlfeatdlg depth_type_list Until",
+                              "VynUIInputpanelReadOnly_v"},
+                      ActionRefusal{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate FixButton",
+                              "VynUICheckbuttonGetState_v"},
+                      ActionRefusal{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate RetainButton",
+                              "VynUICheckbuttonGetState_v"}));
+
+// Fault (found by the refusal sweep): a repair of the sketch check (Fix) that the host
+// would not make whole (a closing line it would not draw) was passed over: the profile
+// kept what could be made, the table its old results, and nothing was said. The user is
+// told.
+class SketchFixRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
+
+TEST_P(SketchFixRefused, IsToldOrChangesNothing) {
+  const ActionRefusal& c = GetParam();
+  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
+}
+
+// The spool's two repairs: the half across the axis taken away, then the outline closed.
+std::vector<ActionRefusal> sketch_fix_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynDtlentitydataAlloc_v", "VynDtlentitydataCurveSet_v", "VynDrawingCurrentSheetGet_v",
+                          "VynDrawingBackgroundViewGet_v", "VynDtlentitydataViewSet_v", "VynDtlentityCreate_v",
+                          "VynSelectionCopy_v"})
+    for (int occurrence : {1, 2})
+      cases.push_back({"revolve_whole.txt", "SPOOL", "toggle yrlsketchvalidate FixButton", key, occurrence});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCalls, SketchFixRefused, ::testing::ValuesIn(sketch_fix_cases()));
 
 }  // namespace
