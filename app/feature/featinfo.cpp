@@ -1,5 +1,6 @@
 #include "app/feature/featinfo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -458,7 +459,13 @@ int YrlFeatInfoBegin(YrlFeatInfo* info, int type) {
   info->type = type;
   info->sketch.view_id = -1;
   int status = VynArrayAlloc(0, sizeof(VynModelitem), 1, &info->fix_entities);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    // Without its list of the sketch's repair lines the wizard does not open: told.
+    char text[120];
+    std::snprintf(text, sizeof text, "The feature command could not start (status %d); try it again.", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return status;
+  }
   status = YrlDrawInfoFill(&info->draw);
   YrlClearScrToDrwMatrix();
   if (status == VYN_TK_NO_ERROR) status = YrlPartInfoFill(&info->part);

@@ -119,10 +119,6 @@ class WizardRefusal : public yrltest::AppTest {
   int runs = 0;
 };
 
-// Fault (found by the refusal sweep): the values the wizard sets into a built feature's
-// tree (its direction, a cut's material side, a flip, an offset) dropped the host's
-// status: a value the host would not set left the old one in the tree, the feature was
-// built the other way and nothing was said. The build now fails and is told.
 struct ActionRefusal {
   const char* road;
   const char* part;
@@ -134,26 +130,29 @@ void PrintTo(const ActionRefusal& c, std::ostream* os) {
   *os << c.road << " " << c.before << " (" << c.occurrence << ") " << c.key;
 }
 
-class TreeValueRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
+class ActionRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
 
-TEST_P(TreeValueRefused, IsToldOrChangesNothing) {
+TEST_P(ActionRefused, EachCallIsToldOrChangesNothing) {
   const ActionRefusal& c = GetParam();
   each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
 }
 
-// A cut's first build (its direction and material side) and the depth's flip of a built
+// Fault (found by the refusal sweep): the values the wizard sets into a built feature's
+// tree (its direction, a cut's material side, a flip, an offset) dropped the host's
+// status: a value the host would not set left the old one in the tree, the feature was
+// built the other way and nothing was said. The build now fails and is told. Here a
+// cut's first build (its direction and material side) and the depth's flip of a built
 // feature.
-const char* const kTreeValueKeys[] = {"VynElempathAlloc_v",   "VynElempathDataSet_v", "VynElemtreeElementGet_v",
-                                      "VynElementValueGet_v", "VynValueDataSet_v",    "VynElementValueSet_v"};
 std::vector<ActionRefusal> tree_value_cases() {
   std::vector<ActionRefusal> cases;
-  for (const char* key : kTreeValueKeys) {
+  for (const char* key : {"VynElempathAlloc_v", "VynElempathDataSet_v", "VynElemtreeElementGet_v",
+                          "VynElementValueGet_v", "VynValueDataSet_v", "VynElementValueSet_v"}) {
     cases.push_back({"section_depth.txt", "SECDEPTH", "type yrlfeatdlg depth_val_txt 5", key});
     cases.push_back({"last_page.txt", "LASTPAGE", "press yrlfeatdlg depth_flip_btn", key});
   }
   return cases;
 }
-INSTANTIATE_TEST_SUITE_P(FailingCalls, TreeValueRefused, ::testing::ValuesIn(tree_value_cases()));
+INSTANTIATE_TEST_SUITE_P(FailingCallsTreeValues, ActionRefused, ::testing::ValuesIn(tree_value_cases()));
 
 // Fault (found by the refusal sweep): a button of the wizard (OK, Next, Back, the flips)
 // the host would not make available or unavailable, a depth field it would not make
@@ -161,38 +160,24 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, TreeValueRefused, ::testing::ValuesIn(tre
 // the wizard's preview and automatic forward) was passed over: OK stayed off with the
 // feature ready, the depth could not be typed, the fix entities were dropped, and nothing
 // was said. Each is now told.
-class WizardUiRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
-
-TEST_P(WizardUiRefused, IsToldOrChangesNothing) {
-  const ActionRefusal& c = GetParam();
-  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    FailingCalls, WizardUiRefused,
+    FailingCallsWizardUi, ActionRefused,
     ::testing::Values(ActionRefusal{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonEnable_v"},
                       ActionRefusal{"step_block.txt", "STEP_BLOCK", "pick 77 7", "VynUIPushbuttonDisable_v"},
                       ActionRefusal{"last_page.txt", "LASTPAGE", "option yrlfeatdlg depth_type_list Blind",
-                              "VynUIInputpanelEditable_v"},
+                                    "VynUIInputpanelEditable_v"},
                       ActionRefusal{"step_block.txt", "STEP_BLOCK", "option yrlfeatdlg depth_type_list Until",
-                              "VynUIInputpanelReadOnly_v"},
+                                    "VynUIInputpanelReadOnly_v"},
                       ActionRefusal{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate FixButton",
-                              "VynUICheckbuttonGetState_v"},
+                                    "VynUICheckbuttonGetState_v"},
                       ActionRefusal{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate RetainButton",
-                              "VynUICheckbuttonGetState_v"}));
+                                    "VynUICheckbuttonGetState_v"}));
 
 // Fault (found by the refusal sweep): a repair of the sketch check (Fix) that the host
 // would not make whole (a closing line it would not draw) was passed over: the profile
 // kept what could be made, the table its old results, and nothing was said. The user is
-// told.
-class SketchFixRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
-
-TEST_P(SketchFixRefused, IsToldOrChangesNothing) {
-  const ActionRefusal& c = GetParam();
-  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
-}
-
-// The spool's two repairs: the half across the axis taken away, then the outline closed.
+// told. Here the spool's two repairs: the half across the axis taken away, then the
+// outline closed.
 std::vector<ActionRefusal> sketch_fix_cases() {
   std::vector<ActionRefusal> cases;
   for (const char* key : {"VynDtlentitydataAlloc_v", "VynDtlentitydataCurveSet_v", "VynDrawingCurrentSheetGet_v",
@@ -202,6 +187,13 @@ std::vector<ActionRefusal> sketch_fix_cases() {
       cases.push_back({"revolve_whole.txt", "SPOOL", "toggle yrlsketchvalidate FixButton", key, occurrence});
   return cases;
 }
-INSTANTIATE_TEST_SUITE_P(FailingCalls, SketchFixRefused, ::testing::ValuesIn(sketch_fix_cases()));
+INSTANTIATE_TEST_SUITE_P(FailingCallsSketchFix, ActionRefused, ::testing::ValuesIn(sketch_fix_cases()));
+
+// Fault (found by the refusal sweep): a feature command whose first list (the sketch's
+// repair lines) the host would not allocate ended before its wizard opened, without a
+// word. The user is told the command could not start.
+INSTANTIATE_TEST_SUITE_P(FailingCallsWizardStart, ActionRefused,
+                         ::testing::Values(ActionRefusal{"repick.txt", "REPICK", "menu YrlFeatMenuBar YrlFProtrusion",
+                                                         "VynArrayAlloc_v"}));
 
 }  // namespace
