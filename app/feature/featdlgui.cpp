@@ -64,6 +64,27 @@ void text_set(const YrlExtDlgInfo* dlg, const char* component, const char* text)
 
 void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) { YrlExtDlgButtonAccessSet(dlg, button, on); }
 
+// A value of a page (a typed number, a list's choice, a name) that the host would not give:
+// told, naming the field; the wizard keeps the value it had.
+void value_unread(const char* component, int status) {
+  char text[160];
+  std::snprintf(text, sizeof text, "The value of %s could not be read (status %d); the wizard keeps the one it had.",
+                component, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
+// The number typed in component into *value; one the host would not give is told and
+// *value is left as it was. Whether it was read.
+bool number_read(const YrlExtDlgInfo* dlg, const char* component, double* value) {
+  double typed = 0.0;
+  if (int status = VynUIInputpanelDoubleGet(dlg->name, component, &typed)) {
+    value_unread(component, status);
+    return false;
+  }
+  *value = typed;
+  return true;
+}
+
 bool is_revolve(const YrlFeatInfo* info) { return info->type == YRL_FEAT_REVOLVE; }
 
 // The name of the declared view with that id, "" when none.
@@ -299,8 +320,11 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
 void depth_type_read(YrlExtDlgInfo* dlg) {
   char name[YRL_PREF_TEXT_SIZE];
   const char* list = is_revolve(dlg->info) ? "angle_type_list" : "depth_type_list";
-  if (YrlOptionMenuValueGet(dlg->name, list, name) == VYN_TK_NO_ERROR) {
+  int status = YrlOptionMenuValueGet(dlg->name, list, name);
+  if (status == VYN_TK_NO_ERROR) {
     dlg->info->extent.depth_type = YrlDepthTypeByName(name);
+  } else if (status != VYN_TK_E_NOT_FOUND) {
+    value_unread(list, status);
   }
   YrlExtDlgDepthRefAccessSet(dlg);
 }
@@ -374,7 +398,10 @@ void name_check(YrlExtDlgInfo* dlg, const char* field) {
 void name_read(YrlExtDlgInfo* dlg, const char* field) {
   YrlFeatInfo* info = dlg->info;
   char* text = nullptr;
-  if (VynUIInputpanelStringGet(dlg->name, field, &text) != VYN_TK_NO_ERROR) return;
+  if (int status = VynUIInputpanelStringGet(dlg->name, field, &text)) {
+    value_unread(field, status);
+    return;
+  }
   // VynName holds 31 characters and the terminator: a longer name is cut there.
   vek::strtows_bounded(info->name, sizeof info->name / sizeof info->name[0], text != nullptr ? text : "");
   VynStringFree(text);
@@ -916,7 +943,7 @@ void YrlExtDlgCBDatumPlaneClear(char*, char*, void* app_data) {
 void YrlExtDlgCBPlaneRefValue(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
-  VynUIInputpanelDoubleGet(dlg->name, "plane_ref_val_txt", &info->sketch.offset);
+  if (!number_read(dlg, "plane_ref_val_txt", &info->sketch.offset)) return;
   if (feature_exists(info)) {
     feature_redefine_after(dlg, YrlFeatElemtreeDatumOffsetSet(info->tree, info->sketch.offset));
   }
@@ -942,7 +969,7 @@ void YrlExtDlgCBDepthTypeSelect(char*, char*, void* app_data) {
 
 void YrlExtDlgCBExtentValue(char*, char* component, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
-  VynUIInputpanelDoubleGet(dlg->name, component, &dlg->info->extent.depth);
+  if (!number_read(dlg, component, &dlg->info->extent.depth)) return;
   dlg->info->extent.typed = 1;
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
@@ -952,10 +979,14 @@ void YrlExtDlgCBAngleValue(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
   char name[YRL_PREF_TEXT_SIZE];
-  if (YrlOptionMenuValueGet(dlg->name, "angle_val_list", name) == VYN_TK_NO_ERROR) {
+  int status = YrlOptionMenuValueGet(dlg->name, "angle_val_list", name);
+  if (status == VYN_TK_NO_ERROR) {
     info->extent.depth = YrlAngleValueByName(name);
+  } else if (status != VYN_TK_E_NOT_FOUND) {
+    value_unread("angle_val_list", status);
+    return;
   } else {
-    VynUIInputpanelDoubleGet(dlg->name, "angle_val_txt", &info->extent.depth);
+    if (!number_read(dlg, "angle_val_txt", &info->extent.depth)) return;
     VynWchar* typed = nullptr;
     if (VynUIOptionmenuValueGet(dlg->name, "angle_val_list", &typed) == VYN_TK_NO_ERROR && typed != nullptr) {
       char narrow[64];

@@ -196,4 +196,19 @@ INSTANTIATE_TEST_SUITE_P(FailingCallsWizardStart, ActionRefused,
                          ::testing::Values(ActionRefusal{"repick.txt", "REPICK", "menu YrlFeatMenuBar YrlFProtrusion",
                                                          "VynArrayAlloc_v"}));
 
+// Fault (found by the refusal sweep): a value of a wizard page that the host would not give
+// (the depth type chosen, the depth typed, the revolve's angle) was passed over: the
+// wizard built the feature from the value it had before, and nothing was said. The user
+// is told; the wizard keeps the value it had.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsWizardValues, ActionRefused,
+    ::testing::Values(ActionRefusal{"section_view.txt", "SECTION", "option yrlfeatdlg depth_type_list Blind",
+                                    "VynUIOptionmenuSelectednamesGet_v"},
+                      ActionRefusal{"yoke.txt", "YOKE", "option yrlfeatdlg depth_type_list All",
+                                    "VynUIOptionmenuSelectednamesGet_v"},
+                      ActionRefusal{"last_page.txt", "LASTPAGE", "type yrlfeatdlg depth_val_txt 10",
+                                    "VynUIInputpanelDoubleGet_v"},
+                      ActionRefusal{"revolve_on_axis.txt", "SPOOL", "option yrlfeatdlg angle_val_list Angle360",
+                                    "VynUIOptionmenuSelectednamesGet_v"}));
+
 }  // namespace
