@@ -147,5 +147,13 @@ int YrlPartInfoFill(YrlPartInfo* info) {
     return VYN_TK_GENERAL_ERROR;
   }
   info->has_first_feature = YrlPartHasFirstFeat(info->part);
+  if (info->has_first_feature < 0) {
+    // Whether the part has its first feature decides what the wizard builds: unknown, the
+    // command does not go on.
+    info->has_first_feature = 0;
+    int unread = VYN_TK_GENERAL_ERROR;
+    VynMessageDisplay(YrlMsgFile, "YRL_ACTIVE_PART_UNREAD", &unread);
+    return VYN_TK_GENERAL_ERROR;
+  }
   return VYN_TK_NO_ERROR;
 }

@@ -85,7 +85,8 @@ int YrlActiveModelNameRetrieve(VynMdl model);
 int YrlModelRetrievePostActions(VynMdl model);
 // Whether the current model is a drawing (host model type 4).
 bool YrlCurrentModelIsDrawing();
-// 1 when the part has a feature of host type 0 or 917, else 0.
+// 1 when the part has a feature of host type 0 or 917, else 0; -1 when its features or
+// a feature's type could not be read.
 int YrlPartHasFirstFeat(VynSolid part);
 VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError filter_status, void* app_data);
 // Whether a part model of that name (compared lower-cased) is in session: flag 1 and 0,

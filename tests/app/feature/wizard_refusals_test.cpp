@@ -31,11 +31,21 @@ struct RoadRun {
   std::string report;
 };
 
-// An error or a warning shown to the user (not a prompt, a progress line or a result).
+// An error or a warning shown to the user: not a prompt, a progress note, a result or a
+// question.
 bool is_telling(const yrlhost::MessageRecord& r) {
-  return r.event == yrlhost::MessageEvent::display &&
-         (r.key.find("ERROR") != std::string::npos || r.key.find("WARN") != std::string::npos ||
-          r.key.find("FAILED") != std::string::npos);
+  if (r.event != yrlhost::MessageEvent::display) return false;
+  const std::string& key = r.key;
+  if (key.rfind("YRLFORM ", 0) == 0) return key.rfind("YRLFORM ERROR", 0) == 0 || key.rfind("YRLFORM WARN", 0) == 0;
+  static const char* const neutral[] = {"YRL_ADD_REMOVE_PROMPT", "YRL_ENT_VIEW_VALIDATE",    "YRL_FEAT_PROCESSING",
+                                        "YRL_FEAT_SOLVING_SECTION", "YRL_FEAT_DTMPNT_ENTS_SELECT", "YRL_FEAT_DTM_CURVES",
+                                        "YRL_MDL_CREATE",        "YRL_MDL_CREATE_SET",       "YRL_SAVED_CONFIG",
+                                        "YRL_SELECT_LAYER",      "YRL_SELECT_VIEWNAME"};
+  if (std::find(std::begin(neutral), std::end(neutral), key) != std::end(neutral)) return false;
+  auto ends_with = [&](const std::string& tail) {
+    return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return !ends_with("_PROMPT") && !ends_with("_CONFIRM");
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -83,6 +93,14 @@ class WizardRefusal : public yrltest::AppTest {
     out.in_action = refused_in_action(out.report, before, occurrence, key);
     for (const yrlhost::MessageRecord& r : yrlhost::message_log())
       if (is_telling(r)) out.tellings.push_back(r.key + ": " + r.text);
+    // An error dialog tells too: its title and first line.
+    std::istringstream lines(out.report);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("dialog error shown:") == std::string::npos) continue;
+      std::string text;
+      std::getline(lines, text);
+      out.tellings.push_back(line + text);
+    }
     out.script_failures = static_cast<int>(yrlhost::script_take_failures().size());
     out.drawing = file_text(dir / "road.drw");
     for (const std::filesystem::path& folder : {dir, std::filesystem::current_path()}) {
@@ -210,5 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     "VynUIInputpanelDoubleGet_v"},
                       ActionRefusal{"revolve_on_axis.txt", "SPOOL", "option yrlfeatdlg angle_val_list Angle360",
                                     "VynUIOptionmenuSelectednamesGet_v"}));
+
+// Fault (found by the refusal sweep): a feature command on a part whose features, or a
+// feature's type, the host would not give took the part for one without its first
+// feature: the wizard built a protrusion where a cut was asked for (and another datum
+// plane), and nothing was said. The command now tells that the part could not be read.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsFirstFeature, ActionRefused,
+    ::testing::Values(ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynFeatureTypeGet_v", 2},
+                      ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynSolidFeatVisit_v", 2}));
 
 }  // namespace

@@ -311,6 +311,12 @@ TEST_F(ActivePart, ModelInMemoryAndFirstFeature) {
   VynMdl other = template_part("PRT0002");
   ASSERT_GT(yrlhost::host_feature_add(other, 0, "", {}), 0);
   EXPECT_EQ(YrlPartHasFirstFeat(other), 1);
+  // Features or a feature's type the host would not give: not known, not "none".
+  for (const char* refused : {"VynSolidFeatVisit_v", "VynFeatureTypeGet_v"}) {
+    yrlhost::call_log_refuse_call(refused, 1);
+    EXPECT_EQ(YrlPartHasFirstFeat(part), -1) << refused;
+  }
+  EXPECT_EQ(YrlPartHasFirstFeat(part), 1);
 }
 
 class Datums : public yrltest::UtilTest {};
