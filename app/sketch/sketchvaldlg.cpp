@@ -569,30 +569,39 @@ int YrlSketchValDlg(YrlFeatInfo* info) {
   int status = VynUIDialogCreate(kDlg, kDlg);
   if (status != VYN_TK_NO_ERROR) {
     std::free(dlg);
-    return status;
+    return YrlDialogSetupFailed(kDlg, kDlg, status, false);
   }
-  VynUIDialogCloseActionSet(kDlg, YrlSketchValDlgCloseAction, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kClose, YrlSketchValDlgCloseAction, dlg);
+  // A binding the host refused would leave its button doing nothing when pressed: the
+  // dialog is not shown, and the user is told which one.
+  const char* failed = kDlg;
+  auto bound = [&](int bind_status, const char* component) {
+    if (status == VYN_TK_NO_ERROR && bind_status != VYN_TK_NO_ERROR) status = bind_status, failed = component;
+  };
+  bound(VynUIDialogCloseActionSet(kDlg, YrlSketchValDlgCloseAction, dlg), kDlg);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kClose, YrlSketchValDlgCloseAction, dlg), kClose);
   YrlSketchValDlgCompSet(dlg);
   YrlExtDlgFeatElemResultSet(dlg, info);
   YrlSketchValDlgStatusTableInit(dlg);
   YrlSketchValFailuresTell(info);
-  VynUITableSelectActionSet(kDlg, kTable, YrlSketchValDlgTableSelectAction, dlg);
+  bound(VynUITableSelectActionSet(kDlg, kTable, YrlSketchValDlgTableSelectAction, dlg), kTable);
   const VynUIAction repairs[5] = {YrlSketchValDlgCBRule2Close, YrlSketchValDlgCBRule2Extend, YrlSketchValDlgCBRule2Del,
                                   YrlSketchValDlgCBRule2Rev, YrlSketchValDlgCBRule2Divide};
   for (int k : {kOptClose, kOptExtend, kOptDivide, kOptDel, kOptRev})
-    VynUICheckbuttonActivateActionSet(kDlg, closed_loop_fix_opts[k], repairs[k], dlg);
-  VynUICheckbuttonActivateActionSet(kDlg, kFix, YrlSketchValDlgCBFix, dlg);
-  VynUICheckbuttonActivateActionSet(kDlg, kRetain, YrlSketchValDlgCBRetain, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kDelList, YrlSketchValDlgCBRule2DelListSelect, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kDelPick, YrlSketchValDlgCBRule2DelPick, dlg);
-  VynUIRadiogroupSelectActionSet(kDlg, kRevRadio, YrlSketchValDlgCBRule2RevSelect, dlg);
+    bound(VynUICheckbuttonActivateActionSet(kDlg, closed_loop_fix_opts[k], repairs[k], dlg), closed_loop_fix_opts[k]);
+  bound(VynUICheckbuttonActivateActionSet(kDlg, kFix, YrlSketchValDlgCBFix, dlg), kFix);
+  bound(VynUICheckbuttonActivateActionSet(kDlg, kRetain, YrlSketchValDlgCBRetain, dlg), kRetain);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kDelList, YrlSketchValDlgCBRule2DelListSelect, dlg), kDelList);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kDelPick, YrlSketchValDlgCBRule2DelPick, dlg), kDelPick);
+  bound(VynUIRadiogroupSelectActionSet(kDlg, kRevRadio, YrlSketchValDlgCBRule2RevSelect, dlg), kRevRadio);
   VynUICheckbuttonDisable(kDlg, kFix);
   YrlSketchValDlgSetEligibleToggles(dlg);
-  int exit_status = 0;
-  status = VynUIDialogActivate(kDlg, &exit_status);
-  // Destroyed also after a failed activation: a dialog left behind makes every later
-  // creation of this name fail.
+  if (status == VYN_TK_NO_ERROR) {
+    int exit_status = 0;
+    status = VynUIDialogActivate(kDlg, &exit_status);
+  }
+  // Destroyed also after a failed set-up or activation: a dialog left behind makes every
+  // later creation of this name fail.
+  if (status != VYN_TK_NO_ERROR) YrlDialogSetupFailed(kDlg, failed, status, false);
   VynUIDialogDestroy(kDlg);
   keep_free(dlg);
   std::free(dlg);

@@ -238,4 +238,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynFeatureTypeGet_v", 2},
                       ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynSolidFeatVisit_v", 2}));
 
+// Fault (found by the refusal sweep): the sketch check's dialog showed with a button whose
+// action the host would not bind (Retain, a repair, Close): pressing it did nothing, and a
+// failed showing went by without a word. The dialog is not shown, and the user is told.
+std::vector<ActionRefusal> sketch_dialog_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynUIDialogCreate_v", "VynUIDialogCloseActionSet_v", "VynUIPushbuttonActivateActionSet_v",
+                          "VynUITableSelectActionSet_v", "VynUICheckbuttonActivateActionSet_v",
+                          "VynUIRadiogroupSelectActionSet_v", "VynUIDialogActivate_v"})
+    cases.push_back({"bracket.txt", "BRACKET", "press yrlfeatdlg skt_val_btn", key});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCallsSketchDialog, ActionRefused, ::testing::ValuesIn(sketch_dialog_cases()));
+
 }  // namespace
