@@ -251,4 +251,13 @@ std::vector<ActionRefusal> sketch_dialog_cases() {
 }
 INSTANTIATE_TEST_SUITE_P(FailingCallsSketchDialog, ActionRefused, ::testing::ValuesIn(sketch_dialog_cases()));
 
+// Fault (found by the refusal sweep): a wizard page the host would not show (Next to the
+// depth page) left the wizard on the old page while it took the new step as current, and
+// nothing was said. The user is told; the wizard stays on the step shown.
+INSTANTIATE_TEST_SUITE_P(FailingCallsWizardPage, ActionRefused,
+                         ::testing::Values(ActionRefusal{"aux_view.txt", "WEDGE", "press yrlfeatdlg next_btn",
+                                                         "VynUITabSelectednamesSet_v", 3},
+                                           ActionRefusal{"last_page.txt", "LASTPAGE", "press yrlfeatdlg prev_btn",
+                                                         "VynUITabSelectednamesSet_v"}));
+
 }  // namespace
