@@ -589,8 +589,15 @@ int YrlExtDlgAngleListValueSet(YrlExtDlgInfo* dlg) {
 int YrlExtDlgDepthTypeListSet(YrlExtDlgInfo* dlg) {
   const YrlFeatInfo* info = dlg->info;
   bool three = info->part.has_first_feature && (info->sub_type == YRL_FEAT_CUT || info->type == YRL_FEAT_HOLE);
-  return three ? option_rows_set(dlg, "depth_type_list", depth_type_names_1, depth_type_labels_1, 3)
-               : option_rows_set(dlg, "depth_type_list", depth_type_names_2, depth_type_labels_2, 2);
+  int status = three ? option_rows_set(dlg, "depth_type_list", depth_type_names_1, depth_type_labels_1, 3)
+                     : option_rows_set(dlg, "depth_type_list", depth_type_names_2, depth_type_labels_2, 2);
+  if (status != VYN_TK_NO_ERROR) {
+    // The list keeps the rows it had (a cut without its Thru All): told.
+    char text[160];
+    std::snprintf(text, sizeof text, "The depth types of depth_type_list could not be set (status %d).", status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
+  return status;
 }
 
 int YrlExtDlgDepthRefAccessSet(YrlExtDlgInfo* dlg) {

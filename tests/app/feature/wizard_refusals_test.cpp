@@ -260,4 +260,15 @@ INSTANTIATE_TEST_SUITE_P(FailingCallsWizardPage, ActionRefused,
                                            ActionRefusal{"last_page.txt", "LASTPAGE", "press yrlfeatdlg prev_btn",
                                                          "VynUITabSelectednamesSet_v"}));
 
+// Fault (found by the refusal sweep): the depth type list the host would not fill with
+// the rows of the new sub-type (a cut's Thru All) kept its old rows without a word. Told.
+std::vector<ActionRefusal> type_list_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynArrayAlloc_v", "VynArrayObjectAdd_v", "VynUIOptionmenuNamesSet_v",
+                          "VynUIOptionmenuLabelsSet_v", "VynUIOptionmenuVisiblerowsSet_v"})
+    cases.push_back({"cut_to_protrusion.txt", "CUTPROT", "press yrlfeatdlg ftype_btn", key});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCallsDepthTypeRows, ActionRefused, ::testing::ValuesIn(type_list_cases()));
+
 }  // namespace
