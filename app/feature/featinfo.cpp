@@ -385,13 +385,12 @@ void YrlFeatInfoSktPlaneDtmDelete(YrlFeatInfo* info) { YrlFeatSktPlaneDtmDelete(
 
 int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info) {
   if (info->keep_fix_entities || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
-  int n = 0;
-  VynArraySizeGet(info->fix_entities, &n);
   auto* items = static_cast<VynModelitem*>(info->fix_entities);
-  // The view must not list deleted entities: those it still lists stay in the drawing.
+  // The view must not list deleted entities: those it still lists stay in the drawing
+  // (the count taken out is never more than the list holds).
   int removed = 0;
   int status = YrlSketchFixEntitiesViewRemove(info, &removed);
-  for (int i = 0; i < removed && i < n; ++i) VynDtlentityDelete(&items[i], 0);
+  for (int i = 0; i < removed; ++i) VynDtlentityDelete(&items[i], 0);
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -581,7 +582,14 @@ int YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info, int* removed) {
   if (removed != nullptr) *removed = 0;
   if (info == nullptr || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
   int n = 0;
-  VynArraySizeGet(info->fix_entities, &n);
+  if (int status = VynArraySizeGet(info->fix_entities, &n)) {
+    // Not one is taken out of the view (nor then out of the drawing): told.
+    char text[160];
+    std::snprintf(text, sizeof text, "The sketch's repair lines could not be listed (status %d); they stay in the drawing.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return status;
+  }
   if (info->sketch.view_name[0] == '\0') {
     if (removed != nullptr) *removed = n;
     return VYN_TK_NO_ERROR;

@@ -271,4 +271,12 @@ std::vector<ActionRefusal> type_list_cases() {
 }
 INSTANTIATE_TEST_SUITE_P(FailingCallsDepthTypeRows, ActionRefused, ::testing::ValuesIn(type_list_cases()));
 
+// Fault (found by the refusal sweep): at the wizard's end, a list of the sketch's repair
+// lines whose size the host would not give counted none: the lines were taken out of the
+// view but left in the drawing, and nothing was said. They now stay, listed, and the user
+// is told.
+INSTANTIATE_TEST_SUITE_P(FailingCallsRepairLines, ActionRefused,
+                         ::testing::Values(ActionRefusal{"revolve_whole.txt", "SPOOL", "press yrlfeatdlg ok_btn",
+                                                         "VynArraySizeGet_v"}));
+
 }  // namespace
