@@ -95,6 +95,21 @@ bool inverse_sheet(const YrlSketchValDlgInfo* dlg, double inverse[4][4]) {
   return VynUtilMatrixInvert(dlg->info->draw.sheet_trf, inverse) == 1;
 }
 
+// The repair buttons, Fix, Close and the delete and side choices made available (on) or
+// not; one the host leaves as it was is told.
+void check_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUICheckbuttonEnable : VynUICheckbuttonDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+void push_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+void radio_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUIRadiogroupEnable : VynUIRadiogroupDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+
 // A state the host would not give is told and taken as not set.
 int check_state(const char* component) {
   int state = 0;
@@ -121,11 +136,11 @@ int revolve_side_read(YrlSketchValDlgInfo* dlg) {
 void repair_buttons_reset(YrlSketchValDlgInfo* dlg) {
   for (const char* opt : closed_loop_fix_opts) VynUICheckbuttonUnset(dlg->name, opt);
   YrlSketchValDlgSetEligibleToggles(dlg);
-  VynUICheckbuttonDisable(dlg->name, kFix);
-  VynUIPushbuttonEnable(dlg->name, kClose);
-  VynUIPushbuttonDisable(dlg->name, kDelList);
-  VynUIPushbuttonDisable(dlg->name, kDelPick);
-  VynUIRadiogroupDisable(dlg->name, kRevRadio);
+  check_access(dlg, kFix, false);
+  push_access(dlg, kClose, true);
+  push_access(dlg, kDelList, false);
+  push_access(dlg, kDelPick, false);
+  radio_access(dlg, kRevRadio, false);
 }
 
 // One of the five repair buttons changed: it alone stays on and its preview is drawn, or,
@@ -136,9 +151,9 @@ void repair_toggled(YrlSketchValDlgInfo* dlg, int option) {
     for (int k = 0; k < 5; ++k) {
       if (k != option) VynUICheckbuttonUnset(dlg->name, closed_loop_fix_opts[k]);
     }
-    if (dlg->type != YRL_FEAT_REVOLVE) VynUICheckbuttonDisable(dlg->name, closed_loop_fix_opts[kOptRev]);
-    VynUICheckbuttonEnable(dlg->name, kFix);
-    VynUIPushbuttonDisable(dlg->name, kClose);
+    if (dlg->type != YRL_FEAT_REVOLVE) check_access(dlg, closed_loop_fix_opts[kOptRev], false);
+    check_access(dlg, kFix, true);
+    push_access(dlg, kClose, false);
     VynWindowRepaint(-1);
     switch (option) {
       case kOptClose: YrlSketchFixPreviewClose(dlg->info, dlg->close_grouping); break;
@@ -148,14 +163,14 @@ void repair_toggled(YrlSketchValDlgInfo* dlg, int option) {
       default: YrlSketchFixPreviewRevolve(dlg->info, revolve_side_read(dlg)); break;
     }
   } else {
-    VynUICheckbuttonDisable(dlg->name, kFix);
-    VynUIPushbuttonEnable(dlg->name, kClose);
+    check_access(dlg, kFix, false);
+    push_access(dlg, kClose, true);
     if (dlg->current_rule >= 0 && dlg->current_rule < dlg->rule_count) dlg->rules[dlg->current_rule].highlight(dlg);
   }
   bool del = check_state(closed_loop_fix_opts[kOptDel]) != 0;
-  (del ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, kDelList);
-  (del ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, kDelPick);
-  (check_state(closed_loop_fix_opts[kOptRev]) ? VynUIRadiogroupEnable : VynUIRadiogroupDisable)(dlg->name, kRevRadio);
+  push_access(dlg, kDelList, del);
+  push_access(dlg, kDelPick, del);
+  radio_access(dlg, kRevRadio, check_state(closed_loop_fix_opts[kOptRev]));
 }
 
 }  // namespace
@@ -323,7 +338,9 @@ int YrlSketchValDlgStatusTableRowAdd(YrlSketchValDlgInfo* dlg, const YrlSketchVa
 
 int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
   int fixes = 0;
-  if (dlg->info->fix_entities != nullptr) VynArraySizeGet(dlg->info->fix_entities, &fixes);
+  // Repair lines the host would not count may be there: Retain stays for the user to set.
+  if (dlg->info->fix_entities != nullptr && VynArraySizeGet(dlg->info->fix_entities, &fixes) != VYN_TK_NO_ERROR)
+    fixes = 1;
   int added = 0;
   for (int k = 0; k < dlg->rule_count; ++k) {
     if (!dlg->rules[k].shown) continue;
@@ -333,32 +350,30 @@ int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
   VynUITableVisiblerowsSet(dlg->name, kTable, added);
   keep_from_profile(dlg);
   keep_text_show(dlg, sketch_of(dlg).count);
-  VynUIPushbuttonDisable(dlg->name, kDelList);
-  VynUIPushbuttonDisable(dlg->name, kDelPick);
-  VynUIRadiogroupDisable(dlg->name, kRevRadio);
+  push_access(dlg, kDelList, false);
+  push_access(dlg, kDelPick, false);
+  radio_access(dlg, kRevRadio, false);
   YrlSelectDialogData sel{};
   sel.initial = dlg->keep;
   YrlSelectDialogBoxInit(&sel);
-  (fixes > 0 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, kRetain);
+  check_access(dlg, kRetain, fixes > 0);
   (dlg->info->keep_fix_entities ? VynUICheckbuttonSet : VynUICheckbuttonUnset)(dlg->name, kRetain);
   return VYN_TK_NO_ERROR;
 }
 
 int YrlSketchValDlgSetEligibleToggles(YrlSketchValDlgInfo* dlg) {
   const YrlSketchValInfo& s = sketch_of(dlg);
-  (s.open_ends > 0 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, closed_loop_fix_opts[kOptClose]);
+  check_access(dlg, closed_loop_fix_opts[kOptClose], s.open_ends > 0);
   bool extend = false;
   for (int i = 0; i < s.count && s.entities != nullptr && !extend; ++i) {
     const YrlSketchEntity& e = s.entities[i];
     extend = (!IsYrlSketchEndClosed(e.start_status) && e.start_side.count > 0) ||
              (!IsYrlSketchEndClosed(e.end_status) && e.end_side.count > 0);
   }
-  (extend ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, closed_loop_fix_opts[kOptExtend]);
-  (s.intersecting_ends >= 1 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name,
-                                                                               closed_loop_fix_opts[kOptDivide]);
-  (dlg->type == YRL_FEAT_REVOLVE ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name,
-                                                                                    closed_loop_fix_opts[kOptRev]);
-  VynUICheckbuttonEnable(dlg->name, closed_loop_fix_opts[kOptDel]);
+  check_access(dlg, closed_loop_fix_opts[kOptExtend], extend);
+  check_access(dlg, closed_loop_fix_opts[kOptDivide], s.intersecting_ends >= 1);
+  check_access(dlg, closed_loop_fix_opts[kOptRev], dlg->type == YRL_FEAT_REVOLVE);
+  check_access(dlg, closed_loop_fix_opts[kOptDel], true);
   return VYN_TK_NO_ERROR;
 }
 

@@ -279,4 +279,21 @@ INSTANTIATE_TEST_SUITE_P(FailingCallsRepairLines, ActionRefused,
                          ::testing::Values(ActionRefusal{"revolve_whole.txt", "SPOOL", "press yrlfeatdlg ok_btn",
                                                          "VynArraySizeGet_v"}));
 
+// Fault (found by the refusal sweep): a button of the sketch check (Close, Fix, Retain, a
+// repair, the delete and side choices) the host would not make available or unavailable,
+// or a count of the repair lines it would not give, left Retain off after a Fix or Close
+// off, and nothing was said. Told; an unknown count leaves Retain to the user.
+std::vector<ActionRefusal> sketch_button_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynUIPushbuttonEnable_v", "VynUIPushbuttonDisable_v", "VynUICheckbuttonEnable_v",
+                          "VynUICheckbuttonDisable_v", "VynUIRadiogroupDisable_v", "VynArraySizeGet_v"})
+    cases.push_back({"bracket.txt", "BRACKET", "toggle yrlsketchvalidate FixButton", key});
+  // Switching a repair on (Close and the counts are not touched then).
+  for (const char* key : {"VynUIPushbuttonDisable_v", "VynUICheckbuttonEnable_v", "VynUICheckbuttonDisable_v",
+                          "VynUIRadiogroupDisable_v"})
+    cases.push_back({"bracket.txt", "BRACKET", "toggle yrlsketchvalidate rule2_close_btn", key});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCallsSketchButtons, ActionRefused, ::testing::ValuesIn(sketch_button_cases()));
+
 }  // namespace
