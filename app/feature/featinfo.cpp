@@ -57,20 +57,29 @@ void selections_free(VynSelection* sels, int count) {
   std::free(sels);
 }
 
-// Whether the host holds the feature built. The host keeps a sketched feature whose
-// section holds no profile as an incomplete feature, without geometry: no feature the
-// user can be told was built.
-bool feature_built(VynFeature* feature) {
-  int status = -1;
-  return VynFeatureStatusGet(feature, &status) == VYN_TK_NO_ERROR && status == kFeatureActive;
+// Whether the host holds the feature built: 1, 0, or -1 when it would not say (told). The
+// host keeps a sketched feature whose section holds no profile as an incomplete feature,
+// without geometry: no feature the user can be told was built.
+int feature_built(VynFeature* feature) {
+  int state = -1;
+  if (int status = VynFeatureStatusGet(feature, &state)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The feature's state could not be read (status %d); it is taken as not built.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    return -1;
+  }
+  return state == kFeatureActive ? 1 : 0;
 }
 
 int redefine(YrlFeatInfo* info, VynFeature* feature, VynElement tree) {
   int status = VynFeatureRedefine(nullptr, feature, tree, kCreateOptions, 1, &info->errors);
   if (status != VYN_TK_NO_ERROR) build_failure_show(info->errors);
-  if (status == VYN_TK_NO_ERROR && !feature_built(feature)) {
-    // Redefined, but without a profile in its section: the section failed.
-    info->sketch_failed = 1;
+  int built = status == VYN_TK_NO_ERROR ? feature_built(feature) : 1;
+  if (built != 1) {
+    // Redefined, but without a profile in its section: the section failed. A state the
+    // host would not give says nothing of the section.
+    if (built == 0) info->sketch_failed = 1;
     status = VYN_TK_GENERAL_ERROR;
   }
   info->failure = status != VYN_TK_NO_ERROR;
@@ -150,9 +159,10 @@ int YrlFeatInfoFeatRegenLow(YrlFeatInfo* info, int type, VynFeature* feature, Vy
     // well, so that a flip chosen before the first build is built with it.
     status = YrlFeatInfoMiscElemAdd(info, feature, type, tree);
   }
-  if (status == VYN_TK_NO_ERROR && !feature_built(feature)) {
+  int built = status == VYN_TK_NO_ERROR ? feature_built(feature) : 1;
+  if (built != 1) {
     // Made, but left without geometry: deleted, and a sketched one's section failed.
-    if (YrlFeatIsSketchedFeature(type)) info->sketch_failed = 1;
+    if (built == 0 && YrlFeatIsSketchedFeature(type)) info->sketch_failed = 1;
     YrlFeatIncompleteFeatureDelete(feature, nullptr, nullptr);
     status = VYN_TK_GENERAL_ERROR;
   }

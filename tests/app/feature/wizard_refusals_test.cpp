@@ -296,4 +296,14 @@ std::vector<ActionRefusal> sketch_button_cases() {
 }
 INSTANTIATE_TEST_SUITE_P(FailingCallsSketchButtons, ActionRefused, ::testing::ValuesIn(sketch_button_cases()));
 
+// Fault (found by the refusal sweep): a built feature whose state the host would not give
+// was taken for one whose section failed: the profile was marked failed, OK went off, and
+// nothing was said. Told; the profile stays as it was.
+INSTANTIATE_TEST_SUITE_P(FailingCallsFeatureState, ActionRefused,
+                         ::testing::Values(ActionRefusal{"cut_to_protrusion.txt", "CUTPROT", "press yrlfeatdlg ok_btn",
+                                                         "VynFeatureStatusGet_v", 2},
+                                           ActionRefusal{"bracket.txt", "BRACKET",
+                                                         "option yrlfeatdlg depth_type_list All",
+                                                         "VynFeatureStatusGet_v", 2}));
+
 }  // namespace
