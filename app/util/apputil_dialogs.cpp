@@ -153,16 +153,24 @@ int YrlConfirmDlg(const char* key) {
   vek::strtows_bounded(text, VYN_PATH_SIZE, key);
   VynMessageToBuffer(text, YrlMsgFile, key);
 
-  if (VynUIDialogCreate(dialog, dialog) != VYN_TK_NO_ERROR) return 0;
+  // A question that could not be asked is answered no, and the user is told: the command
+  // asked about is not done.
+  int status = VynUIDialogCreate(dialog, dialog);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dialog, dialog, status, false);
+    return 0;
+  }
+  const char* step = "yes_btn";
+  status = VynUIPushbuttonActivateActionSet(dialog, step, YrlConfirmOKAction, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = VynUIPushbuttonActivateActionSet(dialog, step = "no_btn", YrlConfirmCancelAction, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = VynUIDialogDefaultbuttonSet(dialog, "no_btn");
+  if (status == VYN_TK_NO_ERROR) status = VynUILabelTextSet(dialog, step = "msg_label", text);
   int exit_status = 0;
-  if (VynUIPushbuttonActivateActionSet(dialog, "yes_btn", YrlConfirmOKAction, nullptr) == VYN_TK_NO_ERROR &&
-      VynUIPushbuttonActivateActionSet(dialog, "no_btn", YrlConfirmCancelAction, nullptr) == VYN_TK_NO_ERROR &&
-      VynUIDialogDefaultbuttonSet(dialog, "no_btn") == VYN_TK_NO_ERROR &&
-      VynUILabelTextSet(dialog, "msg_label", text) == VYN_TK_NO_ERROR &&
-      VynUIDialogActivate(dialog, &exit_status) == VYN_TK_NO_ERROR) {
-    VynUIDialogDestroy(dialog);
-    return exit_status == 1 ? 1 : 0;
+  if (status == VYN_TK_NO_ERROR) status = VynUIDialogActivate(dialog, &exit_status), step = dialog;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dialog, step, status, true);
+    return 0;
   }
   VynUIDialogDestroy(dialog);
-  return 0;
+  return exit_status == 1 ? 1 : 0;
 }

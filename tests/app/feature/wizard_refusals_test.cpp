@@ -306,4 +306,15 @@ INSTANTIATE_TEST_SUITE_P(FailingCallsFeatureState, ActionRefused,
                                                          "option yrlfeatdlg depth_type_list All",
                                                          "VynFeatureStatusGet_v", 2}));
 
+// Fault (found by the refusal sweep): the wizard's Cancel, whose question the host would
+// not show, did nothing without a word (the question taken as answered no). Told.
+std::vector<ActionRefusal> cancel_question_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynUIDialogCreate_v", "VynUIPushbuttonActivateActionSet_v", "VynUIDialogDefaultbuttonSet_v",
+                          "VynUILabelTextSet_v", "VynUIDialogActivate_v"})
+    cases.push_back({"bushing.txt", "BUSHING", "press yrlfeatdlg cancel_btn", key});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCallsCancelQuestion, ActionRefused, ::testing::ValuesIn(cancel_question_cases()));
+
 }  // namespace
