@@ -282,10 +282,12 @@ void YrlSketchedDatumPreviewFeatDelete(YrlFeatInfo* info) {
 
 namespace {
 
-// Whether the host still holds the feature.
+// Whether the host still holds the feature: one it no longer knows is gone; one whose
+// state it would not give is taken as held, so that a refused deletion is told.
 bool in_part(VynFeature* feature) {
-  int status = 0;
-  return VynFeatureStatusGet(feature, &status) == VYN_TK_NO_ERROR;
+  int state = 0;
+  int status = VynFeatureStatusGet(feature, &state);
+  return status != VYN_TK_BAD_INPUTS && status != VYN_TK_E_NOT_FOUND;
 }
 
 // Asks the host to delete the feature (id 1 or more) with what depends on it; the record

@@ -74,7 +74,7 @@ class WizardRefusal : public yrltest::AppTest {
   // Runs road from a fresh start with the n-th call of key (counted from just before the
   // occurrence-th action written as before) refused; n 0 refuses nothing.
   RoadRun run(const std::string& road, const std::string& part, const std::string& before, int occurrence,
-              const std::string& key, int n) {
+              const std::string& key, int n, int following = 0) {
     reset_toolkit();
     EXPECT_EQ(start_app(), 0);
     const std::filesystem::path dir = std::filesystem::path(temp.path()) / ("run" + std::to_string(++runs));
@@ -85,7 +85,7 @@ class WizardRefusal : public yrltest::AppTest {
     EXPECT_TRUE(yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) << error;
     scenario.save_paths = {(dir / "road.drw").string()};
     yrltest::scenario_check_before(scenario, before, occurrence, [&] {
-      if (n > 0) yrlhost::call_log_refuse_call(key, n);
+      if (n > 0) yrlhost::call_log_refuse_call(key, n, following);
     });
     int code = 0;
     RoadRun out;
@@ -112,10 +112,11 @@ class WizardRefusal : public yrltest::AppTest {
     return out;
   }
 
-  // Every call of key the action makes: told, or the part and the drawing as without the
-  // refusal.
+  // Every call of key the action makes (with the following calls after it, whatever their
+  // keys): told, or the part and the drawing as without the refusal.
   void each_refusal_told_or_nothing_changed(const std::string& road, const std::string& part,
-                                            const std::string& before, int occurrence, const std::string& key) {
+                                            const std::string& before, int occurrence, const std::string& key,
+                                            int following = 0) {
     const RoadRun usual = run(road, part, before, occurrence, key, 0);
     ASSERT_EQ(usual.script_failures, 0) << usual.report;
     ASSERT_FALSE(usual.part.empty()) << usual.report;
@@ -123,7 +124,7 @@ class WizardRefusal : public yrltest::AppTest {
     int reached = 0;
     for (int n = 1; n <= 400; ++n) {
       SCOPED_TRACE(key + " refused at call " + std::to_string(n) + " from " + before);
-      const RoadRun got = run(road, part, before, occurrence, key, n);
+      const RoadRun got = run(road, part, before, occurrence, key, n, following);
       if (!got.in_action) break;
       ++reached;
       const bool told = yrltest::AppTest::told_beyond(got.tellings, usual.tellings);
@@ -143,16 +144,17 @@ struct ActionRefusal {
   const char* before;  // the user's action
   const char* key;
   int occurrence = 1;  // of the action in the road
+  int following = 0;   // calls refused after it
 };
 void PrintTo(const ActionRefusal& c, std::ostream* os) {
-  *os << c.road << " " << c.before << " (" << c.occurrence << ") " << c.key;
+  *os << c.road << " " << c.before << " (" << c.occurrence << ") " << c.key << (c.following ? " +1" : "");
 }
 
 class ActionRefused : public WizardRefusal, public ::testing::WithParamInterface<ActionRefusal> {};
 
 TEST_P(ActionRefused, EachCallIsToldOrChangesNothing) {
   const ActionRefusal& c = GetParam();
-  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key);
+  each_refusal_told_or_nothing_changed(c.road, c.part, c.before, c.occurrence, c.key, c.following);
 }
 
 // Fault (found by the refusal sweep): the values the wizard sets into a built feature's
@@ -316,5 +318,15 @@ std::vector<ActionRefusal> cancel_question_cases() {
   return cases;
 }
 INSTANTIATE_TEST_SUITE_P(FailingCallsCancelQuestion, ActionRefused, ::testing::ValuesIn(cancel_question_cases()));
+
+// Fault (found by the refusal sweep, two refusals in a row): a feature the host would not
+// delete at OK (the sketch's preview) whose state it then would not give either was taken
+// for gone: it stayed in the part and nothing was said. A feature whose state the host
+// would not give is taken as held, and its refused deletion is told.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsDeletion, ActionRefused,
+    ::testing::Values(ActionRefusal{"section_view.txt", "SECTION", "press yrlfeatdlg ok_btn", "VynFeatureDelete_v", 1, 1},
+                      ActionRefusal{"cut_to_protrusion.txt", "CUTPROT", "press yrlfeatdlg ok_btn", "VynFeatureDelete_v",
+                                    2, 1}));
 
 }  // namespace
