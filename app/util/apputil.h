@@ -37,6 +37,7 @@ struct YrlDatumSearch {
   VynModelitem item;    // the found plane's first surface
   double point[3];      // a point on the wanted plane (at a point)
   double direction[3];  // the wanted plane's normal (at a point)
+  int status;           // the host's refusal that stopped the search, else 0
 };
 
 // ---- Active part ---------------------------------------------------------------------
@@ -99,6 +100,9 @@ int YrlCheckModelinMemory(const VynWchar* name, int* flag);
 // (when item is not null), else 0 with item untouched. The two are the same operation.
 int YrlDatumFindByName(VynSolid part, const char* name, VynModelitem* item);
 int YrlDatumFind(VynSolid part, const char* name, VynModelitem* item);
+// The same look-up, telling a plane the host would not let be read from one that is not
+// there: 0 with *found 1 (item written) or 0, or the host's refusal with *found 0.
+int YrlDatumLookup(VynSolid part, const char* name, VynModelitem* item, int* found);
 // The part's datum plane through point (within 0.01) whose normal is direction: 1 with
 // item written (when item is not null), else 0.
 int YrlDatumFindAtPoint(VynSolid part, const double* point, const double* direction,

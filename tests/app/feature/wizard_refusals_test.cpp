@@ -329,4 +329,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionRefusal{"cut_to_protrusion.txt", "CUTPROT", "press yrlfeatdlg ok_btn", "VynFeatureDelete_v",
                                     2, 1}));
 
+// Fault (found by the refusal sweep): a datum plane of the part (FRONT, TOP, RIGHT) whose
+// surface the host would not give was taken as found with an empty surface: the feature
+// was built without its orientation reference, and nothing was said. Its type or state
+// refused made the part one "not initialized". The part is now told as not read.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsPartDatums, ActionRefused,
+    ::testing::Values(ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion",
+                                    "VynFeatureGeomitemVisit_v", 2},
+                      ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynFeatureStatusGet_v", 2},
+                      ActionRefusal{"repick_view.txt", "REPICKVIEW", "menu YrlFeatMenuBar YrlFDPoint",
+                                    "VynFeatureGeomitemVisit_v"}));
+
 }  // namespace
