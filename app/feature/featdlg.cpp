@@ -294,9 +294,7 @@ int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg)) return VYN_TK_BAD_INPUTS;
   const char* layout = dlg->steps[dlg->current].layout;
   if (int status = YrlSelectedNameSet(VynUITabSelectednamesSet, dlg->name, "FeatCreationTab", layout)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "The wizard's page %s could not be shown (status %d).", layout, status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The wizard's page %s could not be shown (status %d).", layout, status);
     return status;
   }
   char text[32];

@@ -67,10 +67,7 @@ void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) { YrlExtDlgBu
 // A value of a page (a typed number, a list's choice, a name) that the host would not give:
 // told, naming the field; the wizard keeps the value it had.
 void value_unread(const char* component, int status) {
-  char text[160];
-  std::snprintf(text, sizeof text, "The value of %s could not be read (status %d); the wizard keeps the one it had.",
-                component, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("The value of %s could not be read (status %d); the wizard keeps the one it had.", component, status);
 }
 
 // The number typed in component into *value; one the host would not give is told and
@@ -593,9 +590,7 @@ int YrlExtDlgDepthTypeListSet(YrlExtDlgInfo* dlg) {
                      : option_rows_set(dlg, "depth_type_list", depth_type_names_2, depth_type_labels_2, 2);
   if (status != VYN_TK_NO_ERROR) {
     // The list keeps the rows it had (a cut without its Thru All): told.
-    char text[160];
-    std::snprintf(text, sizeof text, "The depth types of depth_type_list could not be set (status %d).", status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The depth types of depth_type_list could not be set (status %d).", status);
   }
   return status;
 }

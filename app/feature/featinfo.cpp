@@ -1,6 +1,5 @@
 #include "app/feature/featinfo.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,10 +62,7 @@ void selections_free(VynSelection* sels, int count) {
 int feature_built(VynFeature* feature) {
   int state = -1;
   if (int status = VynFeatureStatusGet(feature, &state)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "The feature's state could not be read (status %d); it is taken as not built.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The feature's state could not be read (status %d); it is taken as not built.", status);
     return -1;
   }
   return state == kFeatureActive ? 1 : 0;
@@ -472,9 +468,7 @@ int YrlFeatInfoBegin(YrlFeatInfo* info, int type) {
   int status = VynArrayAlloc(0, sizeof(VynModelitem), 1, &info->fix_entities);
   if (status != VYN_TK_NO_ERROR) {
     // Without its list of the sketch's repair lines the wizard does not open: told.
-    char text[120];
-    std::snprintf(text, sizeof text, "The feature command could not start (status %d); try it again.", status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The feature command could not start (status %d); try it again.", status);
     return status;
   }
   status = YrlDrawInfoFill(&info->draw);

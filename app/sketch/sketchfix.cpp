@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -584,10 +583,7 @@ int YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info, int* removed) {
   int n = 0;
   if (int status = VynArraySizeGet(info->fix_entities, &n)) {
     // Not one is taken out of the view (nor then out of the drawing): told.
-    char text[160];
-    std::snprintf(text, sizeof text, "The sketch's repair lines could not be listed (status %d); they stay in the drawing.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The sketch's repair lines could not be listed (status %d); they stay in the drawing.", status);
     return status;
   }
   if (info->sketch.view_name[0] == '\0') {

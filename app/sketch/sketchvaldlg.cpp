@@ -489,12 +489,10 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
   if (ran && status != VYN_TK_NO_ERROR) {
     // Part of the repair may stand (the lines that could be made); the table keeps the
     // results it showed, and the profile is checked again when the dialog closes.
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "The sketch could not be repaired whole (status %d); the profile keeps what could be made and is "
-                  "checked again when this dialog closes.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell(
+        "The sketch could not be repaired whole (status %d); the profile keeps what could be made and is checked "
+        "again when this dialog closes.",
+        status);
   }
   if (ran && status == VYN_TK_NO_ERROR) {
     YrlSketchCheckValidation(dlg->info, &dlg->info->sketch);

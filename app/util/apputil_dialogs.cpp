@@ -1,5 +1,6 @@
 // The generic modal message dialogs (one OK button, OK and Cancel, yes and no) and the
 // button actions that end them.
+#include <cstdarg>
 #include <cstdio>
 
 #include "app/menus/app_init.h"
@@ -90,14 +91,21 @@ int YrlDialogExit(const char* dialog, int exit_status) {
   return status;
 }
 
+void YrlErrorTell(const char* format, ...) {
+  char text[256];
+  va_list values;
+  va_start(values, format);
+  std::vsnprintf(text, sizeof text, format, values);
+  va_end(values);
+  VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+}
+
 int YrlComponentSwitch(VynError (*switch_call)(const char*, const char*), const char* dialog, const char* component,
                        const char* state) {
   int status = switch_call(dialog, component);
   if (status != VYN_TK_NO_ERROR) {
-    char text[200];
-    std::snprintf(text, sizeof text, "The %s of the dialog %s could not be made %s (status %d).",
-                  component ? component : "", dialog ? dialog : "", state ? state : "", status);
-    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+    YrlErrorTell("The %s of the dialog %s could not be made %s (status %d).", component ? component : "",
+                 dialog ? dialog : "", state ? state : "", status);
   }
   return status;
 }
@@ -106,10 +114,8 @@ int YrlCheckbuttonStateRead(const char* dialog, const char* component, int* stat
   int read = 0;
   int status = VynUICheckbuttonGetState(dialog, component, &read);
   if (status != VYN_TK_NO_ERROR) {
-    char text[200];
-    std::snprintf(text, sizeof text, "The state of %s in the dialog %s could not be read (status %d); it was not taken.",
-                  component ? component : "", dialog ? dialog : "", status);
-    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+    YrlErrorTell("The state of %s in the dialog %s could not be read (status %d); it was not taken.",
+                 component ? component : "", dialog ? dialog : "", status);
   } else if (state != nullptr) {
     *state = read;
   }
