@@ -119,12 +119,17 @@ int check_state(const char* component) {
 
 const char* result_text(int result) { return result == 0 ? "Success" : result == 1 ? "Failure" : "NA"; }
 
-// The revolve side of the radio group: "revside2" 2, else 1.
+// The revolve side of the radio group: "revside2" 2, else 1. A choice the host would not
+// give is told, and the side stays as it was.
 int revolve_side_read(YrlSketchValDlgInfo* dlg) {
   int n = 0;
   char** names = nullptr;
   int side = 1;
-  if (VynUIRadiogroupSelectednamesGet(dlg->name, kRevRadio, &n, &names) == VYN_TK_NO_ERROR && names != nullptr) {
+  if (int status = VynUIRadiogroupSelectednamesGet(dlg->name, kRevRadio, &n, &names)) {
+    YrlErrorTell("The side of %s could not be read (status %d); the side stays as it was.", kRevRadio, status);
+    return dlg->revolve_side;
+  }
+  if (names != nullptr) {
     if (n > 0 && strcasecmp(names[0], "revside2") == 0) side = 2;
     VynStringarrayFree(names, n);
   }

@@ -202,7 +202,7 @@ std::vector<ActionRefusal> sketch_fix_cases() {
   std::vector<ActionRefusal> cases;
   for (const char* key : {"VynDtlentitydataAlloc_v", "VynDtlentitydataCurveSet_v", "VynDrawingCurrentSheetGet_v",
                           "VynDrawingBackgroundViewGet_v", "VynDtlentitydataViewSet_v", "VynDtlentityCreate_v",
-                          "VynSelectionCopy_v"})
+                          "VynSelectionCopy_v", "VynSelectionModelitemGet_v"})
     for (int occurrence : {1, 2})
       cases.push_back({"revolve_whole.txt", "SPOOL", "toggle yrlsketchvalidate FixButton", key, occurrence});
   return cases;
@@ -340,5 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionRefusal{"plate.txt", "PLATE", "menu YrlFeatMenuBar YrlFProtrusion", "VynFeatureStatusGet_v", 2},
                       ActionRefusal{"repick_view.txt", "REPICKVIEW", "menu YrlFeatMenuBar YrlFDPoint",
                                     "VynFeatureGeomitemVisit_v"}));
+
+// Fault (found by the refusal sweep): the revolve's side in the sketch check that the host
+// would not give was taken as side 1: the repair kept the other half, and nothing was
+// said. Told; the side stays as it was.
+INSTANTIATE_TEST_SUITE_P(FailingCallsRevolveSide, ActionRefused,
+                         ::testing::Values(ActionRefusal{"revolve_whole.txt", "SPOOL",
+                                                         "radio yrlsketchvalidate rule2_rev_radio revside2",
+                                                         "VynUIRadiogroupSelectednamesGet_v"}));
 
 }  // namespace
