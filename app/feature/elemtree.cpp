@@ -614,30 +614,12 @@ int YrlFeatElemtreeFeatTypeSet(YrlFeatInfo* info) {
   return set_int(info->tree, {2023}, value);
 }
 
-int YrlFeatElemtreeSktPlaneViewDirSet(VynElement tree, int value) {
-  set_int(tree, {447, 450, 452}, value);
-  return 1;
-}
-int YrlFeatElemtreeDirectionSet(VynElement tree, int value) {
-  set_int(tree, {436}, value);
-  return 1;
-}
-int YrlFeatElemtreeMaterialsideSet(VynElement tree, int value) {
-  set_int(tree, {499}, value);
-  return 1;
-}
-int YrlFeatElemtreeHoleDirectionSet(VynElement tree, int value) {
-  set_int(tree, {1671, 1689}, value);
-  return 1;
-}
-int YrlFeatElemtreeDatumOffsetSet(VynElement tree, double offset) {
-  set_dbl(tree, {410, 411, 414}, offset);
-  return 1;
-}
-int YrlFeatElemtreeDatumFlipSet(VynElement tree, int value) {
-  set_int(tree, {3123}, value);
-  return 1;
-}
+int YrlFeatElemtreeSktPlaneViewDirSet(VynElement tree, int value) { return set_int(tree, {447, 450, 452}, value); }
+int YrlFeatElemtreeDirectionSet(VynElement tree, int value) { return set_int(tree, {436}, value); }
+int YrlFeatElemtreeMaterialsideSet(VynElement tree, int value) { return set_int(tree, {499}, value); }
+int YrlFeatElemtreeHoleDirectionSet(VynElement tree, int value) { return set_int(tree, {1671, 1689}, value); }
+int YrlFeatElemtreeDatumOffsetSet(VynElement tree, double offset) { return set_dbl(tree, {410, 411, 414}, offset); }
+int YrlFeatElemtreeDatumFlipSet(VynElement tree, int value) { return set_int(tree, {3123}, value); }
 
 // ---- View transforms -------------------------------------------------------------------
 

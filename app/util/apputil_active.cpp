@@ -212,7 +212,11 @@ int YrlModelRetrievePostActions(VynMdl model) { return YrlActiveModelNameRetriev
 
 VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError, void* app_data) {
   int type = -1;
-  if (VynFeatureTypeGet(feature, &type) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+  if (int status = VynFeatureTypeGet(feature, &type)) {
+    // A feature whose type cannot be read may be the first one: the answer is unknown.
+    *static_cast<int*>(app_data) = -1;
+    return status;
+  }
   if (type != 0 && type != 917) return VYN_TK_NO_ERROR;
   *static_cast<int*>(app_data) = 1;
   return VYN_TK_E_FOUND;
@@ -220,7 +224,8 @@ VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError, void* app_data
 
 int YrlPartHasFirstFeat(VynSolid part) {
   int found = 0;
-  VynSolidFeatVisit(part, YrlPartHasFirstFeatAction, nullptr, &found);
+  int status = VynSolidFeatVisit(part, YrlPartHasFirstFeatAction, nullptr, &found);
+  if (found == 0 && status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) return -1;
   return found;
 }
 

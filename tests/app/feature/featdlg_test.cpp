@@ -235,7 +235,8 @@ TEST(FeatDlgSteps, TheHolesCirclePageWantsACircleOfAView) {
 
 // Prev and Next validate the step they come to: Prev back onto the hole's circle page
 // finds its circle there (a flag left clear counts for nothing), and Next onto it with
-// none finds the page incomplete.
+// none finds the page incomplete. Without a host no page can be shown: the wizard stays
+// on the step it showed.
 TEST(FeatDlgSteps, PrevAndNextValidateTheStepTheyShow) {
   int circle = 0;
   YrlFeatInfo info{};
@@ -248,13 +249,13 @@ TEST(FeatDlgSteps, PrevAndNextValidateTheStepTheyShow) {
   ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
   dlg.current = 2;
   YrlExtDlgCBPrev(nullptr, nullptr, &dlg);
-  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.current, 2);
   EXPECT_EQ(dlg.steps[1].complete, 1);
   info.hole = YrlHoleInfo{};
   dlg.current = 0;
   dlg.steps[1].complete = 1;
   YrlExtDlgCBNext(nullptr, nullptr, &dlg);
-  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.current, 0);
   EXPECT_EQ(dlg.steps[1].complete, 0);
 }
 
