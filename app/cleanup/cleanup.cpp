@@ -929,7 +929,7 @@ int YrlCleanup() {
   YrlCleanupInit(kDlg, &data);
   VynUIDialogDefaultbuttonSet(kDlg, "Close");
   int exit_status = 0;
-  status = VynUIDialogActivate(kDlg, &exit_status);
+  status = YrlDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   return status;
 }

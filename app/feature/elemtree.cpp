@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/storage/storage.h"
 #include "app/util/apputil.h"
+#include "app/views/viewdata.h"
 #include "app/views/views.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/api/catalogue_drawing_featref_api.h"
@@ -88,6 +90,8 @@ int set_dbl(VynElement tree, std::initializer_list<int> path, double value) {
   return YrlFeatElemtreeElemValueSet(tree, path.begin(), static_cast<int>(path.size()), VYN_VALUE_TYPE_DOUBLE,
                                      &value);
 }
+
+int hole_refs_get(YrlFeatInfo* info, bool* places);
 
 }  // namespace
 
@@ -351,7 +355,12 @@ int YrlFeatHoleMainElementsadd(YrlFeatInfo* info, VynElement* hole_out) {
   VynElement place = add_node(st, 1340, root);
   add_item(st, 1341, place, sketch_plane(info));
   add_int(st, 696, place, 1);
-  YrlFeatHoleRefDistancesGet(info);
+  // A view that places no hole leaves the references empty, as the host's tree takes
+  // them; a view that places one whose point the host would not read or carry stops the
+  // build: the hole would stand at the datums' crossing.
+  bool places = false;
+  const int refs = hole_refs_get(info, &places);
+  if (st == VYN_TK_NO_ERROR && places && refs != VYN_TK_NO_ERROR) st = refs;
   static const VynModelitem none{};
   add_item(st, 704, place, info->hole.first_ref ? *info->hole.first_ref : none);
   add_dbl(st, 706, place, info->hole.first_distance);
@@ -364,42 +373,79 @@ int YrlFeatHoleMainElementsadd(YrlFeatInfo* info, VynElement* hole_out) {
 }
 
 int YrlFeatHoleRefDistancesGet(YrlFeatInfo* info) {
+  bool places = false;
+  return hole_refs_get(info, &places);
+}
+
+namespace {
+
+// Whether a view the group tests took for one that places no hole may place one: they
+// answer "no" for a view record the host would not hand out too. The view's record, read
+// once more: one that cannot be read, or that names TOP, FRONT or RIGHT (itself or as a
+// detail view's parent), places a hole whose place was not read.
+bool view_unread_places_hole(int view_id) {
+  char name[YRL_VIEW_NAME_SIZE] = "";
+  int type = 0;
+  // A model that holds no view records has no view that places one.
+  int read = YrlViewSetupViewnameGetFromGroupId(view_id, name, &type);
+  if (read == YRL_CLASS_NOT_REGISTERED) return false;
+  if (read != VYN_TK_NO_ERROR) return true;
+  if (type == YRL_VIEW_DETAIL) {
+    char parent[YRL_VIEW_NAME_SIZE] = "";
+    read = YrlViewParentViewNameGet(name, parent);
+    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return true;
+    std::memcpy(name, parent, sizeof name);
+  }
+  for (const char* placing : {"TOP", "FRONT", "RIGHT"})
+    if (std::strcmp(name, placing) == 0) return true;
+  return false;
+}
+
+// The hole's references and distances, as YrlFeatHoleRefDistancesGet gives them; places
+// says whether the hole's view is one that places a hole (TOP, FRONT or RIGHT, or a
+// detail view of one), so that a failure there (a point the host would not read or
+// carry) is told apart from a view that places none.
+int hole_refs_get(YrlFeatInfo* info, bool* places) {
   YrlHoleInfo& h = info->hole;
+  *places = false;
   // A view that places no hole leaves none of the references an earlier view gave.
   h.first_ref = h.second_ref = nullptr;
   h.first_distance = h.second_distance = 0;
   if (h.view_id < 1) return VYN_TK_GENERAL_ERROR;
   double trf[4][4];
   int status = YrlGetDrwToMdlTrfForView(&info->draw, h.view_id, trf, nullptr);
-  if (status != VYN_TK_NO_ERROR) return status;
   // The centre and the view's point both come through the drawing-to-model transform,
   // which carries the drawing's and the view's scales already: their difference is a
   // model distance, as every profile's is, and is not divided by a scale a second time.
   double point[3] = {0, 0, 0};
-  status = YrlFeatViewRefPntGetAndTrf(h.view_id, trf, point);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(h.view_id, trf, point);
   double dx = h.centre[0] - point[0], dy = h.centre[1] - point[1];
   const YrlPartInfo& p = info->part;
   // The view maps its (u, v) into the part as TOP (u, d, -v), FRONT (u, v, d) and
   // RIGHT (d, v, -u): each distance goes with the datum whose normal it runs along. In
   // RIGHT that puts -u with FRONT's plane (z) and v with TOP's (y), where a table that
   // takes v to FRONT and -u to TOP would place the hole mirrored about y = z.
+  const VynModelitem *first = nullptr, *second = nullptr;
+  double first_distance = 0, second_distance = 0;
   if (IsYrlViewGroupTop(h.view_id)) {
-    h.first_ref = &p.front, h.second_ref = &p.right;
-    h.first_distance = -dy, h.second_distance = dx;
+    first = &p.front, second = &p.right;
+    first_distance = -dy, second_distance = dx;
   } else if (IsYrlViewGroupFront(h.view_id)) {
-    h.first_ref = &p.top, h.second_ref = &p.right;
-    h.first_distance = dy, h.second_distance = dx;
+    first = &p.top, second = &p.right;
+    first_distance = dy, second_distance = dx;
   } else if (IsYrlViewGroupRight(h.view_id)) {
-    h.first_ref = &p.front, h.second_ref = &p.top;
-    h.first_distance = -dx, h.second_distance = dy;
+    first = &p.front, second = &p.top;
+    first_distance = -dx, second_distance = dy;
   } else {
+    *places = view_unread_places_hole(h.view_id);
     return VYN_TK_GENERAL_ERROR;
   }
+  *places = true;
+  if (status != VYN_TK_NO_ERROR) return status;
+  h.first_ref = first, h.second_ref = second;
+  h.first_distance = first_distance, h.second_distance = second_distance;
   return VYN_TK_NO_ERROR;
 }
-
-namespace {
 
 // 1684 and the sides of depth type `type` under the hole element.
 int hole_depth_elements(const YrlFeatInfo* info, VynElement hole, int type) {
@@ -568,30 +614,12 @@ int YrlFeatElemtreeFeatTypeSet(YrlFeatInfo* info) {
   return set_int(info->tree, {2023}, value);
 }
 
-int YrlFeatElemtreeSktPlaneViewDirSet(VynElement tree, int value) {
-  set_int(tree, {447, 450, 452}, value);
-  return 1;
-}
-int YrlFeatElemtreeDirectionSet(VynElement tree, int value) {
-  set_int(tree, {436}, value);
-  return 1;
-}
-int YrlFeatElemtreeMaterialsideSet(VynElement tree, int value) {
-  set_int(tree, {499}, value);
-  return 1;
-}
-int YrlFeatElemtreeHoleDirectionSet(VynElement tree, int value) {
-  set_int(tree, {1671, 1689}, value);
-  return 1;
-}
-int YrlFeatElemtreeDatumOffsetSet(VynElement tree, double offset) {
-  set_dbl(tree, {410, 411, 414}, offset);
-  return 1;
-}
-int YrlFeatElemtreeDatumFlipSet(VynElement tree, int value) {
-  set_int(tree, {3123}, value);
-  return 1;
-}
+int YrlFeatElemtreeSktPlaneViewDirSet(VynElement tree, int value) { return set_int(tree, {447, 450, 452}, value); }
+int YrlFeatElemtreeDirectionSet(VynElement tree, int value) { return set_int(tree, {436}, value); }
+int YrlFeatElemtreeMaterialsideSet(VynElement tree, int value) { return set_int(tree, {499}, value); }
+int YrlFeatElemtreeHoleDirectionSet(VynElement tree, int value) { return set_int(tree, {1671, 1689}, value); }
+int YrlFeatElemtreeDatumOffsetSet(VynElement tree, double offset) { return set_dbl(tree, {410, 411, 414}, offset); }
+int YrlFeatElemtreeDatumFlipSet(VynElement tree, int value) { return set_int(tree, {3123}, value); }
 
 // ---- View transforms -------------------------------------------------------------------
 

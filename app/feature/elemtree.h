@@ -34,6 +34,8 @@ int YrlFeatElemtreeDepthTypeSet(YrlFeatInfo* info, VynElement tree, int depth_ty
 int YrlFeatElemtreeRevAngleSet(YrlFeatInfo* info, VynElement tree, int depth_type);
 int YrlFeatElemtreeHoleDepthSet(YrlFeatInfo* info, VynElement tree, int depth_type);
 int YrlFeatElemtreeFeatTypeSet(YrlFeatInfo* info);
+// One value of a built feature's tree: 0, or the status of the host call that failed (the
+// tree then keeps the value it had).
 int YrlFeatElemtreeSktPlaneViewDirSet(VynElement tree, int value);
 int YrlFeatElemtreeDirectionSet(VynElement tree, int value);
 int YrlFeatElemtreeMaterialsideSet(VynElement tree, int value);

@@ -292,9 +292,11 @@ int YrlExtDlgValidate(YrlExtDlgInfo* dlg) {
 
 int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg)) return VYN_TK_BAD_INPUTS;
-  int status =
-      YrlSelectedNameSet(VynUITabSelectednamesSet, dlg->name, "FeatCreationTab", dlg->steps[dlg->current].layout);
-  if (status != VYN_TK_NO_ERROR) return status;
+  const char* layout = dlg->steps[dlg->current].layout;
+  if (int status = YrlSelectedNameSet(VynUITabSelectednamesSet, dlg->name, "FeatCreationTab", layout)) {
+    YrlErrorTell("The wizard's page %s could not be shown (status %d).", layout, status);
+    return status;
+  }
   char text[32];
   std::snprintf(text, sizeof text, "Step %d Of %d", dlg->current + 1, dlg->count);
   YrlExtDlgLabelSet(dlg, "page_label", text);
@@ -305,14 +307,17 @@ int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg) {
 
 int YrlExtDlgSetNavigateAccess(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg)) return VYN_TK_BAD_INPUTS;
-  (dlg->current >= 1 ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "prev_btn");
+  int status = YrlExtDlgButtonAccessSet(dlg, "prev_btn", dlg->current >= 1);
   bool next = dlg->current < dlg->count - 1 && dlg->steps[dlg->current].complete;
-  (next ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "next_btn");
-  return VYN_TK_NO_ERROR;
+  int next_status = YrlExtDlgButtonAccessSet(dlg, "next_btn", next);
+  return status != VYN_TK_NO_ERROR ? status : next_status;
 }
 
-int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg) {
-  return (dlg->ready ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, "ok_btn");
+int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg) { return YrlExtDlgButtonAccessSet(dlg, "ok_btn", dlg->ready != 0); }
+
+int YrlExtDlgButtonAccessSet(const YrlExtDlgInfo* dlg, const char* button, bool on) {
+  return YrlComponentSwitch(on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable, dlg->name, button,
+                            on ? "available" : "unavailable");
 }
 int YrlExtDlgSetButtonsAccess(YrlExtDlgInfo* dlg) { return YrlExtDlgSetOKAccess(dlg); }
 
@@ -325,16 +330,14 @@ int YrlExtDlgMoveToNextTab(YrlExtDlgInfo* dlg) {
 
 namespace {
 
-// Shows the page the wizard moved to from the page from. A page the host would not show
-// leaves the wizard on the page the user sees, and the user is told.
-int show_moved(YrlExtDlgInfo* dlg, int from) {
+// Shows the current step's page; a page the host would not show leaves the wizard on the
+// step shown before (was), its buttons set for it.
+int show_or_stay(YrlExtDlgInfo* dlg, int was) {
   int status = YrlExtDlgShowCurTabLay(dlg);
-  if (status == VYN_TK_NO_ERROR || status == VYN_TK_BAD_INPUTS) return status;
-  dlg->current = from;
-  YrlExtDlgSetNavigateAccess(dlg);
-  char text[128];
-  std::snprintf(text, sizeof text, "The wizard's page could not be changed (status %d); it stays on this page.", status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  if (status != VYN_TK_NO_ERROR) {
+    dlg->current = was;
+    YrlExtDlgSetNavigateAccess(dlg);
+  }
   return status;
 }
 
@@ -342,9 +345,9 @@ int show_moved(YrlExtDlgInfo* dlg, int from) {
 
 int YrlExtDlgMoveAutoForward(YrlExtDlgInfo* dlg) {
   if (!has_current(dlg) || !dlg->auto_forward || !dlg->steps[dlg->current].complete) return VYN_TK_NO_ERROR;
-  const int from = dlg->current;
+  int was = dlg->current;
   YrlExtDlgMoveToNextTab(dlg);
-  return show_moved(dlg, from);
+  return show_or_stay(dlg, was);
 }
 
 int YrlExtDlgAutoForwardInit(YrlExtDlgInfo* dlg) {
@@ -356,20 +359,20 @@ int YrlExtDlgAutoForwardInit(YrlExtDlgInfo* dlg) {
 void YrlExtDlgCBNext(char*, char*, void* app_data) {
   auto* dlg = static_cast<YrlExtDlgInfo*>(app_data);
   if (!has_current(dlg)) return;
-  const int from = dlg->current;
+  int was = dlg->current;
   YrlExtDlgMoveToNextTab(dlg);
   dlg->steps[dlg->current].validate(dlg);
-  show_moved(dlg, from);
+  show_or_stay(dlg, was);
 }
 
 void YrlExtDlgCBPrev(char*, char*, void* app_data) {
   auto* dlg = static_cast<YrlExtDlgInfo*>(app_data);
   if (!has_current(dlg)) return;
-  const int from = dlg->current;
+  int was = dlg->current;
   if (dlg->current > 0) {
     if (dlg->steps[dlg->current].exit != nullptr) dlg->steps[dlg->current].exit(dlg);
     --dlg->current;
   }
   dlg->steps[dlg->current].validate(dlg);
-  show_moved(dlg, from);
+  show_or_stay(dlg, was);
 }

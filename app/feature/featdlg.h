@@ -71,6 +71,9 @@ int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg);
 int YrlExtDlgSetNavigateAccess(YrlExtDlgInfo* dlg);
 int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg);
 int YrlExtDlgSetButtonsAccess(YrlExtDlgInfo* dlg);
+// Makes one push button of the wizard available (on) or not; a button the host leaves as it
+// was is told. The host's status.
+int YrlExtDlgButtonAccessSet(const YrlExtDlgInfo* dlg, const char* button, bool on);
 int YrlExtDlgMoveToNextTab(YrlExtDlgInfo* dlg);
 int YrlExtDlgMoveAutoForward(YrlExtDlgInfo* dlg);
 int YrlExtDlgAutoForwardInit(YrlExtDlgInfo* dlg);

@@ -62,8 +62,24 @@ void text_set(const YrlExtDlgInfo* dlg, const char* component, const char* text)
   VynUIInputpanelStringSet(dlg->name, component, text);
 }
 
-void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) {
-  (on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, button);
+void enable(const YrlExtDlgInfo* dlg, const char* button, bool on) { YrlExtDlgButtonAccessSet(dlg, button, on); }
+
+// A value of a page (a typed number, a list's choice, a name) that the host would not give:
+// told, naming the field; the wizard keeps the value it had.
+void value_unread(const char* component, int status) {
+  YrlErrorTell("The value of %s could not be read (status %d); the wizard keeps the one it had.", component, status);
+}
+
+// The number typed in component into *value; one the host would not give is told and
+// *value is left as it was. Whether it was read.
+bool number_read(const YrlExtDlgInfo* dlg, const char* component, double* value) {
+  double typed = 0.0;
+  if (int status = VynUIInputpanelDoubleGet(dlg->name, component, &typed)) {
+    value_unread(component, status);
+    return false;
+  }
+  *value = typed;
+  return true;
 }
 
 bool is_revolve(const YrlFeatInfo* info) { return info->type == YRL_FEAT_REVOLVE; }
@@ -226,6 +242,20 @@ void feature_redefine(YrlExtDlgInfo* dlg) {
 
 bool feature_exists(const YrlFeatInfo* info) { return info->created && info->feature.id > 0; }
 
+// Redefines the feature after one value of its tree was set with status set. A value the
+// host would not set leaves the old one in the tree, and a redefinition would build the
+// feature as it was: the feature goes, the user is told, and the driver builds it afresh
+// from the record, which holds the new value.
+void feature_redefine_after(YrlExtDlgInfo* dlg, int set) {
+  if (set == VYN_TK_NO_ERROR) {
+    feature_redefine(dlg);
+    return;
+  }
+  YrlFeatInfoIncompleteFeatureOnlyDelete(dlg->info);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature could not be changed in place; the feature is built again.");
+  YrlExtDlgValidate(dlg);
+}
+
 // A pick the built feature stands on was changed (its sketch plane, hole circle, datum
 // point entities or revolve axis). A redefinition would take the feature's old tree and
 // section, and keep it where the old pick put it: the feature goes, with the sketch's
@@ -244,13 +274,10 @@ bool depth_step_complete(YrlExtDlgInfo* dlg) {
   return complete != 0;
 }
 
-void direction_set(YrlExtDlgInfo* dlg) {
+int direction_set(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
-  if (info->type == YRL_FEAT_HOLE) {
-    YrlFeatElemtreeHoleDirectionSet(info->tree, info->direction_flipped ? -1 : 34);
-  } else {
-    YrlFeatElemtreeDirectionSet(info->tree, YrlFeatDirectionValue(info));
-  }
+  if (info->type == YRL_FEAT_HOLE) return YrlFeatElemtreeHoleDirectionSet(info->tree, info->direction_flipped ? -1 : 34);
+  return YrlFeatElemtreeDirectionSet(info->tree, YrlFeatDirectionValue(info));
 }
 
 void depth_elements_update(YrlExtDlgInfo* dlg) {
@@ -283,16 +310,18 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
     }
     return;
   }
-  direction_set(dlg);
-  feature_redefine(dlg);
+  feature_redefine_after(dlg, direction_set(dlg));
 }
 
 // Reads the depth type of the selected name of the page's type list.
 void depth_type_read(YrlExtDlgInfo* dlg) {
   char name[YRL_PREF_TEXT_SIZE];
   const char* list = is_revolve(dlg->info) ? "angle_type_list" : "depth_type_list";
-  if (YrlOptionMenuValueGet(dlg->name, list, name) == VYN_TK_NO_ERROR) {
+  int status = YrlOptionMenuValueGet(dlg->name, list, name);
+  if (status == VYN_TK_NO_ERROR) {
     dlg->info->extent.depth_type = YrlDepthTypeByName(name);
+  } else if (status != VYN_TK_E_NOT_FOUND) {
+    value_unread(list, status);
   }
   YrlExtDlgDepthRefAccessSet(dlg);
 }
@@ -366,7 +395,10 @@ void name_check(YrlExtDlgInfo* dlg, const char* field) {
 void name_read(YrlExtDlgInfo* dlg, const char* field) {
   YrlFeatInfo* info = dlg->info;
   char* text = nullptr;
-  if (VynUIInputpanelStringGet(dlg->name, field, &text) != VYN_TK_NO_ERROR) return;
+  if (int status = VynUIInputpanelStringGet(dlg->name, field, &text)) {
+    value_unread(field, status);
+    return;
+  }
   // VynName holds 31 characters and the terminator: a longer name is cut there.
   vek::strtows_bounded(info->name, sizeof info->name / sizeof info->name[0], text != nullptr ? text : "");
   VynStringFree(text);
@@ -554,8 +586,13 @@ int YrlExtDlgAngleListValueSet(YrlExtDlgInfo* dlg) {
 int YrlExtDlgDepthTypeListSet(YrlExtDlgInfo* dlg) {
   const YrlFeatInfo* info = dlg->info;
   bool three = info->part.has_first_feature && (info->sub_type == YRL_FEAT_CUT || info->type == YRL_FEAT_HOLE);
-  return three ? option_rows_set(dlg, "depth_type_list", depth_type_names_1, depth_type_labels_1, 3)
-               : option_rows_set(dlg, "depth_type_list", depth_type_names_2, depth_type_labels_2, 2);
+  int status = three ? option_rows_set(dlg, "depth_type_list", depth_type_names_1, depth_type_labels_1, 3)
+                     : option_rows_set(dlg, "depth_type_list", depth_type_names_2, depth_type_labels_2, 2);
+  if (status != VYN_TK_NO_ERROR) {
+    // The list keeps the rows it had (a cut without its Thru All): told.
+    YrlErrorTell("The depth types of depth_type_list could not be set (status %d).", status);
+  }
+  return status;
 }
 
 int YrlExtDlgDepthRefAccessSet(YrlExtDlgInfo* dlg) {
@@ -571,11 +608,11 @@ int YrlExtDlgDepthRefAccessSet(YrlExtDlgInfo* dlg) {
   }
   for (const char* f : fields) {
     if (value) {
-      VynUIInputpanelEditable(dlg->name, f);
+      YrlComponentSwitch(VynUIInputpanelEditable, dlg->name, f, "editable");
       VynUIInputpanelInputtypeSet(dlg->name, f, 3);
       VynUIInputpanelDoubleSet(dlg->name, f, info->extent.depth);
     } else {
-      VynUIInputpanelReadOnly(dlg->name, f);
+      YrlComponentSwitch(VynUIInputpanelReadOnly, dlg->name, f, "read-only");
       VynUIInputpanelInputtypeSet(dlg->name, f, 0);
       text_set(dlg, f, text);
     }
@@ -866,17 +903,19 @@ void YrlExtDlgCBSketchPlaneFlip(char*, char*, void* app_data) {
   info->view_dir_flipped = !info->view_dir_flipped;
   int dir = info->view_dir_flipped ? -1 : 1;
   if (info->preview.id >= 1) {
-    YrlFeatElemtreeSktPlaneViewDirSet(info->preview_tree, dir);
-    YrlFeatInfoSktPreviewFeatRedefine(info);
-    in_part_window(dlg, [&] {
-      VynWindowRefresh(dlg->part_window);
-      item_highlight(info->preview, 12);
-    });
+    if (YrlFeatElemtreeSktPlaneViewDirSet(info->preview_tree, dir) == VYN_TK_NO_ERROR) {
+      YrlFeatInfoSktPreviewFeatRedefine(info);
+      in_part_window(dlg, [&] {
+        VynWindowRefresh(dlg->part_window);
+        item_highlight(info->preview, 12);
+      });
+    } else {
+      // The preview would face the old way: it goes, and the driver draws it afresh.
+      YrlSketchedDatumPreviewFeatDelete(info);
+      if (!feature_exists(info)) YrlExtDlgValidate(dlg);
+    }
   }
-  if (feature_exists(info)) {
-    YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir);
-    feature_redefine(dlg);
-  }
+  if (feature_exists(info)) feature_redefine_after(dlg, YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir));
 }
 
 void YrlExtDlgCBDatumPlanePick(char*, char*, void* app_data) {
@@ -906,10 +945,9 @@ void YrlExtDlgCBDatumPlaneClear(char*, char*, void* app_data) {
 void YrlExtDlgCBPlaneRefValue(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
-  VynUIInputpanelDoubleGet(dlg->name, "plane_ref_val_txt", &info->sketch.offset);
+  if (!number_read(dlg, "plane_ref_val_txt", &info->sketch.offset)) return;
   if (feature_exists(info)) {
-    YrlFeatElemtreeDatumOffsetSet(info->tree, info->sketch.offset);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeDatumOffsetSet(info->tree, info->sketch.offset));
   }
 }
 
@@ -918,8 +956,7 @@ void YrlExtDlgCBDatumPlaneFlip(char*, char*, void* app_data) {
   YrlFeatInfo* info = dlg->info;
   info->direction_flipped = !info->direction_flipped;
   if (feature_exists(info)) {
-    YrlFeatElemtreeDatumFlipSet(info->tree, info->direction_flipped);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeDatumFlipSet(info->tree, info->direction_flipped));
   }
 }
 
@@ -934,7 +971,7 @@ void YrlExtDlgCBDepthTypeSelect(char*, char*, void* app_data) {
 
 void YrlExtDlgCBExtentValue(char*, char* component, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
-  VynUIInputpanelDoubleGet(dlg->name, component, &dlg->info->extent.depth);
+  if (!number_read(dlg, component, &dlg->info->extent.depth)) return;
   dlg->info->extent.typed = 1;
   depth_elements_update(dlg);
   YrlExtDlgValidate(dlg);
@@ -944,10 +981,14 @@ void YrlExtDlgCBAngleValue(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
   char name[YRL_PREF_TEXT_SIZE];
-  if (YrlOptionMenuValueGet(dlg->name, "angle_val_list", name) == VYN_TK_NO_ERROR) {
+  int status = YrlOptionMenuValueGet(dlg->name, "angle_val_list", name);
+  if (status == VYN_TK_NO_ERROR) {
     info->extent.depth = YrlAngleValueByName(name);
+  } else if (status != VYN_TK_E_NOT_FOUND) {
+    value_unread("angle_val_list", status);
+    return;
   } else {
-    VynUIInputpanelDoubleGet(dlg->name, "angle_val_txt", &info->extent.depth);
+    if (!number_read(dlg, "angle_val_txt", &info->extent.depth)) return;
     VynWchar* typed = nullptr;
     if (VynUIOptionmenuValueGet(dlg->name, "angle_val_list", &typed) == VYN_TK_NO_ERROR && typed != nullptr) {
       char narrow[64];
@@ -1005,8 +1046,7 @@ void YrlExtDlgCBFlip(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   dlg->info->direction_flipped = !dlg->info->direction_flipped;
   if (feature_exists(dlg->info)) {
-    direction_set(dlg);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, direction_set(dlg));
     return;
   }
   // A build that failed (material added inside the part) left no feature to turn: the
@@ -1049,8 +1089,7 @@ void YrlExtDlgCBSubTypeActivate(char*, char*, void* app_data) {
   if (!info->name_given) info->name[0] = 0;
   if (feature_exists(info)) {
     if (depth_step_complete(dlg)) {
-      YrlFeatElemtreeFeatTypeSet(info);
-      feature_redefine(dlg);
+      feature_redefine_after(dlg, YrlFeatElemtreeFeatTypeSet(info));
       type_name_follow(dlg);
     } else {
       // A depth the new type does not take (a cut's Thru All on a protrusion): the host
@@ -1068,8 +1107,7 @@ void YrlExtDlgCBCutFlip(char*, char*, void* app_data) {
   info->material_side = !info->material_side;
   material_side_label(dlg);
   if (feature_exists(info) && info->sub_type == YRL_FEAT_CUT) {
-    YrlFeatElemtreeMaterialsideSet(info->tree, info->material_side ? 1 : 2);
-    feature_redefine(dlg);
+    feature_redefine_after(dlg, YrlFeatElemtreeMaterialsideSet(info->tree, info->material_side ? 1 : 2));
   }
 }
 
@@ -1096,8 +1134,8 @@ void YrlExtDlgCBDtmFNameFocusOut(char*, char*, void* app_data) {
 
 void YrlExtDlgCBAutoForward(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
-  int checked = 0;
-  VynUICheckbuttonGetState(dlg->name, "auto_ff_btn", &checked);
+  int checked = dlg->auto_forward;
+  YrlCheckbuttonStateRead(dlg->name, "auto_ff_btn", &checked);
   dlg->auto_forward = checked ? 1 : 0;
 }
 
@@ -1105,7 +1143,7 @@ void YrlExtDlgCBPreviewTry(char*, char*, void* app_data) {
   YrlExtDlgInfo* dlg = state(app_data);
   YrlFeatInfo* info = dlg->info;
   int checked = 0;
-  VynUICheckbuttonGetState(dlg->name, "preview_btn", &checked);
+  if (YrlCheckbuttonStateRead(dlg->name, "preview_btn", &checked) != VYN_TK_NO_ERROR) return;
   if (checked) {
     YrlExtDlgFeatCreate(dlg);
     if (dlg->part_window <= 0) {

@@ -1,6 +1,5 @@
 #include "app/feature/featinfo.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,20 +56,26 @@ void selections_free(VynSelection* sels, int count) {
   std::free(sels);
 }
 
-// Whether the host holds the feature built. The host keeps a sketched feature whose
-// section holds no profile as an incomplete feature, without geometry: no feature the
-// user can be told was built.
-bool feature_built(VynFeature* feature) {
-  int status = -1;
-  return VynFeatureStatusGet(feature, &status) == VYN_TK_NO_ERROR && status == kFeatureActive;
+// Whether the host holds the feature built: 1, 0, or -1 when it would not say (told). The
+// host keeps a sketched feature whose section holds no profile as an incomplete feature,
+// without geometry: no feature the user can be told was built.
+int feature_built(VynFeature* feature) {
+  int state = -1;
+  if (int status = VynFeatureStatusGet(feature, &state)) {
+    YrlErrorTell("The feature's state could not be read (status %d); it is taken as not built.", status);
+    return -1;
+  }
+  return state == kFeatureActive ? 1 : 0;
 }
 
 int redefine(YrlFeatInfo* info, VynFeature* feature, VynElement tree) {
   int status = VynFeatureRedefine(nullptr, feature, tree, kCreateOptions, 1, &info->errors);
   if (status != VYN_TK_NO_ERROR) build_failure_show(info->errors);
-  if (status == VYN_TK_NO_ERROR && !feature_built(feature)) {
-    // Redefined, but without a profile in its section: the section failed.
-    info->sketch_failed = 1;
+  int built = status == VYN_TK_NO_ERROR ? feature_built(feature) : 1;
+  if (built != 1) {
+    // Redefined, but without a profile in its section: the section failed. A state the
+    // host would not give says nothing of the section.
+    if (built == 0) info->sketch_failed = 1;
     status = VYN_TK_GENERAL_ERROR;
   }
   info->failure = status != VYN_TK_NO_ERROR;
@@ -150,9 +155,10 @@ int YrlFeatInfoFeatRegenLow(YrlFeatInfo* info, int type, VynFeature* feature, Vy
     // well, so that a flip chosen before the first build is built with it.
     status = YrlFeatInfoMiscElemAdd(info, feature, type, tree);
   }
-  if (status == VYN_TK_NO_ERROR && !feature_built(feature)) {
+  int built = status == VYN_TK_NO_ERROR ? feature_built(feature) : 1;
+  if (built != 1) {
     // Made, but left without geometry: deleted, and a sketched one's section failed.
-    if (YrlFeatIsSketchedFeature(type)) info->sketch_failed = 1;
+    if (built == 0 && YrlFeatIsSketchedFeature(type)) info->sketch_failed = 1;
     YrlFeatIncompleteFeatureDelete(feature, nullptr, nullptr);
     status = VYN_TK_GENERAL_ERROR;
   }
@@ -204,16 +210,19 @@ int YrlFeatDirectionValue(const YrlFeatInfo* info) {
 }
 
 int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, VynElement* tree) {
+  int status = VYN_TK_NO_ERROR;
   if (type != YRL_FEAT_DATUM_CURVE && type != YRL_FEAT_DATUM_POINT) {
     if (type == YRL_FEAT_HOLE) {
-      YrlFeatElemtreeHoleDirectionSet(*tree, info->direction_flipped ? -1 : 34);
+      status = YrlFeatElemtreeHoleDirectionSet(*tree, info->direction_flipped ? -1 : 34);
     } else {
-      YrlFeatElemtreeDirectionSet(*tree, YrlFeatDirectionValue(info));
+      status = YrlFeatElemtreeDirectionSet(*tree, YrlFeatDirectionValue(info));
       int side = info->sub_type == YRL_FEAT_CUT ? (info->material_side ? 1 : 2) : 1;
-      YrlFeatElemtreeMaterialsideSet(*tree, side);
+      if (status == VYN_TK_NO_ERROR) status = YrlFeatElemtreeMaterialsideSet(*tree, side);
     }
+    // A direction or side the host would not set would build the feature the other way.
+    if (status != VYN_TK_NO_ERROR) message_key("YRL_FEAT_BUILD_FAILED");
   }
-  int status = redefine(info, feature, *tree);
+  if (status == VYN_TK_NO_ERROR) status = redefine(info, feature, *tree);
   if (status != VYN_TK_NO_ERROR) {
     // The run's feature goes with what it made; the preview alone.
     if (feature == &info->feature) YrlFeatInfoIncompleteFeatureDelete(info);
@@ -269,10 +278,12 @@ void YrlSketchedDatumPreviewFeatDelete(YrlFeatInfo* info) {
 
 namespace {
 
-// Whether the host still holds the feature.
+// Whether the host still holds the feature: one it no longer knows is gone; one whose
+// state it would not give is taken as held, so that a refused deletion is told.
 bool in_part(VynFeature* feature) {
-  int status = 0;
-  return VynFeatureStatusGet(feature, &status) == VYN_TK_NO_ERROR;
+  int state = 0;
+  int status = VynFeatureStatusGet(feature, &state);
+  return status != VYN_TK_BAD_INPUTS && status != VYN_TK_E_NOT_FOUND;
 }
 
 // Asks the host to delete the feature (id 1 or more) with what depends on it; the record
@@ -382,20 +393,12 @@ void YrlFeatInfoSktPlaneDtmDelete(YrlFeatInfo* info) { YrlFeatSktPlaneDtmDelete(
 
 int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info) {
   if (info->keep_fix_entities || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
-  int n = 0;
-  // Entities that cannot be counted cannot be erased: the user finds them in the drawing.
-  if (int status = VynArraySizeGet(info->fix_entities, &n)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The repair's entities could not be erased (status %d); they stay in the drawing.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-    return status;
-  }
   auto* items = static_cast<VynModelitem*>(info->fix_entities);
-  // The view must not list deleted entities: those it still lists stay in the drawing.
+  // The view must not list deleted entities: those it still lists stay in the drawing
+  // (the count taken out is never more than the list holds).
   int removed = 0;
   int status = YrlSketchFixEntitiesViewRemove(info, &removed);
-  for (int i = 0; i < removed && i < n; ++i) VynDtlentityDelete(&items[i], 0);
+  for (int i = 0; i < removed; ++i) VynDtlentityDelete(&items[i], 0);
   return status;
 }
 
@@ -464,9 +467,8 @@ int YrlFeatInfoBegin(YrlFeatInfo* info, int type) {
   info->sketch.view_id = -1;
   int status = VynArrayAlloc(0, sizeof(VynModelitem), 1, &info->fix_entities);
   if (status != VYN_TK_NO_ERROR) {
-    char text[96];
-    std::snprintf(text, sizeof text, "The feature command could not be started (status %d).", status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    // Without its list of the sketch's repair lines the wizard does not open: told.
+    YrlErrorTell("The feature command could not start (status %d); try it again.", status);
     return status;
   }
   status = YrlDrawInfoFill(&info->draw);

@@ -298,7 +298,15 @@ void YrlDimPickAction(char* dialog, char*, void*) {
                         "entity(ies).");
     } else {
       int count = 0;
-      VynArraySizeGet(attachments, &count);
+      // Attachments the host would not count are told, as unattached ones are warned of.
+      if (int sized = VynArraySizeGet(attachments, &count)) {
+        count = 0;
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "The dimension's attached entities could not be read (status %d): pick them as From and To.",
+                      sized);
+        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      }
       const auto* items = static_cast<const VynModelitem*>(attachments);
       int side_count = 0;
       if (sides) VynArraySizeGet(sides, &side_count);
@@ -417,7 +425,7 @@ int measure_run() {
   VynUIDialogCloseActionSet(kDialog, YrlMeasureCancelAction, nullptr);
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = -1;
-  status = VynUIDialogActivate(kDialog, &exit_status);
+  status = YrlDialogActivate(kDialog, &exit_status);
   VynUIDialogDestroy(kDialog);
   return status == VYN_TK_NO_ERROR ? exit_status : -1;
 }

@@ -1,5 +1,8 @@
 #include "app/menus/app_menus.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/cleanup/cleanup.h"
 #include "app/feature/feature.h"
 #include "app/menus/app_init.h"
@@ -19,24 +22,47 @@ constexpr int kCommandPriority = 2;
 constexpr char kMenuBar[] = "YrlMenuBar";
 constexpr char kFeatMenuBar[] = "YrlFeatMenuBar";
 
+// Tells the user what start-up could not put into the menus: the commands then cannot be
+// reached, and without a word the user would not know why.
+void menu_failure_tell(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
+
 // Adds a command and its push button to menu for each row, in row order; a row whose
 // command cannot be added is left out. Each button is placed after the last button that
 // was added (the first after none), not after the previous row's: the host refuses a
 // neighbour that is not in the menu, so one missing row would otherwise take every later
-// button with it. The status of the last host call.
+// button with it. The rows left without a button are told, once. The status of the last
+// host call.
 int menu_rows_add(const char* menu, const YrlMenuPushButton* rows, int count) {
   int status = VYN_TK_NO_ERROR;
   const char* neighbour = "";
+  char missing[256] = "";
+  int missing_status = VYN_TK_NO_ERROR;
+  auto left_out = [&](const char* button, int refused) {
+    if (missing[0] == '\0') missing_status = refused;
+    const std::size_t used = std::strlen(missing);
+    std::snprintf(missing + used, sizeof missing - used, "%s%s", used ? ", " : "", button);
+  };
   for (int i = 0; i < count; ++i) {
     const YrlMenuPushButton& row = rows[i];
     VynCmd command = nullptr;
     status = VynCmdActionAdd(row.command, row.action, kCommandPriority, row.access, 1, 1, &command);
-    if (status != VYN_TK_NO_ERROR) continue;
+    if (status != VYN_TK_NO_ERROR) {
+      left_out(row.button, status);
+      continue;
+    }
     status = VynMenubarmenuPushbuttonAdd(menu, row.button, row.label, row.help, neighbour, 1,
                                          command, yrl_menubar_msg_file);
     if (status == VYN_TK_NO_ERROR) neighbour = row.button;
+    else left_out(row.button, status);
     status = VynCmdIconSet(command, row.icon);
     status = VynCmdDesignate(command, row.label, row.help, row.help2, yrl_menubar_msg_file);
+  }
+  if (missing[0]) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "The menu %s could not take the button(s) %s (status %d): their commands cannot be reached.", menu,
+                  missing, missing_status);
+    menu_failure_tell(text);
   }
   return status;
 }
@@ -94,8 +120,15 @@ const YrlMenuPushButton feat_push_buts[YRL_FEAT_PUSH_BUTS_COUNT] = {
 int YrlMenuBarCreate() {
   VynMenubarmenuMenuAdd("Utilities", kMenuBar, "Yrlform", "Utilities.psh_util_holetable", 1,
                         yrl_menubar_msg_file);
-  if (menu_rows_add(kMenuBar, push_buts, YRL_PUSH_BUTS_COUNT) == VYN_TK_NO_ERROR)
+  const int status = menu_rows_add(kMenuBar, push_buts, YRL_PUSH_BUTS_COUNT);
+  if (status == VYN_TK_NO_ERROR) {
     YrlFeatureMenuBarCreate();
+  } else {
+    char text[160];
+    std::snprintf(text, sizeof text, "The menu %s was not built (status %d): the feature commands cannot be reached.",
+                  kFeatMenuBar, status);
+    menu_failure_tell(text);
+  }
   return 0;
 }
 

@@ -522,6 +522,19 @@ void scale_check(VynMdl drawing, VynMdl part, int sheet, double wanted) {
     VynMessageDisplay(YrlMsgFile, "YRLFORM_SCALE_SET_ERROR", &wanted, &read);
 }
 
+// Gives the part's sheet its scale and checks it; a scale the host refused is told, or
+// the part's drawing views would stand at another scale without a word.
+void scale_set(VynMdl drawing, VynMdl part, int sheet, double wanted) {
+  const int status = VynDrawingScaleSet(drawing, part, sheet, wanted);
+  if (status == VYN_TK_NO_ERROR) {
+    scale_check(drawing, part, sheet, wanted);
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "Could not set the scale of sheet %d to %g (status %d).", sheet, wanted, status);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+}
+
 }  // namespace
 
 int YrlPartViewSlotName(YrlSlotName& slot, const char* part_name, int group_id) {
@@ -603,10 +616,8 @@ int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int
     return status;
   }
   double now = 0;
-  if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01) {
-    VynDrawingScaleSet(drawing, part, sheet, sheet_scale);
-    scale_check(drawing, part, sheet, sheet_scale);
-  }
+  if (VynDrawingScaleGet(drawing, part, sheet, &now) == VYN_TK_NO_ERROR && std::fabs(now - sheet_scale) > 0.01)
+    scale_set(drawing, part, sheet, sheet_scale);
   return status;
 }
 
@@ -671,17 +682,33 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   // at 1, and the user hears it.
   double scale = 1.0;
   int damaged = 0;
-  YrlDrawingScaleGet(&scale, &damaged);
+  const int scale_read = YrlDrawingScaleGet(&scale, &damaged);
+  // A drawing without a scale is drawn at 1; one whose scale the host would not read is
+  // drawn at 1 too, and the user hears it.
+  if (scale_read != VYN_TK_NO_ERROR && scale_read != VYN_TK_E_NOT_FOUND) {
+    char text[sizeof data->part_name + 128];
+    std::snprintf(text, sizeof text,
+                  "The drawing scale could not be read (status %d): %s's sheet is drawn at scale 1; set the scale "
+                  "again in View Setup.",
+                  scale_read, data->part_name);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
   if (damaged) {
     char advice[sizeof data->part_name + 96];
     std::snprintf(advice, sizeof advice, "%s's sheet is drawn at scale 1; set the scale again in View Setup.",
                   data->part_name);
     YrlDrawingScaleDamagedTell(advice);
   }
-  if (VynDrawingScaleSet(data->drawing, data->part, sheet, scale) == VYN_TK_NO_ERROR)
-    scale_check(data->drawing, data->part, sheet, scale);
+  scale_set(data->drawing, data->part, sheet, scale);
   status = rows_views_create(data, sheet, false);
-  VynDrawingCurrentSheetSet(data->drawing, current);
+  // The user is told the drawing stays on the part's sheet, not the one shown before.
+  if (int shown = VynDrawingCurrentSheetSet(data->drawing, current)) {
+    char text[YRL_MODEL_NAME_SIZE + 128];
+    std::snprintf(text, sizeof text,
+                  "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).", sheet,
+                  data->part_name, current, shown);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+  }
   return status;
 }
 
@@ -937,7 +964,7 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   }
   if (status == VYN_TK_NO_ERROR) {
     int exit_status = 0;
-    status = VynUIDialogActivate(kDlg, &exit_status);
+    status = YrlDialogActivate(kDlg, &exit_status);
   }
   YrlAutoViewFreeData(&data);
   VynUIDialogDestroy(kDlg);

@@ -24,14 +24,15 @@ constexpr int kParamString = 51;
 
 YrlNewPartData* record_of(void* app_data) { return static_cast<YrlNewPartData*>(app_data); }
 
-// The text of an input panel into text (size bytes); "" when it has none.
-void input_text(const char* dialog, const char* input, char* text, int size) {
+// The text of an input panel into text (size bytes); "" when it has none. The host's
+// status: a text it would not hand over is no empty text.
+int input_text(const char* dialog, const char* input, char* text, int size) {
   char* typed = nullptr;
   text[0] = '\0';
-  if (VynUIInputpanelStringGet(dialog, input, &typed) == VYN_TK_NO_ERROR && typed) {
-    std::snprintf(text, size, "%s", typed);
-    VynStringFree(typed);
-  }
+  const int status = VynUIInputpanelStringGet(dialog, input, &typed);
+  if (status == VYN_TK_NO_ERROR && typed) std::snprintf(text, size, "%s", typed);
+  if (typed) VynStringFree(typed);
+  return status;
 }
 
 // Room for the host's parameter record, whose layout is the host's own.
@@ -44,7 +45,7 @@ struct ParameterRoom {
 
 int YrlNewPartParamSave(const char* dialog, VynMdl part, const char* input) {
   char text[VYN_PARAM_STRING_SIZE * 4];
-  input_text(dialog, input, text, sizeof text);
+  if (int status = input_text(dialog, input, text, sizeof text)) return status;
   if (!text[0]) return VYN_TK_NO_ERROR;
   VynModelitem item{};
   int status = VynMdlToModelitem(part, &item);
@@ -105,10 +106,17 @@ int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
   int type = 0;
   double factor = 0;
   VynWchar units[VYN_PATH_SIZE] = {};
-  if (data->drawing && vyndb_get_model_units(data->drawing, 21, &type, units, &factor) == 1) {
+  const int read = data->drawing ? vyndb_get_model_units(data->drawing, 21, &type, units, &factor) : 0;
+  if (read == 1) {
     char narrow[32];
     if (vek::wstostr_bounded(narrow, sizeof narrow, units) == 0 && narrow[0])
       std::snprintf(data->units, sizeof data->units, "%s", narrow);
+  } else if (read < 0) {
+    // Units the host refused to give may be any: the user hears which template is taken.
+    char text[sizeof data->units + 160];
+    std::snprintf(text, sizeof text, "The drawing's units could not be read (status %d): the part is made from the "
+                  "%s template unless another is chosen.", read, data->units);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
   }
   VynArray chosen = nullptr;
   VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 1, &chosen);
@@ -286,7 +294,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
     return YrlDialogSetupFailed(kDlg, "drawing", -1, true);
   VynUIDialogDefaultbuttonSet(kDlg, "Cancel");
   int exit_status = -1;
-  status = VynUIDialogActivate(kDlg, &exit_status);
+  status = YrlDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   // A part is made only for a dialog that OK ended: the drawing must take it then, else
   // it leaves the session again (also one OK made but could not end the dialog with), and

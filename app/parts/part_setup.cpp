@@ -259,7 +259,7 @@ int YrlPartSetup() {
   if (status == VYN_TK_NO_ERROR) {
     VynUIDialogCloseActionSet(kDlg, YrlPSCancelAction, &data);
     int exit_status = 0;
-    status = VynUIDialogActivate(kDlg, &exit_status);
+    status = YrlDialogActivate(kDlg, &exit_status);
   }
   VynUIDialogDestroy(kDlg);
   release(&data);

@@ -138,14 +138,34 @@ int YrlPartInfoFill(YrlPartInfo* info) {
 
   info->datums_found = 0;
   if (status == VYN_TK_NO_ERROR) {
-    info->datums_found = YrlDatumFindByName(info->part, "FRONT", &info->front) &&
-                         YrlDatumFindByName(info->part, "TOP", &info->top) &&
-                         YrlDatumFindByName(info->part, "RIGHT", &info->right);
+    // A datum plane the host would not let be read is no missing part model: told as the
+    // part that could not be read.
+    const struct {
+      const char* name;
+      VynModelitem* item;
+    } planes[] = {{"FRONT", &info->front}, {"TOP", &info->top}, {"RIGHT", &info->right}};
+    int found = 1;
+    for (const auto& plane : planes) {
+      if (!found) break;
+      if (int unread = YrlDatumLookup(info->part, plane.name, plane.item, &found)) {
+        VynMessageDisplay(YrlMsgFile, "YRL_ACTIVE_PART_UNREAD", &unread);
+        return VYN_TK_GENERAL_ERROR;
+      }
+    }
+    info->datums_found = found;
   }
   if (status != VYN_TK_NO_ERROR || !info->datums_found) {
     ErrorDialog("FEATURE ERROR", "No PART MODEL has been initialized. \n\n Use Yrlform New Part dialog.\n");
     return VYN_TK_GENERAL_ERROR;
   }
   info->has_first_feature = YrlPartHasFirstFeat(info->part);
+  if (info->has_first_feature < 0) {
+    // Whether the part has its first feature decides what the wizard builds: unknown, the
+    // command does not go on.
+    info->has_first_feature = 0;
+    int unread = VYN_TK_GENERAL_ERROR;
+    VynMessageDisplay(YrlMsgFile, "YRL_ACTIVE_PART_UNREAD", &unread);
+    return VYN_TK_GENERAL_ERROR;
+  }
   return VYN_TK_NO_ERROR;
 }

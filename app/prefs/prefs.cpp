@@ -538,9 +538,9 @@ int YrlPreferences() {
 
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = 0;
-  VynUIDialogActivate(kDialog, &exit_status);
+  status = YrlDialogActivate(kDialog, &exit_status);
   VynUIDialogDestroy(kDialog);
-  return VYN_TK_NO_ERROR;
+  return status;
 }
 
 int YrlPreferencesInit(const char* dialog, YrlPreferencesData* record) {

@@ -267,17 +267,22 @@ VynError YrlChainVisitAction(VynModelitem* item, VynError, void* app_data) {
 
 namespace {
 
-// Joins the chain over the candidates and adds or removes each joined entity.
+// Joins the chain over the candidates and adds or removes each joined entity. A joined
+// entity whose selection the host would not make is left out and told.
 void chain_apply(Candidates* list, YrlChainData* chain) {
   if (list->count == 0) return;
   int* joined = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(list->count)));
   if (!joined) return;
   int n = YrlChainGrow(list->ends, list->count, chain->start, chain->end, tolerance, joined);
+  int left_out = 0, left_out_status = VYN_TK_NO_ERROR;
   for (int i = 0; i < n; ++i) {
     VynModelitem* item = &list->items[joined[i]];
     if (chain->mode == YRL_SEL_ADD) {
       VynSelection s = nullptr;
-      if (VynSelectionAlloc(nullptr, item, &s) != VYN_TK_NO_ERROR) continue;
+      if (int status = VynSelectionAlloc(nullptr, item, &s)) {
+        if (left_out++ == 0) left_out_status = status;
+        continue;
+      }
       VynSelectionHighlight(s, YRL_COLOR_PICKED);
       if (YrlCurrSelAdd(s) == VYN_TK_NO_ERROR &&
           VynArrayObjectAdd(&chain->visited, -1, 1, &item->id) == VYN_TK_NO_ERROR)
@@ -288,6 +293,7 @@ void chain_apply(Candidates* list, YrlChainData* chain) {
     }
   }
   std::free(joined);
+  if (left_out > 0) YrlPickLeftOutTell("The chain", left_out, left_out_status);
 }
 
 // The candidates of a chain from the picked entity: the members of its declared view, or
@@ -317,16 +323,17 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
   VynArray picks = nullptr;
   int count = 0;
   int status = VynSelect(filter, 1, nullptr, pick_filter, nullptr, 0, &picks, &count);
+  if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
   if (status != VYN_TK_NO_ERROR || count != 1 || !picks) return -1;
   VynSelection picked = static_cast<VynSelection*>(picks)[0];
   VynModelitem item{};
-  if (VynSelectionModelitemGet(picked, &item) != VYN_TK_NO_ERROR) return -1;
+  if (int read = VynSelectionModelitemGet(picked, &item)) return YrlPickRefusedTell("The chain", read);
   if (mode == YRL_SEL_ADD) YrlCurrSelAdd(picked);
 
   YrlChainData chain{};
   chain.mode = mode;
   status = VynMdlCurrentGet(&chain.model);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return YrlPickRefusedTell("The chain", status);
   int start_unread = 0;
   bool can_start = item.type == YRL_DRAFT_ENTITY_TYPE && chain_ends(&item, chain.start, chain.end, &start_unread);
   if (start_unread > 0) unread_tell(start_unread);
@@ -336,8 +343,13 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
     return VYN_TK_NO_ERROR;
   }
   status = VynArrayAlloc(0, static_cast<int>(sizeof(int)), 64, &chain.visited);
-  if (status != VYN_TK_NO_ERROR) return status;
-  VynArrayObjectAdd(&chain.visited, -1, 1, &item.id);
+  if (status != VYN_TK_NO_ERROR) return YrlPickRefusedTell("The chain", status);
+  // The picked entity is the chain's first link: unmarked, it would be joined again.
+  status = VynArrayObjectAdd(&chain.visited, -1, 1, &item.id);
+  if (status != VYN_TK_NO_ERROR) {
+    VynArrayFree(&chain.visited);
+    return YrlPickRefusedTell("The chain", status);
+  }
   chain.visited_count = 1;
   YrlCollectBlankEnts(chain.model, &chain.hidden);
   tolerance = YrlPreferencesToleranceGet();
@@ -346,7 +358,13 @@ int yrl_chain_pick(const char* filter, VynSelectionFilter* pick_filter, int mode
   // pick does: an entity of another sheet whose end lies at an open end is no link.
   Candidates list{&chain, 0, nullptr, nullptr, 0, 0, 0};
   status = entity_sheet(chain.model, &item, &list.sheet);
-  if (status == VYN_TK_NO_ERROR) status = candidates_gather(&list, item.id, mode, within_view);
+  if (status == VYN_TK_NO_ERROR) {
+    status = candidates_gather(&list, item.id, mode, within_view);
+    // An entity of no declared view has no chain within one (-1): no refusal of the host.
+    if (status != VYN_TK_NO_ERROR && !within_view) YrlPickRefusedTell("The chain", status);
+  } else {
+    YrlPickRefusedTell("The chain", status);
+  }
   if (status == VYN_TK_NO_ERROR) chain_apply(&list, &chain);
   if (list.unread > 0) unread_tell(list.unread);
   if (mode == YRL_SEL_REMOVE) YrlCurrSelRemove(&item);

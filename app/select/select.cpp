@@ -29,6 +29,8 @@ namespace {
 constexpr char kDialog[] = "yrlselobj";
 constexpr char kBinDialog[] = "yrlselobj_bin";
 constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
+// A pick the user ended by pressing another menu button.
+constexpr int kPickAborted = -14;
 constexpr int kMaxKinds = 10;
 constexpr int kFilterSize = 260;
 
@@ -146,12 +148,20 @@ void curr_sel_remove_keys(ItemKey* keys, int key_count) {
 
 // ---- Radio group and prompts ----
 
+// The kind of pick chosen in the radio group; single when none is. One the host would not
+// tell is said: the pick then takes single entities, whatever the group shows.
 int radio_type(const char* dialog) {
   int count = 0;
   char** names = nullptr;
   int type = YRL_SEL_SINGLE;
-  if (VynUIRadiogroupSelectednamesGet(dialog, "RadioSelType", &count, &names) == VYN_TK_NO_ERROR && names &&
-      count >= 1 && names[0]) {
+  const int status = VynUIRadiogroupSelectednamesGet(dialog, "RadioSelType", &count, &names);
+  if (status != VYN_TK_NO_ERROR) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The kind of pick chosen could not be read (status %d): single entities are picked.",
+                  status);
+    show_error(text);
+  }
+  if (status == VYN_TK_NO_ERROR && names && count >= 1 && names[0]) {
     if (std::strcmp(names[0], "inside") == 0) type = YRL_SEL_INSIDE;
     else if (std::strcmp(names[0], "cross") == 0) type = YRL_SEL_CROSS;
     else if (std::strcmp(names[0], "chain") == 0) type = YRL_SEL_CHAIN;
@@ -225,7 +235,7 @@ int single_pick(YrlSelectDialogData* data, VynSelectionFilter* filter, int mode)
   VynArray picks = nullptr;
   int count = 0;
   int status = VynSelect(data->filter, data->max_count, nullptr, filter, data->env, data->extra, &picks, &count);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return YrlPickEndTell(status);
   for (int i = 0; picks && i < count; ++i) {
     VynSelection s = static_cast<VynSelection*>(picks)[i];
     if (mode == YRL_SEL_ADD) {
@@ -385,6 +395,26 @@ int YrlCurrSelAdd(VynSelection selection) {
   return status;
 }
 
+void YrlPickLeftOutTell(const char* pick, int count, int status) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%s left out %d entity(ies) that could not be added to the selection (status %d): pick them again.", pick,
+                count, status);
+  show_error(text);
+}
+
+int YrlPickEndTell(int status) {
+  if (status != VYN_TK_USER_ABORT && status != kPickAborted) YrlPickRefusedTell("The pick", status);
+  return status;
+}
+
+int YrlPickRefusedTell(const char* pick, int status) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s could not be taken whole (status %d): pick again.", pick, status);
+  show_error(text);
+  return status;
+}
+
 int YrlCurrSelRemove(const VynModelitem* item) {
   if (!item) return VYN_TK_BAD_INPUTS;
   int count = YrlCurrSelCount();
@@ -538,6 +568,8 @@ struct BoxVisit {
   int font_unread_status;  // the first such refusal
   int unread;              // entities left out because their data, state or curve could not be read
   int unread_status;       // the first such refusal
+  int unkept;              // entities in the box the selection would not take
+  int unkept_status;       // the first such refusal
 };
 
 // Counts an entity the box could not read, keeping the first refusal.
@@ -548,12 +580,16 @@ void box_unread(BoxVisit* visit, int status) {
 void box_take(BoxVisit* visit, VynModelitem* item) {
   if (visit->box->mode == YRL_SEL_ADD) {
     VynSelection s = nullptr;
-    if (VynSelectionAlloc(nullptr, item, &s) != VYN_TK_NO_ERROR) return;
-    if (ensure_curr_sel() == VYN_TK_NO_ERROR && VynArrayObjectAdd(&curr_sel, -1, 1, &s) == VYN_TK_NO_ERROR) {
+    int status = VynSelectionAlloc(nullptr, item, &s);
+    if (status == VYN_TK_NO_ERROR) status = ensure_curr_sel();
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&curr_sel, -1, 1, &s);
+    if (status == VYN_TK_NO_ERROR) {
       VynSelectionHighlight(s, YRL_COLOR_PICKED);
-    } else {
-      VynSelectionFree(&s);
+      return;
     }
+    // Counted and told after the visit, or the entity would look boxed and be lost.
+    if (s) VynSelectionFree(&s);
+    if (visit->unkept++ == 0) visit->unkept_status = status;
     return;
   }
   if (visit->removal_count == visit->removal_room) {
@@ -673,7 +709,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
 
   YrlBoxData box{};
   status = VynMdlCurrentGet(&box.model);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return YrlPickRefusedTell("The box", status);
   box.kind_count = filter_kinds(filter, box.kinds);
   std::memcpy(box.box.min, corners, sizeof box.box.min);
   std::memcpy(box.box.max, corners + 3, sizeof box.box.max);
@@ -684,7 +720,7 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   // Entities, notes and dimensions of the sheet shown only.
   int sheet = 1;
   VynDrawingCurrentSheetGet(box.model, &sheet);
-  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
+  BoxVisit visit{&box, sheet, nullptr, 0, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR, 0, VYN_TK_NO_ERROR};
   if (kind_wanted(box.kinds, box.kind_count, YRL_DRAFT_ENTITY_TYPE))
     status = VynDrawingDtlentityVisit(box.model, nullptr, sheet, YrlBoxEntityVisitAction, YrlBoxFilterAction,
                                       &visit);
@@ -699,9 +735,12 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
     std::free(visit.removals);
   }
   if (box.hidden) VynArrayFree(&box.hidden);
+  // A visit the host refused took nothing, or not all; one that found nothing took nothing.
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) YrlPickRefusedTell("The box", status);
   if (visit.unread > 0) VynMessageDisplay(YrlMsgFile, "YRL_BOX_ENTITY_UNREAD", &visit.unread, &visit.unread_status);
   if (visit.font_unread > 0)
     VynMessageDisplay(YrlMsgFile, "YRL_BOX_FONT_UNREAD", &visit.font_unread, &visit.font_unread_status);
+  if (visit.unkept > 0) YrlPickLeftOutTell("The box", visit.unkept, visit.unkept_status);
   if (count) *count = YrlCurrSelCount();
   return status;
 }

@@ -98,6 +98,15 @@ int YrlCurrSelRemove(const VynModelitem* item);
 int YrlCurrSelDropDuplicates();
 // Number of entries (0 when there is no current selection).
 int YrlCurrSelCount();
+// Tells the user that a pick ("The box", "The chain") left out count entities whose
+// selection the host would not make or keep (status: the first refusal).
+void YrlPickLeftOutTell(const char* pick, int count, int status);
+// Tells the user that a pick could not be taken whole (status: the host's refusal); hands
+// the status back.
+int YrlPickRefusedTell(const char* pick, int status);
+// The status of a pick that ended without a pick: the user's ending (gave up, or pressed
+// another menu button) goes unsaid, any other is told. Hands the status back.
+int YrlPickEndTell(int status);
 
 // Callbacks handed to the host.
 VynError YrlBoxFilterAction(VynModelitem* item, void* app_data);

@@ -582,7 +582,11 @@ int YrlSketchFixEntitiesViewRemove(YrlFeatInfo* info, int* removed) {
   if (removed != nullptr) *removed = 0;
   if (info == nullptr || info->fix_entities == nullptr) return VYN_TK_NO_ERROR;
   int n = 0;
-  VynArraySizeGet(info->fix_entities, &n);
+  if (int status = VynArraySizeGet(info->fix_entities, &n)) {
+    // Not one is taken out of the view (nor then out of the drawing): told.
+    YrlErrorTell("The sketch's repair lines could not be listed (status %d); they stay in the drawing.", status);
+    return status;
+  }
   if (info->sketch.view_name[0] == '\0') {
     if (removed != nullptr) *removed = n;
     return VYN_TK_NO_ERROR;
@@ -663,21 +667,14 @@ int own_selection_add(YrlFeatInfo* info, int index, SelectionList* list) {
 }
 
 // The profile becomes the list (its records rebuilt, its view checked again); the list
-// is released. The rebuild's status when the repair itself had none; a repair that could
-// not make or keep every entity is told (the rebuild tells its own failure).
+// is released. The rebuild's status when the repair itself had none, then the view's:
+// a repaired profile whose view could not be read again is no repair made whole.
 int profile_replace(YrlFeatInfo* info, SelectionList* list, int status) {
-  if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The repair could not make or keep every entity (status %d); the profile keeps those it could not "
-                  "replace.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-  }
   int view_result = 0;
   int rebuilt = YrlSketchProfileSet(info, list->items, list->count, &view_result);
   selection_list_free(list);
-  return status != VYN_TK_NO_ERROR ? status : rebuilt;
+  if (status != VYN_TK_NO_ERROR) return status;
+  return rebuilt != VYN_TK_NO_ERROR ? rebuilt : view_result;
 }
 
 // One entry per record: a new entity for a changed record, else the entity's own

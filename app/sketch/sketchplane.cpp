@@ -88,16 +88,15 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   return ends_in_model(trf, p, q, a, b);
 }
 
-// The curve type of a picked entity; 0 when it cannot be read (and the host's status in
-// *status when asked for).
-int curve_type_of(VynSelection sel, int* status = nullptr) {
+// The curve type of the selection's entity into type (0 when it cannot be read); the
+// status of its read.
+int curve_type_read(VynSelection sel, int* type) {
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
-  int type = 0;
-  int read = YrlSelectionCurveGet(sel, &data, &curve, &type);
+  *type = 0;
+  int status = YrlSelectionCurveGet(sel, &data, &curve, type);
   if (data != nullptr) VynDtlentitydataFree(data);
-  if (status != nullptr) *status = read;
-  return read == VYN_TK_NO_ERROR ? type : 0;
+  return status;
 }
 
 // Distance from p to the infinite line a-b (2-D).
@@ -169,9 +168,10 @@ int pick_one(VynSelection* picked) {
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
     // A pick the host would not copy is lost: said, and picked again.
     if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
-      char text[128];
-      std::snprintf(text, sizeof text, "The picked line could not be kept (status %d); pick it again.", copied);
+      char text[96];
+      std::snprintf(text, sizeof text, "The picked entity could not be kept (status %d); pick it again.", copied);
       error_text(text);
+      *picked = nullptr;
     }
   }
   if (status == VYN_TK_NO_ERROR && *picked == nullptr) status = VYN_TK_GENERAL_ERROR;
@@ -384,16 +384,25 @@ bool along(const double* n, const double* want) {
 
 }  // namespace
 
-int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
+namespace {
+
+// YrlSketchCheckSurfOrientation's answer, or -1 when the surface's data cannot be had.
+int surface_orientation(const VynGeomitem* surface, int view_id, const double* dir) {
   double n[3] = {0, 0, 0};
-  const int kind = plane_normal(surface, n);
-  if (kind != 1) return kind < 0 ? -1 : 0;
+  int kind = plane_normal(surface, n);
+  if (kind != 1) return kind;
   double want[3];
   if (YrlViewGroupIdNormalGet(view_id, want) != VYN_TK_NO_ERROR) {
     if (dir == nullptr) return 0;
     std::memcpy(want, dir, sizeof want);
   }
   return along(n, want) ? 1 : 0;
+}
+
+}  // namespace
+
+int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
+  return surface_orientation(surface, view_id, dir) == 1 ? 1 : 0;
 }
 
 int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_id, const double* dir,
@@ -461,57 +470,60 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
   return VYN_TK_GENERAL_ERROR;
 }
 
-int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
-                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
+namespace {
+
+// YrlSketchPlaneFindForEntity's search; unread gets the status of a host call the search
+// could not do without (an entity, a point or the geometry there that the host would not
+// read or carry), which stops it: nothing found then says nothing of the part.
+int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id, double offset,
+                 const double* ref_point, VynModelitem* found_item, int* found, int* unread) {
   *found = 0;
+  *unread = VYN_TK_NO_ERROR;
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
-  // An entity or a surface the host would not read is no proof that no plane lies there:
-  // the look ends with the host's status.
   for (int i = 0; i < count; ++i) {
-    double p[3], q[3], c[3] = {NAN, NAN, NAN}, m[3];
+    // (The centre is written only when the entity was read: a full circle reads with a
+    // failure for its missing ends, but with its centre.)
+    const double unset = std::nan("");
+    double p[3], q[3], c[3] = {unset, unset, unset}, m[3];
     VynModelitem item{};
     int read = VynSelectionModelitemGet(selections[i], &item);
-    const int type = read == VYN_TK_NO_ERROR ? curve_type_of(selections[i], &read) : 0;
-    const int points = read == VYN_TK_NO_ERROR ? YrlGetAllPointsFromEntityNoTrf(&item, p, q, c) : read;
-    // A full circle has no ends, only its centre: its failure is no refusal.
-    const bool centred = type == VYN_CURVE_ARC && !std::isnan(c[0]);
-    if (read == VYN_TK_NO_ERROR && points != VYN_TK_NO_ERROR && !centred) read = points;
-    if (read != VYN_TK_NO_ERROR) return read;
-    if (type == VYN_CURVE_LINE) {
-      double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
-      read = VynPntTrfEval(mid, trf, m);
-    } else if (type == VYN_CURVE_ARC) {
-      read = VynPntTrfEval(c, trf, m);
-    } else {
-      continue;
+    VynDtlentitydata data = nullptr;
+    if (read == VYN_TK_NO_ERROR) read = VynDtlentityDataGet(&item, nullptr, &data);
+    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
+    VynDtlentitydataFree(data);
+    int points = YrlGetAllPointsFromEntityNoTrf(&item, p, q, c);
+    int type = 0;
+    read = curve_type_read(selections[i], &type);
+    if (read == VYN_TK_NO_ERROR && type != VYN_CURVE_LINE && type != VYN_CURVE_ARC) continue;
+    if (read == VYN_TK_NO_ERROR && (type == VYN_CURVE_LINE || std::isnan(c[0]))) read = points;
+    if (read == VYN_TK_NO_ERROR) {
+      const double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
+      read = VynPntTrfEval(type == VYN_CURVE_LINE ? mid : c, trf, m);
     }
-    if (read != VYN_TK_NO_ERROR) return read;
+    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
     double point[3];
     if (YrlSketTrf2dPntTo3dPnt(view_id, m, ref_point, offset, point) != VYN_TK_NO_ERROR) continue;
     VynArray hits = nullptr;
     int n_hits = 0;
-    if (info->part.has_first_feature) read = VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits);
-    if (read == VYN_TK_E_NOT_FOUND) read = VYN_TK_NO_ERROR;  // nothing there
-    if (read != VYN_TK_NO_ERROR) return read;
-    if (hits != nullptr) {
+    read = info->part.has_first_feature ? VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits)
+                                        : VYN_TK_E_NOT_FOUND;
+    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return *unread = read, VYN_TK_GENERAL_ERROR;
+    if (read == VYN_TK_NO_ERROR && hits != nullptr) {
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
-        if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
-        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5
-                               ? YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)
-                               : 0;
-        if (facing < 0) read = VYN_TK_GENERAL_ERROR;
-        if (facing > 0) {
-          *found_item = hit;
-          *found = 1;
+        if (!*found && *unread == VYN_TK_NO_ERROR) {
+          read = VynSelectionModelitemGet(sels[k], &hit);
+          int fits = read == VYN_TK_NO_ERROR && hit.type == 5 ? surface_orientation(&hit, view_id, nullptr) : 0;
+          if (read != VYN_TK_NO_ERROR || fits < 0) *unread = read != VYN_TK_NO_ERROR ? read : VYN_TK_GENERAL_ERROR;
+          else if (fits == 1) *found_item = hit, *found = 1;
         }
         VynSelectionFree(&sels[k]);
       }
       VynArrayFree(&hits);
+      if (*unread != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
       if (*found) return VYN_TK_NO_ERROR;
-      if (read != VYN_TK_NO_ERROR) return read;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
       const char* name = group_top_bot(view_id) ? "TOP" : group_front_rear(view_id) ? "FRONT" : "RIGHT";
@@ -523,25 +535,49 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
       return *found = 1, VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_E_NOT_FOUND;
+  return VYN_TK_GENERAL_ERROR;
 }
 
+}  // namespace
+
+int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
+                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
+  int unread = VYN_TK_NO_ERROR;
+  return plane_search(info, selections, count, view_id, offset, ref_point, found_item, found, &unread);
+}
+
+namespace {
+
+// A compound element under parent, while status holds no failure; one its parent would
+// not take is freed.
+VynElement plane_node_add(int& status, int id, VynElement parent) {
+  VynElement e = nullptr;
+  if (status == VYN_TK_NO_ERROR) status = VynElementAlloc(id, &e);
+  if (status == VYN_TK_NO_ERROR) status = VynElemtreeElementAdd(parent, nullptr, e);
+  if (status != VYN_TK_NO_ERROR && e != nullptr) {
+    VynElementFree(reinterpret_cast<VynWord>(e));
+    e = nullptr;
+  }
+  return e;
+}
+
+}  // namespace
+
 int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out) {
+  // The plane is made whole or not at all: a call the host refused stops the making
+  // there, a plane made but not named and found again is taken out, and the failure is
+  // answered with out left as it was (the caller tells it).
   VynElement root = nullptr;
-  VynElementAlloc(386, &root);
-  YrlFeatElementIntAdd(387, root, 923, nullptr);
-  VynElement constraints = nullptr, constraint = nullptr;
-  VynElementAlloc(410, &constraints);
-  VynElemtreeElementAdd(root, nullptr, constraints);
-  VynElementAlloc(411, &constraint);
-  VynElemtreeElementAdd(constraints, nullptr, constraint);
-  YrlFeatElementIntAdd(412, constraint, 3, nullptr);
-  YrlFeatElementModelItemAdd(413, constraint, reference, nullptr);
-  YrlFeatElementDblAdd(414, constraint, offset, nullptr);
+  int status = VynElementAlloc(386, &root);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatElementIntAdd(387, root, 923, nullptr);
+  VynElement constraint = plane_node_add(status, 411, plane_node_add(status, 410, root));
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatElementIntAdd(412, constraint, 3, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatElementModelItemAdd(413, constraint, reference, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatElementDblAdd(414, constraint, offset, nullptr);
   VynModelitem part_item{};
-  VynMdlToModelitem(part, &part_item);
+  if (status == VYN_TK_NO_ERROR) status = VynMdlToModelitem(part, &part_item);
   VynSelection part_sel = nullptr;
-  int status = VynSelectionAlloc(nullptr, &part_item, &part_sel);
+  if (status == VYN_TK_NO_ERROR) status = VynSelectionAlloc(nullptr, &part_item, &part_sel);
   VynFeature feature{};
   VynErrors errors{};
   if (status == VYN_TK_NO_ERROR) {
@@ -551,16 +587,24 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
   // The host keeps a copy of the tree with the feature: this one is ours to free.
   if (root != nullptr) VynElementFree(reinterpret_cast<VynWord>(root));
   if (status != VYN_TK_NO_ERROR) return status;
-  // The next number the part has free: a reopened part may hold earlier ones.
+  // The next number the part has free: a reopened part may hold earlier ones. Without
+  // the part's names the plane could take an older plane's.
   OffsetNames names{0};
-  VynSolidFeatVisit(part, offset_name_action, nullptr, &names);
+  status = VynSolidFeatVisit(part, offset_name_action, nullptr, &names);
   char name[32];
   std::snprintf(name, sizeof name, "OFFSET_DTM_PLN%d", names.highest + 1);
   VynName wide{};
   VynStringToWstring(wide, name);
-  status = VynModelitemNameSet(&feature, wide);
-  if (status == VYN_TK_NO_ERROR && !YrlDatumFind(part, name, out)) status = VYN_TK_E_NOT_FOUND;
-  return status;
+  if (status == VYN_TK_NO_ERROR) status = VynModelitemNameSet(&feature, wide);
+  // (A plane found by its name whose surface the host would not give is not found.)
+  VynModelitem made{};
+  if (status == VYN_TK_NO_ERROR && (!YrlDatumFind(part, name, &made) || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlFeatIncompleteFeatureDelete(&feature, nullptr, nullptr);
+    return status;
+  }
+  *out = made;
+  return VYN_TK_NO_ERROR;
 }
 
 namespace {
@@ -578,27 +622,22 @@ int line_unread(int status) {
 // plane creation's status when the line is taken; kLineRefused when it is not.
 int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   const bool section_profile = IsYrlViewTypeSection(profile_view) != 0;
-  // A line the host would not describe places no plane: said, and picked again (a view
-  // walk that could not read the views has said so itself).
-  VynModelitem line_item{};
   int line_view = -1;
-  int read = VynSelectionModelitemGet(picked, &line_item);
-  if (read == VYN_TK_NO_ERROR) {
-    const int located = YrlViewSetupViewnameGet(line_item.id, nullptr, &line_view, nullptr);
-    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return kLineRefused;
-  }
-  int type = read == VYN_TK_NO_ERROR ? curve_type_of(picked, &read) : 0;
-  if (read != VYN_TK_NO_ERROR) return line_unread(read);
+  YrlViewSetupIdGetBySelection(picked, &line_view);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   // The plane's offset is measured from the view's reference point: one the host does
   // not carry into the part places no plane (a line of no view is refused below).
   if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
   }
+  int type = 0;
+  int line_read = curve_type_read(picked, &type);
   bool accepted = false;
   double offset = 0;
-  int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
+  if (line_read == VYN_TK_NO_ERROR && type == VYN_CURVE_LINE)
+    line_read = line_in_model(&info->draw, picked, line_view, a, b);
   if (line_read != VYN_TK_NO_ERROR) {
+    // A line whose ends the host would not give places no plane: said, and picked again.
     line_unread(line_read);
   } else if (type == VYN_CURVE_LINE) {
     offset = line_distance(ref, a, b);
@@ -626,6 +665,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   }
   if (!accepted) return kLineRefused;
+  // The line is kept with the plane (depths are measured against it): one the host would
+  // not name places no plane.
+  VynModelitem line_item{};
+  if (int failed = VynSelectionModelitemGet(picked, &line_item)) return failed;
   VynModelitem plane{};
   int found = 0;
   int status = VYN_TK_NO_ERROR;
@@ -660,19 +703,25 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
         return VYN_TK_GENERAL_ERROR;  // a cutting line that shows no default plane edge-on
       }
       offset = at[axis];
-      status = YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane);
+      // A plane the host would not make leaves the record as it was; the pick tells it.
+      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane))
+        return failed;
       // A section view's turn is fixed: a quarter turn, folded to -90 degrees.
       const double quarter[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
       info->sketch.rotation = YrlSketchRotationFromDirection(quarter, x_axis, info->sketch.rotation_matrix);
     }
   } else {
     // The profile's entities at the line's depth, seen from the profile's view.
+    // A view point or a profile entity the host would not read or carry places no plane:
+    // no surface was looked for there, and none is made in its stead.
     double ptrf[4][4], pref[3] = {0, 0, 0};
-    YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr);
-    if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
-    const int looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view,
-                                                   offset, pref, &plane, &found);
-    if (!found && looked != VYN_TK_E_NOT_FOUND) return looked;
+    if (YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr) == VYN_TK_NO_ERROR) {
+      if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
+    }
+    int unread = VYN_TK_NO_ERROR;
+    plane_search(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane, &found,
+                 &unread);
+    if (unread != VYN_TK_NO_ERROR) return unread;
     if (found) {
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
     } else {
@@ -682,7 +731,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
       const VynModelitem& reference = group_top_bot(profile_view)     ? info->part.top
                                       : group_front_rear(profile_view) ? info->part.front
                                                                        : info->part.right;
-      status = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane);
+      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane))
+        return failed;
     }
   }
   info->sketch.found_plane = found ? plane : VynModelitem{};
@@ -789,7 +839,8 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
     const int located = YrlViewSetupViewnameGet(item.id, nullptr, &view, nullptr);
     if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return false;
   }
-  const int type = read == VYN_TK_NO_ERROR ? curve_type_of(line, &read) : 0;
+  int type = 0;
+  if (read == VYN_TK_NO_ERROR) read = curve_type_read(line, &type);
   if (read != VYN_TK_NO_ERROR) {
     if (tell) line_unread(read);
     return false;
@@ -892,13 +943,13 @@ int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, con
     } else if (info->part.has_first_feature) {
       double ptrf[4][4], pref[3] = {0, 0, 0};
       YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
-      int looked = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
-      if (looked == VYN_TK_NO_ERROR)
-        looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id,
-                                             distance, pref, &x.reference, &x.surface_found);
-      if (looked != VYN_TK_NO_ERROR && looked != VYN_TK_E_NOT_FOUND) {
+      int unread = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
+      if (unread == VYN_TK_NO_ERROR)
+        plane_search(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance, pref,
+                     &x.reference, &x.surface_found, &unread);
+      if (unread != VYN_TK_NO_ERROR) {
         x = before;
-        return looked;
+        return unread;
       }
     }
     if (x.surface_found) {

@@ -95,20 +95,41 @@ bool inverse_sheet(const YrlSketchValDlgInfo* dlg, double inverse[4][4]) {
   return VynUtilMatrixInvert(dlg->info->draw.sheet_trf, inverse) == 1;
 }
 
+// The repair buttons, Fix, Close and the delete and side choices made available (on) or
+// not; one the host leaves as it was is told.
+void check_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUICheckbuttonEnable : VynUICheckbuttonDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+void push_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUIPushbuttonEnable : VynUIPushbuttonDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+void radio_access(const YrlSketchValDlgInfo* dlg, const char* component, bool on) {
+  YrlComponentSwitch(on ? VynUIRadiogroupEnable : VynUIRadiogroupDisable, dlg->name, component,
+                     on ? "available" : "unavailable");
+}
+
+// A state the host would not give is told and taken as not set.
 int check_state(const char* component) {
   int state = 0;
-  VynUICheckbuttonGetState(kDlg, component, &state);
+  YrlCheckbuttonStateRead(kDlg, component, &state);
   return state;
 }
 
 const char* result_text(int result) { return result == 0 ? "Success" : result == 1 ? "Failure" : "NA"; }
 
-// The revolve side of the radio group: "revside2" 2, else 1.
+// The revolve side of the radio group: "revside2" 2, else 1. A choice the host would not
+// give is told, and the side stays as it was.
 int revolve_side_read(YrlSketchValDlgInfo* dlg) {
   int n = 0;
   char** names = nullptr;
   int side = 1;
-  if (VynUIRadiogroupSelectednamesGet(dlg->name, kRevRadio, &n, &names) == VYN_TK_NO_ERROR && names != nullptr) {
+  if (int status = VynUIRadiogroupSelectednamesGet(dlg->name, kRevRadio, &n, &names)) {
+    YrlErrorTell("The side of %s could not be read (status %d); the side stays as it was.", kRevRadio, status);
+    return dlg->revolve_side;
+  }
+  if (names != nullptr) {
     if (n > 0 && strcasecmp(names[0], "revside2") == 0) side = 2;
     VynStringarrayFree(names, n);
   }
@@ -120,11 +141,11 @@ int revolve_side_read(YrlSketchValDlgInfo* dlg) {
 void repair_buttons_reset(YrlSketchValDlgInfo* dlg) {
   for (const char* opt : closed_loop_fix_opts) VynUICheckbuttonUnset(dlg->name, opt);
   YrlSketchValDlgSetEligibleToggles(dlg);
-  VynUICheckbuttonDisable(dlg->name, kFix);
-  VynUIPushbuttonEnable(dlg->name, kClose);
-  VynUIPushbuttonDisable(dlg->name, kDelList);
-  VynUIPushbuttonDisable(dlg->name, kDelPick);
-  VynUIRadiogroupDisable(dlg->name, kRevRadio);
+  check_access(dlg, kFix, false);
+  push_access(dlg, kClose, true);
+  push_access(dlg, kDelList, false);
+  push_access(dlg, kDelPick, false);
+  radio_access(dlg, kRevRadio, false);
 }
 
 // One of the five repair buttons changed: it alone stays on and its preview is drawn, or,
@@ -135,9 +156,9 @@ void repair_toggled(YrlSketchValDlgInfo* dlg, int option) {
     for (int k = 0; k < 5; ++k) {
       if (k != option) VynUICheckbuttonUnset(dlg->name, closed_loop_fix_opts[k]);
     }
-    if (dlg->type != YRL_FEAT_REVOLVE) VynUICheckbuttonDisable(dlg->name, closed_loop_fix_opts[kOptRev]);
-    VynUICheckbuttonEnable(dlg->name, kFix);
-    VynUIPushbuttonDisable(dlg->name, kClose);
+    if (dlg->type != YRL_FEAT_REVOLVE) check_access(dlg, closed_loop_fix_opts[kOptRev], false);
+    check_access(dlg, kFix, true);
+    push_access(dlg, kClose, false);
     VynWindowRepaint(-1);
     switch (option) {
       case kOptClose: YrlSketchFixPreviewClose(dlg->info, dlg->close_grouping); break;
@@ -147,14 +168,14 @@ void repair_toggled(YrlSketchValDlgInfo* dlg, int option) {
       default: YrlSketchFixPreviewRevolve(dlg->info, revolve_side_read(dlg)); break;
     }
   } else {
-    VynUICheckbuttonDisable(dlg->name, kFix);
-    VynUIPushbuttonEnable(dlg->name, kClose);
+    check_access(dlg, kFix, false);
+    push_access(dlg, kClose, true);
     if (dlg->current_rule >= 0 && dlg->current_rule < dlg->rule_count) dlg->rules[dlg->current_rule].highlight(dlg);
   }
   bool del = check_state(closed_loop_fix_opts[kOptDel]) != 0;
-  (del ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, kDelList);
-  (del ? VynUIPushbuttonEnable : VynUIPushbuttonDisable)(dlg->name, kDelPick);
-  (check_state(closed_loop_fix_opts[kOptRev]) ? VynUIRadiogroupEnable : VynUIRadiogroupDisable)(dlg->name, kRevRadio);
+  push_access(dlg, kDelList, del);
+  push_access(dlg, kDelPick, del);
+  radio_access(dlg, kRevRadio, check_state(closed_loop_fix_opts[kOptRev]));
 }
 
 }  // namespace
@@ -322,7 +343,7 @@ int YrlSketchValDlgStatusTableRowAdd(YrlSketchValDlgInfo* dlg, const YrlSketchVa
 
 int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
   int fixes = 0;
-  // Repair entities the host would not count may be there: Retain stays offered.
+  // Repair lines the host would not count may be there: Retain stays for the user to set.
   if (dlg->info->fix_entities != nullptr && VynArraySizeGet(dlg->info->fix_entities, &fixes) != VYN_TK_NO_ERROR)
     fixes = 1;
   int added = 0;
@@ -334,32 +355,30 @@ int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
   VynUITableVisiblerowsSet(dlg->name, kTable, added);
   keep_from_profile(dlg);
   keep_text_show(dlg, sketch_of(dlg).count);
-  VynUIPushbuttonDisable(dlg->name, kDelList);
-  VynUIPushbuttonDisable(dlg->name, kDelPick);
-  VynUIRadiogroupDisable(dlg->name, kRevRadio);
+  push_access(dlg, kDelList, false);
+  push_access(dlg, kDelPick, false);
+  radio_access(dlg, kRevRadio, false);
   YrlSelectDialogData sel{};
   sel.initial = dlg->keep;
   YrlSelectDialogBoxInit(&sel);
-  (fixes > 0 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, kRetain);
+  check_access(dlg, kRetain, fixes > 0);
   (dlg->info->keep_fix_entities ? VynUICheckbuttonSet : VynUICheckbuttonUnset)(dlg->name, kRetain);
   return VYN_TK_NO_ERROR;
 }
 
 int YrlSketchValDlgSetEligibleToggles(YrlSketchValDlgInfo* dlg) {
   const YrlSketchValInfo& s = sketch_of(dlg);
-  (s.open_ends > 0 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, closed_loop_fix_opts[kOptClose]);
+  check_access(dlg, closed_loop_fix_opts[kOptClose], s.open_ends > 0);
   bool extend = false;
   for (int i = 0; i < s.count && s.entities != nullptr && !extend; ++i) {
     const YrlSketchEntity& e = s.entities[i];
     extend = (!IsYrlSketchEndClosed(e.start_status) && e.start_side.count > 0) ||
              (!IsYrlSketchEndClosed(e.end_status) && e.end_side.count > 0);
   }
-  (extend ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name, closed_loop_fix_opts[kOptExtend]);
-  (s.intersecting_ends >= 1 ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name,
-                                                                               closed_loop_fix_opts[kOptDivide]);
-  (dlg->type == YRL_FEAT_REVOLVE ? VynUICheckbuttonEnable : VynUICheckbuttonDisable)(dlg->name,
-                                                                                    closed_loop_fix_opts[kOptRev]);
-  VynUICheckbuttonEnable(dlg->name, closed_loop_fix_opts[kOptDel]);
+  check_access(dlg, closed_loop_fix_opts[kOptExtend], extend);
+  check_access(dlg, closed_loop_fix_opts[kOptDivide], s.intersecting_ends >= 1);
+  check_access(dlg, closed_loop_fix_opts[kOptRev], dlg->type == YRL_FEAT_REVOLVE);
+  check_access(dlg, closed_loop_fix_opts[kOptDel], true);
   return VYN_TK_NO_ERROR;
 }
 
@@ -472,6 +491,14 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
   else if (on[kOptDel]) status = YrlSketchFixRemove(dlg->info, dlg->keep), ran = true;
   else if (on[kOptRev]) status = YrlSketchFixRevolve(dlg->info, dlg->revolve_side), ran = true;
   else if (on[kOptDivide]) status = YrlSketchFixDivide(dlg->info), ran = true;
+  if (ran && status != VYN_TK_NO_ERROR) {
+    // Part of the repair may stand (the lines that could be made); the table keeps the
+    // results it showed, and the profile is checked again when the dialog closes.
+    YrlErrorTell(
+        "The sketch could not be repaired whole (status %d); the profile keeps what could be made and is checked "
+        "again when this dialog closes.",
+        status);
+  }
   if (ran && status == VYN_TK_NO_ERROR) {
     YrlSketchCheckValidation(dlg->info, &dlg->info->sketch);
     YrlExtDlgFeatElemResultSet(dlg, dlg->info);
@@ -484,7 +511,12 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
 
 void YrlSketchValDlgCBRetain(char*, char*, void* app_data) {
   YrlSketchValDlgInfo* dlg = dlg_of(app_data);
-  dlg->info->keep_fix_entities = check_state(kRetain) ? 1 : 0;
+  int keep = dlg->info->keep_fix_entities;
+  if (YrlCheckbuttonStateRead(kDlg, kRetain, &keep) != VYN_TK_NO_ERROR) {
+    // Not taken (the user was told): the button shows the choice that stands.
+    (keep ? VynUICheckbuttonSet : VynUICheckbuttonUnset)(dlg->name, kRetain);
+  }
+  dlg->info->keep_fix_entities = keep ? 1 : 0;
 }
 
 void YrlSketchValDlgCBRule2DelListSelect(char* dialog, char* component, void* app_data) {
@@ -555,30 +587,39 @@ int YrlSketchValDlg(YrlFeatInfo* info) {
   int status = VynUIDialogCreate(kDlg, kDlg);
   if (status != VYN_TK_NO_ERROR) {
     std::free(dlg);
-    return status;
+    return YrlDialogSetupFailed(kDlg, kDlg, status, false);
   }
-  VynUIDialogCloseActionSet(kDlg, YrlSketchValDlgCloseAction, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kClose, YrlSketchValDlgCloseAction, dlg);
+  // A binding the host refused would leave its button doing nothing when pressed: the
+  // dialog is not shown, and the user is told which one.
+  const char* failed = kDlg;
+  auto bound = [&](int bind_status, const char* component) {
+    if (status == VYN_TK_NO_ERROR && bind_status != VYN_TK_NO_ERROR) status = bind_status, failed = component;
+  };
+  bound(VynUIDialogCloseActionSet(kDlg, YrlSketchValDlgCloseAction, dlg), kDlg);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kClose, YrlSketchValDlgCloseAction, dlg), kClose);
   YrlSketchValDlgCompSet(dlg);
   YrlExtDlgFeatElemResultSet(dlg, info);
   YrlSketchValDlgStatusTableInit(dlg);
   YrlSketchValFailuresTell(info);
-  VynUITableSelectActionSet(kDlg, kTable, YrlSketchValDlgTableSelectAction, dlg);
+  bound(VynUITableSelectActionSet(kDlg, kTable, YrlSketchValDlgTableSelectAction, dlg), kTable);
   const VynUIAction repairs[5] = {YrlSketchValDlgCBRule2Close, YrlSketchValDlgCBRule2Extend, YrlSketchValDlgCBRule2Del,
                                   YrlSketchValDlgCBRule2Rev, YrlSketchValDlgCBRule2Divide};
   for (int k : {kOptClose, kOptExtend, kOptDivide, kOptDel, kOptRev})
-    VynUICheckbuttonActivateActionSet(kDlg, closed_loop_fix_opts[k], repairs[k], dlg);
-  VynUICheckbuttonActivateActionSet(kDlg, kFix, YrlSketchValDlgCBFix, dlg);
-  VynUICheckbuttonActivateActionSet(kDlg, kRetain, YrlSketchValDlgCBRetain, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kDelList, YrlSketchValDlgCBRule2DelListSelect, dlg);
-  VynUIPushbuttonActivateActionSet(kDlg, kDelPick, YrlSketchValDlgCBRule2DelPick, dlg);
-  VynUIRadiogroupSelectActionSet(kDlg, kRevRadio, YrlSketchValDlgCBRule2RevSelect, dlg);
+    bound(VynUICheckbuttonActivateActionSet(kDlg, closed_loop_fix_opts[k], repairs[k], dlg), closed_loop_fix_opts[k]);
+  bound(VynUICheckbuttonActivateActionSet(kDlg, kFix, YrlSketchValDlgCBFix, dlg), kFix);
+  bound(VynUICheckbuttonActivateActionSet(kDlg, kRetain, YrlSketchValDlgCBRetain, dlg), kRetain);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kDelList, YrlSketchValDlgCBRule2DelListSelect, dlg), kDelList);
+  bound(VynUIPushbuttonActivateActionSet(kDlg, kDelPick, YrlSketchValDlgCBRule2DelPick, dlg), kDelPick);
+  bound(VynUIRadiogroupSelectActionSet(kDlg, kRevRadio, YrlSketchValDlgCBRule2RevSelect, dlg), kRevRadio);
   VynUICheckbuttonDisable(kDlg, kFix);
   YrlSketchValDlgSetEligibleToggles(dlg);
-  int exit_status = 0;
-  status = VynUIDialogActivate(kDlg, &exit_status);
-  // Destroyed also after a failed activation: a dialog left behind makes every later
-  // creation of this name fail.
+  if (status == VYN_TK_NO_ERROR) {
+    int exit_status = 0;
+    status = VynUIDialogActivate(kDlg, &exit_status);
+  }
+  // Destroyed also after a failed set-up or activation: a dialog left behind makes every
+  // later creation of this name fail.
+  if (status != VYN_TK_NO_ERROR) YrlDialogSetupFailed(kDlg, failed, status, false);
   VynUIDialogDestroy(kDlg);
   keep_free(dlg);
   std::free(dlg);

@@ -37,6 +37,7 @@ struct YrlDatumSearch {
   VynModelitem item;    // the found plane's first surface
   double point[3];      // a point on the wanted plane (at a point)
   double direction[3];  // the wanted plane's normal (at a point)
+  int status;           // the host's refusal that stopped the search, else 0
 };
 
 // ---- Active part ---------------------------------------------------------------------
@@ -85,7 +86,8 @@ int YrlActiveModelNameRetrieve(VynMdl model);
 int YrlModelRetrievePostActions(VynMdl model);
 // Whether the current model is a drawing (host model type 4).
 bool YrlCurrentModelIsDrawing();
-// 1 when the part has a feature of host type 0 or 917, else 0.
+// 1 when the part has a feature of host type 0 or 917, else 0; -1 when its features or
+// a feature's type could not be read.
 int YrlPartHasFirstFeat(VynSolid part);
 VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError filter_status, void* app_data);
 // Whether a part model of that name (compared lower-cased) is in session: flag 1 and 0,
@@ -98,6 +100,9 @@ int YrlCheckModelinMemory(const VynWchar* name, int* flag);
 // (when item is not null), else 0 with item untouched. The two are the same operation.
 int YrlDatumFindByName(VynSolid part, const char* name, VynModelitem* item);
 int YrlDatumFind(VynSolid part, const char* name, VynModelitem* item);
+// The same look-up, telling a plane the host would not let be read from one that is not
+// there: 0 with *found 1 (item written) or 0, or the host's refusal with *found 0.
+int YrlDatumLookup(VynSolid part, const char* name, VynModelitem* item, int* found);
 // The part's datum plane through point (within 0.01) whose normal is direction: 1 with
 // item written (when item is not null), else 0.
 int YrlDatumFindAtPoint(VynSolid part, const double* point, const double* direction,
@@ -138,6 +143,23 @@ int YrlDialogSetupFailed(const char* dialog, const char* component, int status, 
 // Ends dialog with exit_status; a dialog the host would not close stays open, and the
 // user is told so. The host's status.
 int YrlDialogExit(const char* dialog, int exit_status);
+// Shows dialog modally (VynUIDialogActivate); one the host would not show is told
+// ("YRL_DIALOG_ERROR" naming the dialog): the command would end without a word. The
+// host's status.
+int YrlDialogActivate(const char* dialog, int* exit_status);
+// Shows the error text that format and its values make (at most 255 characters) as
+// "YRLFORM ERROR %0s": what the host would not do, told to the user.
+void YrlErrorTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Switches one component of an open dialog with switch_call (enable or disable, editable or
+// read-only, show or hide); one the host leaves as it was is told, naming the component
+// and the state it should have had (state: "available", "read-only", ...), since the user
+// would meet a dialog that cannot go on, or goes on when it should not, without a word.
+// The host's status.
+int YrlComponentSwitch(VynError (*switch_call)(const char* dialog, const char* component), const char* dialog,
+                       const char* component, const char* state);
+// The state of a check button (1 set, 0 not) into *state; a state the host would not give
+// is told naming the button, and *state is left as it was. The host's status.
+int YrlCheckbuttonStateRead(const char* dialog, const char* component, int* state);
 // Push button and close actions that end the dialog with 0, 1, 0 and -1.
 void YrlErrorOKAction(char* dialog, char* component, void* app_data);
 void YrlConfirmOKAction(char* dialog, char* component, void* app_data);

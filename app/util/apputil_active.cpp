@@ -186,7 +186,21 @@ bool YrlCurrentModelIsDrawing() {
 // The host calls this after it retrieves any model, parts included; registering the
 // class in a part would save an empty class with every part.
 int YrlActiveModelNameRetrieve(VynMdl) {
-  if (!YrlCurrentModelIsDrawing()) return VYN_TK_E_NOT_FOUND;
+  VynMdl model = nullptr;
+  if (VynMdlCurrentGet(&model) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  int type = 0;
+  if (int read = VynMdlTypeGet(model, &type)) {
+    // A model the host would not tell the kind of may be a drawing whose active part is
+    // then not restored: the user hears it.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The kind of the model opened could not be read (status %d): a drawing's active part was not "
+                  "restored; choose it in Part Setup.",
+                  read);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    return read;
+  }
+  if (type != YRL_MDL_TYPE_DRAWING) return VYN_TK_E_NOT_FOUND;
   YrlActiveClassRegister();
   char name[YRL_MODEL_NAME_SIZE] = "";
   int status = YrlActiveStringRetrieve(kActivePartSlot, name, YRL_MODEL_NAME_SIZE);
@@ -198,7 +212,11 @@ int YrlModelRetrievePostActions(VynMdl model) { return YrlActiveModelNameRetriev
 
 VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError, void* app_data) {
   int type = -1;
-  if (VynFeatureTypeGet(feature, &type) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+  if (int status = VynFeatureTypeGet(feature, &type)) {
+    // A feature whose type cannot be read may be the first one: the answer is unknown.
+    *static_cast<int*>(app_data) = -1;
+    return status;
+  }
   if (type != 0 && type != 917) return VYN_TK_NO_ERROR;
   *static_cast<int*>(app_data) = 1;
   return VYN_TK_E_FOUND;
@@ -206,7 +224,8 @@ VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError, void* app_data
 
 int YrlPartHasFirstFeat(VynSolid part) {
   int found = 0;
-  VynSolidFeatVisit(part, YrlPartHasFirstFeatAction, nullptr, &found);
+  int status = VynSolidFeatVisit(part, YrlPartHasFirstFeatAction, nullptr, &found);
+  if (found == 0 && status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) return -1;
   return found;
 }
 

@@ -30,11 +30,6 @@ int datum_plane_look(VynFeature* feature, bool* is) {
   return VYN_TK_NO_ERROR;
 }
 
-bool is_active_datum_plane(VynFeature* feature) {
-  bool is = false;
-  return datum_plane_look(feature, &is) == VYN_TK_NO_ERROR && is;
-}
-
 // Copies name into the search record; false when it does not fit (no feature name can
 // then match it).
 bool search_name_set(YrlDatumSearch& search, const char* name) {
@@ -43,8 +38,15 @@ bool search_name_set(YrlDatumSearch& search, const char* name) {
   return true;
 }
 
+// A visit's answer that is a refusal, not its end or a find.
+bool refused(int status) {
+  return status != VYN_TK_NO_ERROR && status != VYN_TK_E_FOUND && status != VYN_TK_E_NOT_FOUND &&
+         status != VYN_TK_CONTINUE;
+}
+
 int datum_search_run(VynSolid part, YrlDatumSearch& search, VynModelitem* item) {
-  VynSolidFeatVisit(part, YrlDatumFindFeatAction, nullptr, &search);
+  int status = VynSolidFeatVisit(part, YrlDatumFindFeatAction, nullptr, &search);
+  if (refused(status) && search.status == VYN_TK_NO_ERROR && !search.found) search.status = status;
   if (!search.found) return 0;
   if (item) *item = search.item;
   return 1;
@@ -142,14 +144,27 @@ VynError YrlDatumFindGeomitemNormalFilter(VynGeomitem* item, void* app_data) {
 
 VynError YrlDatumFindFeatAction(VynFeature* feature, VynError, void* app_data) {
   YrlDatumSearch* search = static_cast<YrlDatumSearch*>(app_data);
-  if (!is_active_datum_plane(feature)) return VYN_TK_NO_ERROR;
+  bool is = false;
+  if (int status = datum_plane_look(feature, &is)) {
+    // It may have been the plane: the search goes on, and the refusal is kept.
+    if (search->status == VYN_TK_NO_ERROR) search->status = status;
+    return VYN_TK_NO_ERROR;
+  }
+  if (!is) return VYN_TK_NO_ERROR;
 
   if (search->mode == YRL_DATUM_SEARCH_BY_NAME) {
     VynName name = {};
     if (VynModelitemNameGet(feature, name) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
     if (VynUtilStrwscmp(search->name, name) != 0) return VYN_TK_NO_ERROR;
+    int status = VynFeatureGeomitemVisit(feature, kSurfaceItemType, YrlDatumFindGeomitemAction, nullptr, search);
+    if (refused(status)) {
+      // The plane whose surface the host would not give is no plane found: its item
+      // would be empty.
+      search->found = 0;
+      search->status = status;
+      return status;
+    }
     search->found = 1;
-    VynFeatureGeomitemVisit(feature, kSurfaceItemType, YrlDatumFindGeomitemAction, nullptr, search);
     return VYN_TK_E_FOUND;
   }
   if (search->mode == YRL_DATUM_SEARCH_AT_POINT) {
@@ -169,6 +184,14 @@ int YrlDatumFind(VynSolid part, const char* name, VynModelitem* item) {
 
 int YrlDatumFindByName(VynSolid part, const char* name, VynModelitem* item) {
   return YrlDatumFind(part, name, item);
+}
+
+int YrlDatumLookup(VynSolid part, const char* name, VynModelitem* item, int* found) {
+  YrlDatumSearch search = {};
+  search.mode = YRL_DATUM_SEARCH_BY_NAME;
+  int is = search_name_set(search, name) ? datum_search_run(part, search, item) : 0;
+  if (found) *found = is;
+  return is ? VYN_TK_NO_ERROR : search.status;
 }
 
 int YrlDatumFindAtPoint(VynSolid part, const double* point, const double* direction,

@@ -1,5 +1,6 @@
 // The generic modal message dialogs (one OK button, OK and Cancel, yes and no) and the
 // button actions that end them.
+#include <cstdarg>
 #include <cstdio>
 
 #include "app/menus/app_init.h"
@@ -90,6 +91,43 @@ int YrlDialogExit(const char* dialog, int exit_status) {
   return status;
 }
 
+int YrlDialogActivate(const char* dialog, int* exit_status) {
+  int status = VynUIDialogActivate(dialog, exit_status);
+  if (status != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_DIALOG_ERROR", dialog);
+  return status;
+}
+
+void YrlErrorTell(const char* format, ...) {
+  char text[256];
+  va_list values;
+  va_start(values, format);
+  std::vsnprintf(text, sizeof text, format, values);
+  va_end(values);
+  VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+}
+
+int YrlComponentSwitch(VynError (*switch_call)(const char*, const char*), const char* dialog, const char* component,
+                       const char* state) {
+  int status = switch_call(dialog, component);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The %s of the dialog %s could not be made %s (status %d).", component ? component : "",
+                 dialog ? dialog : "", state ? state : "", status);
+  }
+  return status;
+}
+
+int YrlCheckbuttonStateRead(const char* dialog, const char* component, int* state) {
+  int read = 0;
+  int status = VynUICheckbuttonGetState(dialog, component, &read);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The state of %s in the dialog %s could not be read (status %d); it was not taken.",
+                 component ? component : "", dialog ? dialog : "", status);
+  } else if (state != nullptr) {
+    *state = read;
+  }
+  return status;
+}
+
 void YrlErrorOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
 void YrlConfirmOKAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 1); }
 void YrlConfirmCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, 0); }
@@ -127,16 +165,24 @@ int YrlConfirmDlg(const char* key) {
   vek::strtows_bounded(text, VYN_PATH_SIZE, key);
   VynMessageToBuffer(text, YrlMsgFile, key);
 
-  if (VynUIDialogCreate(dialog, dialog) != VYN_TK_NO_ERROR) return 0;
+  // A question that could not be asked is answered no, and the user is told: the command
+  // asked about is not done.
+  int status = VynUIDialogCreate(dialog, dialog);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dialog, dialog, status, false);
+    return 0;
+  }
+  const char* step = "yes_btn";
+  status = VynUIPushbuttonActivateActionSet(dialog, step, YrlConfirmOKAction, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = VynUIPushbuttonActivateActionSet(dialog, step = "no_btn", YrlConfirmCancelAction, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = VynUIDialogDefaultbuttonSet(dialog, "no_btn");
+  if (status == VYN_TK_NO_ERROR) status = VynUILabelTextSet(dialog, step = "msg_label", text);
   int exit_status = 0;
-  if (VynUIPushbuttonActivateActionSet(dialog, "yes_btn", YrlConfirmOKAction, nullptr) == VYN_TK_NO_ERROR &&
-      VynUIPushbuttonActivateActionSet(dialog, "no_btn", YrlConfirmCancelAction, nullptr) == VYN_TK_NO_ERROR &&
-      VynUIDialogDefaultbuttonSet(dialog, "no_btn") == VYN_TK_NO_ERROR &&
-      VynUILabelTextSet(dialog, "msg_label", text) == VYN_TK_NO_ERROR &&
-      VynUIDialogActivate(dialog, &exit_status) == VYN_TK_NO_ERROR) {
-    VynUIDialogDestroy(dialog);
-    return exit_status == 1 ? 1 : 0;
+  if (status == VYN_TK_NO_ERROR) status = VynUIDialogActivate(dialog, &exit_status), step = dialog;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlDialogSetupFailed(dialog, step, status, true);
+    return 0;
   }
   VynUIDialogDestroy(dialog);
-  return 0;
+  return exit_status == 1 ? 1 : 0;
 }

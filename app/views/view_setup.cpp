@@ -176,6 +176,8 @@ constexpr const char* kDlg = YRL_VIEW_SETUP_DIALOG;
 constexpr char kCreateNew[] = "Create New View";
 constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
 
+void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
+
 // The second position line's crossing with the cutting plane, kept by the position filter.
 double position_crossing[3];
 
@@ -256,9 +258,19 @@ void YrlScaleInputSet(const char* prefix, double scale) {
   VynUIInputpanelDoubleSet(kDlg, name, scale);
 }
 
+// The drawing scale the pages show; 1 for a drawing without one. One the host would not
+// read is shown as 1 too, and the user hears it: a view picked then would take that 1.
 double drawing_scale() {
   double scale = 1.0;
-  YrlDrawingScaleGet(&scale, nullptr);
+  const int read = YrlDrawingScaleGet(&scale, nullptr);
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The drawing scale could not be read (status %d): 1 is shown; type the drawing's scale again "
+                  "before picking a view.",
+                  read);
+    error_text(text);
+  }
   return scale;
 }
 
@@ -287,6 +299,14 @@ int YrlCurRadioViewTypeGet(char* name) {
   if (status == VYN_TK_NO_ERROR && names && count == 1 && names[0])
     std::snprintf(name, YRL_VIEW_NAME_SIZE, "%s", names[0]);
   if (names) VynStringarrayFree(names, count);
+  // The user chose a view: one the host would not tell is said, or the page would go on
+  // with nothing done, or with the view shown before.
+  if (status != VYN_TK_NO_ERROR) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The view chosen could not be read (status %d); choose it again.", status);
+    error_text(text);
+    return status;
+  }
   return name[0] ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
 }
 
@@ -310,10 +330,14 @@ void view_show(const char* name, const char* prefix) {
   YrlEntSelectedSet(prefix);
 }
 
-void YrlViewSetupInit() {
+// The orthographic page as it opens, on FRONT. A FRONT the host would not choose is not
+// loaded either (the page would show another view chosen with FRONT's entities): the
+// host's status comes back for the caller to tell.
+int YrlViewSetupInit() {
   YrlViewProjectionShow();
   YrlViewCurrentViewShow("NONE");
-  YrlSelectedNameSet(VynUIRadiogroupSelectednamesSet, kDlg, "RadioViewType", "FRONT");
+  const int chosen = YrlSelectedNameSet(VynUIRadiogroupSelectednamesSet, kDlg, "RadioViewType", "FRONT");
+  if (chosen != VYN_TK_NO_ERROR) return chosen;
   double scale = 1.0, ref[3], bounds[6];
   double stored = 0;
   if (YrlViewDataGet("FRONT", &scale, ref, bounds, 1) == VYN_TK_NO_ERROR &&
@@ -326,6 +350,7 @@ void YrlViewSetupInit() {
   main_tab_enable_counted(counted, count);
   YrlEntSelectedSet("Ort");
   YrlScaleInputSet("Ort", drawing_scale());
+  return VYN_TK_NO_ERROR;
 }
 
 // The name of the view being edited on a section, auxiliary or detail page: the view
@@ -333,7 +358,8 @@ void YrlViewSetupInit() {
 // typed name longer than YRL_VIEW_NAME_MAX is refused whole ("YRL_VIEW_NAME_LONG",
 // VYN_TK_LINE_TOO_LONG), not cut: a cut name would be another view's. A typed name that
 // is not the chosen view is refused ("YRL_VIEW_NAME_NOT_CHOSEN", VYN_TK_BAD_INPUTS): the
-// page would edit a view the user did not name.
+// page would edit a view the user did not name. A typed name the host would not hand over
+// is told and refused too (VYN_TK_BAD_INPUTS), not taken for no name.
 int YrlSectionNameGet(const char* prefix, char* name) {
   name[0] = '\0';
   char chosen[YRL_PREF_TEXT_SIZE] = "";
@@ -342,9 +368,16 @@ int YrlSectionNameGet(const char* prefix, char* name) {
   component_name(input, "%sVNameInput", prefix);
   char* text = nullptr;
   // Blanks around the typed name are no part of it; a name of blanks is no name.
-  if (VynUIInputpanelStringGet(kDlg, input, &text) == VYN_TK_NO_ERROR && text) RemoveExtraSpaces(text);
+  const int read = VynUIInputpanelStringGet(kDlg, input, &text);
+  if (read == VYN_TK_NO_ERROR && text) RemoveExtraSpaces(text);
   int status = -1;
-  if (view_chosen) {
+  if (!view_chosen && read != VYN_TK_NO_ERROR) {
+    // A typed name the host would not hand over is no name left empty.
+    char told[128];
+    std::snprintf(told, sizeof told, "The view name typed could not be read (status %d); type it again.", read);
+    error_text(told);
+    status = VYN_TK_BAD_INPUTS;
+  } else if (view_chosen) {
     if (text && text[0] && VynUtilStrcmp(text, chosen) != 0) {
       VynMessageDisplay(YrlMsgFile, "YRL_VIEW_NAME_NOT_CHOSEN", text, chosen);
       status = VYN_TK_BAD_INPUTS;
@@ -371,13 +404,21 @@ int YrlSectionExists(int type, const char* name) {
     const char* name;
     int found;
   } find{type, name, 0};
-  YrlViewRecordsVisit(
+  const int status = YrlViewRecordsVisit(
       [](const char* view_name, const YrlViewData& r, void* data) {
         auto* f = static_cast<Find*>(data);
         if (r.view_type == f->type && VynUtilStrcmp(view_name, f->name) == 0) f->found = 1;
         return f->found;
       },
       &find);
+  // A walk the host cut short may have missed the view: the user hears that the answer
+  // "none" may be wrong, or the page would go on as if the view were new.
+  if (!find.found && status != VYN_TK_NO_ERROR) {
+    char text[YRL_VIEW_NAME_SIZE + 128];
+    std::snprintf(text, sizeof text, "The drawing's views could not all be read (status %d): %s may exist; try it again.",
+                  status, name);
+    error_text(text);
+  }
   return find.found;
 }
 
@@ -436,7 +477,7 @@ void YrlMainTabLayoutSet(const char* prefix) {
   VynWindowRepaint(-1);
   YrlClearCurSel();
   if (page_type(prefix) == YRL_VIEW_ORTHO) {
-    YrlViewSetupInit();
+    if (int status = YrlViewSetupInit()) YrlDialogSetupFailed(kDlg, "RadioViewType", status, false);
     return;
   }
   panel_text("%sVNameInput", prefix, "");
@@ -454,7 +495,6 @@ void YrlMainTabLayoutSet(const char* prefix) {
 }
 
 void message(const char* key) { VynMessageDisplay(YrlMsgFile, key); }
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
 
 
 // One picked line through filter (null: any); false unless exactly one.
@@ -462,11 +502,16 @@ bool YrlSelectLineEnts(VynSelectionFilterAction filter, void* data, VynModelitem
   VynSelectionFilter record{filter, data};
   VynArray picks = nullptr;
   int count = 0;
-  if (VynSelect("draft_ent", 1, nullptr, filter ? &record : nullptr, nullptr, 0, &picks, &count) != VYN_TK_NO_ERROR ||
-      count != 1 || !picks)
-    return false;
+  // A pick the host refused, or whose item it would not tell, is told; one the user ended
+  // is not.
+  const int status = VynSelect("draft_ent", 1, nullptr, filter ? &record : nullptr, nullptr, 0, &picks, &count);
+  if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
+  if (status != VYN_TK_NO_ERROR || count != 1 || !picks) return false;
   VynSelection s = static_cast<VynSelection*>(picks)[0];
-  if (VynSelectionModelitemGet(s, item) != VYN_TK_NO_ERROR) return false;
+  if (int read = VynSelectionModelitemGet(s, item)) {
+    YrlPickRefusedTell("The pick", read);
+    return false;
+  }
   if (nearer) YrlEntSelNearestEndGet(s, nearer);
   return true;
 }
@@ -578,7 +623,14 @@ void YrlMainTabAction(char*, char*, void*) {
 
 void YrlRadioViewTypeAction(char*, char*, void*) {
   char name[YRL_VIEW_NAME_SIZE];
-  if (YrlCurRadioViewTypeGet(name) != VYN_TK_NO_ERROR) return;
+  if (YrlCurRadioViewTypeGet(name) != VYN_TK_NO_ERROR) {
+    // The view shown before is let go: a pick would add to its entities under the new name.
+    VynWindowRepaint(-1);
+    YrlClearCurSel();
+    YrlViewCurrentViewShow("NONE");
+    panel_text("%sViewEntSelected", "Ort", " 0 selected");
+    return;
+  }
   view_show(name, "Ort");
 }
 
@@ -964,10 +1016,10 @@ int YrlViewSetup() {
   vek::strtows_bounded(title, 32, "View Setup");
   if ((status = VynUIDialogTitleSet(kDlg, title)) != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, "Title Set", status, true);
   VynUIDialogCloseActionSet(kDlg, YrlViewSetupCloseAction, nullptr);
-  YrlViewSetupInit();
+  if ((status = YrlViewSetupInit()) != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDlg, "RadioViewType", status, true);
   VynUIDialogDefaultbuttonSet(kDlg, "OrtViewPickBtn");
   int exit_status = 0;
-  status = VynUIDialogActivate(kDlg, &exit_status);
+  status = YrlDialogActivate(kDlg, &exit_status);
   VynUIDialogDestroy(kDlg);
   return status;
 }

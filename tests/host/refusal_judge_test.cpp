@@ -2,10 +2,14 @@
 // the same end, and where a refusal fell, on reports written by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/refusal/sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -152,3 +156,47 @@ TEST(RefusalJudge, TheSampleIsFixedAndItsShareIsAsAsked) {
 }
 
 }  // namespace
+
+// A sweep stopped early goes on from its results file: the runs it holds, the told
+// singles (whose second run is due), and a last line cut short that must not glue itself
+// to the first line added after it.
+TEST(RefusalJudge, ResultsFileOfAStoppedSweep) {
+  yrltest::TempDir dir;
+  const std::string path = dir.file("results.txt");
+  yrlsweep::DoneRuns none;
+  EXPECT_TRUE(yrlsweep::read_done_runs(path, none));
+  EXPECT_TRUE(none.runs.empty());
+
+  {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("plate VynArrayAlloc_v 3 told YRLFORM ERROR x\n"
+               "plate VynArrayAlloc_v 3 +1 SILENT during user action 4\n"
+               "plate VynMdlCurrentGet_v 12 same-end \n"
+               "yoke VynUIDialogExit_v 2 told (+1)\n"
+               "bushing VynArrayAlloc_v 5 +1 told YRLFORM ERROR y\n"
+               "yoke VynArrayFree_v 9 sa",
+               file);
+    std::fclose(file);
+  }
+  yrlsweep::DoneRuns done;
+  ASSERT_TRUE(yrlsweep::read_done_runs(path, done));
+  using Run = std::tuple<std::string, yrlsweep::Call, int>;
+  const std::set<Run> runs{{"plate", {"VynArrayAlloc_v", 3}, 0},
+                           {"plate", {"VynArrayAlloc_v", 3}, 1},
+                           {"plate", {"VynMdlCurrentGet_v", 12}, 0},
+                           {"yoke", {"VynUIDialogExit_v", 2}, 0},
+                           {"bushing", {"VynArrayAlloc_v", 5}, 1}};
+  EXPECT_EQ(done.runs, runs);
+  const std::set<std::pair<std::string, yrlsweep::Call>> told{{"plate", {"VynArrayAlloc_v", 3}},
+                                                               {"yoke", {"VynUIDialogExit_v", 2}}};
+  EXPECT_EQ(done.told, told);
+
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find("VynArrayFree_v"), std::string::npos);
+}

@@ -5,10 +5,12 @@
 //
 //   yrl_refusal_sweep [--all | --sample PERMILLE] [--jobs N] [--undo] [--road NAME]...
 //                     [--roads-from DIR]... [--results FILE] [--limit-ms MS]
-//                     [--sample-file FILE] [--host PATH] [--plugin PATH]
+//                     [--sample-file FILE] [--host PATH] [--plugin PATH] [--resume]
 //
 // --undo runs once more each call whose refusal was told, with the call after it refused
-// too (the first call of the path that undoes or reports the refusal).
+// too (the first call of the path that undoes or reports the refusal). --resume goes on
+// with a sweep stopped early: the runs the results file already holds are not run again,
+// and the new ones are added to it (the same roads, host and plug-in assumed).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@ struct Options {
   std::vector<std::string> only_roads;
   std::vector<std::string> extra_folders;
   std::string results;
+  bool resume = false;
   std::string sample_file = YRL_REFUSAL_SAMPLE_FILE;
   yrlsweep::Host host{YRL_HOST_PROGRAM_PATH, YRL_PLUGIN_PATH};
 };
@@ -70,6 +73,7 @@ bool read_options(int argc, char** argv, Options& options) {
     const bool has_value = i + 1 < argc;
     if (option == "--all") options.all = true;
     else if (option == "--undo") options.undo = true;
+    else if (option == "--resume") options.resume = true;
     else if (option == "--sample" && has_value) options.permille = std::atoi(argv[++i]);
     else if (option == "--jobs" && has_value) options.jobs = std::max(1, std::atoi(argv[++i]));
     else if (option == "--road" && has_value) options.only_roads.push_back(argv[++i]);
@@ -84,8 +88,13 @@ bool read_options(int argc, char** argv, Options& options) {
       return false;
     }
   }
+  if (options.resume && options.results.empty()) {
+    std::fprintf(stderr, "yrl_refusal_sweep: --resume needs --results FILE\n");
+    return false;
+  }
   return true;
 }
+
 
 // One refused run to make.
 struct Task {
@@ -155,8 +164,16 @@ int main(int argc, char** argv) {
     roads.push_back(std::move(clean));
   }
 
-  // The calls to refuse.
+  yrlsweep::DoneRuns already;
+  if (options.resume && !yrlsweep::read_done_runs(options.results, already)) {
+    std::fprintf(stderr, "yrl_refusal_sweep: cannot read the results file %s\n", options.results.c_str());
+    return 2;
+  }
+
+  // The calls to refuse (on --resume, those not run yet, and the pairs of told singles
+  // whose second run is not there yet).
   std::vector<Task> tasks;
+  std::size_t kept_runs = 0;
   std::set<std::pair<std::string, Call>> listed;
   for (std::size_t r = 0; r < roads.size(); ++r) {
     for (const auto& [key, count] : roads[r].run.counts) {
@@ -165,8 +182,13 @@ int main(int argc, char** argv) {
         const std::pair<std::string, Call> named{roads[r].road.name, call};
         if (options.all || yrlsweep::in_sample(roads[r].road.name, call, options.permille) || sample.keep.count(named) ||
             sample.known.count(named) || sample.open.count(named)) {
-          tasks.push_back({r, call, 0});
           listed.insert(named);
+          const bool single_done = already.runs.count({named.first, call, 0}) != 0;
+          if (!single_done) tasks.push_back({r, call, 0});
+          else ++kept_runs;
+          if (!options.undo || !already.told.count(named)) continue;
+          if (!already.runs.count({named.first, call, 1})) tasks.push_back({r, call, 1});
+          else ++kept_runs;
         }
       }
     }
@@ -184,7 +206,9 @@ int main(int argc, char** argv) {
   std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
     return yrlsweep::call_hash(roads[a.road].road.name, a.call) < yrlsweep::call_hash(roads[b.road].road.name, b.call);
   });
-  std::printf("roads %zu, calls counted %zu, single refusals to run %zu\n", roads.size(), calls, tasks.size());
+  std::printf("roads %zu, calls counted %zu, refused runs to run %zu", roads.size(), calls, tasks.size());
+  if (options.resume) std::printf(" (%zu runs of the results file kept)", kept_runs);
+  std::printf("\n");
   std::fflush(stdout);
 
   // The runs, on jobs threads; a told refusal adds its run with the next call refused.
@@ -193,7 +217,7 @@ int main(int argc, char** argv) {
   std::size_t next = 0, done = 0;
   std::map<std::string, std::size_t> verdicts;
   std::size_t failures = 0, known_failures = 0;
-  std::FILE* results = options.results.empty() ? nullptr : std::fopen(options.results.c_str(), "w");
+  std::FILE* results = options.results.empty() ? nullptr : std::fopen(options.results.c_str(), options.resume ? "a" : "w");
   auto worker = [&] {
     for (;;) {
       Task task;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -298,6 +300,35 @@ std::uint64_t call_hash(const std::string& road, const Call& call) {
 
 bool in_sample(const std::string& road, const Call& call, int permille) {
   return static_cast<int>(call_hash(road, call) % 1000) < permille;
+}
+
+bool read_done_runs(const std::string& path, DoneRuns& done) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // nothing run yet
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t whole = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
+  if (whole != text.size()) {
+    text.resize(whole);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!(out << text) || !out.flush()) return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string road, word;
+    Call call;
+    if (!(words >> road >> call.key >> call.n >> word)) continue;
+    int next = 0;
+    if (word == "+1") {
+      next = 1;
+      if (!(words >> word)) continue;
+    }
+    done.runs.insert({road, call, next});
+    if (next == 0 && word == yrlsweep::verdict_name(Verdict::told)) done.told.insert({road, call});
+  }
+  return true;
 }
 
 }  // namespace yrlsweep

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -99,6 +100,16 @@ struct CleanRoad {
 // before a menu press). detail says why.
 Verdict judge(const CleanRoad& clean, const Run& refused,
               const std::function<std::string(int)>& state_before, std::string& detail);
+
+// The runs a results file holds ("ROAD KEY N [+1] VERDICT ...", as the sweep writes them)
+// and the singles among them that were told. A last line cut short by a stopped sweep is
+// dropped from the file, so that lines added after it stand on lines of their own. A file
+// that does not exist holds no runs; false when the file cannot be read or mended.
+struct DoneRuns {
+  std::set<std::tuple<std::string, Call, int>> runs;  // road, call, calls refused after it
+  std::set<std::pair<std::string, Call>> told;
+};
+bool read_done_runs(const std::string& path, DoneRuns& done);
 
 // A hash of a road's call, the same on every machine and run.
 std::uint64_t call_hash(const std::string& road, const Call& call);

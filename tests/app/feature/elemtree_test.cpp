@@ -202,7 +202,7 @@ TEST_F(ElemTrees, Setters) {
   info.extent.depth = 40;
   YrlFeatElemtreeDepthTypeSet(&info, tree, 1);
   EXPECT_EQ(yrlhost::tree_value_read(tree, {515, 429, 434}, VYN_VALUE_TYPE_DOUBLE).data.value.d, 40);
-  EXPECT_EQ(YrlFeatElemtreeSktPlaneViewDirSet(tree, -1), 1);
+  EXPECT_EQ(YrlFeatElemtreeSktPlaneViewDirSet(tree, -1), VYN_TK_NO_ERROR);
   EXPECT_EQ(yrlhost::tree_value_read(tree, {447, 450, 452}, VYN_VALUE_TYPE_INT).data.value.i, -1);
   // Depth types without values of their own write nothing.
   EXPECT_EQ(YrlFeatElemtreeDepthTypeSet(&info, tree, 3), VYN_TK_BAD_INPUTS);

@@ -233,6 +233,32 @@ TEST(FeatDlgSteps, TheHolesCirclePageWantsACircleOfAView) {
   }
 }
 
+// Prev and Next validate the step they come to: Prev back onto the hole's circle page
+// finds its circle there (a flag left clear counts for nothing), and Next onto it with
+// none finds the page incomplete. Without a host no page can be shown: the wizard stays
+// on the step it showed.
+TEST(FeatDlgSteps, PrevAndNextValidateTheStepTheyShow) {
+  int circle = 0;
+  YrlFeatInfo info{};
+  info.type = YRL_FEAT_HOLE;
+  info.hole.selection = reinterpret_cast<VynSelection>(&circle);
+  info.hole.item.id = 5;
+  info.hole.view_id = 1;
+  YrlExtDlgInfo dlg{};
+  dlg.info = &info;
+  ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+  dlg.current = 2;
+  YrlExtDlgCBPrev(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 2);
+  EXPECT_EQ(dlg.steps[1].complete, 1);
+  info.hole = YrlHoleInfo{};
+  dlg.current = 0;
+  dlg.steps[1].complete = 1;
+  YrlExtDlgCBNext(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 0);
+  EXPECT_EQ(dlg.steps[1].complete, 0);
+}
+
 // ---- The driver on a real part ------------------------------------------------------------
 
 class FeatDlgDriver : public PartDrawingTest {

@@ -35,6 +35,7 @@
 #include "host/files/model_files.h"
 #include "host/ui/ui.h"
 #include "platform/w32/path.h"
+#include "toolkit/api/catalogue_drawing_featref_api.h"
 #include "tests/app/feature/part_drawing_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +65,14 @@ class FeatureBuild : public PartDrawingTest {
     }
   }
   size_t feature_count() { return yrlhost::stored_model(part)->features.size(); }
+  // The name of the feature a geometry item (a datum plane's surface) belongs to.
+  static std::u16string name_of(const VynModelitem& item) {
+    VynFeature feature{};
+    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
+    VynName name{};
+    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
+    return std::u16string(name);
+  }
 
   // Extrudes the profile ids blind, depth deep, from the sketch plane picked
   // automatically, checks the solid, and takes the feature out again so that the next
@@ -287,6 +296,43 @@ TEST_F(FeatureBuild, CancelledFeatureLeavesThePartAsItWas) {
 }
 
 
+// Fault: a datum plane the sketch-plane pick had to make, which the host would not make
+// or name, left the pick taken (or an unnamed plane in the part) without a word. The
+// pick fails, the user is told once, the part keeps no new plane and the record keeps
+// the plane it had.
+TEST_F(FeatureBuild, ASketchPlaneTheHostWouldNotMakeIsToldOnce) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 107, 0}, {10, 107, 0});  // TOP: a plane 7 behind FRONT: nothing there
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  const std::string told = "The sketch plane could not be taken from the line (status -1); pick it again.";
+  for (const char* key : {"VynElementAlloc_v", "VynFeatureCreate_v", "VynModelitemNameSet_v"}) {
+    SCOPED_TRACE(key);
+    const size_t before = feature_count();
+    const VynModelitem had = info.sketch.created_plane;
+    const int messages = message_count(told);
+    user("pick 77 5");
+    yrlhost::call_log_refuse_call(key, 1);
+    EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    yrlhost::call_log_refuse_call(key, 1 << 30);
+    EXPECT_EQ(message_count(told), messages + 1);
+    EXPECT_EQ(feature_count(), before);
+    EXPECT_EQ(info.sketch.created_plane.id, had.id);
+    // The pick made again makes the plane (taken out again for the next key).
+    user("pick 77 5");
+    ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    EXPECT_GE(info.sketch.created_plane.id, 1);
+    EXPECT_EQ(feature_count(), before + 1);
+    ASSERT_EQ(YrlFeatSktPlaneDtmDelete(&info.sketch.created_plane, nullptr), 0);
+    EXPECT_EQ(feature_count(), before);
+  }
+  YrlFeatInfoEnd(&info);
+}
+
 // Three lines of a rectangle and a fourth that stops short: the gap's two ends are open.
 TEST_F(FeatureBuild, ProfileWithAGapReportsItsOpenEnds) {
   line_entity(1, {0, 0, 0}, {10, 0, 0});
@@ -399,6 +445,12 @@ class HoleBuild : public FeatureBuild {
     ASSERT_NEAR(solid().volume, 1000, 1e-6);
     ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &info.part.top, 10, &top10), 0);
   }
+  // The block, with its drawing and part kept for the hole records.
+  void placed_block(YrlFeatInfo& info) {
+    block(info);
+    draw = info.draw;
+    partinfo = info.part;
+  }
   // The hole record of the circle in TOP: centre (5, 97) is x 5, z 3 in the part.
   void hole(YrlFeatInfo& h, double depth) {
     h = YrlFeatInfo{};
@@ -489,6 +541,52 @@ TEST_F(HoleBuild, AViewThatPlacesNoHoleLeavesNoReferences) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a hole whose view's point the host would not read or carry into the part was
+// given a tree with empty references (standing where the datums cross), built without a
+// word of it. Every call of the reference step refused in turn: the tree places the hole
+// where it is drawn (3 from FRONT, 5 from RIGHT), or none is handed out; and the build
+// makes nothing and tells the user.
+TEST_F(HoleBuild, AHolePlaceTheHostWouldNotCarryBuildsNothingAndIsTold) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(placed_block(info));
+  YrlFeatInfo h;
+  hole(h, 4);
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlFeatHoleRefDistancesGet(&h), 0);
+  const auto counts = yrlhost::call_log_counts();
+  ASSERT_FALSE(counts.empty());
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      hole(h, 4);
+      VynElement tree = reinterpret_cast<VynElement>(1);
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlFeatInfoFeatElememntsAdd(&h, YRL_FEAT_HOLE, &tree);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status == 0) {
+        EXPECT_NEAR(h.hole.first_distance, 3, 1e-12);
+        EXPECT_NEAR(h.hole.second_distance, 5, 1e-12);
+        if (tree != nullptr) VynElementFree(reinterpret_cast<VynWord>(tree));
+      } else {
+        ++refused;
+        EXPECT_EQ(tree, nullptr);
+      }
+    }
+  }
+  // The point's carrying, at least, cannot be done without.
+  EXPECT_GE(refused, 1);
+  hole(h, 4);
+  const size_t before = feature_count();
+  const int told = message_count("YRL_FEAT_BUILD_FAILED");
+  yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1);
+  EXPECT_NE(YrlFeatInfoFeatRegen(&h), 0);
+  yrlhost::call_log_refuse_call("VynPntTrfEval_v", 1 << 30);
+  EXPECT_EQ(feature_count(), before);
+  EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), told + 1);
+  YrlFeatInfoEnd(&info);
+}
+
 // A hole picked in a detail view of TOP: the detail's view-reference point (300, 100)
 // stands for its position point (5, 97) in TOP, and its circle there, drawn at the
 // detail's scale, is TOP's circle of radius 1 at (5, 97): x 5, z 3 in the part. Drawn at
@@ -545,13 +643,6 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
 TEST_F(FeatureBuild, OffsetDatumPlanesTakeTheNextFreeNumber) {
   YrlPartInfo p{};
   ASSERT_EQ(YrlPartInfoFill(&p), 0);
-  auto name_of = [](const VynModelitem& item) {
-    VynFeature feature{};
-    EXPECT_EQ(VynGeomitemFeatureGet(const_cast<VynModelitem*>(&item), &feature), 0);
-    VynName name{};
-    EXPECT_EQ(VynModelitemNameGet(&feature, name), 0);
-    return std::u16string(name);
-  };
   VynModelitem first{}, second{};
   // Fault: the element tree the plane was made from was never freed. The elements live
   // after the call are the host's copy kept with the feature, and no more.
@@ -575,6 +666,57 @@ TEST_F(FeatureBuild, OffsetDatumPlanesTakeTheNextFreeNumber) {
   ASSERT_EQ(YrlPartInfoFill(&q), 0);
   ASSERT_EQ(YrlUtilOffsetPlaneCreate(other, &q.front, 4, &third), 0);
   EXPECT_EQ(name_of(third), u"OFFSET_DTM_PLN2");
+}
+
+// Fault: a call of an offset plane's making that the host refused was passed over: a
+// plane made from part of its tree, or one the host would not name (or whose name the
+// part's could not be read for) stayed in the part, and the caller was handed an older
+// plane or none. Every call of the making refused in turn: the plane is made and named
+// as it should be, or the part is exactly as it was, no tree element is left, the
+// failure is answered and out is left as it was.
+TEST_F(FeatureBuild, AnOffsetPlaneTheHostRefusesLeavesThePartAsItWas) {
+  YrlPartInfo p{};
+  ASSERT_EQ(YrlPartInfoFill(&p), 0);
+  VynModelitem first{};
+  ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &p.front, 3, &first), 0);  // OFFSET_DTM_PLN1
+  auto features = [&] {
+    std::string text;
+    for (const yrlhost::StoredFeature& f : yrlhost::stored_model(part)->features)
+      text += std::to_string(f.id) + " " + std::to_string(f.type) + " " + std::to_string(f.status) + " " +
+              std::string(f.name.begin(), f.name.end()) + "\n";
+    return text;
+  };
+  yrlhost::call_log_clear();
+  VynModelitem clean{};
+  ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &p.front, 5, &clean), 0);
+  const auto counts = yrlhost::call_log_counts();
+  ASSERT_EQ(YrlFeatSktPlaneDtmDelete(&clean, nullptr), 0);
+  const std::string before = features();
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      const std::size_t elements = yrlhost::tree_counts().elements;
+      VynModelitem out{7, 77, nullptr};
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlUtilOffsetPlaneCreate(part, &p.front, 5, &out);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status == 0) {
+        EXPECT_EQ(name_of(out), u"OFFSET_DTM_PLN2");
+        EXPECT_NE(out.id, first.id);
+        EXPECT_EQ(YrlFeatSktPlaneDtmDelete(&out, nullptr), 0);
+      } else {
+        ++refused;
+        EXPECT_EQ(out.id, 77);
+      }
+      EXPECT_EQ(features(), before);
+      // (A tree whose freeing the host refused stays with it.)
+      if (key != "VynElementFree_v") {
+        EXPECT_EQ(yrlhost::tree_counts().elements, elements);
+      }
+    }
+  }
+  EXPECT_GE(refused, 10);
 }
 
 TEST(InclinedExtent, DistancesAndLinesThatDoNotClimb) {
@@ -774,6 +916,84 @@ TEST_F(FeatureBuild, DatumPointsFromEntities) {
   YrlFeatInfoEnd(&info);
 }
 
+
+// Picks the host would not copy or keep leave the picks made before, whole: the datum
+// point's entities (selections and items) and a profile (its selections, entity records
+// and count). Each call of the copying refused in turn; whenever the failure is told,
+// the picks made before are the ones kept.
+TEST_F(FeatureBuild, PicksTheHostWouldNotKeepLeaveThePicksMadeBefore) {
+  rectangle_drawing();
+  auto kept_ids = [](VynArray selections, VynArray items) {
+    std::string text;
+    int n = -1, m = -1;
+    EXPECT_EQ(VynArraySizeGet(selections, &n), 0);
+    EXPECT_EQ(VynArraySizeGet(items, &m), 0);
+    for (int i = 0; i < n; ++i) {
+      VynModelitem item{};
+      EXPECT_EQ(VynSelectionModelitemGet(static_cast<VynSelection*>(selections)[i], &item), 0);
+      text += std::to_string(item.id) + " ";
+    }
+    text += "/";
+    for (int i = 0; i < m; ++i) text += " " + std::to_string(static_cast<const VynModelitem*>(items)[i].id);
+    return text;
+  };
+  auto profile_ids = [](const YrlSketchValInfo& sketch) {
+    std::string text;
+    for (int i = 0; i < sketch.count; ++i) {
+      VynModelitem item{};
+      EXPECT_EQ(VynSelectionModelitemGet(sketch.selections[i], &item), 0);
+      text += std::to_string(item.id) + ":" + std::to_string(sketch.entities[i].entity_id) + " ";
+    }
+    return text;
+  };
+  const char* keys[] = {"VynArrayAlloc_v", "VynSelectionModelitemGet_v", "VynArrayObjectAdd_v", "VynSelectionCopy_v"};
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_DATUM_POINT), 0);
+  std::vector<VynSelection> first = selections({1, 2}), second = selections({3, 4, 2});
+  ASSERT_EQ(YrlSketchDatumPointInfoSet(&info, 2, first.data()), 0);
+  const std::string points_before = kept_ids(info.datum_point.selections, info.datum_point.items);
+  ASSERT_EQ(points_before, "1 2 / 1 2");
+  const std::string profile_before = profile_ids(info.sketch);
+  int told = 0;
+  for (const char* key : keys) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(n));
+      const int before = message_count("The picked entities could not be kept; the points picked before stay.");
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlSketchDatumPointInfoSet(&info, 3, second.data());
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (message_count("The picked entities could not be kept; the points picked before stay.") == before) {
+        // The refusal fell past the copying: the first picks again for the next key.
+        ASSERT_EQ(YrlSketchDatumPointInfoSet(&info, 2, first.data()), 0);
+        break;
+      }
+      ++told;
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(kept_ids(info.datum_point.selections, info.datum_point.items), points_before);
+      EXPECT_EQ(profile_ids(info.sketch), profile_before);
+    }
+  }
+  EXPECT_GE(told, 8);
+  YrlFeatInfoEnd(&info);
+
+  // A profile: a copy refused leaves the profile as it was.
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2});
+  const std::string before = profile_ids(info.sketch);
+  ASSERT_EQ(before, "1:1 2:2 ");
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    yrlhost::call_log_refuse_call("VynSelectionCopy_v", n);
+    int result = 99;
+    EXPECT_NE(YrlSketchProfileSet(&info, second.data(), 3, &result), 0);
+    yrlhost::call_log_refuse_call("VynSelectionCopy_v", 1 << 30);
+    EXPECT_EQ(info.sketch.count, 2);
+    EXPECT_EQ(profile_ids(info.sketch), before);
+  }
+  YrlFeatInfoEnd(&info);
+  release(first);
+  release(second);
+}
 
 // The fix lines a run added are deleted at its end unless the user keeps them.
 TEST_F(FeatureBuild, FixEntitiesErasedUnlessKept) {

@@ -942,7 +942,7 @@ TEST_P(WizardPageRefused, IsToldAndTheWizardStays) {
   yrlhost::script_take_failures();
   const std::size_t refused = report.find("host refused " + std::string(GetParam()));
   ASSERT_NE(refused, std::string::npos) << report;
-  EXPECT_NE(report.find("The wizard's page could not be changed", refused), std::string::npos)
+  EXPECT_NE(report.find("could not be shown", refused), std::string::npos)
       << report.substr(refused, 2000);
   EXPECT_EQ(step, 0);
 }

@@ -383,19 +383,39 @@ TEST_F(Measure, CancelAndHandTypedValues) {
   }
 }
 
-TEST_F(Measure, AnUnattachedDimensionWarns) {
-  dimension(10, 9, 40.0, {});
-  user("press yrlmeasure DistDimSelect");
-  user("pick 8 10");
-  user("press yrlmeasure DistFromSelect");
-  user("pick 77 1");
-  user("press yrlmeasure DistToSelect");
-  user("pick 77 2");
-  user("press yrlmeasure Ok");
-  double scale = 0;
-  EXPECT_EQ(YrlMeasureDialog(&scale), 0);
-  EXPECT_DOUBLE_EQ(scale, 0.5);
-  EXPECT_TRUE(shown("Selected dimension is not attached to entities on the drawing."));
+// A dimension attached to no entity warns, and one whose attachments the host would not
+// count is told (found by the refusal sweep: it measured nothing and said nothing); the
+// user then picks the entities as From and To.
+TEST_F(Measure, ADimensionWithoutAttachmentsToMeasureIsToldAndItsEntitiesArePicked) {
+  struct Case {
+    int id;
+    std::vector<int> attached;
+    const char* refused;  // the host call refused during the dimension's pick, or null
+    const char* told;
+  };
+  const Case cases[] = {
+      {10, {}, nullptr, "Selected dimension is not attached to entities on the drawing."},
+      {12, {1, 2}, "VynArraySizeGet_v",
+       "The dimension's attached entities could not be read (status -1): pick them as From and To."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    dimension(c.id, 9, 40.0, c.attached);
+    user("press yrlmeasure DistDimSelect");
+    check([&] {
+      if (c.refused) yrlhost::call_log_refuse_call(c.refused, 1);
+    });
+    user("pick 8 " + std::to_string(c.id));
+    user("press yrlmeasure DistFromSelect");
+    user("pick 77 1");
+    user("press yrlmeasure DistToSelect");
+    user("pick 77 2");
+    user("press yrlmeasure Ok");
+    double scale = 0;
+    EXPECT_EQ(YrlMeasureDialog(&scale), 0);
+    EXPECT_DOUBLE_EQ(scale, 0.5);
+    EXPECT_TRUE(shown(c.told));
+  }
 }
 
 TEST_F(Measure, BlankDimensionLayersAreShownWhilePicking) {
@@ -504,13 +524,17 @@ TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
   }
 }
 
+// A dialog that could not be set up or shown gives no scale, and the user is told (a
+// dialog the host would not show once did nothing without a word).
 TEST_F(Measure, SetUpFailures) {
-  for (const char* key : {"VynUIDialogCreate_v", "VynUIDialogTitleSet_v"}) {
+  for (const char* key : {"VynUIDialogCreate_v", "VynUIDialogTitleSet_v", "VynUIDialogActivate_v"}) {
+    const std::size_t before = yrlhost::messages_displayed().size();
     yrlhost::call_log_fail_on_call(key, 1, -1);
     double scale = -1;
     EXPECT_EQ(YrlMeasureDialog(&scale), -1) << key;
     EXPECT_EQ(scale, 0.0);
     EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlmeasure"));
+    EXPECT_EQ(yrlhost::messages_displayed().size(), before + 1) << key;
   }
 }
 

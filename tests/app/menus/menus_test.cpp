@@ -14,6 +14,8 @@
 #include "app/util/apputil.h"
 #include "host/plugin/call_log.h"
 #include "host/ui/menus.h"
+#include "host/ui/messages.h"
+#include "host/ui/ui.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/files/model_files.h"
@@ -206,6 +208,9 @@ TEST_F(Menus, ARowWhoseCommandFailsGetsNoButton) {
                                              "YrlFeatMenuBar", "YrlHelp", "YrlAbout",
                                              "YrlEndPoints"}));
   EXPECT_EQ(yrlhost::menu_entries("YrlFeatMenuBar").size(), 6u);
+  EXPECT_EQ(yrlhost::messages_displayed(),
+            (std::vector<std::string>{"YRLFORM ERROR The menu YrlMenuBar could not take the button(s) YrlCleanUp "
+                                      "(status -1): their commands cannot be reached."}));
 }
 
 TEST_F(Menus, TheFeatureMenuNeedsTheLastRowToSucceed) {
@@ -213,6 +218,62 @@ TEST_F(Menus, TheFeatureMenuNeedsTheLastRowToSucceed) {
   ASSERT_EQ(start_app(), 0);
   EXPECT_EQ(yrlhost::menu_entries("YrlMenuBar").size(), 7u);
   EXPECT_FALSE(yrlhost::menu_exists("YrlFeatMenuBar"));
+  EXPECT_EQ(yrlhost::messages_displayed(),
+            (std::vector<std::string>{"YRLFORM ERROR The menu YrlFeatMenuBar was not built (status -1): the feature "
+                                      "commands cannot be reached."}));
+}
+
+// Every host call of the start-up refused in turn: the plug-in starts, and both menus
+// stand whole or the user is told what they lack.
+TEST_F(Menus, WhatStartUpCouldNotPutIntoTheMenusIsTold) {
+  ASSERT_EQ(start_app(), 0);
+  const auto calls = calls_by_key();
+  const std::string usual_menus = yrlhost::menu_tree_text();
+  const std::vector<std::string> usual_shown = yrlhost::messages_displayed();
+  int changed = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      reset_toolkit();
+      yrlhost::call_log_refuse_call(key, n);
+      EXPECT_EQ(start_app(), 0);
+      const std::string menus = yrlhost::menu_tree_text();
+      if (menus == usual_menus) continue;
+      ++changed;
+      EXPECT_TRUE(told_beyond(yrlhost::messages_displayed(), usual_shown)) << menus;
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
+// Fault (found by the refusal sweep): a command's dialog the host would not show ended the
+// command without a word (New Part from Part Setup, View Setup, Calculate Scale). Each
+// command of the menu whose dialog the host would not show tells it, once, and leaves no
+// dialog behind.
+TEST_F(Menus, ACommandsDialogTheHostWouldNotShowIsTold) {
+  ASSERT_EQ(start_app(), 0);
+  new_drawing();
+  struct Command {
+    int (*action)();
+    const char* dialog;
+  };
+  const Command commands[] = {
+      {YrlMenuBarActionPreferences, "yrlpreferences"},
+      {YrlMenuBarActionCleanUp, "yrlcleanup"},
+      {YrlMenuBarActionViewSetup, "yrlviewsetup"},
+      {YrlMenuBarActionPartSetup, "yrlnewpart"},  // a drawing without parts: New Part
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.dialog);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIDialogActivate_v", 1);
+    EXPECT_EQ(c.action(), 0);
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{std::string("Could not set up the dialog: ") + c.dialog + "."});
+    EXPECT_FALSE(yrlhost::ui_dialog_is_open(c.dialog));
+  }
 }
 
 TEST_F(Menus, StartUpSucceedsWhateverTheHostRefuses) {
@@ -262,6 +323,19 @@ TEST_F(Menus, RetrievingADrawingRestoresItsActivePart) {
   VynMdl active = nullptr;
   EXPECT_EQ(YrlActiveModelGet(&active), 0);
   EXPECT_EQ(active, part);
+
+  // A drawing the host would not tell the kind of is brought back without its active
+  // part, and the user is told (found by the refusal sweep: without a word).
+  ASSERT_TRUE(yrlhost::host_model_erase(yrlhost::host_current_model()));
+  active_mdl = nullptr;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  yrlhost::call_log_refuse_call("VynMdlTypeGet_v", 1);
+  ASSERT_NE(yrlhost::host_model_open(path, error), nullptr) << error;
+  EXPECT_NE(YrlActiveModelGet(nullptr), 0);
+  const auto shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+            std::vector<std::string>{"YRLFORM WARN The kind of the model opened could not be read (status -1): a "
+                                     "drawing's active part was not restored; choose it in Part Setup."});
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "host/store/models.h"
 #include "host/files/model_files.h"
 #include "host/ui/messages.h"
+#include "host/util/live_objects.h"
 #include "host/ui/ui.h"
 #include "host/plugin/call_log.h"
 #include "host/script/script.h"
@@ -76,6 +77,16 @@ class AutoView : public yrltest::UtilTest {
 
   static int feature_id(VynMdl part, const char* name) { return yrlhost::host_feature_find(part, name); }
 
+  // FRONT, TOP and RIGHT declared, and the part BLOCK mapped to them automatically.
+  VynMdl three_views_mapped() {
+    declare("FRONT", 2, 0, 0, 40, 20);
+    declare("TOP", 1, 0, 40, 40, 60);
+    declare("RIGHT", 3, 60, 0, 80, 20);
+    VynMdl part = template_part("BLOCK");
+    EXPECT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+    return part;
+  }
+
   std::vector<yrlhost::DrawingView> views_on(int sheet) const {
     std::vector<yrlhost::DrawingView> out;
     for (const auto& v : yrlhost::host_drawing(drawing)->views)
@@ -84,12 +95,48 @@ class AutoView : public yrltest::UtilTest {
   }
 };
 
+// A stored map the host would not hand over whole gives no lists, and leaves none of
+// them behind: each call of the read refused in turn, the host holds as many live arrays
+// after it as before (a list dropped without its freeing stays reachable in the host's
+// registry, where a leak checker does not see it).
+TEST_F(AutoView, AMapReadTheHostRefusesLeavesNoListLive) {
+  three_views_mapped();
+  ASSERT_NE(stored("BLOCK"), "none");
+  using yrlhost::LiveKind;
+  yrlhost::call_log_clear();
+  ASSERT_NE(stored("BLOCK"), "none");
+  const auto counts = yrlhost::call_log_counts();
+  int refused = 0;
+  for (const auto& [key, calls] : counts) {
+    for (int n = 1; n <= static_cast<int>(calls); ++n) {
+      SCOPED_TRACE(key + " " + std::to_string(n));
+      const std::size_t arrays = yrlhost::live_object_count(LiveKind::array);
+      VynArray views = nullptr, sides = nullptr, ids = nullptr;
+      int count = -1;
+      yrlhost::call_log_refuse_call(key, n);
+      const int status = YrlMappedViewsGet("BLOCK", &views, &sides, &ids, &count);
+      yrlhost::call_log_refuse_call(key, 1 << 30);
+      if (status != 0) {
+        ++refused;
+        EXPECT_EQ(views, nullptr);
+        EXPECT_EQ(sides, nullptr);
+        EXPECT_EQ(ids, nullptr);
+        EXPECT_EQ(count, 0);
+      } else {
+        EXPECT_EQ(count, 3);
+        for (VynArray* list : {&views, &sides, &ids}) EXPECT_EQ(VynArrayFree(list), 0);
+      }
+      // (An array whose freeing the host refused stays with it.)
+      if (key != "VynArrayFree_v") {
+        EXPECT_EQ(yrlhost::live_object_count(LiveKind::array), arrays);
+      }
+    }
+  }
+  EXPECT_GE(refused, 4);
+}
+
 TEST_F(AutoView, MapsTheThreeViewsAndMakesTheirDrawingViewsOnANewSheet) {
-  declare("FRONT", 2, 0, 0, 40, 20);
-  declare("TOP", 1, 0, 40, 40, 60);
-  declare("RIGHT", 3, 60, 0, 80, 20);
-  VynMdl part = template_part("BLOCK");
-  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  VynMdl part = three_views_mapped();
   const std::string expected = "FRONT,FRONT(Side1)," + std::to_string(feature_id(part, "FRONT")) + " | RIGHT,RIGHT(Side1)," +
                                std::to_string(feature_id(part, "RIGHT")) + " | TOP,TOP(Side1)," +
                                std::to_string(feature_id(part, "TOP"));
@@ -657,18 +704,24 @@ class AutoViewRefusals : public AutoView {
   bool opened = false;
 
   // A run of the map with refusals: the dialog opened (the user saw the map as it was
-  // made); or it answered 0, said nothing and left the part its two drawing views on its
-  // sheet; or it answered the failure and said something.
+  // made); or it answered 0 and left the part its two drawing views on its sheet, and,
+  // when it said nothing, the part's sheet its scale and the drawing the sheet it showed
+  // before; or it answered the failure and said something.
   void expect_told_or_whole(int status, const std::vector<std::string>& told) const {
     if (opened) return;
     if (status != 0) {
       EXPECT_FALSE(told.empty()) << status;
       return;
     }
-    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
     const SheetViews after = sheet_views("BLOCK");
     EXPECT_EQ(after.on_stored, 2u);
     EXPECT_EQ(after.elsewhere, 0u);
+    if (!told.empty()) return;
+    const auto* content = yrlhost::host_drawing(drawing);
+    EXPECT_EQ(content->current_sheet, 1);
+    EXPECT_TRUE(std::any_of(content->scales.begin(), content->scales.end(), [&](const yrlhost::DrawingScale& s) {
+      return s.model == u"BLOCK" && s.sheet == after.stored_sheet;
+    }));
   }
 
   // The map made again without refusals leaves the part its two drawing views, each
@@ -720,6 +773,40 @@ TEST_F(AutoViewRefusals, EveryRefusalOfTheFirstMapIsAnsweredAndLeavesNoDrawingVi
 
 // A part that has its sheet: whichever slot read the map refuses, OK makes no second
 // sheet and no second drawing views; a refusal it answers is said.
+// Fault (found by the refusal sweep): a drawing scale the first map could not read drew
+// the part's sheet at scale 1 without a word. Every call of the map refused in turn, the
+// drawing's scale 0.5: the part's sheet is drawn at 0.5, or the user is told.
+TEST_F(AutoViewRefusals, TheSheetTakesTheDrawingScaleOrTheUserIsTold) {
+  auto scaled = [this] {
+    VynMdl part = fresh();
+    EXPECT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.5), 0);
+    return part;
+  };
+  VynMdl part = scaled();
+  yrlhost::call_log_clear();
+  ASSERT_EQ(auto_map(part), 0);
+  const auto calls = calls_by_key();
+  int runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n, ++runs) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      part = scaled();
+      const std::size_t before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      yrlhost::call_log_refuse_call(key, n);
+      auto_map(part);
+      if (!shown_since(before).empty() || opened) continue;
+      for (const yrlhost::DrawingScale& s : yrlhost::host_drawing(drawing)->scales) {
+        if (s.model == u"BLOCK") {
+          EXPECT_DOUBLE_EQ(s.scale, 0.5);
+        }
+      }
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 TEST_F(AutoViewRefusals, AMappedPartNeverGetsASecondSheet) {
   VynMdl part = fresh();
   ASSERT_EQ(auto_map(part), 0);

@@ -117,6 +117,18 @@ TEST_F(NewPart, UnreadableUnitsGiveTheInchTemplateAndEmptyInputsNoParameters) {
   EXPECT_EQ(parameter(part, "MODELED_BY"), "none");
   EXPECT_NE(YrlActiveModelGet(nullptr), 0);
   EXPECT_TRUE(shown("The part was created."));
+  // The refusal is told (found by the refusal sweep: an inch part of a millimetre drawing
+  // was made without a word); units of no kind the host keeps are not.
+  EXPECT_TRUE(shown("YRLFORM WARN The drawing's units could not be read (status -1): the part is made from the INCH "
+                    "template unless another is chosen."));
+  yrlhost::call_log_set_result_word("vyndb_get_model_units_v", 0);
+  const std::size_t before = yrlhost::messages_displayed().size();
+  user("type yrlnewpart PartNameInput p2 none");
+  user("press yrlnewpart OK");
+  ASSERT_EQ(YrlNewPartWithReturn(&part, &set_active), 0);
+  EXPECT_EQ(yrlhost::host_model_units(part), "INCH");
+  const auto all = yrlhost::messages_displayed();
+  for (std::size_t i = before; i < all.size(); ++i) EXPECT_EQ(all[i].find("units"), std::string::npos) << all[i];
 }
 
 TEST_F(NewPart, RefusedNamesKeepTheDialogOpenAndCreateNothing) {
@@ -341,7 +353,7 @@ TEST_F(NewPart, ARefusedFirstPartLeavesNoActivePartAndNoStoredName) {
 }
 
 // Whatever call the host refuses while part B is made (A active before), New Part leaves
-// either B made, in the drawing, active and named there, with 0; or everything as before
+// either B made with its description, in the drawing, active and named there, with 0; or everything as before
 // (only A, active and named) with -1; or it says what it could not do. Each call is
 // refused once at every one of its calls.
 TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
@@ -374,7 +386,9 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
     for (VynMdl part : yrlhost::host_models(yrlhost::model_type_part)) {
       VynName name{};
       VynMdlNameGet(part, name);
-      out.state += " " + std::string(name, name + std::char_traits<char16_t>::length(name));
+      const std::string text(name, name + std::char_traits<char16_t>::length(name));
+      out.state += " " + text;
+      if (text == "B") out.state += "[" + parameter(part, "DESCRIPTION") + "]";
     }
     out.state += " drawing:";
     for (const std::u16string& name : yrlhost::host_drawing(drawing)->models)
@@ -386,7 +400,7 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
     return out;
   };
   const Outcome usual = run("", 0);
-  const std::string made = "0 session: A B drawing: A B active: B stored: B";
+  const std::string made = "0 session: A B[D] drawing: A B active: B stored: B";
   const std::string unchanged = "-1 session: A drawing: A active: A stored: A";
   ASSERT_EQ(usual.state, made);
   for (const auto& [key, count] : calls_by_key()) {

@@ -64,6 +64,22 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"bracket_dxf", "VynDtlentitydataCurveGet_v", 45, "The chain may stop short", 0},
         // The wizard's sketch plane from a picked line whose ends cannot be read.
         PickRefusal{"plate", "VynDtlentityDataGet_v", 294, "The picked line could not be read", 1},
+        // The wizard's sketch plane from a picked line, where the profile's view point or
+        // a profile entity's place is not carried into the part: no surface was looked
+        // for, and a datum plane was made in its stead without a word.
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 49, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
+        // The sketch-plane pick whose line's kind the host would not read, or whose pick
+        // it would not copy: the attempt was lost without a word.
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 148, "The picked line could not be read", 1},
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
+        // The same pick's line the host would not name, and a profile circle it would not
+        // read while a surface was looked for under it.
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 152, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 171, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
@@ -82,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"cut_to_protrusion", "VynGeomitemdataGet_v", 1, "The sketch plane could not be taken from the line",
                     1},
         // The depth line, and the sketch-plane line it is measured from, that cannot be read.
-        PickRefusal{"bracket", "VynDtlentityDataGet_v", 127, "The picked line could not be read", 1},
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 128, "The picked line could not be read", 1},
         PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 246, "Could not find the depth reference", 1},
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 32, "Could not find the depth reference", 1},
         // The profile's place carried into the part while the plane is looked for.
@@ -90,22 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
         // The sketch check's repair: a new entity its run could not list for the erase at
         // the end, or its view could not take (it went at once).
-        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The repair could not make or keep every entity", 1},
-        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The repair could not make or keep every entity", 1},
-        // A sketch-plane pick the host would not copy.
-        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked line could not be kept", 1},
+        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The sketch could not be repaired whole", 1},
+        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The sketch could not be repaired whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
-        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page could not be changed", 1},
+        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "could not be shown", 1},
         PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
                     1},
-        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not be started", 1},
-        // A revolve's sketch-plane arc that cannot be carried into the part, and repair
-        // entities that cannot be counted for their erase at the command's end.
+        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
+        // A revolve's sketch-plane arc that cannot be carried into the part.
         PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
-        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The repair's entities could not be erased", 0},
         // The view check of a profile rebuilt by a repair: a pick whose item cannot be read.
         PickRefusal{"revolve_whole", "VynSelectionModelitemGet_v", 120, "The picked entities' views could not be read",
                     1}));

@@ -627,6 +627,127 @@ TEST_F(Selection, ABoxTellsTheEntitiesItCouldNotRead) {
   for (std::size_t i = shown_before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("could not be read"), std::string::npos);
 }
 
+// Every call of a box pick, and of a chain pick, of four lines refused in turn: the pick
+// keeps its four entities or the user is told. An entity whose selection the host would
+// not make or keep is left out, and the box tells how many it left out, once; a pick the
+// host would not let run whole is told too.
+TEST_F(Selection, APickTellsWhatTheHostWouldNotLetItTake) {
+  rectangle(1, 0, 0, 10, 5);
+  struct Outcome {
+    std::size_t kept = 0;
+    std::vector<std::string> shown;
+  };
+  struct Pick {
+    const char* radio;
+    const char* before;  // the user's action before the pick's own, or ""
+    const char* pick;
+    const char* left_out;  // the telling of one entity left out
+  };
+  const Pick picks[] = {
+      {"inside", "mouse 1 -1 -1 0", "box 11 6 0",
+       "YRLFORM ERROR The box left out 1 entity(ies) that could not be added to the selection (status -1): pick them "
+       "again."},
+      {"chain", "", "pick 77 1",
+       "YRLFORM ERROR The chain left out 1 entity(ies) that could not be added to the selection (status -1): pick "
+       "them again."},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.radio);
+    // The pick's calls, refused in a run when key is given.
+    auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+      const std::size_t shown_before = yrlhost::messages_displayed().size();
+      user(std::string("radio yrlselobj RadioSelType ") + p.radio);
+      user("press yrlselobj Add");
+      if (p.before[0]) user(p.before);
+      check([&] {
+        yrlhost::call_log_clear();
+        if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+      });
+      user(p.pick);
+      check([&] {
+        if (calls) *calls = calls_by_key();
+      });
+      user("press yrlselobj Close");
+      Outcome out;
+      out.kept = run_select().size();
+      const auto shown = yrlhost::messages_displayed();
+      out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end());
+      return out;
+    };
+    std::vector<std::pair<std::string, int>> calls;
+    const Outcome usual = run("", 0, &calls);
+    ASSERT_EQ(usual.kept, 4u);
+    int left_out = 0;
+    for (const auto& [key, count] : calls) {
+      // A Close button not given back is told and leaves the dialog without a way out
+      // (the selection's refusal tests take it).
+      if (key == "VynMessageDisplay_v" || key == "VynUIPushbuttonEnable_v") continue;
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+        const Outcome got = run(key, n, nullptr);
+        if (got.kept != 4) {
+          EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.kept;
+        }
+        // Each selection the box makes, then keeps; each the chain makes for the entities
+        // it joins to the picked one.
+        const bool made = key == "VynSelectionAlloc_v";
+        if (made || (key == "VynArrayObjectAdd_v" && std::string(p.radio) == "inside")) {
+          EXPECT_EQ(got.kept, 3u);
+          EXPECT_EQ(std::count(got.shown.begin(), got.shown.end(), p.left_out), 1)
+              << ::testing::PrintToString(got.shown);
+          ++left_out;
+        }
+      }
+    }
+    EXPECT_EQ(left_out, std::string(p.radio) == "inside" ? 8 : 3);
+  }
+}
+
+// Fault (found by the refusal sweep): a kind of pick the host would not tell made a chain
+// chosen a single pick without a word. The user is told; the pick takes the one entity.
+TEST_F(Selection, AKindOfPickTheHostWouldNotTellIsTold) {
+  rectangle(1, 0, 0, 10, 5);
+  user("radio yrlselobj RadioSelType chain");
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIRadiogroupSelectednamesGet_v", 1);
+  });
+  user("press yrlselobj Add");
+  user("pick 77 1");
+  user("press yrlselobj Close");
+  EXPECT_EQ(run_select(), drafts({1}));
+  const auto shown = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                       "YRLFORM ERROR The kind of pick chosen could not be read (status -1): single entities are "
+                       "picked."),
+            1);
+}
+
+// A single or chain pick the host refused is told (found by the refusal sweep: the chain
+// pick ended without a word); one the user ended (-3, or another menu button, -14) is not.
+TEST_F(Selection, APickTheHostRefusedIsToldAndOneTheUserEndedIsNot) {
+  rectangle(1, 0, 0, 10, 5);
+  const std::string told = "YRLFORM ERROR The pick could not be taken whole (status -1): pick again.";
+  for (const char* radio : {"single", "chain"}) {
+    for (const int answer : {-1, -3, -14}) {
+      SCOPED_TRACE(std::string(radio) + " " + std::to_string(answer));
+      std::size_t before = 0;
+      user(std::string("radio yrlselobj RadioSelType ") + radio);
+      check([&] {
+        before = yrlhost::messages_displayed().size();
+        yrlhost::call_log_fail_on_call("VynSelect_v", 1, answer);
+      });
+      user("press yrlselobj Add");
+      user("press yrlselobj Close");
+      EXPECT_TRUE(run_select().empty());
+      const auto shown = yrlhost::messages_displayed();
+      EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(), told),
+                answer == -1 ? 1 : 0);
+    }
+  }
+}
+
 TEST(ChainGrow, FirstCandidateInOrderWinsAndEndsStrictlyBelowTolerance) {
   // Three candidates meeting the chain end (4, 0): the first in order joins.
   const YrlChainEnds c[] = {

@@ -115,13 +115,14 @@ TEST_F(SketchValDialog, CloseFixAndRetainKeepTheLine) {
 }
 
 // Fault: a failed activation left the dialog created, so every later run failed to
-// create it. The next run opens and closes normally.
+// create it. The next run opens and closes normally. The failed one is told.
 TEST_F(SketchValDialog, FailedActivationDoesNotBlockTheNextRun) {
   YrlFeatInfo info;
   gap_rectangle_run(info);
   yrlhost::call_log_fail_on_call("VynUIDialogActivate_v", 1, -1);
   EXPECT_EQ(YrlSketchValDlg(&info), 0);
   EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlsketchvalidate"));
+  EXPECT_EQ(yrlhost::message_log().back().key, "YRL_DIALOG_ERROR");
   user("press yrlsketchvalidate CloseBtn");
   EXPECT_EQ(YrlSketchValDlg(&info), 0);
   EXPECT_EQ(yrlhost::script_front(), nullptr);

@@ -311,6 +311,12 @@ TEST_F(ActivePart, ModelInMemoryAndFirstFeature) {
   VynMdl other = template_part("PRT0002");
   ASSERT_GT(yrlhost::host_feature_add(other, 0, "", {}), 0);
   EXPECT_EQ(YrlPartHasFirstFeat(other), 1);
+  // Features or a feature's type the host would not give: not known, not "none".
+  for (const char* refused : {"VynSolidFeatVisit_v", "VynFeatureTypeGet_v"}) {
+    yrlhost::call_log_refuse_call(refused, 1);
+    EXPECT_EQ(YrlPartHasFirstFeat(part), -1) << refused;
+  }
+  EXPECT_EQ(YrlPartHasFirstFeat(part), 1);
 }
 
 class Datums : public yrltest::UtilTest {};
@@ -336,6 +342,37 @@ TEST_F(Datums, ByNameFirstSurfaceOfAnActivePlane) {
   ASSERT_TRUE(yrlhost::host_feature_state_set(part, yrlhost::host_feature_find(part, "TOP"), 1, true));
   EXPECT_EQ(YrlDatumFind(part, "TOP", &item), 0);
   EXPECT_TRUE(same_item(item, untouched));
+}
+
+// The look-up that tells a plane the host would not let be read (its surface, its type or
+// state, the part's features) from one that is not there.
+TEST_F(Datums, LookupTellsARefusalFromAMissingPlane) {
+  VynMdl part = template_part("PRT0001");
+  int found = -1;
+  VynModelitem item = {};
+  EXPECT_EQ(YrlDatumLookup(part, "FRONT", &item, &found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(same_item(item, surface_of(part, "FRONT")));
+  EXPECT_EQ(YrlDatumLookup(part, "BOTTOM", &item, &found), 0);
+  EXPECT_EQ(found, 0);
+  // A feature whose type the host would not give may have been the plane asked for: a
+  // plane found elsewhere is found all the same, none found is a refusal.
+  const struct {
+    const char* refused;
+    const char* name;
+  } cases[] = {{"VynFeatureGeomitemVisit_v", "FRONT"}, {"VynSolidFeatVisit_v", "FRONT"}, {"VynFeatureTypeGet_v", "BOTTOM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    yrlhost::call_log_refuse_call(c.refused, 1);
+    const VynModelitem untouched = {1, 2, nullptr};
+    item = untouched;
+    EXPECT_EQ(YrlDatumLookup(part, c.name, &item, &found), VYN_TK_GENERAL_ERROR);
+    EXPECT_EQ(found, 0);
+    EXPECT_TRUE(same_item(item, untouched));
+  }
+  yrlhost::call_log_refuse_call("VynFeatureTypeGet_v", 1);
+  EXPECT_EQ(YrlDatumLookup(part, "TOP", &item, &found), 0);
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(Datums, AtAPointWithANormal) {

@@ -248,6 +248,94 @@ TEST_F(ViewSetup, APickWhosePageTheHostWouldNotTellIsTold) {
   EXPECT_EQ(YrlViewDataRead("FRONT", &r), 0);
 }
 
+// Every host call of View Setup's opening refused in turn, FRONT declared: the dialog
+// opens with FRONT chosen and its four entities the current group, or the user is told;
+// and no dialog opens with another view chosen over FRONT's entities.
+TEST_F(ViewSetup, AnOpeningTheHostRefusedIsToldOrShowsFront) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  struct Opened {
+    bool shown = false;
+    std::string chosen, selected;
+    std::vector<std::string> messages;
+  };
+  auto open = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    Opened out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_clear();
+    if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    check([&] {
+      out.shown = true;
+      if (calls) *calls = calls_by_key();
+      auto radio = yrlhost::ui_component("yrlviewsetup", "RadioViewType");
+      if (radio && radio->selected.size() == 1) out.chosen = radio->selected.front();
+      if (auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected")) out.selected = count->value;
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    const auto shown = yrlhost::messages_displayed();
+    out.messages.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    return out;
+  };
+  std::vector<std::pair<std::string, int>> calls;
+  const Opened usual = open("", 0, &calls);
+  ASSERT_TRUE(usual.shown);
+  ASSERT_EQ(usual.chosen, "FRONT");
+  ASSERT_EQ(usual.selected, " 4 selected");
+  int told_runs = 0;
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Opened got = open(key, n, nullptr);
+      const bool told = told_beyond(got.messages, usual.messages);
+      told_runs += told;
+      if (!told) {
+        EXPECT_TRUE(got.shown);
+        EXPECT_EQ(got.chosen, "FRONT");
+      }
+      if (got.shown && got.chosen != "FRONT") {
+        EXPECT_NE(got.selected, " 4 selected");
+      }
+    }
+  }
+  EXPECT_GT(told_runs, 0);
+}
+
+// Fault (found by the refusal sweep): a view chosen in the radio group that the host
+// would not tell left the view shown before current, without a word, and the next pick
+// added its entities to the new view. The user is told, the view shown before is let go,
+// and the pick takes only what the user picked.
+TEST_F(ViewSetup, AChosenViewTheHostWouldNotTellIsToldAndLetsTheShownViewGo) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);  // FRONT, now the current group
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIRadiogroupSelectednamesGet_v", 1);
+  });
+  user("radio yrlviewsetup RadioViewType TOP");
+  check([&] {
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{"YRLFORM ERROR The view chosen could not be read (status -1); choose it again."});
+    auto count = yrlhost::ui_component("yrlviewsetup", "OrtViewEntSelected");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->value, " 0 selected");
+  });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, 39, 41, 61);  // TOP's rectangle
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(record("TOP").member_count, 4);
+  EXPECT_EQ(record("FRONT").member_count, 4);
+}
+
 TEST_F(ViewSetup, MainTabOpensForAnyOrthographicOrSectionViewNotOnlyFront) {
   // The drawing holds one view, no FRONT: the other pages open when it is an
   // orthographic or a section view, so that a section of a drawing without FRONT stays
@@ -516,6 +604,183 @@ TEST_F(ViewSetup, AScaleTypedOnTheSectionPageChangesOnlyASectionView) {
   EXPECT_EQ(record("FRONT").scale, 1.0);
   EXPECT_EQ(dwg_scale(), 1.0);
   EXPECT_EQ(record("SEC_A").scale, 3.0);
+}
+
+// Fault (found by the refusal sweep): a section's scale typed while the host cut the walk
+// over the drawing's views short was taken for no view's and dropped without a word, and
+// a section picked then was left without its cutting-plane button. Every call of the
+// scale's focus-out and of the pick refused in turn: the section takes what the user did,
+// or the user is told.
+TEST_F(ViewSetup, ASectionTheWalkOverTheViewsMissedIsTold) {
+  struct Outcome {
+    double scale = 0;
+    bool cutting_plane = false;
+    std::vector<std::string> shown;
+  };
+  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    YrlViewStreamDelete("SEC_A");
+    Outcome out;
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("tab yrlviewsetup MainTab Sec");
+    user("type yrlviewsetup SecVNameInput sec_a none");
+    check([&] {
+      yrlhost::call_log_clear();
+      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    });
+    user("press yrlviewsetup SecViewPickBtn");
+    box_select(99, -1, 121, 21);
+    user("type yrlviewsetup SecVScaleInput 3 focusout");
+    check([&] {
+      if (calls) *calls = calls_by_key();
+      auto button = yrlhost::ui_component("yrlviewsetup", "SecCPPickBtn");
+      out.cutting_plane = button && button->enabled;
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    YrlViewData r{};
+    if (YrlViewDataRead("SEC_A", &r) == VYN_TK_NO_ERROR) out.scale = r.scale;
+    const auto shown = yrlhost::messages_displayed();
+    out.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    return out;
+  };
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  std::vector<std::pair<std::string, int>> calls;
+  const Outcome usual = run("", 0, &calls);
+  ASSERT_EQ(usual.scale, 3.0);
+  ASSERT_TRUE(usual.cutting_plane);
+  for (const auto& [key, count] : calls) {
+    if (key != "VynExtdataSlotNamesList_v" && key != "VynExtdataSlotRead_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n, nullptr);
+      if (got.scale != 3.0 || !got.cutting_plane) {
+        EXPECT_TRUE(told_beyond(got.shown, usual.shown)) << got.scale << " " << got.cutting_plane;
+      }
+    }
+  }
+}
+
+// Fault (found by the refusal sweep): a typed view name the host would not hand over was
+// taken for no name, and the user was asked to type the name typed. The refusal is told,
+// and nothing is picked.
+TEST_F(ViewSetup, ATypedNameTheHostWouldNotHandOverIsTold) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput sec_a none");
+  std::size_t before = 0;
+  check([&] {
+    before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynUIInputpanelStringGet_v", 1);
+  });
+  user("press yrlviewsetup SecViewPickBtn");
+  check([&] {
+    const auto shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              std::vector<std::string>{
+                  "YRLFORM ERROR The view name typed could not be read (status -1); type it again."});
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  YrlViewData r{};
+  EXPECT_NE(YrlViewDataRead("SEC_A", &r), 0);
+}
+
+// Fault (found by the refusal sweep): a drawing scale the host would not read showed as 1
+// when another view was chosen, without a word, and the next pick took that 1. Every
+// call of the choice refused in turn, the drawing's scale 0.5: the page shows 0.5, or the
+// user is told.
+TEST_F(ViewSetup, ADrawingScaleTheHostWouldNotReadIsTold) {
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 0.5), 0);
+  struct Outcome {
+    double shown = 0;
+    std::vector<std::string> messages;
+  };
+  auto run = [&](const std::string& key, int n, std::vector<std::pair<std::string, int>>* calls) {
+    Outcome out;
+    std::size_t before = 0;
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      if (!key.empty()) yrlhost::call_log_refuse_call(key, n);
+    });
+    user("radio yrlviewsetup RadioViewType TOP");
+    check([&] {
+      if (calls) *calls = calls_by_key();
+      out.shown = scale_shown("OrtVScaleInput");
+      const auto shown = yrlhost::messages_displayed();
+      out.messages.assign(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end());
+    });
+    user("press yrlviewsetup Close");
+    YrlViewSetup();
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+    if (yrlhost::ui_dialog_is_open("yrlviewsetup")) VynUIDialogDestroy("yrlviewsetup");
+    return out;
+  };
+  std::vector<std::pair<std::string, int>> calls;
+  const Outcome usual = run("", 0, &calls);
+  ASSERT_EQ(usual.shown, 0.5);
+  for (const auto& [key, count] : calls) {
+    if (key == "VynMessageDisplay_v") continue;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(key + " refused at call " + std::to_string(n));
+      const Outcome got = run(key, n, nullptr);
+      if (got.shown != 0.5) {
+        EXPECT_TRUE(told_beyond(got.messages, usual.messages)) << got.shown;
+      }
+    }
+  }
+}
+
+// Fault (found by the refusal sweep): a cutting-plane line whose pick the host refused,
+// or whose item it would not tell, was dropped without a word. Both are told and no line
+// is kept; a pick the user gave up is not told.
+TEST_F(ViewSetup, ALinePickTheHostRefusedIsTold) {
+  struct Case {
+    const char* key;
+    int n;             // the call refused: the line's item is read by the filter first
+    int answer;
+    bool picked;       // the user's pick reaches the host
+    const char* told;  // or null
+  };
+  const Case cases[] = {
+      {"VynSelect_v", 1, -1, false, "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
+      {"VynSelect_v", 1, -3, false, nullptr},
+      {"VynSelectionModelitemGet_v", 2, -1, true,
+       "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
+  };
+  front_and_section("a_a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answer));
+    std::size_t before = 0;
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(c.key, c.n, c.answer);
+    });
+    user("press yrlviewsetup SecCPPickBtn");
+    if (c.picked) user("pick 77 1");
+    check([&] {
+      const auto shown = yrlhost::messages_displayed();
+      std::vector<std::string> told;
+      for (std::size_t i = before; i < shown.size(); ++i)
+        if (shown[i].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[i]);
+      EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+      auto text = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
+      ASSERT_TRUE(text);
+      EXPECT_TRUE(text->value.empty()) << text->value;
+    });
+  }
+  user("press yrlviewsetup Close");
+  const int setup = YrlViewSetup();
+  EXPECT_EQ(setup, 0);
+  EXPECT_EQ(record("A_A").cut_plane_id, 0);
 }
 
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
