@@ -113,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
         PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "could not be shown", 1},
-        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
-                    1},
+        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of depth_type_list could not be set", 1},
         PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
         // A revolve's sketch-plane arc that cannot be carried into the part.
         PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
