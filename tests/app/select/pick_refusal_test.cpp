@@ -30,19 +30,28 @@ class PickRefused : public yrltest::AppTest, public ::testing::WithParamInterfac
     AppTest::SetUp();
     ASSERT_EQ(start_app(), 0);
   }
+  // The road of p run with p's call refused (counted from its first action): its report.
+  std::string refused_run(const PickRefusal& p) {
+    const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+    auto refuse = [&](yrlhost::Scenario& scenario) {
+      yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                     [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+    };
+    std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+    yrlhost::script_take_failures();
+    return report;
+  }
+  // Where the report notes p's refusal.
+  static std::size_t refusal_at(const std::string& report, const PickRefusal& p) {
+    return report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
+  }
   yrltest::TempDir temp;
 };
 
 TEST_P(PickRefused, IsTold) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
-  yrlhost::script_take_failures();
-  const std::size_t refused = report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
+  const std::string report = refused_run(p);
+  const std::size_t refused = refusal_at(report, p);
   ASSERT_NE(refused, std::string::npos) << report;
   EXPECT_NE(report.find(p.told, refused), std::string::npos) << report.substr(refused, 3000);
 }
@@ -127,15 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PlaneLookRefused : public PickRefused {};
 
 TEST_P(PlaneLookRefused, IsTold) {
-  const int n = GetParam().n;
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call("VynGeometryAtPointFind_v", n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario("plate.txt", saved, refuse, 1);
-  yrlhost::script_take_failures();
-  const std::size_t refused = report.find("host refused VynGeometryAtPointFind_v, call " + std::to_string(n));
+  const std::string report = refused_run(GetParam());
+  const std::size_t refused = refusal_at(report, GetParam());
   ASSERT_NE(refused, std::string::npos) << report;
   const std::string answer = report.substr(refused, report.find("user:", refused) - refused);
   EXPECT_TRUE(answer.find("The sketch plane could not be taken from the line") != std::string::npos ||
@@ -163,13 +165,8 @@ class PickRefusedQuietly : public PickRefused {};
 
 TEST_P(PickRefusedQuietly, ChangesNothing) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
-  EXPECT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  const std::string report = refused_run(p);
+  EXPECT_NE(refusal_at(report, p), std::string::npos);
   EXPECT_EQ(report.find("script failure:"), std::string::npos) << report;
 }
 
@@ -192,14 +189,8 @@ class RepairEntityNotKept : public PickRefused {};
 
 TEST_P(RepairEntityNotKept, IsNotLeftInTheDrawing) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
-  yrlhost::script_take_failures();
-  ASSERT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  const std::string report = refused_run(p);
+  ASSERT_NE(refusal_at(report, p), std::string::npos);
   EXPECT_EQ(drawn_entities(report), 12u) << report;
 }
 
