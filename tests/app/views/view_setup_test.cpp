@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -759,17 +760,18 @@ TEST_F(ViewSetup, ALinePickTheHostRefusedIsTold) {
   front_and_section("a_a");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answer));
-    std::size_t before = 0;
-    check([&] {
-      before = yrlhost::messages_displayed().size();
+    // The checks run once the dialog runs, after this loop: they hold what they read.
+    auto before = std::make_shared<std::size_t>(0);
+    check([c, before] {
+      *before = yrlhost::messages_displayed().size();
       yrlhost::call_log_fail_on_call(c.key, c.n, c.answer);
     });
     user("press yrlviewsetup SecCPPickBtn");
     if (c.picked) user("pick 77 1");
-    check([&] {
+    check([c, before] {
       const auto shown = yrlhost::messages_displayed();
       std::vector<std::string> told;
-      for (std::size_t i = before; i < shown.size(); ++i)
+      for (std::size_t i = *before; i < shown.size(); ++i)
         if (shown[i].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[i]);
       EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
       auto text = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
