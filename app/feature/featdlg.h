@@ -65,6 +65,8 @@ int YrlExtDlgFeatCreate(YrlExtDlgInfo* dlg);
 // The error dialog of a new section failure (-1), else 0.
 int YrlExtDlgFeatSketchErrorCapture(YrlExtDlgInfo* dlg, int failed_before);
 
+// Selects the current step's page and enters it; the host's status when it would not
+// select the page.
 int YrlExtDlgShowCurTabLay(YrlExtDlgInfo* dlg);
 int YrlExtDlgSetNavigateAccess(YrlExtDlgInfo* dlg);
 int YrlExtDlgSetOKAccess(YrlExtDlgInfo* dlg);

@@ -206,7 +206,11 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
     int projected_lines = 0;
     for (const VynModelitem* ref : {first_ref, second_ref}) {
       VynSelection sel = nullptr;
-      if (VynSelectionAlloc(nullptr, const_cast<VynModelitem*>(ref), &sel) != VYN_TK_NO_ERROR) continue;
+      // A reference the host would not hand over cannot be projected: the section fails.
+      if (int s = VynSelectionAlloc(nullptr, const_cast<VynModelitem*>(ref), &sel)) {
+        status = s;
+        continue;
+      }
       int id = 0;
       if (VynSectionEntityFromProjection(section, sel, &id) == VYN_TK_NO_ERROR) {
         Vyn2dEntity* projected = nullptr;

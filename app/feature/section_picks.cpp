@@ -202,7 +202,7 @@ int YrlFeatDatumPntsAddToArray(YrlFeatInfo* info, const double* point) {
     return VYN_TK_GENERAL_ERROR;
   }
   int n = 0;
-  VynArraySizeGet(d.points, &n);
+  if (int status = VynArraySizeGet(d.points, &n)) return status;
   const auto* pts = static_cast<const YrlDatumPoint*>(d.points);
   for (int i = 0; i < n; ++i) {
     double dx = pts[i].point[0] - point[0], dy = pts[i].point[1] - point[1], dz = pts[i].point[2] - point[2];
@@ -220,6 +220,10 @@ int YrlFeatGetDatumPointsFromEntity(YrlFeatInfo* info) {
   if (d.points != nullptr) VynArrayFree(&d.points);
   const auto* sels = static_cast<const VynSelection*>(d.selections);
   int status = VYN_TK_NO_ERROR;
+  // A point the host would not keep is a point lost: the failure is the answer.
+  auto kept = [&status](int added) {
+    if (added != VYN_TK_NO_ERROR && status == VYN_TK_NO_ERROR) status = added;
+  };
   for (int i = 0; i < n; ++i) {
     VynDtlentitydata data = nullptr;
     VynCurvedata* curve = nullptr;
@@ -228,8 +232,8 @@ int YrlFeatGetDatumPointsFromEntity(YrlFeatInfo* info) {
       if (type == VYN_CURVE_LINE) {
         double a[3], b[3];
         if (VynLinedataGet(curve, a, b) == VYN_TK_NO_ERROR) {
-          YrlFeatDatumPntsAddToArray(info, a);
-          YrlFeatDatumPntsAddToArray(info, b);
+          kept(YrlFeatDatumPntsAddToArray(info, a));
+          kept(YrlFeatDatumPntsAddToArray(info, b));
         }
       } else if (type == VYN_CURVE_ARC) {
         double v1[3], v2[3], o[3], start = 0, sweep = 0, r = 0;
@@ -238,14 +242,14 @@ int YrlFeatGetDatumPointsFromEntity(YrlFeatInfo* info) {
             double base = std::atan2(v1[1], v1[0]);
             double a[3] = {o[0] + r * std::cos(base + start), o[1] + r * std::sin(base + start), o[2]};
             double b[3] = {o[0] + r * std::cos(base + start + sweep), o[1] + r * std::sin(base + start + sweep), o[2]};
-            YrlFeatDatumPntsAddToArray(info, a);
-            YrlFeatDatumPntsAddToArray(info, b);
+            kept(YrlFeatDatumPntsAddToArray(info, a));
+            kept(YrlFeatDatumPntsAddToArray(info, b));
           }
-          YrlFeatDatumPntsAddToArray(info, o);
+          kept(YrlFeatDatumPntsAddToArray(info, o));
         }
       } else if (type == VYN_CURVE_POINT) {
         double p[3];
-        if (VynPointdataGet(curve, p) == VYN_TK_NO_ERROR) YrlFeatDatumPntsAddToArray(info, p);
+        if (VynPointdataGet(curve, p) == VYN_TK_NO_ERROR) kept(YrlFeatDatumPntsAddToArray(info, p));
       }
     } else {
       status = VYN_TK_GENERAL_ERROR;
@@ -262,6 +266,7 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
   // view, or of two, would give points where no view draws them. Such picks are refused
   // and the points picked before stay.
   int result = YrlSketchViewValidate(info, selections, count, nullptr);
+  if (result == -3) return VYN_TK_GENERAL_ERROR;  // told
   if (result != VYN_TK_NO_ERROR) return YrlSketchViewRefusalShow(info, result);
   // The picks are kept whole or not at all: an entity the host would not copy or read
   // leaves the points picked before, and the user is told.
@@ -283,17 +288,29 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
     error_text("The picked entities could not be kept; the points picked before stay.");
     return status;
   }
-  YrlFeatSelectionArrayFree(&d.selections);
-  if (d.items != nullptr) VynArrayFree(&d.items);
+  // The points the feature is built from: the picked entities' ends, centres and points.
+  // Points that could not all be read or kept leave the picks before as they were.
+  const YrlDatumPointInfo before = d;
   d.selections = kept;
   d.items = items;
+  d.points = nullptr;
   d.view_id = -1;
   YrlViewSetupIdGetBySelection(selections[0], &d.view_id);
   YrlViewIdNameGet(d.view_id, d.view_name);
-  profile_single_set(info, selections[0]);
-  // The points the feature is built from: the picked entities' ends, centres and points.
   status = YrlFeatGetDatumPointsFromEntity(info);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlFeatSelectionArrayFree(&d.selections);
+    VynArrayFree(&d.items);
+    if (d.points != nullptr) VynArrayFree(&d.points);
+    d = before;
+    error_text("The picked entities' points could not be read or kept; the points picked before stay.");
+    return status;
+  }
+  VynArray old_selections = before.selections, old_items = before.items, old_points = before.points;
+  YrlFeatSelectionArrayFree(&old_selections);
+  if (old_items != nullptr) VynArrayFree(&old_items);
+  if (old_points != nullptr) VynArrayFree(&old_points);
+  profile_single_set(info, selections[0]);
   return YrlFeatInfoSketchReferencesGet(info);
 }
 

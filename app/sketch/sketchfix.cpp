@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -620,9 +621,25 @@ int fix_entity_make(YrlFeatInfo* info, const YrlSketchFixLine& r, VynSelection* 
   if (*selection == nullptr) return status != VYN_TK_NO_ERROR ? status : VYN_TK_GENERAL_ERROR;
   VynModelitem item{};
   int s = VynSelectionModelitemGet(*selection, &item);
-  if (s == VYN_TK_NO_ERROR && info->fix_entities != nullptr) s = VynArrayObjectAdd(&info->fix_entities, -1, 1, &item);
+  bool listed = false;
+  if (s == VYN_TK_NO_ERROR && info->fix_entities != nullptr) {
+    s = VynArrayObjectAdd(&info->fix_entities, -1, 1, &item);
+    listed = s == VYN_TK_NO_ERROR;
+  }
   if (s == VYN_TK_NO_ERROR) s = YrlViewSetupEntityAdd(info->sketch.view_name, item.id);
-  return s != VYN_TK_NO_ERROR ? s : status;
+  if (s != VYN_TK_NO_ERROR) {
+    // An entity the run could not list for its erase, or its view could not take, would
+    // stay in the drawing unseen: it goes at once, and the entity it stood for keeps its
+    // place in the profile.
+    int n = 0;
+    if (listed && VynArraySizeGet(info->fix_entities, &n) == VYN_TK_NO_ERROR && n > 0)
+      VynArrayObjectRemove(&info->fix_entities, n - 1, 1);
+    if (item.id > 0) VynDtlentityDelete(&item, 0);
+    VynSelectionFree(selection);
+    *selection = nullptr;
+    return s;
+  }
+  return status;
 }
 
 // A growable list of selections the rebuild takes over.
@@ -653,6 +670,14 @@ int own_selection_add(YrlFeatInfo* info, int index, SelectionList* list) {
 // is released. The rebuild's status when the repair itself had none, then the view's:
 // a repaired profile whose view could not be read again is no repair made whole.
 int profile_replace(YrlFeatInfo* info, SelectionList* list, int status) {
+  if (status != VYN_TK_NO_ERROR) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The repair could not make or keep every entity (status %d); the profile keeps those it could not "
+                  "replace.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  }
   int view_result = 0;
   int rebuilt = YrlSketchProfileSet(info, list->items, list->count, &view_result);
   selection_list_free(list);

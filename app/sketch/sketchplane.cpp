@@ -88,21 +88,16 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   return ends_in_model(trf, p, q, a, b);
 }
 
-// The curve type of the selection's entity into type (0 when it cannot be read); the
-// status of its read.
-int curve_type_read(VynSelection sel, int* type) {
+// The curve type of a picked entity; 0 when it cannot be read (and the host's status in
+// *status when asked for).
+int curve_type_of(VynSelection sel, int* status = nullptr) {
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
-  *type = 0;
-  int status = YrlSelectionCurveGet(sel, &data, &curve, type);
-  if (data != nullptr) VynDtlentitydataFree(data);
-  return status;
-}
-
-int curve_type_of(VynSelection sel) {
   int type = 0;
-  curve_type_read(sel, &type);
-  return type;
+  int read = YrlSelectionCurveGet(sel, &data, &curve, &type);
+  if (data != nullptr) VynDtlentitydataFree(data);
+  if (status != nullptr) *status = read;
+  return read == VYN_TK_NO_ERROR ? type : 0;
 }
 
 // Distance from p to the infinite line a-b (2-D).
@@ -152,7 +147,7 @@ int revolve_arc_line(const YrlDrawInfo* draw, VynSelection sel, int line_view, i
   if (status != VYN_TK_NO_ERROR) return status;
   double d[3] = {to[0] - from[0], to[1] - from[1], 0};
   double len = std::hypot(d[0], d[1]);
-  if (len <= 0) return VYN_TK_GENERAL_ERROR;  // both views at one point: no direction
+  if (len <= 0) return VYN_TK_E_NOT_FOUND;  // both views at one point: no direction
   d[0] /= len, d[1] /= len;
   const double z[3] = {0, 0, 1};
   double across[3];
@@ -174,8 +169,8 @@ int pick_one(VynSelection* picked) {
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
     // A pick the host would not copy is lost: said, and picked again.
     if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
-      char text[96];
-      std::snprintf(text, sizeof text, "The picked entity could not be kept (status %d); pick it again.", copied);
+      char text[128];
+      std::snprintf(text, sizeof text, "The picked line could not be kept (status %d); pick it again.", copied);
       error_text(text);
       *picked = nullptr;
     }
@@ -390,25 +385,16 @@ bool along(const double* n, const double* want) {
 
 }  // namespace
 
-namespace {
-
-// YrlSketchCheckSurfOrientation's answer, or -1 when the surface's data cannot be had.
-int surface_orientation(const VynGeomitem* surface, int view_id, const double* dir) {
+int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
   double n[3] = {0, 0, 0};
-  int kind = plane_normal(surface, n);
-  if (kind != 1) return kind;
+  const int kind = plane_normal(surface, n);
+  if (kind != 1) return kind < 0 ? -1 : 0;
   double want[3];
   if (YrlViewGroupIdNormalGet(view_id, want) != VYN_TK_NO_ERROR) {
     if (dir == nullptr) return 0;
     std::memcpy(want, dir, sizeof want);
   }
   return along(n, want) ? 1 : 0;
-}
-
-}  // namespace
-
-int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
-  return surface_orientation(surface, view_id, dir) == 1 ? 1 : 0;
 }
 
 int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_id, const double* dir,
@@ -476,60 +462,57 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
   return VYN_TK_GENERAL_ERROR;
 }
 
-namespace {
-
-// YrlSketchPlaneFindForEntity's search; unread gets the status of a host call the search
-// could not do without (an entity, a point or the geometry there that the host would not
-// read or carry), which stops it: nothing found then says nothing of the part.
-int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id, double offset,
-                 const double* ref_point, VynModelitem* found_item, int* found, int* unread) {
+int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
+                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
   *found = 0;
-  *unread = VYN_TK_NO_ERROR;
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
+  // An entity or a surface the host would not read is no proof that no plane lies there:
+  // the look ends with the host's status.
   for (int i = 0; i < count; ++i) {
-    // (The centre is written only when the entity was read: a full circle reads with a
-    // failure for its missing ends, but with its centre.)
-    const double unset = std::nan("");
-    double p[3], q[3], c[3] = {unset, unset, unset}, m[3];
+    double p[3], q[3], c[3] = {NAN, NAN, NAN}, m[3];
     VynModelitem item{};
     int read = VynSelectionModelitemGet(selections[i], &item);
-    VynDtlentitydata data = nullptr;
-    if (read == VYN_TK_NO_ERROR) read = VynDtlentityDataGet(&item, nullptr, &data);
-    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
-    VynDtlentitydataFree(data);
-    int points = YrlGetAllPointsFromEntityNoTrf(&item, p, q, c);
-    int type = 0;
-    read = curve_type_read(selections[i], &type);
-    if (read == VYN_TK_NO_ERROR && type != VYN_CURVE_LINE && type != VYN_CURVE_ARC) continue;
-    if (read == VYN_TK_NO_ERROR && (type == VYN_CURVE_LINE || std::isnan(c[0]))) read = points;
-    if (read == VYN_TK_NO_ERROR) {
-      const double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
-      read = VynPntTrfEval(type == VYN_CURVE_LINE ? mid : c, trf, m);
+    const int type = read == VYN_TK_NO_ERROR ? curve_type_of(selections[i], &read) : 0;
+    const int points = read == VYN_TK_NO_ERROR ? YrlGetAllPointsFromEntityNoTrf(&item, p, q, c) : read;
+    // A full circle has no ends, only its centre: its failure is no refusal.
+    const bool centred = type == VYN_CURVE_ARC && !std::isnan(c[0]);
+    if (read == VYN_TK_NO_ERROR && points != VYN_TK_NO_ERROR && !centred) read = points;
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (type == VYN_CURVE_LINE) {
+      double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
+      read = VynPntTrfEval(mid, trf, m);
+    } else if (type == VYN_CURVE_ARC) {
+      read = VynPntTrfEval(c, trf, m);
+    } else {
+      continue;
     }
-    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
+    if (read != VYN_TK_NO_ERROR) return read;
     double point[3];
     if (YrlSketTrf2dPntTo3dPnt(view_id, m, ref_point, offset, point) != VYN_TK_NO_ERROR) continue;
     VynArray hits = nullptr;
     int n_hits = 0;
-    read = info->part.has_first_feature ? VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits)
-                                        : VYN_TK_E_NOT_FOUND;
-    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return *unread = read, VYN_TK_GENERAL_ERROR;
-    if (read == VYN_TK_NO_ERROR && hits != nullptr) {
+    if (info->part.has_first_feature) read = VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits);
+    if (read == VYN_TK_E_NOT_FOUND) read = VYN_TK_NO_ERROR;  // nothing there
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (hits != nullptr) {
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
-        if (!*found && *unread == VYN_TK_NO_ERROR) {
-          read = VynSelectionModelitemGet(sels[k], &hit);
-          int fits = read == VYN_TK_NO_ERROR && hit.type == 5 ? surface_orientation(&hit, view_id, nullptr) : 0;
-          if (read != VYN_TK_NO_ERROR || fits < 0) *unread = read != VYN_TK_NO_ERROR ? read : VYN_TK_GENERAL_ERROR;
-          else if (fits == 1) *found_item = hit, *found = 1;
+        if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
+        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5
+                               ? YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)
+                               : 0;
+        if (facing < 0) read = VYN_TK_GENERAL_ERROR;
+        if (facing > 0) {
+          *found_item = hit;
+          *found = 1;
         }
         VynSelectionFree(&sels[k]);
       }
       VynArrayFree(&hits);
-      if (*unread != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
       if (*found) return VYN_TK_NO_ERROR;
+      if (read != VYN_TK_NO_ERROR) return read;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
       const char* name = group_top_bot(view_id) ? "TOP" : group_front_rear(view_id) ? "FRONT" : "RIGHT";
@@ -541,15 +524,7 @@ int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, i
       return *found = 1, VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_GENERAL_ERROR;
-}
-
-}  // namespace
-
-int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
-                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
-  int unread = VYN_TK_NO_ERROR;
-  return plane_search(info, selections, count, view_id, offset, ref_point, found_item, found, &unread);
+  return VYN_TK_E_NOT_FOUND;
 }
 
 namespace {
@@ -615,30 +590,41 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
 
 namespace {
 
+// Tells that a picked line could not be read; kLineRefused, so that it is picked again.
+int line_unread(int status) {
+  char text[128];
+  std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", status);
+  error_text(text);
+  return kLineRefused;
+}
+
 // The sketch plane a picked (or, for a section profile, given) line stands for: checks
 // the line, then finds the plane (or makes a datum plane) and stores it in info. 0 or the
 // plane creation's status when the line is taken; kLineRefused when it is not.
 int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   const bool section_profile = IsYrlViewTypeSection(profile_view) != 0;
+  // A line the host would not describe places no plane: said, and picked again (a view
+  // walk that could not read the views has said so itself).
+  VynModelitem line_item{};
   int line_view = -1;
-  YrlViewSetupIdGetBySelection(picked, &line_view);
+  int read = VynSelectionModelitemGet(picked, &line_item);
+  if (read == VYN_TK_NO_ERROR) {
+    const int located = YrlViewSetupViewnameGet(line_item.id, nullptr, &line_view, nullptr);
+    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return kLineRefused;
+  }
+  int type = read == VYN_TK_NO_ERROR ? curve_type_of(picked, &read) : 0;
+  if (read != VYN_TK_NO_ERROR) return line_unread(read);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   // The plane's offset is measured from the view's reference point: one the host does
   // not carry into the part places no plane (a line of no view is refused below).
   if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
   }
-  int type = 0;
-  int line_read = curve_type_read(picked, &type);
   bool accepted = false;
   double offset = 0;
-  if (line_read == VYN_TK_NO_ERROR && type == VYN_CURVE_LINE)
-    line_read = line_in_model(&info->draw, picked, line_view, a, b);
+  int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
   if (line_read != VYN_TK_NO_ERROR) {
-    // A line whose ends the host would not give places no plane: said, and picked again.
-    char text[128];
-    std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", line_read);
-    error_text(text);
+    line_unread(line_read);
   } else if (type == VYN_CURVE_LINE) {
     offset = line_distance(ref, a, b);
     int orientation = YrlLineOrientationGet(a, b);
@@ -654,7 +640,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   } else if (type == VYN_CURVE_ARC || type == VYN_CURVE_CIRCLE) {
     if (info->type != YRL_FEAT_REVOLVE) {
       info_text("Arc or Entity is allowed only for Revolve feature");
-    } else if (revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b) == VYN_TK_NO_ERROR) {
+    } else if (int arc = revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b)) {
+      // An arc the host would not read or carry places no plane: said, and picked again.
+      if (arc != VYN_TK_E_NOT_FOUND) line_unread(arc);
+    } else {
       // The arc shows a revolve's round face end-on: the plane through its centre,
       // across the direction from the profile's view to the picked one.
       offset = line_distance(ref, a, b);
@@ -662,10 +651,6 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   }
   if (!accepted) return kLineRefused;
-  // The line is kept with the plane (depths are measured against it): one the host would
-  // not name places no plane.
-  VynModelitem line_item{};
-  if (int failed = VynSelectionModelitemGet(picked, &line_item)) return failed;
   VynModelitem plane{};
   int found = 0;
   int status = VYN_TK_NO_ERROR;
@@ -678,7 +663,10 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   } else if (section_profile) {
     // The datum plane through the cutting line; else one made at the line's place, off
     // the default plane the line runs along, on the side the line lies.
-    found = YrlSketchPlaneforSectionViewGet(info) == VYN_TK_NO_ERROR;
+    const int placed = YrlSketchPlaneforSectionViewGet(info);
+    found = placed == VYN_TK_NO_ERROR;
+    // A cutting line or view the host would not read is no proof that no plane lies there.
+    if (!found && placed != VYN_TK_E_NOT_FOUND) return placed;
     if (found) {
       plane = info->sketch.found_plane;
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
@@ -706,16 +694,12 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   } else {
     // The profile's entities at the line's depth, seen from the profile's view.
-    // A view point or a profile entity the host would not read or carry places no plane:
-    // no surface was looked for there, and none is made in its stead.
     double ptrf[4][4], pref[3] = {0, 0, 0};
-    if (YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr) == VYN_TK_NO_ERROR) {
-      if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
-    }
-    int unread = VYN_TK_NO_ERROR;
-    plane_search(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane, &found,
-                 &unread);
-    if (unread != VYN_TK_NO_ERROR) return unread;
+    YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr);
+    if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
+    const int looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view,
+                                                   offset, pref, &plane, &found);
+    if (!found && looked != VYN_TK_E_NOT_FOUND) return looked;
     if (found) {
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
     } else {
@@ -808,24 +792,36 @@ int extent_frame(YrlFeatInfo* info, double* ref, double* pa, double* pb) {
   if (YrlGetDrwToMdlTrfForView(&info->draw, ref_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(ref_view, trf, ref)) return failed;
   }
+  // A sketch-plane line the host would not read measures no depth.
   if (info->plane.line_item.id > 0) {
     VynSelection sel = nullptr;
-    if (VynSelectionAlloc(nullptr, &info->plane.line_item, &sel) == VYN_TK_NO_ERROR) {
-      line_in_model(&info->draw, sel, ref_view, pa, pb);
-      VynSelectionFree(&sel);
-    }
+    int status = VynSelectionAlloc(nullptr, &info->plane.line_item, &sel);
+    if (status == VYN_TK_NO_ERROR) status = line_in_model(&info->draw, sel, ref_view, pa, pb);
+    if (sel != nullptr) VynSelectionFree(&sel);
+    if (status != VYN_TK_NO_ERROR) return status;
   }
   return VYN_TK_NO_ERROR;
 }
 
 // Whether the line can give the depth of the sketch plane picked: a line of the plane
-// line's view and not that line; its ends in model units into a and b. With tell, the
-// user hears why not.
-bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double* a, double* b) {
-  int view = -1;
-  YrlViewSetupIdGetBySelection(line, &view);
+// line's view and not that line; its ends in model units into a and b (and its item into
+// line_item when given). With tell, the user hears why not.
+bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double* a, double* b,
+                        VynModelitem* line_item = nullptr) {
+  // A line the host would not describe is none of the others below (a view walk that
+  // could not read the views has said so itself).
   VynModelitem item{};
-  VynSelectionModelitemGet(line, &item);
+  int view = -1;
+  int read = VynSelectionModelitemGet(line, &item);
+  if (read == VYN_TK_NO_ERROR) {
+    const int located = YrlViewSetupViewnameGet(item.id, nullptr, &view, nullptr);
+    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return false;
+  }
+  const int type = read == VYN_TK_NO_ERROR ? curve_type_of(line, &read) : 0;
+  if (read != VYN_TK_NO_ERROR) {
+    if (tell) line_unread(read);
+    return false;
+  }
   if (view != info->plane.ref_view_id) {
     if (tell)
       error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the "
@@ -838,7 +834,11 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
                  "indicating the SKETCH PLANE.");
     return false;
   }
-  return curve_type_of(line) == VYN_CURVE_LINE && line_in_model(&info->draw, line, view, a, b) == VYN_TK_NO_ERROR;
+  if (type != VYN_CURVE_LINE) return false;
+  if (line_item != nullptr) *line_item = item;
+  read = line_in_model(&info->draw, line, view, a, b);
+  if (read != VYN_TK_NO_ERROR && tell) line_unread(read);
+  return read == VYN_TK_NO_ERROR;
 }
 
 // The normal the host builds a sketched feature along: for a plane along the view's
@@ -885,10 +885,13 @@ void extent_side_refused() {
 }
 
 // The depth (or angle) the line a-b gives against the sketch-plane line pa-pb, measured
-// from ref, into the depth block with the line's item.
-void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
-                      const double* b, const VynModelitem& item) {
+// from ref, into the depth block with the line's item. A reference surface that could not
+// be looked for (the host refused a read) leaves the depth block as it was: the host's
+// status.
+int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, const double* pb, const double* a,
+                     const double* b, const VynModelitem& item) {
   YrlExtentInfo& x = info->extent;
+  const YrlExtentInfo before = x;
   x.parallel_ref = 0;
   x.surface_found = 0;
   const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
@@ -917,9 +920,14 @@ void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, co
     } else if (info->part.has_first_feature) {
       double ptrf[4][4], pref[3] = {0, 0, 0};
       YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
-      YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
-      YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance,
-                                  pref, &x.reference, &x.surface_found);
+      int looked = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
+      if (looked == VYN_TK_NO_ERROR)
+        looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id,
+                                             distance, pref, &x.reference, &x.surface_found);
+      if (looked != VYN_TK_NO_ERROR && looked != VYN_TK_E_NOT_FOUND) {
+        x = before;
+        return looked;
+      }
     }
     if (x.surface_found) {
       info_text("Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
@@ -932,6 +940,7 @@ void extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, co
   x.direction = distance > info->sketch.offset ? 1 : 0;
   x.line_item = item;
   x.depth = value;
+  return VYN_TK_NO_ERROR;
 }
 
 }  // namespace
@@ -962,9 +971,8 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
     }
     if (status != VYN_TK_NO_ERROR) continue;
     VynModelitem item{};
-    VynSelectionModelitemGet(picked, &item);
     double a[3], b[3];
-    const bool usable = extent_line_usable(info, picked, true, a, b);
+    const bool usable = extent_line_usable(info, picked, true, a, b, &item);
     VynSelectionFree(&picked);
     if (!usable) continue;
     int against = 0;
@@ -972,7 +980,7 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
       extent_side_refused();
       continue;
     }
-    extent_from_line(info, ref, pa, pb, a, b, item);
+    if (int failed = extent_from_line(info, ref, pa, pb, a, b, item)) return failed;
     x.against = against;
     x.typed = 0;
     return VYN_TK_NO_ERROR;
@@ -1001,8 +1009,9 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
   // A depth typed after the line's pick is the user's latest word: the new plane keeps
   // it, whatever the line would give now.
   const double typed = x.typed ? x.depth : 0;
+  // A reference surface that could not be looked for gives no depth either.
+  if (usable && extent_from_line(info, ref, pa, pb, a, b, item) != VYN_TK_NO_ERROR) usable = false;
   if (usable) {
-    extent_from_line(info, ref, pa, pb, a, b, item);
     x.against = against;
     if (x.typed) x.depth = typed;
     return VYN_TK_NO_ERROR;
@@ -1088,30 +1097,33 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
   info->sketch.section_placed = 0;
   YrlViewData view{};
   view.group_id = -1;
-  YrlGroupDataGet(info->sketch.view_id, &view);
-  if (view.group_id != info->sketch.view_id || view.cut_plane_id < 1) return VYN_TK_GENERAL_ERROR;
+  // What the host would not read is handed on; a plane that is not there is not found.
+  int status = YrlGroupDataGet(info->sketch.view_id, &view);
+  if (view.group_id != info->sketch.view_id) return status != VYN_TK_NO_ERROR ? status : VYN_TK_E_NOT_FOUND;
+  if (view.cut_plane_id < 1) return VYN_TK_E_NOT_FOUND;
   VynModelitem cut{YRL_DRAFT_ENTITY_TYPE, view.cut_plane_id, info->draw.drawing};
   VynSelection sel = nullptr;
-  int status = VynSelectionAlloc(nullptr, &cut, &sel);
+  status = VynSelectionAlloc(nullptr, &cut, &sel);
   if (status != VYN_TK_NO_ERROR) return status;
   int cut_view = -1;
-  YrlViewSetupIdGetBySelection(sel, &cut_view);
+  status = YrlViewSetupIdGetBySelection(sel, &cut_view);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
-  YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
-  YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
-  status = line_in_model(&info->draw, sel, cut_view, a, b, true);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(&info->draw, cut_view, trf, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(cut_view, trf, ref);
+  if (status == VYN_TK_NO_ERROR) status = line_in_model(&info->draw, sel, cut_view, a, b, true);
   VynSelectionFree(&sel);
+  if (status != VYN_TK_NO_ERROR) return status;
   double pa[3], pb[3], n_view[3];
-  if (status != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
+  if (YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
       YrlSketTrf2dPntTo3dPnt(cut_view, b, ref, 0, pb) != VYN_TK_NO_ERROR ||
       YrlViewGroupIdNormalGet(cut_view, n_view) != VYN_TK_NO_ERROR) {
-    return VYN_TK_GENERAL_ERROR;
+    return VYN_TK_E_NOT_FOUND;
   }
   double dir[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
   double normal[3];
   VynUtilVectorCross(dir, n_view, normal);
   double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-  if (len <= 0) return VYN_TK_GENERAL_ERROR;
+  if (len <= 0) return VYN_TK_E_NOT_FOUND;
   for (double& c : normal) c /= len;
   // Where the section view's points go (the plane, found or made, holds the cutting
   // line): its view-reference point stands for the end of the cutting line (in its
@@ -1149,7 +1161,7 @@ int YrlSketchPlaneforSectionViewGet(YrlFeatInfo* info) {
       return VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_GENERAL_ERROR;
+  return VYN_TK_E_NOT_FOUND;
 }
 
 namespace {

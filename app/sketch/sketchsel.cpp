@@ -17,10 +17,11 @@ namespace {
 void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
 
 // A point of the sheet carried into view coordinates by the sheet transform (z 0).
-void sheet_point(const YrlDrawInfo* draw, const double* p, double* out) {
+int sheet_point(const YrlDrawInfo* draw, const double* p, double* out) {
   double t[3] = {p[0], p[1], p[2]};
-  VynPntTrfEval(p, draw->sheet_trf, t);
+  int status = VynPntTrfEval(p, draw->sheet_trf, t);
   out[0] = t[0], out[1] = t[1], out[2] = 0;
+  return status;
 }
 
 // The length scale of the sheet transform (its x axis), for radii.
@@ -40,63 +41,89 @@ void free_profile(YrlSketchValInfo* sketch) {
   sketch->count = 0;
 }
 
+// One record from one pick; the first read the host refuses ends it with its status.
+int entity_from_selection(const YrlDrawInfo* draw, VynSelection selection, YrlSketchEntity& e) {
+  e.loop = -1;
+  int status = VynSelectionModelitemGet(selection, &e.item);
+  if (status != VYN_TK_NO_ERROR) return status;
+  VynDtlentitydata data = nullptr;
+  if ((status = VynDtlentityDataGet(&e.item, nullptr, &data)) != VYN_TK_NO_ERROR) return status;
+  VynCurvedata* curve = nullptr;
+  status = VynDtlentitydataIdGet(data, &e.entity_id);
+  if (status == VYN_TK_NO_ERROR) status = VynDtlentitydataCurveGet(data, &curve);
+  if (status == VYN_TK_NO_ERROR) status = VynDtlentitydataColorGet(data, &e.colour);
+  if (status == VYN_TK_NO_ERROR && curve != nullptr) status = VynCurvedataTypeGet(curve, &e.curve_type);
+  // A curve of another kind keeps no points.
+  const bool shaped = status == VYN_TK_NO_ERROR && curve != nullptr;
+  if (shaped && e.curve_type == VYN_CURVE_LINE) {
+    double a[3], b[3];
+    status = VynLinedataGet(curve, a, b);
+    if (status == VYN_TK_NO_ERROR) status = sheet_point(draw, a, e.start);
+    if (status == VYN_TK_NO_ERROR) status = sheet_point(draw, b, e.end);
+  } else if (shaped && e.curve_type == VYN_CURVE_ARC) {
+    double v1[3], v2[3], origin[3], start = 0, sweep = 0, radius = 0;
+    status = VynArcdataGet(curve, v1, v2, origin, &start, &sweep, &radius);
+    double centre[3];
+    if (status == VYN_TK_NO_ERROR) status = sheet_point(draw, origin, centre);
+    if (status == VYN_TK_NO_ERROR) {
+      // The arc's angles run from its first axis; the stored angles are absolute.
+      double rotation = std::atan2(v1[1], v1[0]);
+      YrlSketchEntityArcSet(&e, centre, radius * sheet_scale(draw), rotation + start, sweep);
+      if (!IsYrlSketchEntityCircle(&e)) {
+        double p[3] = {origin[0] + radius * std::cos(rotation + start), origin[1] + radius * std::sin(rotation + start),
+                       origin[2]};
+        double q[3] = {origin[0] + radius * std::cos(rotation + start + sweep),
+                       origin[1] + radius * std::sin(rotation + start + sweep), origin[2]};
+        status = sheet_point(draw, p, e.start);
+        if (status == VYN_TK_NO_ERROR) status = sheet_point(draw, q, e.end);
+      }
+    }
+  } else if (shaped && e.curve_type == VYN_CURVE_CIRCLE) {
+    // A circle record holds its centre and its radius.
+    double centre[3], other[3], radius = 0, c[3];
+    status = VynCircledataGet(centre, other, &radius, curve);
+    if (status == VYN_TK_NO_ERROR) status = sheet_point(draw, centre, c);
+    if (status == VYN_TK_NO_ERROR) YrlSketchEntityCircleSet(&e, c, radius * sheet_scale(draw));
+  }
+  VynDtlentitydataFree(data);
+  return status;
+}
+
 }  // namespace
 
 int YrlSketchGetPointsFromSelection(const YrlDrawInfo* draw, const VynSelection* selections, int count,
                                     YrlSketchEntity* entities) {
   if (draw == nullptr || entities == nullptr || (count > 0 && selections == nullptr)) return VYN_TK_BAD_INPUTS;
-  for (int i = 0; i < count; ++i) {
-    YrlSketchEntity& e = entities[i];
-    e.loop = -1;
-    if (VynSelectionModelitemGet(selections[i], &e.item) != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
-    VynDtlentitydata data = nullptr;
-    if (VynDtlentityDataGet(&e.item, nullptr, &data) != VYN_TK_NO_ERROR) continue;
-    VynDtlentitydataIdGet(data, &e.entity_id);
-    VynCurvedata* curve = nullptr;
-    VynDtlentitydataCurveGet(data, &curve);
-    VynDtlentitydataColorGet(data, &e.colour);
-    if (curve != nullptr) VynCurvedataTypeGet(curve, &e.curve_type);
-    if (curve != nullptr && e.curve_type == VYN_CURVE_LINE) {
-      double a[3], b[3];
-      if (VynLinedataGet(curve, a, b) == VYN_TK_NO_ERROR) {
-        sheet_point(draw, a, e.start);
-        sheet_point(draw, b, e.end);
-      }
-    } else if (curve != nullptr && e.curve_type == VYN_CURVE_ARC) {
-      double v1[3], v2[3], origin[3], start = 0, sweep = 0, radius = 0;
-      if (VynArcdataGet(curve, v1, v2, origin, &start, &sweep, &radius) == VYN_TK_NO_ERROR) {
-        double centre[3];
-        sheet_point(draw, origin, centre);
-        // The arc's angles run from its first axis; the stored angles are absolute.
-        double rotation = std::atan2(v1[1], v1[0]);
-        YrlSketchEntityArcSet(&e, centre, radius * sheet_scale(draw), rotation + start, sweep);
-        if (!IsYrlSketchEntityCircle(&e)) {
-          double p[3] = {origin[0] + radius * std::cos(rotation + start), origin[1] + radius * std::sin(rotation + start),
-                         origin[2]};
-          double q[3] = {origin[0] + radius * std::cos(rotation + start + sweep),
-                         origin[1] + radius * std::sin(rotation + start + sweep), origin[2]};
-          sheet_point(draw, p, e.start);
-          sheet_point(draw, q, e.end);
-        }
-      }
-    } else if (curve != nullptr && e.curve_type == VYN_CURVE_CIRCLE) {
-      // A circle record holds its centre and its radius.
-      double centre[3], other[3], radius = 0;
-      if (VynCircledataGet(centre, other, &radius, curve) == VYN_TK_NO_ERROR) {
-        double c[3];
-        sheet_point(draw, centre, c);
-        YrlSketchEntityCircleSet(&e, c, radius * sheet_scale(draw));
-      }
-    }
-    VynDtlentitydataFree(data);
-  }
+  for (int i = 0; i < count; ++i)
+    if (int status = entity_from_selection(draw, selections[i], entities[i])) return status;
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// The view group of a pick (-1 for none); -3 after telling when the host would not read
+// the pick's item (the views' own walk tells the views it could not read).
+int pick_view(VynSelection selection, int* view) {
+  *view = -1;
+  VynModelitem item{};
+  if (int status = VynSelectionModelitemGet(selection, &item)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The picked entities' views could not be read (status %d); pick them again.",
+                  status);
+    error_text(text);
+    return -3;
+  }
+  const int located = YrlViewSetupViewnameGet(item.id, nullptr, view, nullptr);
+  return located == VYN_TK_NO_ERROR || located == VYN_TK_E_NOT_FOUND ? VYN_TK_NO_ERROR : -3;
+}
+
+}  // namespace
+
 int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selections, int count, int* view_id) {
   int reference = -1;
+  if (view_id != nullptr) *view_id = -1;
   if (info != nullptr && info->type == YRL_FEAT_REVOLVE) reference = info->rev_axis.view_id;
-  else if (count > 0) YrlViewSetupIdGetBySelection(selections[0], &reference);
+  else if (count > 0 && pick_view(selections[0], &reference) != VYN_TK_NO_ERROR) return -3;
   if (reference < 1) {
     if (view_id != nullptr) *view_id = -1;
     return VYN_TK_GENERAL_ERROR;
@@ -104,7 +131,7 @@ int YrlSketchViewValidate(const YrlFeatInfo* info, const VynSelection* selection
   VynMessageDisplay(YrlMsgFile, "YRL_ENT_VIEW_VALIDATE");
   for (int i = 0; i < count; ++i) {
     int view = -1;
-    YrlViewSetupIdGetBySelection(selections[i], &view);
+    if (pick_view(selections[i], &view) != VYN_TK_NO_ERROR) return -3;
     if (view == -1 || view != reference) {
       if (view_id != nullptr) *view_id = view;
       return -2;
@@ -129,24 +156,39 @@ int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int c
     copied = VynSelectionCopy(selections[i], &copies[i]);
     if (copied == VYN_TK_NO_ERROR && copies[i] == nullptr) copied = VYN_TK_GENERAL_ERROR;
   }
+  // So are records of an entity the host would not read: a profile of unread entities
+  // would be checked and built as if they were empty.
+  const char* failed = "kept";
+  if (copied == VYN_TK_NO_ERROR) {
+    copied = YrlSketchGetPointsFromSelection(&info->draw, copies, count, entities);
+    failed = "read";
+  }
+  // The picks' views are read before the profile is let go too (told when they cannot be).
+  int view = -1;
+  int result = copied == VYN_TK_NO_ERROR ? YrlSketchViewValidate(info, copies, count, &view) : VYN_TK_NO_ERROR;
+  if (result == -3) {
+    if (view_result != nullptr) *view_result = result;
+    copied = VYN_TK_GENERAL_ERROR;
+    failed = nullptr;
+  }
   if (copied != VYN_TK_NO_ERROR) {
     for (int i = 0; copies != nullptr && i < count; ++i)
       if (copies[i] != nullptr) VynSelectionFree(&copies[i]);
     std::free(copies);
+    if (entities != nullptr) YrlSketchEntitiesFree(entities, count);
     std::free(entities);
-    char text[128];
-    std::snprintf(text, sizeof text, "The profile's entities could not be kept (status %d); pick the profile again.",
-                  copied);
-    error_text(text);
+    if (failed != nullptr) {
+      char text[128];
+      std::snprintf(text, sizeof text, "The profile's entities could not be %s (status %d); pick the profile again.",
+                    failed, copied);
+      error_text(text);
+    }
     return copied;
   }
   free_profile(sketch);
   sketch->selections = copies;
   sketch->entities = entities;
   sketch->count = count;
-  int status = YrlSketchGetPointsFromSelection(&info->draw, sketch->selections, count, sketch->entities);
-  int view = -1;
-  int result = YrlSketchViewValidate(info, sketch->selections, count, &view);
   sketch->view_id = result == VYN_TK_NO_ERROR ? view : -1;
   sketch->view_kind = 0;
   sketch->view_name[0] = 0;
@@ -158,7 +200,7 @@ int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int c
     // Entities of no view, or of two: no verdict stands for them.
     sketch->valid = 0;
   }
-  return status;
+  return VYN_TK_NO_ERROR;
 }
 
 int YrlSketchEntitiesSelect(VynArray* selections, int* count) {
@@ -225,6 +267,7 @@ int YrlSketchSelect(YrlFeatInfo* info, const YrlDrawInfo*, YrlSketchValInfo* ske
   // The picks' view is checked before they replace the profile: a refused pick leaves
   // the profile, its records and its verdict as they were.
   int result = YrlSketchViewValidate(info, static_cast<VynSelection*>(current), count, nullptr);
+  if (result == -3) status = VYN_TK_GENERAL_ERROR;  // told
   if (result == VYN_TK_NO_ERROR) {
     status = YrlSketchProfileSet(info, static_cast<VynSelection*>(current), count, &result);
   }

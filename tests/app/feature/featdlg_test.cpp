@@ -1510,6 +1510,29 @@ class FeatDlgPanels : public FeatDlgDriver {
   YrlExtDlgInfo dlg{};
 };
 
+// Prev and Next validate the step they come to: Prev back onto the hole's circle page
+// finds its circle there (a flag left clear counts for nothing), and Next onto it with
+// none finds the page incomplete (the pages of a created dialog: one the host would not
+// show leaves the wizard where it was).
+TEST_F(FeatDlgPanels, PrevAndNextValidateTheStepTheyShow) {
+  int circle = 0;
+  info.type = YRL_FEAT_HOLE;
+  info.hole.selection = reinterpret_cast<VynSelection>(&circle);
+  info.hole.item.id = 5;
+  info.hole.view_id = 1;
+  ASSERT_EQ(YrlExtDlgFeatElemCompsSet(&dlg), 0);
+  dlg.current = 2;
+  YrlExtDlgCBPrev(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 1);
+  info.hole = YrlHoleInfo{};
+  dlg.current = 0;
+  dlg.steps[1].complete = 1;
+  YrlExtDlgCBNext(nullptr, nullptr, &dlg);
+  EXPECT_EQ(dlg.current, 1);
+  EXPECT_EQ(dlg.steps[1].complete, 0);
+}
+
 // Fault: the datum point pick enabled the profile's clear button. Its own one is enabled
 // and the profile's stays as it was.
 TEST_F(FeatDlgPanels, DatumPointPickEnablesItsOwnClearButton) {

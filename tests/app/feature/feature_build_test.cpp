@@ -1240,7 +1240,7 @@ TEST_F(FeatureBuild, SectionViewPlaneThroughTheCuttingLine) {
   ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
   profile(info, {2});
   ASSERT_EQ(info.sketch.view_id, 10);
-  EXPECT_EQ(YrlFeatInfoSketchReferencesGet(&info), -1);  // no plane there yet
+  EXPECT_EQ(YrlFeatInfoSketchReferencesGet(&info), VYN_TK_E_NOT_FOUND);  // no plane there yet
   VynModelitem plane{};
   ASSERT_EQ(YrlUtilOffsetPlaneCreate(part, &info.part.front, 5, &plane), 0);
   ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);

@@ -777,3 +777,177 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfilePicksArrayRefused,
                                            CommandRefusal{"VynArrayObjectAdd_v", 2, "could not be kept"}));
 
 }  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not read a picked profile
+// entity (its item, data, curve or colour, or the carrying of an end into the view), its
+// record was left empty or half filled and the profile replaced all the same:
+// the wizard went on without a word with a profile it could not build (the yoke's base
+// was never built). The pick is refused as a whole and told; the profile stays as it was.
+class ProfileEntityUnread : public WizardRoad, public ::testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(ProfileEntityUnread, IsToldAndTheProfileStays) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  int profile_count = -1;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The profile's pick of the Protrusion (four lines): the third selection the road closes.
+    yrltest::scenario_check_before(scenario, "press yrlselobj Close", 3,
+                                   [] { yrlhost::call_log_refuse_call(GetParam().key, GetParam().n); });
+    yrltest::scenario_check_before(scenario, "pick 77 13", 1,
+                                   [&] { profile_count = yrltest::wizard_state()->info->sketch.count; });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam().key));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find(GetParam().told, refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_EQ(profile_count, 0);
+}
+
+std::vector<CommandRefusal> profile_reads() {
+  std::vector<CommandRefusal> reads;
+  // Each of the four entities' reads; the item reads after the view check's five.
+  for (int n = 1; n <= 4; ++n) {
+    for (const char* key :
+         {"VynDtlentityDataGet_v", "VynDtlentitydataIdGet_v", "VynDtlentitydataCurveGet_v", "VynDtlentitydataColorGet_v"})
+      reads.push_back(CommandRefusal{key, n, "The profile's entities could not be read"});
+    reads.push_back(CommandRefusal{"VynSelectionModelitemGet_v", 5 + n, "The profile's entities could not be read"});
+  }
+  for (int n = 1; n <= 8; ++n) reads.push_back(CommandRefusal{"VynPntTrfEval_v", n, "The profile's entities could not be read"});
+  // The item reads of the two view checks, the pick's (1-5) and the profile's (10-14): not
+  // taken for entities of no view or of two.
+  for (int n : {1, 2, 3, 4, 5, 10, 11, 12, 13, 14})
+    reads.push_back(CommandRefusal{"VynSelectionModelitemGet_v", n, "The picked entities' views could not be read"});
+  return reads;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ProfileEntityUnread, ::testing::ValuesIn(profile_reads()));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not read the section view's
+// cutting line (its item, its view, its ends) while the plane page looked for the plane
+// through it, the look took the refusal for "no plane there" and made a datum plane off
+// the line's place: the block was built at x 70 to 80, not 0 to 10, without a word. No
+// plane is made; the user is told that the plane could not be made at the cutting line.
+class SectionCuttingLineUnread : public WizardRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SectionCuttingLineUnread, IsToldAndNoPlaneIsMadeElsewhere) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    // The plane page of the profile moved to B_B: its plane is looked for at once.
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 4,
+                                   [] { yrlhost::call_log_refuse_call("VynSelectionModelitemGet_v", GetParam()); });
+  };
+  report = yrltest::run_shipped_scenario("section_repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynSelectionModelitemGet_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  const std::size_t next = report.find("user:", refused);
+  const std::string answer = report.substr(refused, next - refused);
+  EXPECT_NE(answer.find("could not be made at the section view's cutting line"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("A DATUM PLANE will be created"), std::string::npos) << answer;
+}
+
+// Every item read of the automatic plane: the cutting line's, its view's and its ends'.
+INSTANTIATE_TEST_SUITE_P(FailingCalls, SectionCuttingLineUnread, ::testing::Range(1, 5));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not add a datum point's place
+// to the points the feature is built from, the point was dropped without a word and the
+// feature built from the others (the road's three points became two). The pick is
+// refused as a whole and told; the points picked before (none here) stay.
+class DatumPointsNotKept : public WizardRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DatumPointsNotKept, IsToldAndThePickIsDropped) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  bool picked_nothing = false;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 1 + 77 2", 1,
+                                   [] { yrlhost::call_log_refuse_call("VynArrayObjectAdd_v", GetParam()); });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 2, [&] {
+      const YrlDatumPointInfo& d = yrltest::wizard_state()->info->datum_point;
+      picked_nothing = d.points == nullptr && d.selections == nullptr && d.items == nullptr;
+    });
+  };
+  report = yrltest::run_shipped_scenario("datum_point.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynArrayObjectAdd_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("the points picked before stay", refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_TRUE(picked_nothing);
+}
+
+// Every add of the pick: its entities and items (1-4), then its points (5-7).
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsNotKept, ::testing::Range(1, 8));
+
+// The same for the points picked again: those picked before stay as they were.
+class DatumPointsRepickNotKept : public DatumPointsNotKept {};
+
+TEST_P(DatumPointsRepickNotKept, IsToldAndThePointsBeforeStay) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  YrlDatumPointInfo before{}, after{};
+  int points_before = -1, points_after = -2;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "pick 77 3 + 77 4", 1, [&] {
+      before = yrltest::wizard_state()->info->datum_point;
+      VynArraySizeGet(before.points, &points_before);
+      yrlhost::call_log_refuse_call("VynArrayObjectAdd_v", GetParam());
+    });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 12, [&] {
+      after = yrltest::wizard_state()->info->datum_point;
+      VynArraySizeGet(after.points, &points_after);
+    });
+  };
+  report = yrltest::run_shipped_scenario("repick_built.txt", saved, refuse, 0);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynArrayObjectAdd_v");
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("the points picked before stay", refused), std::string::npos) << report.substr(refused, 2000);
+  EXPECT_GT(points_before, 0);
+  EXPECT_EQ(points_after, points_before);
+  EXPECT_EQ(after.points, before.points);
+  EXPECT_EQ(after.selections, before.selections);
+  EXPECT_EQ(after.view_id, before.view_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, DatumPointsRepickNotKept, ::testing::Range(1, 8));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not select the wizard's next
+// page (the page's name list, or the selection itself), the wizard counted itself on the
+// next page while the user still saw the first: the buttons of one page worked on the
+// other's step, without a word. The wizard stays on the page shown, and the user is told.
+class WizardPageRefused : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WizardPageRefused, IsToldAndTheWizardStays) {
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  int step = -1;
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg next_btn", 1,
+                                   [] { yrlhost::call_log_refuse_call(GetParam(), 1); });
+    yrltest::scenario_check_before(scenario, "press yrlfeatdlg sketch_btn", 1,
+                                   [&] { step = yrltest::wizard_state()->current; });
+  };
+  report = yrltest::run_shipped_scenario("repick.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(GetParam()));
+  ASSERT_NE(refused, std::string::npos) << report;
+  EXPECT_NE(report.find("could not be shown", refused), std::string::npos)
+      << report.substr(refused, 2000);
+  EXPECT_EQ(step, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, WizardPageRefused,
+                         ::testing::Values("VynArrayAlloc_v", "VynArrayObjectAdd_v", "VynUITabSelectednamesSet_v"));
+
+}  // namespace

@@ -1,5 +1,5 @@
 // Shipped roads with one host call refused while a pick is taken or read (the selection
-// dialog, View Setup, the wizard's picks): the user is told what could not be done.
+// dialog, View Setup, the wizard's picks and pages): the user is told what could not be done.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,16 +73,139 @@ INSTANTIATE_TEST_SUITE_P(
         // The sketch-plane pick whose line's kind the host would not read, or whose pick
         // it would not copy: the attempt was lost without a word.
         PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
-        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The picked line could not be read", 1},
-        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked line could not be kept", 1},
         // The same pick's line the host would not name, and a profile circle it would not
         // read while a surface was looked for under it.
-        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 152, "The sketch plane could not be taken from the line", 1},
-        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 171, "The sketch plane could not be taken from the line", 1},
         PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
-        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1}));
+        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1},
+        // The wizard's profile: an entity whose item cannot be read makes no profile.
+        PickRefusal{"yoke", "VynSelectionModelitemGet_v", 178, "The profile's entities could not be read", 1},
+        // The wizard's sketch-plane line whose item, data or curve cannot be read: not
+        // taken for a line of another kind, picked again.
+        PickRefusal{"last_page", "VynSelectionModelitemGet_v", 52, "The picked line could not be read", 1},
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 115, "The picked line could not be read", 1},
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 225, "The picked line could not be read", 1},
+        // The look for the plane at the profile (an entity, the part's geometry at a point
+        // or a surface there that cannot be read): no datum plane made instead.
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 243, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"hidden_lines", "VynGeometryAtPointFind_v", 1, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"cut_to_protrusion", "VynGeomitemdataGet_v", 1, "The sketch plane could not be taken from the line",
+                    1},
+        // The depth line, and the sketch-plane line it is measured from, that cannot be read.
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 127, "The picked line could not be read", 1},
+        PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 246, "Could not find the depth reference", 1},
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 32, "Could not find the depth reference", 1},
+        // The profile's place carried into the part while the plane is looked for.
+        PickRefusal{"boss_plate", "VynPntTrfEval_v", 50, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
+        // The sketch check's repair: a new entity its run could not list for the erase at
+        // the end, or its view could not take (it went at once).
+        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The repair could not make or keep every entity", 1},
+        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The repair could not make or keep every entity", 1},
+        // A section reference the host would not hand over for its projection.
+        PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
+        // The wizard's page switch back, its depth types after a change of feature type,
+        // and a feature command whose list of repair entities the host would not give.
+        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page LaySktPlane could not be shown", 1},
+        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
+                    1},
+        PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
+        // A revolve's sketch-plane arc that cannot be carried into the part, and repair
+        // entities that cannot be counted for their erase at the command's end.
+        PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
+        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The sketch's repair lines could not be listed", 0},
+        // The view check of a profile rebuilt by a repair: a pick whose item cannot be read.
+        PickRefusal{"revolve_whole", "VynSelectionModelitemGet_v", 120, "The picked entities' views could not be read",
+                    1}));
+
+// Every look at the part's geometry where a plane may lie (the sketch planes of the
+// plate's features and its depth's reference surface): one the host refused is told,
+// never taken for "no surface there" (a datum plane made or a depth measured instead).
+class PlaneLookRefused : public PickRefused {};
+
+TEST_P(PlaneLookRefused, IsTold) {
+  const int n = GetParam().n;
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call("VynGeometryAtPointFind_v", n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario("plate.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynGeometryAtPointFind_v, call " + std::to_string(n));
+  ASSERT_NE(refused, std::string::npos) << report;
+  const std::string answer = report.substr(refused, report.find("user:", refused) - refused);
+  EXPECT_TRUE(answer.find("The sketch plane could not be taken from the line") != std::string::npos ||
+              answer.find("Could not find the depth reference") != std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find("DATUM PLANE will be created"), std::string::npos) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, PlaneLookRefused,
+                         ::testing::Values(PickRefusal{"plate", "VynGeometryAtPointFind_v", 1, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 2, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 3, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 4, "", 1},
+                                           PickRefusal{"plate", "VynGeometryAtPointFind_v", 5, "", 1}));
+
+}  // namespace
+
+namespace {
+
+// Fault (found by the refusal sweep): when the host would not count the repair entities
+// while the sketch check's table was set up after a repair, Retain was greyed out as if
+// there were none, and the road could not keep them. Retain stays offered: the road runs
+// to its end as it does without the refusal.
+class PickRefusedQuietly : public PickRefused {};
+
+TEST_P(PickRefusedQuietly, ChangesNothing) {
+  const PickRefusal& p = GetParam();
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  EXPECT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  EXPECT_EQ(report.find("script failure:"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, PickRefusedQuietly,
+                         ::testing::Values(PickRefusal{"bracket_dxf", "VynArraySizeGet_v", 104, "", 0}));
+
+// The draft entities a report shows.
+std::size_t drawn_entities(const std::string& report) {
+  std::size_t count = 0;
+  for (std::size_t at = report.find("background default"); at != std::string::npos;
+       at = report.find("background default", at + 1))
+    ++count;
+  return count;
+}
+
+// A repair's new entity that the run could not list for its erase, or its view could not
+// take, is erased at once: the drawing ends with the twelve entities the road ends with
+// without the refusal (its repair entities erased at the command's end), none left behind.
+class RepairEntityNotKept : public PickRefused {};
+
+TEST_P(RepairEntityNotKept, IsNotLeftInTheDrawing) {
+  const PickRefusal& p = GetParam();
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  yrlhost::script_take_failures();
+  ASSERT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
+  EXPECT_EQ(drawn_entities(report), 12u) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, RepairEntityNotKept,
+                         ::testing::Values(PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "", 1},
+                                           PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "", 1}));
 
 }  // namespace
