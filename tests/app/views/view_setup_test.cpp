@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -757,29 +758,31 @@ TEST_F(ViewSetup, ALinePickTheHostRefusedIsTold) {
        "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
   };
   front_and_section("a_a");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answer));
-    std::size_t before = 0;
-    check([&] {
-      before = yrlhost::messages_displayed().size();
-      yrlhost::call_log_fail_on_call(c.key, c.n, c.answer);
+  // The checks run inside the dialog, after this loop: what they share outlives it.
+  std::size_t before[std::size(cases)] = {};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    check([&, i] {
+      before[i] = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(cases[i].key, cases[i].n, cases[i].answer);
     });
     user("press yrlviewsetup SecCPPickBtn");
     if (c.picked) user("pick 77 1");
-    check([&] {
+    check([&, i] {
+      const Case& done = cases[i];
+      SCOPED_TRACE(std::string(done.key) + " " + std::to_string(done.answer));
       const auto shown = yrlhost::messages_displayed();
       std::vector<std::string> told;
-      for (std::size_t i = before; i < shown.size(); ++i)
-        if (shown[i].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[i]);
-      EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+      for (std::size_t m = before[i]; m < shown.size(); ++m)
+        if (shown[m].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[m]);
+      EXPECT_EQ(told, done.told ? std::vector<std::string>{done.told} : std::vector<std::string>{});
       auto text = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
       ASSERT_TRUE(text);
       EXPECT_TRUE(text->value.empty()) << text->value;
     });
   }
   user("press yrlviewsetup Close");
-  const int setup = YrlViewSetup();
-  EXPECT_EQ(setup, 0);
+  ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(record("A_A").cut_plane_id, 0);
 }
 
