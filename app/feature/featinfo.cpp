@@ -1,5 +1,6 @@
 #include "app/feature/featinfo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

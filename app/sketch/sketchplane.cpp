@@ -88,15 +88,16 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   return ends_in_model(trf, p, q, a, b);
 }
 
-// The curve type of the selection's entity into type (0 when it cannot be read); the
-// status of its read.
-int curve_type_read(VynSelection sel, int* type) {
+// The curve type of a picked entity; 0 when it cannot be read (and the host's status in
+// *status when asked for).
+int curve_type_of(VynSelection sel, int* status = nullptr) {
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
-  *type = 0;
-  int status = YrlSelectionCurveGet(sel, &data, &curve, type);
+  int type = 0;
+  int read = YrlSelectionCurveGet(sel, &data, &curve, &type);
   if (data != nullptr) VynDtlentitydataFree(data);
-  return status;
+  if (status != nullptr) *status = read;
+  return read == VYN_TK_NO_ERROR ? type : 0;
 }
 
 // Distance from p to the infinite line a-b (2-D).
@@ -168,8 +169,8 @@ int pick_one(VynSelection* picked) {
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
     // A pick the host would not copy is lost: said, and picked again.
     if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
-      char text[96];
-      std::snprintf(text, sizeof text, "The picked entity could not be kept (status %d); pick it again.", copied);
+      char text[128];
+      std::snprintf(text, sizeof text, "The picked line could not be kept (status %d); pick it again.", copied);
       error_text(text);
       *picked = nullptr;
     }
@@ -384,25 +385,16 @@ bool along(const double* n, const double* want) {
 
 }  // namespace
 
-namespace {
-
-// YrlSketchCheckSurfOrientation's answer, or -1 when the surface's data cannot be had.
-int surface_orientation(const VynGeomitem* surface, int view_id, const double* dir) {
+int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
   double n[3] = {0, 0, 0};
-  int kind = plane_normal(surface, n);
-  if (kind != 1) return kind;
+  const int kind = plane_normal(surface, n);
+  if (kind != 1) return kind < 0 ? -1 : 0;
   double want[3];
   if (YrlViewGroupIdNormalGet(view_id, want) != VYN_TK_NO_ERROR) {
     if (dir == nullptr) return 0;
     std::memcpy(want, dir, sizeof want);
   }
   return along(n, want) ? 1 : 0;
-}
-
-}  // namespace
-
-int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
-  return surface_orientation(surface, view_id, dir) == 1 ? 1 : 0;
 }
 
 int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_id, const double* dir,
@@ -470,60 +462,57 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
   return VYN_TK_GENERAL_ERROR;
 }
 
-namespace {
-
-// YrlSketchPlaneFindForEntity's search; unread gets the status of a host call the search
-// could not do without (an entity, a point or the geometry there that the host would not
-// read or carry), which stops it: nothing found then says nothing of the part.
-int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id, double offset,
-                 const double* ref_point, VynModelitem* found_item, int* found, int* unread) {
+int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
+                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
   *found = 0;
-  *unread = VYN_TK_NO_ERROR;
   double trf[4][4];
   YrlGetDrwToMdlTrfForView(&info->draw, view_id, trf, nullptr);
+  // An entity or a surface the host would not read is no proof that no plane lies there:
+  // the look ends with the host's status.
   for (int i = 0; i < count; ++i) {
-    // (The centre is written only when the entity was read: a full circle reads with a
-    // failure for its missing ends, but with its centre.)
-    const double unset = std::nan("");
-    double p[3], q[3], c[3] = {unset, unset, unset}, m[3];
+    double p[3], q[3], c[3] = {NAN, NAN, NAN}, m[3];
     VynModelitem item{};
     int read = VynSelectionModelitemGet(selections[i], &item);
-    VynDtlentitydata data = nullptr;
-    if (read == VYN_TK_NO_ERROR) read = VynDtlentityDataGet(&item, nullptr, &data);
-    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
-    VynDtlentitydataFree(data);
-    int points = YrlGetAllPointsFromEntityNoTrf(&item, p, q, c);
-    int type = 0;
-    read = curve_type_read(selections[i], &type);
-    if (read == VYN_TK_NO_ERROR && type != VYN_CURVE_LINE && type != VYN_CURVE_ARC) continue;
-    if (read == VYN_TK_NO_ERROR && (type == VYN_CURVE_LINE || std::isnan(c[0]))) read = points;
-    if (read == VYN_TK_NO_ERROR) {
-      const double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
-      read = VynPntTrfEval(type == VYN_CURVE_LINE ? mid : c, trf, m);
+    const int type = read == VYN_TK_NO_ERROR ? curve_type_of(selections[i], &read) : 0;
+    const int points = read == VYN_TK_NO_ERROR ? YrlGetAllPointsFromEntityNoTrf(&item, p, q, c) : read;
+    // A full circle has no ends, only its centre: its failure is no refusal.
+    const bool centred = type == VYN_CURVE_ARC && !std::isnan(c[0]);
+    if (read == VYN_TK_NO_ERROR && points != VYN_TK_NO_ERROR && !centred) read = points;
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (type == VYN_CURVE_LINE) {
+      double mid[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
+      read = VynPntTrfEval(mid, trf, m);
+    } else if (type == VYN_CURVE_ARC) {
+      read = VynPntTrfEval(c, trf, m);
+    } else {
+      continue;
     }
-    if (read != VYN_TK_NO_ERROR) return *unread = read, VYN_TK_GENERAL_ERROR;
+    if (read != VYN_TK_NO_ERROR) return read;
     double point[3];
     if (YrlSketTrf2dPntTo3dPnt(view_id, m, ref_point, offset, point) != VYN_TK_NO_ERROR) continue;
     VynArray hits = nullptr;
     int n_hits = 0;
-    read = info->part.has_first_feature ? VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits)
-                                        : VYN_TK_E_NOT_FOUND;
-    if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return *unread = read, VYN_TK_GENERAL_ERROR;
-    if (read == VYN_TK_NO_ERROR && hits != nullptr) {
+    if (info->part.has_first_feature) read = VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits);
+    if (read == VYN_TK_E_NOT_FOUND) read = VYN_TK_NO_ERROR;  // nothing there
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (hits != nullptr) {
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
-        if (!*found && *unread == VYN_TK_NO_ERROR) {
-          read = VynSelectionModelitemGet(sels[k], &hit);
-          int fits = read == VYN_TK_NO_ERROR && hit.type == 5 ? surface_orientation(&hit, view_id, nullptr) : 0;
-          if (read != VYN_TK_NO_ERROR || fits < 0) *unread = read != VYN_TK_NO_ERROR ? read : VYN_TK_GENERAL_ERROR;
-          else if (fits == 1) *found_item = hit, *found = 1;
+        if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
+        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5
+                               ? YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)
+                               : 0;
+        if (facing < 0) read = VYN_TK_GENERAL_ERROR;
+        if (facing > 0) {
+          *found_item = hit;
+          *found = 1;
         }
         VynSelectionFree(&sels[k]);
       }
       VynArrayFree(&hits);
-      if (*unread != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
       if (*found) return VYN_TK_NO_ERROR;
+      if (read != VYN_TK_NO_ERROR) return read;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
       const char* name = group_top_bot(view_id) ? "TOP" : group_front_rear(view_id) ? "FRONT" : "RIGHT";
@@ -535,15 +524,7 @@ int plane_search(YrlFeatInfo* info, const VynSelection* selections, int count, i
       return *found = 1, VYN_TK_NO_ERROR;
     }
   }
-  return VYN_TK_GENERAL_ERROR;
-}
-
-}  // namespace
-
-int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
-                                double offset, const double* ref_point, VynModelitem* found_item, int* found) {
-  int unread = VYN_TK_NO_ERROR;
-  return plane_search(info, selections, count, view_id, offset, ref_point, found_item, found, &unread);
+  return VYN_TK_E_NOT_FOUND;
 }
 
 namespace {
@@ -622,22 +603,27 @@ int line_unread(int status) {
 // plane creation's status when the line is taken; kLineRefused when it is not.
 int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   const bool section_profile = IsYrlViewTypeSection(profile_view) != 0;
+  // A line the host would not describe places no plane: said, and picked again (a view
+  // walk that could not read the views has said so itself).
+  VynModelitem line_item{};
   int line_view = -1;
-  YrlViewSetupIdGetBySelection(picked, &line_view);
+  int read = VynSelectionModelitemGet(picked, &line_item);
+  if (read == VYN_TK_NO_ERROR) {
+    const int located = YrlViewSetupViewnameGet(line_item.id, nullptr, &line_view, nullptr);
+    if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return kLineRefused;
+  }
+  int type = read == VYN_TK_NO_ERROR ? curve_type_of(picked, &read) : 0;
+  if (read != VYN_TK_NO_ERROR) return line_unread(read);
   double trf[4][4], ref[3] = {0, 0, 0}, a[3], b[3];
   // The plane's offset is measured from the view's reference point: one the host does
   // not carry into the part places no plane (a line of no view is refused below).
   if (YrlGetDrwToMdlTrfForView(&info->draw, line_view, trf, nullptr) == VYN_TK_NO_ERROR) {
     if (int failed = YrlFeatViewRefPntGetAndTrf(line_view, trf, ref)) return failed;
   }
-  int type = 0;
-  int line_read = curve_type_read(picked, &type);
   bool accepted = false;
   double offset = 0;
-  if (line_read == VYN_TK_NO_ERROR && type == VYN_CURVE_LINE)
-    line_read = line_in_model(&info->draw, picked, line_view, a, b);
+  int line_read = type == VYN_CURVE_LINE ? line_in_model(&info->draw, picked, line_view, a, b) : VYN_TK_NO_ERROR;
   if (line_read != VYN_TK_NO_ERROR) {
-    // A line whose ends the host would not give places no plane: said, and picked again.
     line_unread(line_read);
   } else if (type == VYN_CURVE_LINE) {
     offset = line_distance(ref, a, b);
@@ -665,10 +651,6 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   }
   if (!accepted) return kLineRefused;
-  // The line is kept with the plane (depths are measured against it): one the host would
-  // not name places no plane.
-  VynModelitem line_item{};
-  if (int failed = VynSelectionModelitemGet(picked, &line_item)) return failed;
   VynModelitem plane{};
   int found = 0;
   int status = VYN_TK_NO_ERROR;
@@ -712,16 +694,12 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   } else {
     // The profile's entities at the line's depth, seen from the profile's view.
-    // A view point or a profile entity the host would not read or carry places no plane:
-    // no surface was looked for there, and none is made in its stead.
     double ptrf[4][4], pref[3] = {0, 0, 0};
-    if (YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr) == VYN_TK_NO_ERROR) {
-      if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
-    }
-    int unread = VYN_TK_NO_ERROR;
-    plane_search(info, info->sketch.selections, info->sketch.count, profile_view, offset, pref, &plane, &found,
-                 &unread);
-    if (unread != VYN_TK_NO_ERROR) return unread;
+    YrlGetDrwToMdlTrfForView(&info->draw, profile_view, ptrf, nullptr);
+    if (int failed = YrlFeatViewRefPntGetAndTrf(profile_view, ptrf, pref)) return failed;
+    const int looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, profile_view,
+                                                   offset, pref, &plane, &found);
+    if (!found && looked != VYN_TK_E_NOT_FOUND) return looked;
     if (found) {
       info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
     } else {
@@ -839,8 +817,7 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
     const int located = YrlViewSetupViewnameGet(item.id, nullptr, &view, nullptr);
     if (located != VYN_TK_NO_ERROR && located != VYN_TK_E_NOT_FOUND) return false;
   }
-  int type = 0;
-  if (read == VYN_TK_NO_ERROR) read = curve_type_read(line, &type);
+  const int type = read == VYN_TK_NO_ERROR ? curve_type_of(line, &read) : 0;
   if (read != VYN_TK_NO_ERROR) {
     if (tell) line_unread(read);
     return false;
@@ -943,13 +920,13 @@ int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, con
     } else if (info->part.has_first_feature) {
       double ptrf[4][4], pref[3] = {0, 0, 0};
       YrlGetDrwToMdlTrfForView(&info->draw, info->sketch.view_id, ptrf, nullptr);
-      int unread = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
-      if (unread == VYN_TK_NO_ERROR)
-        plane_search(info, info->sketch.selections, info->sketch.count, info->sketch.view_id, distance, pref,
-                     &x.reference, &x.surface_found, &unread);
-      if (unread != VYN_TK_NO_ERROR) {
+      int looked = YrlFeatViewRefPntGetAndTrf(info->sketch.view_id, ptrf, pref);
+      if (looked == VYN_TK_NO_ERROR)
+        looked = YrlSketchPlaneFindForEntity(info, info->sketch.selections, info->sketch.count, info->sketch.view_id,
+                                             distance, pref, &x.reference, &x.surface_found);
+      if (looked != VYN_TK_NO_ERROR && looked != VYN_TK_E_NOT_FOUND) {
         x = before;
-        return unread;
+        return looked;
       }
     }
     if (x.surface_found) {

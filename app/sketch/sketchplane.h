@@ -64,10 +64,12 @@ int YrlFeatInfoExtentSelect(YrlFeatInfo* info);
 int YrlFeatInfoExtentReread(YrlFeatInfo* info);
 
 // The plane at the profile: an existing plane surface seen edge-on, the view group's
-// default datum (offset 0) or a datum plane through the point; 0 and found 1, else -1.
+// default datum (offset 0) or a datum plane through the point; 0 and found 1, else
+// VYN_TK_E_NOT_FOUND, or the host's status when an entity or a surface could not be read.
 int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
                                 double offset, const double* ref_point, VynModelitem* found_item, int* found);
-// 1 when the surface is a plane whose normal lies along the view group's normal (or dir).
+// 1 when the surface is a plane whose normal lies along the view group's normal (or dir),
+// -1 when the host would not describe the surface.
 int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir);
 // 1 for a surface an inclined depth line may stand for: anything but a plane that faces
 // the view group's normal.

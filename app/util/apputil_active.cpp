@@ -186,25 +186,31 @@ bool YrlCurrentModelIsDrawing() {
 // The host calls this after it retrieves any model, parts included; registering the
 // class in a part would save an empty class with every part.
 int YrlActiveModelNameRetrieve(VynMdl) {
+  // No current model, a part, or a drawing that names no active part: nothing to restore.
   VynMdl model = nullptr;
-  if (VynMdlCurrentGet(&model) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  int status = VynMdlCurrentGet(&model);
+  if (status == VYN_TK_E_NOT_FOUND) return status;
   int type = 0;
-  if (int read = VynMdlTypeGet(model, &type)) {
-    // A model the host would not tell the kind of may be a drawing whose active part is
-    // then not restored: the user hears it.
+  if (status == VYN_TK_NO_ERROR) status = VynMdlTypeGet(model, &type);
+  if (status == VYN_TK_NO_ERROR && type != YRL_MDL_TYPE_DRAWING) return VYN_TK_E_NOT_FOUND;
+  if (status == VYN_TK_NO_ERROR) status = YrlActiveClassRegister();
+  char name[YRL_MODEL_NAME_SIZE] = "";
+  if (status == VYN_TK_NO_ERROR) {
+    status = YrlActiveStringRetrieve(kActivePartSlot, name, YRL_MODEL_NAME_SIZE);
+    if (status == VYN_TK_E_NOT_FOUND) return status;
+  }
+  // What the host would not hand over may be a drawing's active part, then not restored:
+  // the user hears it.
+  if (status != VYN_TK_NO_ERROR) {
     char text[160];
     std::snprintf(text, sizeof text,
-                  "The kind of the model opened could not be read (status %d): a drawing's active part was not "
+                  "The model opened could not be read whole (status %d): a drawing's active part was not "
                   "restored; choose it in Part Setup.",
-                  read);
+                  status);
     VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
-    return read;
+    return status;
   }
-  if (type != YRL_MDL_TYPE_DRAWING) return VYN_TK_E_NOT_FOUND;
-  YrlActiveClassRegister();
-  char name[YRL_MODEL_NAME_SIZE] = "";
-  int status = YrlActiveStringRetrieve(kActivePartSlot, name, YRL_MODEL_NAME_SIZE);
-  if (status == VYN_TK_NO_ERROR && name[0] != '\0') YrlActiveModelNameSet(name);
+  if (name[0] != '\0') YrlActiveModelNameSet(name);
   return status;
 }
 

@@ -195,11 +195,18 @@ bool menu_view_get(const char* prefix, char* chosen) {
   return chosen[0] && std::strcmp(chosen, kCreateNew) != 0;
 }
 
+// Makes a page's button available or not; one the host would not make available is told:
+// the page's next step would stay out of reach without a word.
 void button_set(const char* format, const char* prefix, bool enabled) {
   char name[48];
   component_name(name, format, prefix);
-  if (enabled) VynUIPushbuttonEnable(kDlg, name);
-  else VynUIPushbuttonDisable(kDlg, name);
+  if (!enabled) {
+    VynUIPushbuttonDisable(kDlg, name);
+  } else if (int status = VynUIPushbuttonEnable(kDlg, name)) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The %s button could not be made available (status %d).", name, status);
+    error_text(text);
+  }
 }
 
 void panel_text(const char* format, const char* prefix, const char* text) {

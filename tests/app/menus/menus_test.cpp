@@ -324,18 +324,26 @@ TEST_F(Menus, RetrievingADrawingRestoresItsActivePart) {
   EXPECT_EQ(YrlActiveModelGet(&active), 0);
   EXPECT_EQ(active, part);
 
-  // A drawing the host would not tell the kind of is brought back without its active
-  // part, and the user is told (found by the refusal sweep: without a word).
-  ASSERT_TRUE(yrlhost::host_model_erase(yrlhost::host_current_model()));
-  active_mdl = nullptr;
-  const std::size_t before = yrlhost::messages_displayed().size();
-  yrlhost::call_log_refuse_call("VynMdlTypeGet_v", 1);
-  ASSERT_NE(yrlhost::host_model_open(path, error), nullptr) << error;
-  EXPECT_NE(YrlActiveModelGet(nullptr), 0);
-  const auto shown = yrlhost::messages_displayed();
-  EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
-            std::vector<std::string>{"YRLFORM WARN The kind of the model opened could not be read (status -1): a "
-                                     "drawing's active part was not restored; choose it in Part Setup."});
+  // A drawing the host would not hand over whole (its current model, kind, class or
+  // slot refused) is brought back without its active part, and the user is told (found
+  // by the refusal sweep: without a word).
+  for (const char* key : {"VynMdlCurrentGet_v", "VynMdlTypeGet_v", "VynExtdataInit_v", "VynExtdataSlotRead_v"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(yrlhost::host_model_erase(yrlhost::host_current_model()));
+    active_mdl = nullptr;
+    YrlActiveClassRegisterSet(0);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call(key, 1);
+    ASSERT_NE(yrlhost::host_model_open(path, error), nullptr) << error;
+    yrlhost::call_log_fail_on_call(key, 0);
+    EXPECT_NE(YrlActiveModelGet(nullptr), 0);
+    const auto shown = yrlhost::messages_displayed();
+    ASSERT_EQ(shown.size(), before + 1);
+    const std::string& told = shown.back();
+    EXPECT_EQ(told.rfind("YRLFORM WARN The model opened could not be read whole (status ", 0), 0u) << told;
+    EXPECT_NE(told.find("): a drawing's active part was not restored; choose it in Part Setup."), std::string::npos)
+        << told;
+  }
 }
 
 }  // namespace

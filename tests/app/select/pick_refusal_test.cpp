@@ -30,28 +30,19 @@ class PickRefused : public yrltest::AppTest, public ::testing::WithParamInterfac
     AppTest::SetUp();
     ASSERT_EQ(start_app(), 0);
   }
-  // The road of p run with p's call refused (counted from its first action): its report.
-  std::string refused_run(const PickRefusal& p) {
-    const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-    auto refuse = [&](yrlhost::Scenario& scenario) {
-      yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                     [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-    };
-    std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
-    yrlhost::script_take_failures();
-    return report;
-  }
-  // Where the report notes p's refusal.
-  static std::size_t refusal_at(const std::string& report, const PickRefusal& p) {
-    return report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
-  }
   yrltest::TempDir temp;
 };
 
 TEST_P(PickRefused, IsTold) {
   const PickRefusal& p = GetParam();
-  const std::string report = refused_run(p);
-  const std::size_t refused = refusal_at(report, p);
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
   ASSERT_NE(refused, std::string::npos) << report;
   EXPECT_NE(report.find(p.told, refused), std::string::npos) << report.substr(refused, 3000);
 }
@@ -82,12 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The sketch-plane pick whose line's kind the host would not read, or whose pick
         // it would not copy: the attempt was lost without a word.
         PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 168, "The picked line could not be read", 1},
-        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 148, "The picked line could not be read", 1},
-        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked entity could not be kept", 1},
+        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 150, "The sketch plane could not be taken from the line", 1},
+        PickRefusal{"boss_plate", "VynSelectionCopy_v", 21, "The picked line could not be kept", 1},
         // The same pick's line the host would not name, and a profile circle it would not
         // read while a surface was looked for under it.
-        PickRefusal{"boss_plate", "VynSelectionModelitemGet_v", 152, "The sketch plane could not be taken from the line", 1},
-        PickRefusal{"boss_plate", "VynDtlentityDataGet_v", 171, "The sketch plane could not be taken from the line", 1},
         PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
@@ -107,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"cut_to_protrusion", "VynGeomitemdataGet_v", 1, "The sketch plane could not be taken from the line",
                     1},
         // The depth line, and the sketch-plane line it is measured from, that cannot be read.
-        PickRefusal{"bracket", "VynDtlentityDataGet_v", 128, "The picked line could not be read", 1},
+        PickRefusal{"bracket", "VynDtlentityDataGet_v", 127, "The picked line could not be read", 1},
         PickRefusal{"plate", "VynDtlentitydataCurveGet_v", 246, "Could not find the depth reference", 1},
         PickRefusal{"boss_plate", "VynPntTrfEval_v", 32, "Could not find the depth reference", 1},
         // The profile's place carried into the part while the plane is looked for.
@@ -121,11 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
-        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "could not be shown", 1},
+        PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page LaySktPlane could not be shown", 1},
         PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of depth_type_list could not be set", 1},
         PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
-        // A revolve's sketch-plane arc that cannot be carried into the part.
+        // A revolve's sketch-plane arc that cannot be carried into the part, and repair
+        // entities that cannot be counted for their erase at the command's end.
         PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
+        PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The sketch's repair lines could not be listed", 0},
         // The view check of a profile rebuilt by a repair: a pick whose item cannot be read.
         PickRefusal{"revolve_whole", "VynSelectionModelitemGet_v", 120, "The picked entities' views could not be read",
                     1}));
@@ -136,8 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
 class PlaneLookRefused : public PickRefused {};
 
 TEST_P(PlaneLookRefused, IsTold) {
-  const std::string report = refused_run(GetParam());
-  const std::size_t refused = refusal_at(report, GetParam());
+  const int n = GetParam().n;
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call("VynGeometryAtPointFind_v", n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario("plate.txt", saved, refuse, 1);
+  yrlhost::script_take_failures();
+  const std::size_t refused = report.find("host refused VynGeometryAtPointFind_v, call " + std::to_string(n));
   ASSERT_NE(refused, std::string::npos) << report;
   const std::string answer = report.substr(refused, report.find("user:", refused) - refused);
   EXPECT_TRUE(answer.find("The sketch plane could not be taken from the line") != std::string::npos ||
@@ -165,8 +163,13 @@ class PickRefusedQuietly : public PickRefused {};
 
 TEST_P(PickRefusedQuietly, ChangesNothing) {
   const PickRefusal& p = GetParam();
-  const std::string report = refused_run(p);
-  EXPECT_NE(refusal_at(report, p), std::string::npos);
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  EXPECT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
   EXPECT_EQ(report.find("script failure:"), std::string::npos) << report;
 }
 
@@ -189,8 +192,14 @@ class RepairEntityNotKept : public PickRefused {};
 
 TEST_P(RepairEntityNotKept, IsNotLeftInTheDrawing) {
   const PickRefusal& p = GetParam();
-  const std::string report = refused_run(p);
-  ASSERT_NE(refusal_at(report, p), std::string::npos);
+  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+  auto refuse = [&](yrlhost::Scenario& scenario) {
+    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
+  };
+  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  yrlhost::script_take_failures();
+  ASSERT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
   EXPECT_EQ(drawn_entities(report), 12u) << report;
 }
 

@@ -742,8 +742,10 @@ TEST_F(Selection, APickTheHostRefusedIsToldAndOneTheUserEndedIsNot) {
       user("press yrlselobj Close");
       EXPECT_TRUE(run_select().empty());
       const auto shown = yrlhost::messages_displayed();
-      EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(), told),
-                answer == -1 ? 1 : 0);
+      std::vector<std::string> pick_told;
+      for (std::size_t i = before; i < shown.size(); ++i)
+        if (shown[i].find("The pick could not be taken") != std::string::npos) pick_told.push_back(shown[i]);
+      EXPECT_EQ(pick_told, answer == -1 ? std::vector<std::string>{told} : std::vector<std::string>{});
     }
   }
 }

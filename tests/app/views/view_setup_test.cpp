@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -758,31 +758,80 @@ TEST_F(ViewSetup, ALinePickTheHostRefusedIsTold) {
        "YRLFORM ERROR The pick could not be taken whole (status -1): pick again."},
   };
   front_and_section("a_a");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answer));
-    // The checks run once the dialog runs, after this loop: they hold what they read.
-    auto before = std::make_shared<std::size_t>(0);
-    check([c, before] {
-      *before = yrlhost::messages_displayed().size();
-      yrlhost::call_log_fail_on_call(c.key, c.n, c.answer);
+  // The checks run inside the dialog, after this loop: what they share outlives it.
+  std::size_t before[std::size(cases)] = {};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    check([&, i] {
+      before[i] = yrlhost::messages_displayed().size();
+      yrlhost::call_log_fail_on_call(cases[i].key, cases[i].n, cases[i].answer);
     });
     user("press yrlviewsetup SecCPPickBtn");
     if (c.picked) user("pick 77 1");
-    check([c, before] {
+    check([&, i] {
+      const Case& done = cases[i];
+      SCOPED_TRACE(std::string(done.key) + " " + std::to_string(done.answer));
       const auto shown = yrlhost::messages_displayed();
       std::vector<std::string> told;
-      for (std::size_t i = *before; i < shown.size(); ++i)
-        if (shown[i].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[i]);
-      EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+      for (std::size_t m = before[i]; m < shown.size(); ++m)
+        if (shown[m].rfind("YRLFORM ERROR", 0) == 0) told.push_back(shown[m]);
+      EXPECT_EQ(told, done.told ? std::vector<std::string>{done.told} : std::vector<std::string>{});
       auto text = yrlhost::ui_component("yrlviewsetup", "SecCPEntSelected");
       ASSERT_TRUE(text);
       EXPECT_TRUE(text->value.empty()) << text->value;
     });
   }
   user("press yrlviewsetup Close");
-  const int setup = YrlViewSetup();
-  EXPECT_EQ(setup, 0);
+  ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(record("A_A").cut_plane_id, 0);
+}
+
+// Fault (found by the refusal sweep): a section's cutting-plane button that the host would
+// not make available after the section's pick stayed out of reach without a word. Every
+// button the page makes available after the pick, refused in turn, is told once.
+TEST_F(ViewSetup, APageButtonTheHostWouldNotMakeAvailableIsTold) {
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  auto run = [&](int n, int* calls) {
+    YrlViewStreamDelete("SEC_A");
+    std::size_t before = 0;
+    std::vector<std::string> told;
+    user("tab yrlviewsetup MainTab Sec");
+    user("type yrlviewsetup SecVNameInput sec_a none");
+    user("press yrlviewsetup SecViewPickBtn");
+    user("press yrlselobj Add");
+    user("mouse 1 99 -1 0");
+    user("box 121 21 0");
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_clear();
+      if (n > 0) yrlhost::call_log_refuse_call("VynUIPushbuttonEnable_v", n);
+    });
+    user("press yrlselobj Close");
+    check([&] {
+      if (calls) *calls = static_cast<int>(yrlhost::call_log_count("VynUIPushbuttonEnable_v"));
+      const auto shown = yrlhost::messages_displayed();
+      for (std::size_t i = before; i < shown.size(); ++i)
+        if (shown[i].find("could not be made available") != std::string::npos) told.push_back(shown[i]);
+    });
+    user("press yrlviewsetup Close");
+    EXPECT_EQ(YrlViewSetup(), 0);
+    return told;
+  };
+  int calls = 0;
+  ASSERT_TRUE(run(0, &calls).empty());
+  ASSERT_GT(calls, 0);
+  bool cutting_plane = false;
+  for (int n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("VynUIPushbuttonEnable_v refused at call " + std::to_string(n));
+    const std::vector<std::string> told = run(n, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    cutting_plane = cutting_plane ||
+                    told[0] == "YRLFORM ERROR The SecCPPickBtn button could not be made available (status -1).";
+  }
+  EXPECT_TRUE(cutting_plane);
 }
 
 TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
