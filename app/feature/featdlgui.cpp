@@ -1078,12 +1078,7 @@ void YrlExtDlgCBSubTypeActivate(char*, char*, void* app_data) {
     }
   }
   dlg->current = saved;
-  // The new type's depths the host would not list: the user would look for a missing one.
-  if (int listed = YrlExtDlgDepthTypeListSet(dlg)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The depth types of the new feature type could not be listed (status %d).", listed);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-  }
+  YrlExtDlgDepthTypeListSet(dlg);
   // A name the host gave belongs to the old type ("CUT31"): unless the user typed one,
   // the feature is named afresh.
   if (!info->name_given) info->name[0] = 0;
@@ -1314,8 +1309,8 @@ int YrlFeatExtrusionDlg(YrlFeatInfo* info) {
   if (status == VYN_TK_NO_ERROR) status = VynUILabelShow(dlg.name, "skt_val_fail_icon");
   if (status == VYN_TK_NO_ERROR) status = VynUILabelHide(dlg.name, "skt_val_pass_icon");
 
-  if (status == VYN_TK_NO_ERROR) status = YrlExtDlgShowCurTabLay(&dlg);
-  if (status == VYN_TK_NO_ERROR) status = YrlExtDlgDepthTypeListSet(&dlg);
+  YrlExtDlgShowCurTabLay(&dlg);
+  YrlExtDlgDepthTypeListSet(&dlg);
   YrlExtDlgDepthRefAccessSet(&dlg);
   YrlExtDlgValidate(&dlg);
   YrlExtDlgAutoForwardInit(&dlg);

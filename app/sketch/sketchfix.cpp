@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -670,14 +669,6 @@ int own_selection_add(YrlFeatInfo* info, int index, SelectionList* list) {
 // is released. The rebuild's status when the repair itself had none, then the view's:
 // a repaired profile whose view could not be read again is no repair made whole.
 int profile_replace(YrlFeatInfo* info, SelectionList* list, int status) {
-  if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The repair could not make or keep every entity (status %d); the profile keeps those it could not "
-                  "replace.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-  }
   int view_result = 0;
   int rebuilt = YrlSketchProfileSet(info, list->items, list->count, &view_result);
   selection_list_free(list);

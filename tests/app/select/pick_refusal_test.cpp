@@ -104,15 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"depth_change", "VynPntTrfEval_v", 73, "The sketch plane could not be taken from the line", 1},
         // The sketch check's repair: a new entity its run could not list for the erase at
         // the end, or its view could not take (it went at once).
-        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The repair could not make or keep every entity", 1},
-        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The repair could not make or keep every entity", 1},
+        PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The sketch could not be repaired whole", 1},
+        PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The sketch could not be repaired whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
         PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page LaySktPlane could not be shown", 1},
-        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of the new feature type could not be listed",
-                    1},
+        PickRefusal{"bracket", "VynArrayObjectAdd_v", 201, "The depth types of depth_type_list could not be set", 1},
         PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
         // A revolve's sketch-plane arc that cannot be carried into the part, and repair
         // entities that cannot be counted for their erase at the command's end.
