@@ -903,14 +903,9 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
     // Pairs or drawing views that could not be stored or made were said, and are answered.
     status = YrlMapAllViewsDtms(nullptr, 1, &data);
     // A pair the host would not let the record hold leaves the map short of it: said.
-    if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "The views could not all be mapped to the part's datum planes (status %d): map the rest "
-                    "by hand.",
-                    status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-    }
+    if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT)
+      YrlErrorTell("The views could not all be mapped to the part's datum planes (status %d): map the rest by hand.",
+                   status);
     const int stored = map_store(&data);
     if (stored != VYN_TK_NO_ERROR) status = stored;
     if (status == VYN_TK_NO_ERROR || !show_dialog || stored != VYN_TK_NO_ERROR) {

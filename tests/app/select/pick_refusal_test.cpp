@@ -30,17 +30,23 @@ class PickRefused : public yrltest::AppTest, public ::testing::WithParamInterfac
     AppTest::SetUp();
     ASSERT_EQ(start_app(), 0);
   }
+  // Runs road (a shipped scenario, without .txt) with the n-th call of key refused,
+  // counted from its first action; its report.
+  std::string run_refused(const std::string& road, const std::string& key, int n, int exit_code) {
+    const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
+    auto refuse = [&](yrlhost::Scenario& scenario) {
+      yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
+                                     [&] { yrlhost::call_log_refuse_call(key, n); });
+    };
+    return yrltest::run_shipped_scenario(road + ".txt", saved, refuse, exit_code);
+  }
+  std::string run_refused(const PickRefusal& p) { return run_refused(p.road, p.key, p.n, p.exit_code); }
   yrltest::TempDir temp;
 };
 
 TEST_P(PickRefused, IsTold) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  const std::string report = run_refused(p);
   yrlhost::script_take_failures();
   const std::size_t refused = report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
   ASSERT_NE(refused, std::string::npos) << report;
@@ -128,12 +134,7 @@ class PlaneLookRefused : public PickRefused {};
 
 TEST_P(PlaneLookRefused, IsTold) {
   const int n = GetParam().n;
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call("VynGeometryAtPointFind_v", n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario("plate.txt", saved, refuse, 1);
+  const std::string report = run_refused("plate", "VynGeometryAtPointFind_v", n, 1);
   yrlhost::script_take_failures();
   const std::size_t refused = report.find("host refused VynGeometryAtPointFind_v, call " + std::to_string(n));
   ASSERT_NE(refused, std::string::npos) << report;
@@ -163,12 +164,7 @@ class PickRefusedQuietly : public PickRefused {};
 
 TEST_P(PickRefusedQuietly, ChangesNothing) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  const std::string report = run_refused(p);
   EXPECT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
   EXPECT_EQ(report.find("script failure:"), std::string::npos) << report;
 }
@@ -192,12 +188,7 @@ class RepairEntityNotKept : public PickRefused {};
 
 TEST_P(RepairEntityNotKept, IsNotLeftInTheDrawing) {
   const PickRefusal& p = GetParam();
-  const std::string saved = (std::filesystem::path(temp.path()) / "road.drw").string();
-  auto refuse = [&](yrlhost::Scenario& scenario) {
-    yrltest::scenario_check_before(scenario, scenario.actions.front().source, 1,
-                                   [&] { yrlhost::call_log_refuse_call(p.key, p.n); });
-  };
-  const std::string report = yrltest::run_shipped_scenario(std::string(p.road) + ".txt", saved, refuse, p.exit_code);
+  const std::string report = run_refused(p);
   yrlhost::script_take_failures();
   ASSERT_NE(report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n)), std::string::npos);
   EXPECT_EQ(drawn_entities(report), 12u) << report;
