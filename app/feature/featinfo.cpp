@@ -399,7 +399,18 @@ int YrlFeatInfoSketchFixEntErase(YrlFeatInfo* info) {
   // (the count taken out is never more than the list holds).
   int removed = 0;
   int status = YrlSketchFixEntitiesViewRemove(info, &removed);
-  for (int i = 0; i < removed; ++i) VynDtlentityDelete(&items[i], 0);
+  // One the host would not delete stays in the drawing, no longer in its view: told.
+  int kept = 0, refused = VYN_TK_NO_ERROR;
+  for (int i = 0; i < removed; ++i) {
+    if (int s = VynDtlentityDelete(&items[i], 0)) {
+      if (kept++ == 0) refused = s;
+    }
+  }
+  if (kept > 0) {
+    YrlErrorTell("%d of the sketch's repair lines could not be erased (status %d); they stay in the drawing.", kept,
+                 refused);
+    if (status == VYN_TK_NO_ERROR) status = refused;
+  }
   return status;
 }
 

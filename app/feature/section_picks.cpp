@@ -31,6 +31,9 @@ int pick_entities(const char* prompt_format, const char* prompt, int max, VynArr
   int status = VynSelect("draft_ent", max, nullptr, nullptr, env, 0, sels, count);
   VynSelectionEnvFree(reinterpret_cast<VynWord>(env));
   if (status == -14) VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "Selection aborted by user selecting another menu button");
+  // A pick the host could not run is no choice of the user's: the wizard would wait on.
+  else if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT)
+    YrlErrorTell("The pick could not be made (status %d); pick again.", status);
   return status;
 }
 

@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The sketch could not be repaired whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
+        // A pick of the hole's circle the host could not run; repair lines at the wizard's
+        // end that the host would not erase.
+        PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be made", 1},
+        PickRefusal{"revolve_whole", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
+        PickRefusal{"yoke", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
         PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page LaySktPlane could not be shown", 1},
