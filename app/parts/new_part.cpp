@@ -66,7 +66,7 @@ void YrlNewPartCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog
 
 void YrlNewPartUseDefaultTChkBtnAction(char* dialog, char*, void*) {
   int state = 0;
-  VynUICheckbuttonGetState(dialog, "UseDefaultTChkBtn", &state);
+  if (YrlCheckbuttonStateRead(dialog, "UseDefaultTChkBtn", &state) != VYN_TK_NO_ERROR) return;
   if (state)
     VynUIRadiogroupDisable(dialog, "RadioTemplate");
   else
@@ -238,10 +238,11 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   }
   // Texts the part cannot keep are refused before any part is made.
   if (!parameter_texts_fit(dialog)) return;
+  // Whether the part becomes the active one: unread, no part is made (told; OK again).
+  int state = 0;
+  if (YrlCheckbuttonStateRead(dialog, "SetActiveModel", &state) != VYN_TK_NO_ERROR) return;
   VynMdl part = nullptr;
   if (copy_template(data, &part) != VYN_TK_NO_ERROR) return;
-  int state = 0;
-  VynUICheckbuttonGetState(dialog, "SetActiveModel", &state);
   data->set_active = state ? 1 : 0;
   int status = VYN_TK_NO_ERROR;
   for (const char* input : kParameterInputs) {

@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be made", 1},
         PickRefusal{"revolve_whole", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
         PickRefusal{"yoke", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
+        // New Part's OK whose "make it active" the host would not read (the part was made
+        // and left inactive): no part is made, the dialog stays.
+        PickRefusal{"part_setup", "VynUICheckbuttonGetState_v", 1, "The state of SetActiveModel", 1},
         // The wizard's page switch back, its depth types after a change of feature type,
         // and a feature command whose list of repair entities the host would not give.
         PickRefusal{"repick_built", "VynArrayObjectAdd_v", 113, "The wizard's page LaySktPlane could not be shown", 1},
