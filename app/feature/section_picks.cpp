@@ -7,6 +7,7 @@
 #include "app/menus/app_init.h"
 #include "app/sketch/sketchplane.h"
 #include "app/sketch/sketchsel.h"
+#include "app/select/select.h"
 #include "app/util/apputil.h"
 #include "app/views/views.h"
 #include "toolkit/api/app_api.h"
@@ -32,8 +33,7 @@ int pick_entities(const char* prompt_format, const char* prompt, int max, VynArr
   VynSelectionEnvFree(reinterpret_cast<VynWord>(env));
   if (status == -14) VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "Selection aborted by user selecting another menu button");
   // A pick the host could not run is no choice of the user's: the wizard would wait on.
-  else if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT)
-    YrlErrorTell("The pick could not be made (status %d); pick again.", status);
+  else if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
   return status;
 }
 

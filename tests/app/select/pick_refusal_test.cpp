@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // A pick of the hole's circle the host could not run; repair lines at the wizard's
         // end that the host would not erase.
-        PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be made", 1},
+        PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be taken whole", 1},
         PickRefusal{"revolve_whole", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
         PickRefusal{"yoke", "VynDtlentityDelete_v", 1, "repair lines could not be erased", 0},
         // New Part's OK whose "make it active" the host would not read (the part was made
