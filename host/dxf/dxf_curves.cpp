@@ -184,35 +184,21 @@ std::optional<Vec> unit_of(const std::optional<Vec>& tangent) {
   return Vec{(*tangent)[0] / length, (*tangent)[1] / length, (*tangent)[2] / length};
 }
 
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // The directions at the first and last of the points (three or more) where the file
-// gives none, as CAD programs estimate them: from five points, the steps q before and
-// after a point weighed by how much the neighbouring steps turn (q[-1], q[0], q[n],
-// q[n+1] continue the steps beyond the ends); equal weights where nothing turns.
+// gives none, as CAD programs estimate them from five points: the steps before and after
+// a point, weighed by how much their neighbouring steps turn. At an end the steps beyond
+// it continue the first two steps linearly, so that both weigh the same: at the first
+// point (3 q1 - q2) / 2 of its steps q1 = P1 - P0 and q2 = P2 - P1, at the last alike.
 std::array<Vec, 2> end_directions(const std::vector<Vec>& points) {
   const std::size_t n = points.size();
-  std::vector<Vec> steps(n + 3);  // steps[k + 1] is q[k], for k from -1 to n + 1
-  auto q = [&](long k) -> Vec& { return steps[static_cast<std::size_t>(k + 1)]; };
-  for (std::size_t k = 1; k < n; ++k)
-    for (int c = 0; c < 3; ++c) q(static_cast<long>(k))[c] = points[k][c] - points[k - 1][c];
-  const long last = static_cast<long>(n);
-  for (int c = 0; c < 3; ++c) {
-    q(0)[c] = 2 * q(1)[c] - q(2)[c];
-    q(last)[c] = 2 * q(last - 1)[c] - q(last - 2)[c];
-    q(last + 1)[c] = 2 * q(last)[c] - q(last - 1)[c];
-    q(-1)[c] = 2 * q(0)[c] - q(1)[c];
-  }
-  auto direction_at = [&](long k) {
-    const double before = length_of(cross(q(k - 1), q(k))), after = length_of(cross(q(k + 1), q(k + 2)));
-    const double alpha = before + after > 0 ? before / (before + after) : 0.5;
+  auto end_direction = [](const Vec& a, const Vec& b, const Vec& c) {
     Vec v{};
-    for (int c = 0; c < 3; ++c) v[c] = (1 - alpha) * q(k)[c] + alpha * q(k + 1)[c];
+    for (int i = 0; i < 3; ++i) v[i] = (3 * (b[i] - a[i]) - (c[i] - b[i])) / 2;
     return v;
   };
-  return {direction_at(0), direction_at(last - 1)};
+  const Vec start = end_direction(points[0], points[1], points[2]);
+  const Vec reversed = end_direction(points[n - 1], points[n - 2], points[n - 3]);
+  return {start, Vec{-reversed[0], -reversed[1], -reversed[2]}};
 }
 
 // Through the fit points as CAD programs draw them: the cubic spline, twice continuously

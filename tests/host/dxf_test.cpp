@@ -534,8 +534,8 @@ TEST(DxfCurves, AFitPointSplineIsTheCurveCadProgramsDrawThroughItsPoints) {
   }
 }
 
-// Points that do not turn (where the five-point estimate has no weights) give the line
-// through them; two points the chord; a closed spline is smooth at its seam.
+// Points on a line give the line through them; two points the chord; a closed spline is
+// smooth at its seam, along the chord of the points either side of it.
 TEST(DxfCurves, FitPointSplinesThatDoNotTurnOrThatClose) {
   yrlhost::DxfSpline line;
   line.fit = {{0, 0, 0}, {1, 1, 0}, {3, 3, 0}, {4, 4, 0}};
