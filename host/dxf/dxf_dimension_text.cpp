@@ -239,14 +239,18 @@ bool inches_of(Cursor& cursor, double& inches) {
   return true;
 }
 
+// Stacked limits as the value: their middle.
+bool limits_item(Cursor& cursor, Item& item) {
+  double limits = 0;
+  if (!stacked_limits(cursor.stack(), limits)) return false;
+  cursor.next();
+  item.value = limits;
+  return true;
+}
+
 // An angle's number: degrees, with minutes and seconds after the degree sign (45°30').
 bool angle_item(Cursor& cursor, Item& item) {
-  double limits = 0;
-  if (stacked_limits(cursor.stack(), limits)) {
-    cursor.next();
-    item.value = limits;
-    return true;
-  }
+  if (limits_item(cursor, item)) return true;
   Number n;
   if (!cursor.number(n)) return false;
   item.value = n.value;
@@ -270,12 +274,8 @@ bool angle_item(Cursor& cursor, Item& item) {
 // inches, a unit, a degree sign.
 bool length_item(Cursor& cursor, Item& item) {
   item.sign = known_sign(cursor);
+  if (limits_item(cursor, item)) return true;
   double stacked = 0;
-  if (stacked_limits(cursor.stack(), stacked)) {
-    cursor.next();
-    item.value = stacked;
-    return true;
-  }
   Number n;
   if (stacked_fraction(cursor.stack(), stacked)) {
     cursor.next();
