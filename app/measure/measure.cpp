@@ -229,8 +229,10 @@ void zero_value_tell(VynModelitem* dimension) {
   VynWstringArrayFree(&lines);
   const char* first = shown + std::strspn(shown, " \t");
   char* end = nullptr;
+  // A number in digits alone ("0", "0.00"): not "nan" or "inf", which are words here.
+  const bool digits = *first && std::strchr("0123456789+-.", *first) != nullptr;
   std::strtod(first, &end);
-  const bool zero_shown = end != first && end[std::strspn(end, " \t")] == '\0';
+  const bool zero_shown = digits && end != first && end[std::strspn(end, " \t")] == '\0';
   if (!*first || zero_shown) return;
   std::snprintf(message, sizeof message,
                 "The dimension's text \"%s\" shows no value that can be read: its value is taken as 0. Type the value "

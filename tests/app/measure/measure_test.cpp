@@ -300,6 +300,7 @@ TEST_F(Measure, ADimensionTextThatShowsNoValueIsNamed) {
   dimension(10, 9, 0.0, {1, 2}, u"SEE NOTE 3");
   dimension(11, 9, 0.0, {1, 2}, u"0");
   dimension(12, 9, 0.0, {1, 2});
+  dimension(13, 9, 0.0, {1, 2}, u"NAN");
   double scale = 0;
   const std::string told = "YRLFORM ERROR The dimension's text \"SEE NOTE 3\" shows no value that can be read: its "
                            "value is taken as 0. Type the value it stands for into the dimension value, or select a "
@@ -310,6 +311,13 @@ TEST_F(Measure, ADimensionTextThatShowsNoValueIsNamed) {
   std::vector<std::string> all = yrlhost::messages_displayed();
   EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), told), 1);
   EXPECT_TRUE(shown("Cannot compute scale. Please select a different dimension."));
+  // A word the C library would read as a number is a word.
+  before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(dimension_measured(13, &scale), -1);
+  all = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                          [](const std::string& m) { return m.find("text \"NAN\" shows no value") != std::string::npos; }),
+            1);
   for (int id : {11, 12}) {
     before = yrlhost::messages_displayed().size();
     EXPECT_EQ(dimension_measured(id, &scale), -1);
