@@ -227,9 +227,14 @@ void zero_value_tell(VynModelitem* dimension) {
     std::strncat(shown, narrow, sizeof shown - std::strlen(shown) - 1);
   }
   VynWstringArrayFree(&lines);
-  const char* first = shown + std::strspn(shown, " \t");
+  // A number in digits alone ("0", "0.00", "0,0" with a decimal comma): not "nan" or
+  // "inf", which are words here.
+  char number[sizeof shown];
+  std::memcpy(number, shown, sizeof shown);
+  for (char* c = number; *c; ++c)
+    if (*c == ',') *c = '.';
+  const char* first = number + std::strspn(number, " \t");
   char* end = nullptr;
-  // A number in digits alone ("0", "0.00"): not "nan" or "inf", which are words here.
   const bool digits = *first && std::strchr("0123456789+-.", *first) != nullptr;
   std::strtod(first, &end);
   const bool zero_shown = digits && end != first && end[std::strspn(end, " \t")] == '\0';

@@ -294,13 +294,14 @@ TEST_F(Measure, AZeroValueIsReadFromTheTextOrRefused) {
 // A dimension whose value is 0 and whose text shows no number to read (a DXF text such
 // as "REF", which the host reads as no value): the user is told which text could not be
 // read and that 0 is its value, besides the dialog's own error, and no scale is made. A
-// text that is the number 0, or no text, needs no such telling; a text the host refuses
-// is told with its status.
+// text that is the number 0 (with a decimal comma too), or no text, needs no such
+// telling; a text the host refuses is told with its status.
 TEST_F(Measure, ADimensionTextThatShowsNoValueIsNamed) {
   dimension(10, 9, 0.0, {1, 2}, u"SEE NOTE 3");
   dimension(11, 9, 0.0, {1, 2}, u"0");
   dimension(12, 9, 0.0, {1, 2});
   dimension(13, 9, 0.0, {1, 2}, u"NAN");
+  dimension(14, 9, 0.0, {1, 2}, u"0,0");
   double scale = 0;
   const std::string told = "YRLFORM ERROR The dimension's text \"SEE NOTE 3\" shows no value that can be read: its "
                            "value is taken as 0. Type the value it stands for into the dimension value, or select a "
@@ -318,7 +319,7 @@ TEST_F(Measure, ADimensionTextThatShowsNoValueIsNamed) {
   EXPECT_EQ(std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
                           [](const std::string& m) { return m.find("text \"NAN\" shows no value") != std::string::npos; }),
             1);
-  for (int id : {11, 12}) {
+  for (int id : {11, 12, 14}) {
     before = yrlhost::messages_displayed().size();
     EXPECT_EQ(dimension_measured(id, &scale), -1);
     all = yrlhost::messages_displayed();
