@@ -202,6 +202,12 @@ bool side_name_of(const std::string& name, const std::string& base_name) {
          side_name_of(name, base_name, journal_suffix);
 }
 
+// Whether a file name is one that file_make gives for any base name.
+bool made_name(const std::string& name) {
+  return made_base_length(name, "") != std::string::npos || made_base_length(name, kept_suffix) != std::string::npos ||
+         made_base_length(name, journal_suffix) != std::string::npos;
+}
+
 // Whether a path is one that file_make gives beside the target.
 bool beside(const std::string& path, const std::string& target, const std::string& suffix) {
   std::filesystem::path side(path), of(side_base(target));
@@ -729,6 +735,15 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
                       "two saves: see its journal " + journal);
   }
   return recovered;
+}
+
+void file_set_folder_leftovers(const std::string& file, std::vector<std::string>& notes) {
+  std::string target, error;
+  if (!file_set_link_target(file, target, error)) return;
+  const std::string base = std::filesystem::path(side_base(target)).filename().string();
+  const std::vector<std::string> found = folder_files(
+      folder_of(target), [&](const std::string& name) { return made_name(name) && !side_name_of(name, base); });
+  if (!found.empty()) notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " in its folder");
 }
 
 void file_set_failure_testing_set(int step, bool no_links, int second) {

@@ -96,6 +96,12 @@ bool file_set_link_target(const std::string& path, std::string& target, std::str
 // notes. False when a journal's save could not be undone; its journal then stays.
 bool file_set_recover(const std::vector<std::string>& files, std::vector<std::string>& notes);
 
+// For a file that is not there to be read: the files that saves left in its folder beside
+// other targets than it (file_set_recover tells those beside it), as one sentence added to
+// notes. A first save of a drawing that ended before its journal leaves its parts' new
+// files, and no drawing that would name the parts.
+void file_set_folder_leftovers(const std::string& file, std::vector<std::string>& notes);
+
 // For tests: the n-th step of the file sets from now on (from 0, in the order they run:
 // each file written and flushed, the kept name of each file that goes made free, the
 // journal written, each old target kept under its second name, each target replaced or

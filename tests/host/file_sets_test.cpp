@@ -723,6 +723,46 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   EXPECT_EQ(folder_files(dir).size(), 3u);
 }
 
+// Fault: a first save of a drawing and its part, ended before its journal, left the new
+// files of the part beside d.drw, and the next open of d.drw (which could not be read)
+// named only the drawing's. With no drawing to name its parts, the open names every file
+// a save left in the folder. The process is ended at every step of a first save: whatever
+// the folder then holds but the files of a save in place is named by the open.
+TEST_F(Saves, AFirstSaveEndedAtAnyStepHasEveryFileItLeftNamedAtTheOpen) {
+  int unreadable = 0;
+  for (bool no_links : {false, true}) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links"));
+      restore({});
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) break;
+      ASSERT_EQ(ended_as, 0);
+      yrlhost::events_testing_reset();
+      std::string error;
+      // The drawing is in session: a drawing that reads is refused as such.
+      EXPECT_EQ(yrlhost::host_model_open(path, error), nullptr);
+      std::string told = error + "\n";
+      for (const std::string& event : yrlhost::host_events()) told += event + "\n";
+      const bool read = std::filesystem::exists(path);
+      unreadable += !read;
+      EXPECT_EQ(error, read ? error : path + ": cannot be read");
+      for (const std::string& name : unlike(read ? fresh : Files{}))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+      // The plug-in's load of the drawing tells the same.
+      yrlhost::events_testing_reset();
+      const std::u16string wide(path.begin(), path.end());
+      VynMdl loaded = nullptr;
+      EXPECT_EQ(yrlhost::host_function<yrlhost::HostApi::VynMdlLoad>(table)(1, wide.c_str(), -1, 0, &loaded),
+                read ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND);
+      told.clear();
+      for (const std::string& event : yrlhost::host_events()) told += event + "\n";
+      for (const std::string& name : unlike(read ? fresh : Files{}))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+    }
+  }
+  EXPECT_GT(unreadable, 8);
+}
+
 // A journal reads only as a save writes it: each path absolute and plain, each file's
 // stamp its device, inode, size, modification time to the nanosecond (seconds may be
 // negative) and digest (16 lower-case hex digits, or "-" for a file that could not be
