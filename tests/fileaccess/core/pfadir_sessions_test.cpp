@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/fileaccess/tree_test.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -580,6 +582,40 @@ TEST_F(TreeSessions, AReplacementThatStandsNowhereNamesTheOldTreeAndTheCopy) {
   yrltest::check_move_answer("two rests, no move", result, fresh, old,
                              yrltest::tree_of(unc_.file("srv/share/from")),
                              yrltest::tree_of(drive_.file("to")), beside, left, also);
+}
+
+// The portable walk takes names in the system's own form, which a session whose names
+// are not the system's cannot tell from its own: there a name with a byte above ASCII is
+// refused, and neither the directory the session means nor the one the system code page
+// reads in those bytes is removed. Where the session's names are the system's, it goes.
+TEST_F(TreeSessions, PortableRemovalRefusesANameTheSystemReadsOtherwise) {
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    clear();
+    // What the system code page makes of the session's bytes (glibc's iconv decides).
+    const std::string cp = "CP" + std::to_string(s.code_page);
+    const std::optional<std::string> twin = yrltest::run_iconv("UTF-8", cp.c_str(), s.session_name);
+    ASSERT_TRUE(twin.has_value());
+    yrltest::put_tree(drive_.file(s.disk_name), {"a.txt=a"});
+    yrltest::put_tree(drive_.file(*twin), {"b.txt=b"});
+    const bool own = s.language == vek::LANG_ENGLISH && s.system == 0x0409;
+    const std::string name = "C:\\" + s.session_name;
+    if (own) {
+      // The system reads the session's name as the directory meant (the twin is it).
+      EXPECT_EQ(*twin, s.disk_name);
+      EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), 1, 0), vek::PFU_SUCCESS);
+      EXPECT_TRUE(entries_of(drive_.path()).empty());
+      continue;
+    }
+    for (int force : {0, 1}) {
+      for (int recursive : {0, 1}) {
+        EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), recursive, force), vek::PFU_INVALID_ARG);
+        EXPECT_EQ(yrltest::tree_of(drive_.file(s.disk_name)), (std::vector<std::string>{"a.txt=a"}));
+        EXPECT_EQ(yrltest::tree_of(drive_.file(*twin)), (std::vector<std::string>{"b.txt=b"}));
+      }
+    }
+  }
 }
 
 }  // namespace
