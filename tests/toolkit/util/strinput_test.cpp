@@ -875,8 +875,10 @@ TEST_F(StrfileTest, AReadOnlyTargetLeavesNoTemporaryFile) {
   const std::u16string path = wide(dir.file("views.txt"));
   yrltest::write_file(dir.file("views.txt"), "old\n");
   ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0444), 0);
+  w32::fault_testing_reset();
   for (int attempt = 0; attempt < 3; ++attempt)
     EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(w32::fault_testing_calls("GetTempFileNameW"), 0) << "a temporary file was made";
   EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
   EXPECT_EQ(mode_of(dir.file("views.txt")), "0444");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"views.txt"});
