@@ -206,9 +206,14 @@ std::string full_name_of(const VynFile* file) {
 
 // What a copy of a tree took, by name below its top: its files, and its folders with
 // what each of them took. A move deletes only this from its source.
+struct CopiedFolder;
 struct CopiedTree {
   std::vector<std::string> files;
-  std::vector<std::pair<std::string, CopiedTree>> folders;
+  std::vector<CopiedFolder> folders;
+};
+struct CopiedFolder {
+  std::string name;
+  CopiedTree below;
 };
 
 // Copies the tree below from into the existing directory to, each entry keeping its
@@ -239,8 +244,8 @@ int copy_tree(VynFile* from, const std::string& to, CopiedTree* copied) {
       if (sub) pfa_get_mode(sub, &mode);
       result = sub && made ? pfa_make_dir(made) : PFA_E_INVALID_NAME;
       if (result == PFA_E_NO_ERROR) {
-        copied->folders.emplace_back(name, CopiedTree{});
-        result = copy_tree(sub, target + "\\", &copied->folders.back().second);
+        copied->folders.push_back(CopiedFolder{name, CopiedTree{}});
+        result = copy_tree(sub, target + "\\", &copied->folders.back().below);
       }
       if (result == PFA_E_NO_ERROR && mode) pfa_chmod(made, mode & 07777);
       pfa_free_vyn_file(&sub);
@@ -271,10 +276,10 @@ int delete_copied(VynFile* dir, const CopiedTree& copied, PermissionLog* log) {
   const std::string base = full_name_of(dir);
   if (base.empty()) return PFA_E_INVALID_NAME;
   if (!log->make_writable(dir, true)) return PFA_E_NO_ACCESS;
-  for (const auto& [name, below] : copied.folders) {
-    const std::string full = base + name + "\\";
+  for (const CopiedFolder& folder : copied.folders) {
+    const std::string full = base + folder.name + "\\";
     VynFile* sub = entry_kind(full.c_str()) == Entry::directory ? pfa_alloc_dir(full.c_str()) : nullptr;
-    if (sub) delete_copied(sub, below, log);
+    if (sub) delete_copied(sub, folder.below, log);
     pfa_free_vyn_file(&sub);
   }
   for (const std::string& name : copied.files) {
