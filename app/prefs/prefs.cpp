@@ -9,14 +9,12 @@
 #include "app/storage/storage.h"
 #include "app/util/apputil.h"
 #include "app/views/viewdata.h"
-#include "platform/w32/file.h"
-#include "platform/w32/fileio.h"
-#include "platform/w32/handle.h"
+#include "fileaccess/names/filereplace.h"
 #include "platform/w32/path.h"
-#include "platform/w32/tempfile.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/strutil.h"
 #include "runtime/text/wide.h"
+#include "runtime/text/wstring.h"
 #include "toolkit/local/local_param.h"
 
 YrlPreferencesData preferences;
@@ -221,22 +219,20 @@ void option_line_take(char* line, YrlPreferencesData* record) {
   }
 }
 
-// Room for the narrow form of a directory the host names.
-constexpr std::size_t kDirectorySize = vek::wstostr_room(VYN_PATH_SIZE);
+// Room for the wide name of config.yrl in a directory the host names.
+constexpr std::size_t kConfigPathSize = VYN_PATH_SIZE + sizeof kConfigName + 1;
+constexpr VynWchar kWideConfigName[] = u"config.yrl";
 
-// The narrow form of the host's current directory (given as wide text); false when it
-// is not known.
-bool host_directory_name(const VynWchar* host_directory, bool host_known,
-                         char (&name)[kDirectorySize]) {
-  if (!host_known || host_directory[0] == 0) return false;
-  VynWstringToString(name, host_directory);
+// The Windows name of config.yrl in the host's current directory (given as wide text),
+// wide into name; false when the directory is not known or the name does not fit. The
+// name stays wide: it reaches the file system without a code page between.
+bool host_config_name(const VynWchar* host_directory, bool host_known,
+                      VynWchar (&name)[kConfigPathSize]) {
+  if (!host_known || host_directory[0] == 0 ||
+      static_cast<std::size_t>(vek::wslen(host_directory)) + 1 + sizeof kConfigName > kConfigPathSize)
+    return false;
+  vek::wscat(vek::wscat(vek::wscpy(name, host_directory), u"\\"), kWideConfigName);
   return true;
-}
-
-// The Windows name of config.yrl in directory; false when it does not fit.
-bool config_name(const char* directory, char (&name)[kDirectorySize + sizeof kConfigName + 1]) {
-  int made = std::snprintf(name, sizeof name, "%s\\%s", directory, kConfigName);
-  return made >= 0 && static_cast<std::size_t>(made) < sizeof name;
 }
 
 // Opens config.yrl for reading in the process's current directory, else in the host's
@@ -244,38 +240,12 @@ bool config_name(const char* directory, char (&name)[kDirectorySize + sizeof kCo
 std::FILE* config_open_read(const VynWchar* host_directory, bool host_known) {
   std::FILE* file = std::fopen(kConfigName, "r");
   if (file) return file;
-  char directory[kDirectorySize];
-  char name[kDirectorySize + sizeof kConfigName + 1];
+  VynWchar name[kConfigPathSize];
   char posix[w32::W32_PATH_CAPACITY];
-  if (!host_directory_name(host_directory, host_known, directory) ||
-      !config_name(directory, name) || !w32::w32_resolve_path_a(name, posix, sizeof posix))
+  if (!host_config_name(host_directory, host_known, name) ||
+      !w32::w32_resolve_path_w(name, posix, sizeof posix))
     return nullptr;
   return std::fopen(posix, "r");
-}
-
-// Where config.yrl is written: the file and the temporary file beside it that takes
-// the new text first.
-struct ConfigPlace {
-  char name[kDirectorySize + sizeof kConfigName + 1];
-  char temporary[w32::MAX_PATH];
-  w32::HANDLE file;  // the temporary file, open for writing
-};
-
-// Prepares writing config.yrl in directory (a Windows name; "." is the process's current
-// directory): the place can take the file when its temporary file can be made there and
-// the file itself is not one that cannot be replaced (a directory or a read-only file).
-bool place_open(const char* directory, ConfigPlace* place) {
-  if (!config_name(directory, place->name)) return false;
-  w32::DWORD attributes = w32::GetFileAttributesA(place->name);
-  if (attributes != w32::INVALID_FILE_ATTRIBUTES &&
-      (attributes & (w32::FILE_ATTRIBUTE_DIRECTORY | w32::FILE_ATTRIBUTE_READONLY)) != 0)
-    return false;
-  if (w32::GetTempFileNameA(directory, "yrl", 0, place->temporary) == 0) return false;
-  place->file = w32::CreateFileA(place->temporary, w32::GENERIC_WRITE, 0, nullptr,
-                                 w32::CREATE_ALWAYS, w32::FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (place->file != w32::INVALID_HANDLE_VALUE) return true;
-  w32::DeleteFileA(place->temporary);
-  return false;
 }
 
 // Formats one line of config.yrl for key into line (size bytes); its length, or -1 when
@@ -306,44 +276,63 @@ int option_line_format(const OptionKey& key, const YrlPreferencesData* record, c
   return made >= 0 && static_cast<std::size_t>(made) < size ? made : -1;
 }
 
-// Writes the lines of record into the open temporary file and makes them durable.
-bool lines_write(w32::HANDLE file, const YrlPreferencesData* record) {
+// Writes the lines of record into the replacement's temporary file.
+bool lines_write(vek::FileReplacement* file, const YrlPreferencesData* record) {
   for (const OptionKey& key : kWriteKeys) {
     char line[512];
     int length = option_line_format(key, record, line, sizeof line);
-    w32::DWORD written = 0;
-    if (length < 0 ||
-        !w32::WriteFile(file, line, static_cast<w32::DWORD>(length), &written, nullptr))
+    if (length < 0 || !vek::file_replace_write(file, line, static_cast<std::size_t>(length)))
       return false;
   }
-  return w32::FlushFileBuffers(file) != 0;
+  return true;
 }
 
-// Writes record as config.yrl. The new text goes to a temporary file beside the old
-// file, which it replaces in one step only once all of it is written and flushed: a
-// write that fails part-way (a full disk, a size limit) leaves the old file whole and
-// removes the temporary one. 0 when the file was replaced. With no place to write in,
-// YRL_CONFIG_OPEN_FAILED is shown and the result is the directory query's failure, or
-// -1 when the query succeeded, so that the caller never takes the options for saved.
+// What the user is told when a config.yrl stands that is not replaced for what it is.
+const char* refusal_text(int refused) {
+  switch (refused) {
+    case vek::FILE_REPLACE_LINK:
+      return "config.yrl is a symbolic link, which is not replaced; it was left as it was "
+             "and the preferences were not saved.";
+    case vek::FILE_REPLACE_HARD_LINKED:
+      return "config.yrl has other names (hard links) that would keep the old text; it was "
+             "left as it was and the preferences were not saved.";
+    default:
+      return "config.yrl is a device or a pipe, not a file; it was left as it was and the "
+             "preferences were not saved.";
+  }
+}
+
+// Writes record as config.yrl, through the system's one way of replacing a file
+// (fileaccess/names/filereplace.h): the new text goes to a temporary file beside the old
+// file, which it replaces in one step only once all of it is written and flushed, keeping
+// the old file's access, owner and group as far as the process may; a write that fails
+// part-way (a full disk, a size limit) leaves the old file whole and removes the
+// temporary one. The process's current directory comes first; its host's when that place
+// cannot take the file. A config.yrl that is a symbolic link, has other names, or is a
+// device or a pipe is not replaced, and nothing is written elsewhere (the next start
+// would read it first): the user is told why. 0 when the file was replaced. With no place
+// to write in, YRL_CONFIG_OPEN_FAILED is shown and the result is the directory query's
+// failure, or -1 when the query succeeded, so that the caller never takes the options
+// for saved.
 int record_write(const YrlPreferencesData* record) {
   VynWchar directory[VYN_PATH_SIZE] = {};
   int status = VynDirectoryCurrentGet(directory);
-  ConfigPlace place;
-  char host[kDirectorySize];
-  bool placed = place_open(".", &place) ||
-                (host_directory_name(directory, status == VYN_TK_NO_ERROR, host) &&
-                 place_open(host, &place));
-  if (!placed) {
+  vek::FileReplacement file;
+  VynWchar host[kConfigPathSize];
+  int opened = vek::file_replace_open(u".\\config.yrl", &file);
+  if (opened != vek::FILE_REPLACE_DONE && !vek::file_replace_refuses_what_stands(opened) &&
+      host_config_name(directory, status == VYN_TK_NO_ERROR, host))
+    opened = vek::file_replace_open(host, &file);
+  if (vek::file_replace_refuses_what_stands(opened)) {
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", refusal_text(opened));
+    return VYN_TK_GENERAL_ERROR;
+  }
+  if (opened != vek::FILE_REPLACE_DONE) {
     VynMessageDisplay(YrlMsgFile, "YRL_CONFIG_OPEN_FAILED");
     return status != VYN_TK_NO_ERROR ? status : VYN_TK_GENERAL_ERROR;
   }
-  bool written = lines_write(place.file, record);
-  w32::CloseHandle(place.file);
-  if (written)
-    written = w32::MoveFileExA(place.temporary, place.name,
-                               w32::MOVEFILE_REPLACE_EXISTING | w32::MOVEFILE_WRITE_THROUGH) != 0;
-  if (!written) {
-    w32::DeleteFileA(place.temporary);
+  bool written = lines_write(&file, record);
+  if (vek::file_replace_close(&file, written) != vek::FILE_REPLACE_DONE) {
     VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
                       "config.yrl could not be written; it was left as it was.");
     return VYN_TK_GENERAL_ERROR;
@@ -351,7 +340,6 @@ int record_write(const YrlPreferencesData* record) {
   VynMessageDisplay(YrlMsgFile, "YRL_SAVED_CONFIG");
   return VYN_TK_NO_ERROR;
 }
-
 
 // Fills the dialog from record; with refill, a record the reader has not filled is read
 // from config.yrl first. The dialog's own copies are shown as they are, so that the

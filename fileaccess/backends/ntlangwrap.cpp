@@ -154,6 +154,31 @@ int narrow_back(int chosen, const VynWchar* wide, const char* narrow, char* out)
 
 }  // namespace
 
+bool ntlangwrap_system_reads_otherwise(const char* name) {
+  int chosen = ntlangwrap_get_action();
+  if (chosen == NTLANGWRAP_NARROW) return false;
+  bool above_ascii = false;
+  for (const char* p = name; *p && !above_ascii; ++p) above_ascii = static_cast<unsigned char>(*p) >= 0x80;
+  if (!above_ascii) return false;
+  // The name the wrappers hand on, against the one the system reads in the same bytes;
+  // the question leaves the last error as it was.
+  w32::DWORD error = w32::GetLastError();
+  Name formed;
+  bool otherwise = true;
+  if (form(chosen, name, &formed)) {
+    if (chosen == NTLANGWRAP_CONVERTED) {
+      otherwise = std::strcmp(formed.converted, name) != 0;
+    } else {
+      w32::WCHAR read[NTLANGWRAP_NAME_SIZE];
+      otherwise = w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, name, -1, read,
+                                           NTLANGWRAP_NAME_SIZE) == 0 ||
+                  wscmp(read, formed.wide) != 0;
+    }
+  }
+  w32::SetLastError(error);
+  return otherwise;
+}
+
 w32::DWORD ntlangwrap_GetFileAttributes(const char* name) {
   Name n;
   if (!prepare("ntlangwrap_GetFileAttributes", name, &n)) return w32::INVALID_FILE_ATTRIBUTES;

@@ -39,6 +39,13 @@ constexpr int NTLANGWRAP_NAME_SIZE = 260;
 // NTLANGWRAP_CONVERTED and any other system NTLANGWRAP_NARROW.
 int ntlangwrap_get_action();
 
+// Whether the system code page reads name (narrow, in the session's encoding) as another
+// name than the wrappers hand on: in the wide and the converting actions, a name with a
+// byte above ASCII whose exact form for the wrappers (see below) the system's reading of
+// the same bytes is not, or which has none. Such a name must not reach a narrow call that
+// reads the system's form. The last error is left as it was.
+bool ntlangwrap_system_reads_otherwise(const char* name);
+
 // GetFileAttributes of name: the attributes, or INVALID_FILE_ATTRIBUTES (-1) when they
 // cannot be read, for a null name, a name of NTLANGWRAP_NAME_SIZE bytes or more, or a
 // name that cannot be converted.

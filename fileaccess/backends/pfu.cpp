@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/backends/ntlangwrap.h"
 #include "fileaccess/backends/pfu_testing.h"
 #include "fileaccess/names/dci.h"
 #include "fileaccess/names/fnstring.h"
@@ -1124,12 +1125,21 @@ int remove_tree(const char* path, int force) {
   return status == PFU_NOT_EXIST ? PFU_SUCCESS : status;
 }
 
+// Whether a directory may be removed under the caller's name: 1, else 16 for a name with
+// a byte above ASCII where the session's names are not the system's. The family's names
+// reach the system's narrow calls, which would read such a name (one in the session's
+// encoding, or one the system listed) as either; removing the wrong tree cannot be undone.
+int removal_name_status(const char* path) {
+  return path && ntlangwrap_system_reads_otherwise(path) ? PFU_INVALID_ARG : PFU_SUCCESS;
+}
+
 }  // namespace
 
 int pfu_rmdir_ext(const char* path, int recursive, int force) {
   char windows[PFU_PATH_SIZE];
   int status = os_path(path, windows);
   if (status != PFU_SUCCESS) return status;
+  if ((status = removal_name_status(path)) != PFU_SUCCESS) return status;
   if ((status = tree_status(windows)) != PFU_SUCCESS) return status;
   w32::DWORD a = attributes_of(windows);
   // Only a directory that is not there is removed already; a lookup that fails is no
@@ -1218,8 +1228,11 @@ int pfu_rename_ext(const char* from, const char* to, int force) {
   bool dir_source = is_dir_attr(attributes_of(a));
   if (target == w32::INVALID_FILE_ATTRIBUTES || (!dir_target && !dir_source))
     return pfu_rename(from, to);  // a file target is replaced atomically
-  // A directory in the way goes whole: never a drive's or a share's root.
-  if (dir_target && (status = tree_status(b)) != PFU_SUCCESS) return status;
+  // A directory in the way goes whole: never a drive's or a share's root, nor one whose
+  // name the system may read as another's.
+  if (dir_target && ((status = removal_name_status(to)) != PFU_SUCCESS ||
+                     (status = tree_status(b)) != PFU_SUCCESS))
+    return status;
   // A directory stands in the way (or a directory replaces a file): move the target
   // aside, rename, then delete it, or move it back when the rename fails.
   char aside[PFU_PATH_SIZE];

@@ -220,7 +220,8 @@ int pfu_mkdir_ext(const char* path, int make_parents, int force);
 // Removes a directory (recursive: with everything below it). A symbolic link is removed
 // itself, never walked; a regular file gives 14. An empty path or one of delimiters
 // alone gives 16, the root of a drive or share 8 (as the system refuses to remove one),
-// and nothing is removed; a bare drive ("C:") is its current directory. A directory that
+// a path with a byte above ASCII where the session's names are not the system's 16 (the
+// system would read it as another directory's name), and nothing is removed; a bare drive ("C:") is its current directory. A directory that
 // is not there is removed (1); a lookup that fails gives its failure. A recursive removal
 // first reads every listing of the tree and looks up every entry: a listing that breaks
 // off (its failure) or passes over a name (16), a listed name that holds a delimiter
@@ -239,7 +240,7 @@ int pfu_rename(const char* from, const char* to);
 // replaced by the atomic rename; a directory is moved aside, then deleted, or moved back
 // when the rename fails; one that cannot be moved back stays as "<to>.pfu-aside", which
 // a report names. A directory in the way that is the root of a drive or share is refused
-// with 8.
+// with 8, one whose name pfu_rmdir_ext refuses with 16.
 int pfu_rename_ext(const char* from, const char* to, int force);
 // Copies from_path to to_path with every old_text replaced by new_text.
 int pfu_replace_string(const char* old_text, const char* new_text, const char* from_path,

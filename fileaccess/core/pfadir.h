@@ -98,9 +98,10 @@ int pfa_dir_name_beside(const VynFile* dir, VynFile** out);
 // Answers of the directory moves beyond the layer's codes, for a move that left
 // something it could not take away under a fresh name beside (negative, so that no code
 // of the table is read for them):
-// - the move stood: the tree stands whole at the target and the source's name is free;
-//   what is left of the source after a move by copying (or of a tree that a rename
-//   replaced) could not all be deleted;
+// - the move stood: the tree stands at the target and the source's name is free; what
+//   is left of the source after a move by copying (what came into it while it was
+//   copied, which the target lacks, or what could not be deleted), or of a tree that a
+//   rename replaced, stands under the name given;
 // - the move did not stand: the source stands whole under its name; a copy that could
 //   not all be taken away again (or a tree that could not be put back under its name)
 //   stands under the name given.
@@ -115,7 +116,8 @@ constexpr int PFA_NOT_MOVED_LEFT_BESIDE = -3;
 // one location type the location moves it (a rename). Between location types the tree
 // is copied (each entry keeping its permission) under a fresh name beside the target,
 // which takes the target's name only when the copy is whole; then the source is renamed
-// beside itself and deleted under that name. A source that is a symbolic link or holds
+// beside itself and what was copied of it deleted under that name (what came into it
+// since stays there: PFA_MOVED_LEFT_BESIDE). A source that is a symbolic link or holds
 // one cannot be moved by copying (8); one whose tree cannot all be written gives 7, one
 // whose tree cannot be listed whole (a name the session cannot list exactly) 4.
 int pfa_move_dir_to(VynFile* source, VynFile* target, VynFile** left);

@@ -516,7 +516,10 @@ int pfa_file_name_update_dir_cache(const char* name) {
   if (!name || !dir_cache) return 0;
   VynFile* file = nullptr;
   if (pfa_alloc_vyn_file(&file) != PFA_E_NO_ERROR) return 0;
-  if (pfa_parse_to_vyn_file(file, name) == PFA_E_NO_ERROR) pfa_dir_cache_update(file);
+  // The directory that holds the name is the same whether the name is a folder's or a
+  // file's (a folder's parent), so the file system is not asked which: a deletion would
+  // ask it of every name just deleted.
+  if (pfa_parse_to_vyn_file_as_named(file, name) == PFA_E_NO_ERROR) pfa_dir_cache_update(file);
   pfa_free_vyn_file(&file);
   return 0;
 }

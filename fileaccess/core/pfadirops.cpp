@@ -204,10 +204,22 @@ std::string full_name_of(const VynFile* file) {
   return pfa_get_full_name(file, name) == PFA_E_NO_ERROR ? std::string(name) : std::string();
 }
 
+// What a copy of a tree took, by name below its top: its files, and its folders with
+// what each of them took. A move deletes only this from its source.
+struct CopiedFolder;
+struct CopiedTree {
+  std::vector<std::string> files;
+  std::vector<CopiedFolder> folders;
+};
+struct CopiedFolder {
+  std::string name;
+  CopiedTree below;
+};
+
 // Copies the tree below from into the existing directory to, each entry keeping its
-// permission. A symbolic link cannot be carried to another location: the copy fails
-// with 8 rather than copy what the link leads to.
-int copy_tree(VynFile* from, const std::string& to) {
+// permission, and notes in *copied what it copied. A symbolic link cannot be carried to
+// another location: the copy fails with 8 rather than copy what the link leads to.
+int copy_tree(VynFile* from, const std::string& to, CopiedTree* copied) {
   Listing listing;
   int result = read_listing(from, &listing);
   for (VynFile* entry : listing.entries) {
@@ -231,7 +243,10 @@ int copy_tree(VynFile* from, const std::string& to) {
       VynFile* made = pfa_alloc_dir(target.c_str());
       if (sub) pfa_get_mode(sub, &mode);
       result = sub && made ? pfa_make_dir(made) : PFA_E_INVALID_NAME;
-      if (result == PFA_E_NO_ERROR) result = copy_tree(sub, target + "\\");
+      if (result == PFA_E_NO_ERROR) {
+        copied->folders.push_back(CopiedFolder{name, CopiedTree{}});
+        result = copy_tree(sub, target + "\\", &copied->folders.back().below);
+      }
       if (result == PFA_E_NO_ERROR && mode) pfa_chmod(made, mode & 07777);
       pfa_free_vyn_file(&sub);
       pfa_free_vyn_file(&made);
@@ -239,11 +254,41 @@ int copy_tree(VynFile* from, const std::string& to) {
       VynFile* copy = pfa_alloc_file(target.c_str());
       pfa_get_mode(entry, &mode);
       result = copy ? pfa_copy_file(entry, 0, copy, 0) : PFA_E_INVALID_NAME;
+      // Noted under its own name, its version too, as the source's rest will hold it.
+      char own[sizeof(VynFile::text)];
+      if (result == PFA_E_NO_ERROR &&
+          pfa_get_file_name(entry, PFA_MASK_NAME | PFA_MASK_EXTENSION | PFA_MASK_VERSION, own) ==
+              PFA_E_NO_ERROR)
+        copied->files.emplace_back(own);
       if (result == PFA_E_NO_ERROR && mode) pfa_chmod(copy, mode & 07777);
       pfa_free_vyn_file(&copy);
     }
   }
   return result;
+}
+
+// Deletes from the directory dir what copied names, as a forced deletion does (entries
+// made writable, their permissions logged), each folder once emptied; then dir itself.
+// What is not as it was copied stays: an entry added since, a folder that holds one, an
+// entry that is now of another kind (a link in a file's place). Whatever fails, the rest
+// of what was copied is deleted all the same. 0 when dir is gone.
+int delete_copied(VynFile* dir, const CopiedTree& copied, PermissionLog* log) {
+  const std::string base = full_name_of(dir);
+  if (base.empty()) return PFA_E_INVALID_NAME;
+  if (!log->make_writable(dir, true)) return PFA_E_NO_ACCESS;
+  for (const CopiedFolder& folder : copied.folders) {
+    const std::string full = base + folder.name + "\\";
+    VynFile* sub = entry_kind(full.c_str()) == Entry::directory ? pfa_alloc_dir(full.c_str()) : nullptr;
+    if (sub) delete_copied(sub, folder.below, log);
+    pfa_free_vyn_file(&sub);
+  }
+  for (const std::string& name : copied.files) {
+    const std::string full = base + name;
+    VynFile* file = entry_kind(full.c_str()) == Entry::file ? pfa_alloc_file(full.c_str()) : nullptr;
+    if (file && log->make_writable(file, true)) pfa_delete_file(file, 0);
+    pfa_free_vyn_file(&file);
+  }
+  return remove_dir(dir);
 }
 
 // Renames the directory from to the free name to within one location type: 0, else the
@@ -271,9 +316,11 @@ int take_away(VynFile** copy, VynFile** left) {
 
 // Moves by copying. The copy is made under a fresh name beside the target and takes the
 // target's name only when it is whole; then the source gives up its name by a rename
-// beside itself within its location and is deleted under that fresh name. A failure
-// before that rename leaves the source as it was and takes the copy away again; after it
-// the move stands, and a source that cannot all be deleted stays beside, in *left.
+// beside itself within its location, and what was copied of it is deleted under that
+// fresh name. A failure before that rename leaves the source as it was and takes the copy
+// away again; after it the move stands, and a rest of the source stays beside, in *left:
+// what came into it while it was copied (the move is not whole), or what could not be
+// deleted.
 int move_by_copy(VynFile* source, VynFile* target, VynFile** left) {
   if (int refused = check_walkable(source)) return refused;
   PermissionLog log;
@@ -288,7 +335,8 @@ int move_by_copy(VynFile* source, VynFile* target, VynFile** left) {
   int result = pfa_dir_name_beside(target, &copy);
   if (result == PFA_E_NO_ERROR && (result = pfa_make_dir(copy)) != PFA_E_NO_ERROR)
     pfa_free_vyn_file(&copy);
-  if (result == PFA_E_NO_ERROR) result = copy_tree(source, full_name_of(copy));
+  CopiedTree copied;
+  if (result == PFA_E_NO_ERROR) result = copy_tree(source, full_name_of(copy), &copied);
   if (result == PFA_E_NO_ERROR && old_mode) pfa_chmod(copy, old_mode & 07777);
   if (result == PFA_E_NO_ERROR) result = rename_within(copy, target);
   const bool placed = result == PFA_E_NO_ERROR;
@@ -297,7 +345,11 @@ int move_by_copy(VynFile* source, VynFile* target, VynFile** left) {
   if (result == PFA_E_NO_ERROR) result = rename_within(source, gone);
   if (result == PFA_E_NO_ERROR) {
     pfa_free_vyn_file(&copy);
-    if (pfa_delete_dir(gone, 1, 1) == PFA_E_NO_ERROR) {
+    // Only what was copied goes: what came into the source since stays in the rest.
+    PermissionLog deleted;
+    result = delete_copied(gone, copied, &deleted);
+    deleted.restore();
+    if (result == PFA_E_NO_ERROR) {
       pfa_free_vyn_file(&gone);
       return PFA_E_NO_ERROR;
     }

@@ -172,15 +172,6 @@ void tell_dir_cache(VynFile* file) {
 
 int rename_one(VynFile* file, const char* new_name, int mode);
 
-// Whether the system code page may read name as another name than the session's wrappers
-// do: it holds a byte above ASCII and the session's names are not the system's own.
-bool read_otherwise_by_the_system(const char* name) {
-  if (ntlangwrap_get_action() == NTLANGWRAP_NARROW) return false;
-  for (const char* p = name; *p; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x80) return true;
-  return false;
-}
-
 // A name in directory (which ends in a delimiter) of the temporary-name service's form
 // that nothing has, into out: true; false when none is free or it does not fit.
 bool own_temp_name(const char* directory, char* out, std::size_t size) {
@@ -200,7 +191,7 @@ int pfa_fresh_name_in(const char* directory, char* out) {
   // The service reads directory through the system code page, which may read a name of
   // the session's own (a Japanese one in a Japanese session) as another directory's: the
   // name is then made here, and asked through the session's own form.
-  if (read_otherwise_by_the_system(directory)) return own_temp_name(directory, out, NAME_SIZE) ? 1 : 0;
+  if (ntlangwrap_system_reads_otherwise(directory)) return own_temp_name(directory, out, NAME_SIZE) ? 1 : 0;
   return vyn_temp_fname_in(directory, "vyn", out);
 }
 

@@ -44,6 +44,11 @@ int w_substitute_vars(const VynWchar* in, VynWchar* out, int limit);
 // there, and "~user"; 8 for an open handle (it stays as it was). Any other refusal
 // leaves the handle reset (no name, type -4).
 int pfa_parse_to_vyn_file_in_dir(VynFile* file, const VynFile* dir, const char* name);
+// pfa_parse_to_vyn_file without asking the location whether a name that ends without a
+// delimiter names a folder: such a name is taken for a file's. For callers that need only
+// where the name lies, which that question does not change, and which must not pay for it
+// (the stand-in's case-folded lookup of a name no longer there reads its whole folder).
+int pfa_parse_to_vyn_file_as_named(VynFile* file, const char* name);
 // The low parse: location type 0 claims no location, -1 any. 9 for a null text.
 int parse_to_pfa(VynFile* file, int location_type, const char* text);
 // Sets the type of a handle of type -4 from its extension and, for a local location,

@@ -326,6 +326,10 @@ int pfa_parse_to_vyn_file_in_dir(VynFile* file, const VynFile* dir, const char* 
   return parse_private(file, dir, name, -1);
 }
 
+int pfa_parse_to_vyn_file_as_named(VynFile* file, const char* name) {
+  return parse_private(file, nullptr, name, 0);
+}
+
 int pfa_to_standard_form(VynFile* file) { return pfa_to_standard_form_private(file, -1); }
 
 int pfa_to_standard_form_private(VynFile* file, int mode) {

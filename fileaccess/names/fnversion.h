@@ -103,7 +103,7 @@ int rename_even_if_exists(const char* from, const char* to);
 // pfa_move_dir_to, each saying whether the move stood:
 // - PFA_MOVED_LEFT_BESIDE: the move stood, and the old tree (whole when its check failed,
 //   else what is left of it) or, after a move by copying, what is left of the source
-//   could not all be deleted: its full name goes to left_beside (260 bytes, may be null);
+//   (what came into it while it was copied, or what could not be deleted) stays: its full name goes to left_beside (260 bytes, may be null);
 //   when both are left, left_beside names the old tree and also_left (260 bytes, may be
 //   null) what is left of the source, beside the source under a fresh name of its own;
 // - PFA_NOT_MOVED_LEFT_BESIDE: the directory stands whole under from; the old tree could

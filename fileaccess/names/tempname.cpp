@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fileaccess/names/fnversion.h"
+#include "fileaccess/names/oshelp.h"
+#include "platform/w32/codepage.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/environment.h"
 #include "runtime/diag/diag.h"
@@ -91,17 +93,20 @@ int vyn_temp_fname_in(const char* directory, const char* prefix, char* out) {
 int vyn_temp_fname(const VynWchar* directory, const VynWchar* prefix,
                    const VynWchar* extension, VynWchar* out) {
   if (!out) return 0;
+  // The run-time reads and makes its names in the system code page: the wide names go to
+  // it in that form (none exact: no name) and its answer comes back from that form.
   char narrow_dir[NAME_SIZE];
   char narrow_prefix[NAME_SIZE];
-  if (directory && wstostr_bounded(narrow_dir, sizeof narrow_dir, directory)) return 0;
-  if (prefix && wstostr_bounded(narrow_prefix, sizeof narrow_prefix, prefix)) return 0;
+  if (directory && !system_form_of_wide(directory, narrow_dir, sizeof narrow_dir)) return 0;
+  if (prefix && !system_form_of_wide(prefix, narrow_prefix, sizeof narrow_prefix)) return 0;
   char name[NAME_SIZE];
   if (!vyn_temp_fname_str(directory ? narrow_dir : nullptr, prefix ? narrow_prefix : nullptr,
                           name))
     return 0;
   if (directory && std::strncmp(name, narrow_dir, std::strlen(narrow_dir)) != 0) return 0;
   VynWchar wide[NAME_SIZE];
-  if (strtows_bounded(wide, NAME_SIZE, name)) return 0;
+  if (w32::MultiByteToWideChar(w32::CP_ACP, w32::MB_ERR_INVALID_CHARS, name, -1, wide, NAME_SIZE) == 0)
+    return 0;
   const VynWchar tmp[] = u".tmp";
   const VynWchar* suffix = extension ? extension : tmp;
   if (static_cast<std::size_t>(wslen(wide) + wslen(suffix)) >= NAME_SIZE) return 0;

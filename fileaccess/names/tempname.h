@@ -16,8 +16,10 @@ int vyn_temp_fname_str(const char* directory, const char* prefix, char* out);
 // vyn_temp_fname_str in directory, taking only a name that lies in it (the search falls
 // back on another place when the directory cannot be used): 1, else 0.
 int vyn_temp_fname_in(const char* directory, const char* prefix, char* out);
-// The wide form, with the extension appended (".tmp" when null). 0 also when a directory
-// was given and the name does not begin with it.
+// The wide form, with the extension appended (".tmp" when null): the directory and the
+// prefix reach the run-time in the system code page's form, and its name comes back from
+// it. 0 also for a directory or prefix without an exact form in that code page, and when a
+// directory was given and the name does not begin with it.
 int vyn_temp_fname(const VynWchar* directory, const VynWchar* prefix,
                    const VynWchar* extension, VynWchar* out);
 int get_temp_fname(VynWchar* out, const VynWchar* directory, const VynWchar* extension);

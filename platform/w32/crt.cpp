@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -286,7 +287,10 @@ int stat_named(const char* function, const Char* name, _stat* buffer) {
   struct ::stat st;
   if (::stat(posix, &st) != 0) return fail_errno(ENOENT);
   DWORD attributes = w32_attributes_of_posix(posix);
-  int mode = S_ISDIR(st.st_mode) ? _S_IFDIR | _S_IEXEC : _S_IFREG;
+  int mode = S_ISDIR(st.st_mode)                          ? _S_IFDIR | _S_IEXEC
+             : S_ISREG(st.st_mode)                        ? _S_IFREG
+             : S_ISFIFO(st.st_mode)                       ? _S_IFIFO
+                                                          : _S_IFCHR;
   mode |= _S_IREAD;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) mode |= _S_IWRITE;
   if (!S_ISDIR(st.st_mode) && (has_suffix(posix, ".exe") || has_suffix(posix, ".com") ||
@@ -295,7 +299,8 @@ int stat_named(const char* function, const Char* name, _stat* buffer) {
   mode |= (mode & 0x1C0) >> 3 | (mode & 0x1C0) >> 6;
   std::memset(buffer, 0, sizeof *buffer);
   buffer->st_mode = static_cast<std::uint16_t>(mode);
-  buffer->st_nlink = 1;
+  // A directory counts one name, as on Win32; a file every name it has.
+  buffer->st_nlink = S_ISDIR(st.st_mode) ? 1 : static_cast<std::int16_t>(std::min<nlink_t>(st.st_nlink, 0x7FFF));
   buffer->st_size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
   buffer->st_atime64 = st.st_atim.tv_sec;
   buffer->st_mtime64 = st.st_mtim.tv_sec;

@@ -51,6 +51,8 @@ constexpr int _O_NOINHERIT = 0x0080;
 
 // Permission values of _open's pmode and of _stat's st_mode.
 constexpr int _S_IFMT = 0xF000;
+constexpr int _S_IFIFO = 0x1000;
+constexpr int _S_IFCHR = 0x2000;
 constexpr int _S_IFDIR = 0x4000;
 constexpr int _S_IFREG = 0x8000;
 constexpr int _S_IREAD = 0x0100;
@@ -65,11 +67,13 @@ constexpr int _S_IEXEC = 0x0040;
 int _open(const char* name, int flags, int pmode = 0);
 int _wopen(const WCHAR* name, int flags, int pmode = 0);
 
-// The run-time's status record: st_mode holds _S_IFDIR or _S_IFREG and the permission
-// bits it derives from the attributes (read always; write unless read-only; execute for
-// directories and names ending in .exe, .com, .bat or .cmd), repeated for group and
-// others. The times are named with "64" since the C library defines the plain names as
-// macros.
+// The run-time's status record: st_mode holds _S_IFDIR, _S_IFREG, _S_IFIFO for a pipe's
+// name or _S_IFCHR for a device (a character or block device, or a socket), and the
+// permission bits it derives from the attributes (read always; write unless read-only;
+// execute for directories and names ending in .exe, .com, .bat or .cmd), repeated for
+// group and others. st_nlink is the number of names a file has (its hard links, as on an
+// NTFS volume), 1 for a directory. The times are named with "64" since the C library
+// defines the plain names as macros.
 struct _stat {
   std::uint32_t st_dev;
   std::uint16_t st_ino;

@@ -163,9 +163,33 @@ DWORD GetFullPathNameA(const char* name, DWORD size, char* buffer, char** file_p
     return 0;
   std::size_t length = std::strlen(narrow);
   DWORD result = copy_out(narrow, length, buffer, size);
-  if (result == length && file_part != nullptr && length > 0 && narrow[length - 1] != '\\') {
-    char* last = std::strrchr(buffer, '\\');
-    *file_part = last != nullptr ? last + 1 : buffer;
+  // The last component is found in the wide form: a double-byte character's second byte
+  // may be the delimiter's byte.
+  std::size_t last = text_length(full);
+  if (result == length && file_part != nullptr && last > 0 && full[last - 1] != u'\\') {
+    while (last > 0 && full[last - 1] != u'\\') --last;
+    int before = last == 0 ? 0
+                           : WideCharToMultiByte(CP_ACP, 0, full, static_cast<int>(last), nullptr,
+                                                 0, nullptr, nullptr);
+    *file_part = buffer + before;
+  }
+  return result;
+}
+
+DWORD GetFullPathNameW(const WCHAR* name, DWORD size, WCHAR* buffer, WCHAR** file_part) {
+  if (file_part != nullptr) *file_part = nullptr;
+  if (name == nullptr || (buffer == nullptr && size != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  WCHAR full[W32_PATH_CAPACITY];
+  if (!w32_full_path_name(name, full, W32_PATH_CAPACITY)) return 0;
+  std::size_t length = text_length(full);
+  DWORD result = copy_out(full, length, buffer, size);
+  if (result == length && file_part != nullptr && length > 0 && full[length - 1] != u'\\') {
+    std::size_t last = length;
+    while (last > 0 && buffer[last - 1] != u'\\') --last;
+    *file_part = buffer + last;
   }
   return result;
 }

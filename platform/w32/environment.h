@@ -49,5 +49,7 @@ BOOL SetCurrentDirectoryW(const WCHAR* name);
 // otherwise the size needed, nothing copied. 0 with the reason when the name cannot be
 // parsed.
 DWORD GetFullPathNameA(const char* name, DWORD size, char* buffer, char** file_part);
+// The same in UTF-16: size and the result count units.
+DWORD GetFullPathNameW(const WCHAR* name, DWORD size, WCHAR* buffer, WCHAR** file_part);
 
 }  // namespace w32

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -50,6 +51,8 @@ Drive g_drives[kDriveCount];
 int g_current_drive = kDefaultDrive;
 char g_unc_root[W32_PATH_CAPACITY];  // empty: kDefaultUncRoot
 pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+// Directory entries read by case-folded lookups, for tests that count a walk's work.
+std::atomic<long> g_folded_entries{0};
 
 // The POSIX directory of a drive, null when it is unmapped. Called with g_lock held.
 const char* drive_root(int drive) {
@@ -198,6 +201,7 @@ DWORD find_folded(const char* dir, char* component, std::size_t length) {
   bool found = false;
   char best[256];
   while (const dirent* entry = readdir(stream)) {
+    g_folded_entries.fetch_add(1, std::memory_order_relaxed);
     if (!equal_ascii_folded(component, entry->d_name, length) || entry->d_name[length] != '\0')
       continue;
     if (!found || std::strcmp(entry->d_name, best) < 0)
@@ -439,7 +443,10 @@ BOOL path_testing_set_directory(char letter, const char* directory) {
   return TRUE;
 }
 
+long path_testing_folded_entries() { return g_folded_entries.load(std::memory_order_relaxed); }
+
 void path_testing_reset() {
+  g_folded_entries.store(0, std::memory_order_relaxed);
   pthread_mutex_lock(&g_lock);
   std::memset(g_drives, 0, sizeof g_drives);
   g_current_drive = kDefaultDrive;

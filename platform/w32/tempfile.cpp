@@ -13,6 +13,7 @@
 
 #include "platform/w32/ascii.h"
 #include "platform/w32/error.h"
+#include "platform/w32/fault.h"
 #include "platform/w32/path.h"
 #include "platform/w32/winpath.h"
 
@@ -26,17 +27,64 @@ UINT fail(DWORD code) {
 }
 
 
-// The name for one number; false when it would not fit MAX_PATH.
-bool form_name(const std::string& directory, const char* prefix, UINT number, char* name) {
+// The name "<directory><prefix><hex>.tmp" for one number (at most three characters of
+// the prefix); false when it would not fit MAX_PATH.
+template <typename Char>
+bool form_name(const std::basic_string<Char>& directory, const Char* prefix, UINT number, Char* name) {
+  std::basic_string<Char> full = directory;
+  for (std::size_t i = 0; i < 3 && prefix[i] != 0; ++i) full.push_back(prefix[i]);
   char digits[16];
   std::snprintf(digits, sizeof digits, "%X", number & 0xFFFFu);
-  std::string full = directory;
-  std::size_t prefix_length = 0;
-  while (prefix_length < 3 && prefix[prefix_length] != '\0') ++prefix_length;
-  full.append(prefix, prefix_length).append(digits).append(".tmp");
+  for (const char* d = digits; *d != '\0'; ++d) full.push_back(static_cast<Char>(*d));
+  for (const char* d = ".tmp"; *d != '\0'; ++d) full.push_back(static_cast<Char>(*d));
   if (full.size() >= MAX_PATH) return false;
-  std::memcpy(name, full.c_str(), full.size() + 1);
+  std::memcpy(name, full.c_str(), (full.size() + 1) * sizeof(Char));
   return true;
+}
+
+template <typename Char>
+bool ends_with_delimiter(const std::basic_string<Char>& text) {
+  return !text.empty() && (text.back() == Char('\\') || text.back() == Char('/'));
+}
+
+// GetTempFileName for either kind of name (see tempfile.h).
+template <typename Char>
+UINT temp_file_name(const Char* path, const Char* prefix, UINT unique, Char* name) {
+  if (path == nullptr || name == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  static const Char no_prefix[1] = {0};
+  if (prefix == nullptr) prefix = no_prefix;
+  std::basic_string<Char> directory = path;
+  if (!ends_with_delimiter(directory)) directory.push_back(Char('\\'));
+  if (unique != 0) {
+    if (!form_name(directory, prefix, unique, name)) return fail(ERROR_BUFFER_OVERFLOW);
+    return unique;
+  }
+  char posix[W32_PATH_CAPACITY];
+  struct stat st;
+  if (!w32_resolve_path(directory.c_str(), posix, sizeof posix) || stat(posix, &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return fail(ERROR_DIRECTORY);
+  // A starting number from the clock and the process, then counting up past 0xFFFF
+  // back to 1, so that every number is tried once.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  UINT number = static_cast<UINT>((now.tv_nsec / 1000) ^ now.tv_sec ^ getpid()) & 0xFFFFu;
+  for (UINT tries = 0; tries < 0xFFFFu; ++tries) {
+    if (number == 0) number = 1;
+    Char candidate[MAX_PATH];
+    if (!form_name(directory, prefix, number, candidate)) return fail(ERROR_BUFFER_OVERFLOW);
+    char file[W32_PATH_CAPACITY];
+    if (!w32_resolve_path(candidate, file, sizeof file)) return 0;
+    int fd = ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      std::memcpy(name, candidate, (std::char_traits<Char>::length(candidate) + 1) * sizeof(Char));
+      return number;
+    }
+    if (errno != EEXIST) return fail(w32_error_from_errno(errno));
+    number = (number + 1) & 0xFFFFu;
+  }
+  return fail(ERROR_FILE_EXISTS);
 }
 
 }  // namespace
@@ -65,40 +113,12 @@ DWORD GetTempPathA(DWORD size, char* buffer) {
 }
 
 UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* name) {
-  if (path == nullptr || name == nullptr) return fail(ERROR_INVALID_PARAMETER);
-  if (prefix == nullptr) prefix = "";
-  std::string directory = path;
-  if (directory.empty() || !is_path_delimiter(directory.back())) directory.push_back('\\');
-  if (unique != 0) {
-    if (!form_name(directory, prefix, unique, name)) return fail(ERROR_BUFFER_OVERFLOW);
-    return unique;
-  }
-  char posix[W32_PATH_CAPACITY];
-  struct stat st;
-  if (!w32_resolve_path_a(directory.c_str(), posix, sizeof posix) || stat(posix, &st) != 0 ||
-      !S_ISDIR(st.st_mode))
-    return fail(ERROR_DIRECTORY);
-  // A starting number from the clock and the process, then counting up past 0xFFFF
-  // back to 1, so that every number is tried once.
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  UINT number = static_cast<UINT>((now.tv_nsec / 1000) ^ now.tv_sec ^ getpid()) & 0xFFFFu;
-  for (UINT tries = 0; tries < 0xFFFFu; ++tries) {
-    if (number == 0) number = 1;
-    char candidate[MAX_PATH];
-    if (!form_name(directory, prefix, number, candidate)) return fail(ERROR_BUFFER_OVERFLOW);
-    char file[W32_PATH_CAPACITY];
-    if (!w32_resolve_path_a(candidate, file, sizeof file)) return 0;
-    int fd = ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      std::memcpy(name, candidate, std::strlen(candidate) + 1);
-      return number;
-    }
-    if (errno != EEXIST) return fail(w32_error_from_errno(errno));
-    number = (number + 1) & 0xFFFFu;
-  }
-  return fail(ERROR_FILE_EXISTS);
+  return temp_file_name(path, prefix, unique, name);
+}
+
+UINT GetTempFileNameW(const WCHAR* path, const WCHAR* prefix, UINT unique, WCHAR* name) {
+  if (w32_fault_hit("GetTempFileNameW", path)) return 0;
+  return temp_file_name(path, prefix, unique, name);
 }
 
 }  // namespace w32

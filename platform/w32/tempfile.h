@@ -22,5 +22,8 @@ DWORD GetTempPathA(DWORD size, char* buffer);
 // name would not fit MAX_PATH, ERROR_FILE_EXISTS when every number is taken,
 // ERROR_INVALID_PARAMETER for null arguments.
 UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* name);
+// The same in UTF-16 (name holds MAX_PATH units). It consults the fault facility
+// (fault.h) with path first; the A form does not.
+UINT GetTempFileNameW(const WCHAR* path, const WCHAR* prefix, UINT unique, WCHAR* name);
 
 }  // namespace w32

@@ -229,8 +229,15 @@ std::FILE* VynUtilGenFilePtr(VynMdl model, const char* suffix, char* path, const
   int made = std::snprintf(file_name, sizeof file_name, "%s%s", name, suffix ? suffix : "");
   if (made < 0 || made >= static_cast<int>(sizeof file_name)) return nullptr;
   if (path) std::strcpy(path, file_name);
-  // The name is a Windows name: it goes through the platform's path model.
-  std::FILE* file = mode ? w32::fopen(file_name, mode) : nullptr;
+  // The name is the session's narrow text; the system reads narrow names in its own code
+  // page, so the file is opened by the wide name, and a name without an exact wide form
+  // (which would be another file's) by none.
+  VynWchar wide_name[VYN_UTIL_PATH_SIZE];
+  VynWchar wide_mode[8];
+  std::FILE* file = nullptr;
+  if (mode && vek::strtows_exact(wide_name, VYN_UTIL_PATH_SIZE, file_name) == 0 &&
+      vek::strtows_exact(wide_mode, 8, mode) == 0)
+    file = w32::_wfopen(wide_name, wide_mode);
   if (!file) {
     char text[VYN_UTIL_PATH_SIZE + 32];
     std::snprintf(text, sizeof text, "Could not open the file '%s'", file_name);

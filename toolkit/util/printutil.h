@@ -25,9 +25,10 @@ const char* VynUtilGetMdlTypeStr(int type);
 
 // Opens the file named after model (the current model for null), lower-cased, followed by
 // suffix, with the stdio mode; the name goes to path (room for VYN_UTIL_PATH_SIZE bytes)
-// when given. The name is a Windows name and goes through the platform's path model. Null
-// when the model's name cannot be read, the name does not fit, or the file cannot be
-// opened (the last shown as the message "Could not open the file '<path>'").
+// when given, in the session's narrow text. The file is opened by that name's wide form,
+// through the platform's path model. Null when the model's name cannot be read, the name
+// does not fit, or the file cannot be opened: the name has no exact wide form, or the
+// system refuses it (both shown as the message "Could not open the file '<path>'").
 std::FILE* VynUtilGenFilePtr(VynMdl model, const char* suffix, char* path, const char* mode);
 constexpr int VYN_UTIL_PATH_SIZE = 260;
 

@@ -41,23 +41,27 @@ char* VynUtilModelnameGet(VynMdl* model, char* name_out, char* type_out);
 constexpr int VYN_UTIL_MODELNAME_SIZE = 4 * 31 + 1;
 
 // Writes the narrow form of each string of the host array strings (of wide-string
-// pointers), whole, as a line of the file file_name. The lines go to a temporary file
-// "yrl<hex>.tmp" beside it, which is given the file's access (and, where the process
-// may, its owner, and its group) before a line is written, and replaces the file only once
-// all of them are written, flushed and closed: on any failure the file keeps what it
-// held (or stays absent). The temporary file is removed on failure; when its removal is
-// refused too, it stays, and its name is written on the console. The array's size
-// query status when it fails; -2 for a name whose narrow form does not fit
-// VYN_UTIL_NARROW_SIZE bytes or does not convert back to the same name (either would
-// name another file); -1 for a null name, one that names no file that can be replaced
-// (a folder, a symbolic link, a read-only file, a file the caller may not write, a
-// folder that does not exist), one whose access cannot be read or given to the temporary
-// file, or a write, flush, close or replacement that failed. On a volume that keeps no
-// access lists only the read-only attribute says who may not write a file.
+// pointers), whole, as a line of the file file_name, through the system's one way of
+// replacing a file (fileaccess/names/filereplace.h): the lines go to a temporary file
+// "yrl<hex>.tmp" beside it, which is given the file's access (and, where the process may,
+// its owner and its group) before a line is written, and replaces the file only once all
+// of them are written, flushed and closed: on any failure the file keeps what it held (or
+// stays absent). The temporary file is removed on failure; when its removal is refused
+// too, it stays, and its name is written on the console. The name reaches the file system
+// as the wide name given. The array's size query status when it fails; -2 for a name
+// whose narrow form in the session's encoding does not fit VYN_UTIL_NARROW_SIZE bytes or
+// does not convert back to the same name (either would be another file's narrow name);
+// -1 for a null name, one that names no file that may be replaced (a folder, a symbolic
+// link, a file with other names, a device or a pipe's name, a read-only file, a file the
+// caller may not write, a folder that does not exist), one whose access cannot be read or
+// given to the temporary file, or a write, flush, close or replacement that failed. On a
+// volume that keeps no access lists only the read-only attribute says who may not write
+// a file.
 VynError VynUtilWstringArrayToFile(VynArray strings, const VynWchar* file_name);
 // Appends the lines of the file file_name to the host wide-string array *strings (lines
 // longer than VYN_UTIL_FILE_LINE_SIZE bytes come in pieces; the newline stays in the
-// text). The status of a failing append; -2 for a name refused as above; -1
-// when the file cannot be opened or a read fails (the lines read before stay appended).
+// text). The name reaches the file system as the wide name given. The status of a
+// failing append; -2 for a name refused as above; -1 when the file cannot be opened or a
+// read fails (the lines read before stay appended).
 VynError VynUtilFileToWstringArray(const VynWchar* file_name, VynArray* strings);
 constexpr int VYN_UTIL_FILE_LINE_SIZE = 80;

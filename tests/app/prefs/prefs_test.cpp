@@ -6,7 +6,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,12 +28,16 @@
 #include "host/script/script.h"
 #include "host/ui/ui.h"
 #include "platform/w32/error.h"
+#include "platform/w32/codepage.h"
 #include "platform/w32/fault_testing.h"
+#include "platform/w32/path.h"
 #include "runtime/text/lang.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
 #include "tests/fileaccess/fault_sweep.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -110,6 +116,15 @@ class Preferences : public yrltest::AppTest {
     for (std::size_t i = from; i < log.size(); ++i)
       if (log[i].key == key) return true;
     return false;
+  }
+
+  // Makes the folder (a name in the process's current directory) the host's current
+  // directory.
+  void host_directory_in_work_dir(const std::string& folder) {
+    std::string windows = "C:" + work_dir.path() + "/" + folder;
+    for (char& c : windows)
+      if (c == '/') c = '\\';
+    yrlhost::host_directory_set(windows);
   }
 
   // The names in the process's current directory.
@@ -303,10 +318,7 @@ TEST_F(Preferences, ALongTextIsCutAfterItsLastWholeCharacter) {
 TEST_F(Preferences, TheHostDirectoryIsTheSecondPlace) {
   ASSERT_EQ(mkdir("hostdir", 0700), 0);
   write_file("hostdir/config.yrl", "yrl_auto_view_map no\n");
-  std::string windows = "C:" + work_dir.path() + "/hostdir";
-  for (char& c : windows)
-    if (c == '/') c = '\\';
-  yrlhost::host_directory_set(windows);
+  host_directory_in_work_dir("hostdir");
 
   YrlPreferencesData record{};
   EXPECT_EQ(YrlPreferencesRead(&record), 0);
@@ -324,6 +336,122 @@ TEST_F(Preferences, TheHostDirectoryIsTheSecondPlace) {
   preferences.auto_view_map = 1;
   EXPECT_EQ(YrlPreferencesWrite(), 0);
   EXPECT_NE(read_file("hostdir/config.yrl").find("yrl_auto_view_map\tYes\n"), std::string::npos);
+}
+
+// A config.yrl that is a symbolic link, a file with a second name (a hard link), or a
+// pipe's name is not replaced: the user is told why, every name keeps its text, the link
+// stays a link, and nothing is written in the host's directory either (the next start
+// would read the refused file first). A private config.yrl of another owner, saved by a
+// process that may give files away, keeps its mode, owner and group.
+TEST_F(Preferences, TheSaveKeepsWhatTheUserSetOnTheFile) {
+  ASSERT_EQ(mkdir("hostdir", 0700), 0);
+  host_directory_in_work_dir("hostdir");
+  const std::string old_text = "yrl_layer_prefix OLD_\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> names;  // what stands in the directory, sorted
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a symbolic link",
+       [&] {
+         write_file("real.yrl", old_text);
+         ASSERT_EQ(symlink("real.yrl", "config.yrl"), 0);
+       },
+       {"config.yrl", "hostdir", "real.yrl"},
+       "config.yrl is a symbolic link, which is not replaced; it was left as it was and the "
+       "preferences were not saved."},
+      {"a hard link",
+       [&] {
+         write_file("config.yrl", old_text);
+         ASSERT_EQ(link("config.yrl", "other.yrl"), 0);
+       },
+       {"config.yrl", "hostdir", "other.yrl"},
+       "config.yrl has other names (hard links) that would keep the old text; it was left as "
+       "it was and the preferences were not saved."},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo("config.yrl", 0600), 0); }, {"config.yrl", "hostdir"},
+       "config.yrl is a device or a pipe, not a file; it was left as it was and the "
+       "preferences were not saved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : directory_names())
+      if (name != "hostdir") std::filesystem::remove(name);
+    YrlPreferencesRead(nullptr);  // before a pipe stands there, which a reader would wait on
+    std::strcpy(preferences.layer_prefix, "NEW_");
+    c.make();
+    const std::size_t from = yrlhost::message_log().size();
+    EXPECT_NE(YrlPreferencesWrite(), 0);
+    EXPECT_EQ(shown_values("YRLFORM ERROR %0s", from), std::vector<std::string>{c.told});
+    EXPECT_FALSE(displayed_since("YRL_SAVED_CONFIG", from));
+    EXPECT_EQ(directory_names(), c.names);
+    EXPECT_TRUE(std::filesystem::is_empty("hostdir"));
+    for (const std::string& name : c.names)
+      if (name != "hostdir" && std::filesystem::is_regular_file(name)) {
+        EXPECT_EQ(read_file(name), old_text) << name;
+      }
+  }
+
+  // Another owner's private file, saved as root.
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other) return;
+  for (const std::string& name : directory_names())
+    if (name != "hostdir") std::filesystem::remove(name);
+  write_file("config.yrl", old_text);
+  ASSERT_EQ(chown("config.yrl", other->pw_uid, other->pw_gid), 0);
+  ASSERT_EQ(chmod("config.yrl", 0600), 0);
+  EXPECT_EQ(YrlPreferencesWrite(), 0);
+  struct stat after {};
+  ASSERT_EQ(stat("config.yrl", &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(after.st_uid, other->pw_uid);
+  EXPECT_EQ(after.st_gid, other->pw_gid);
+  EXPECT_NE(read_file("config.yrl").find("yrl_layer_prefix\tNEW_\n"), std::string::npos);
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"config.yrl", "hostdir"}));
+}
+
+// A read-only config.yrl, saved by a process the system lets write anything (root here),
+// is not replaced and leaves no temporary file; the save goes to the host's directory,
+// as for any place that cannot take the file.
+TEST_F(Preferences, AReadOnlyFileLeavesNoTemporaryFile) {
+  write_file("config.yrl", "yrl_layer_prefix OLD_\n");
+  ASSERT_EQ(chmod("config.yrl", 0444), 0);
+  ASSERT_EQ(mkdir("hostdir", 0700), 0);
+  host_directory_in_work_dir("hostdir");
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(YrlPreferencesWrite(), 0);
+  EXPECT_EQ(read_file("config.yrl"), "yrl_layer_prefix OLD_\n");
+  EXPECT_EQ(directory_names(), (std::vector<std::string>{"config.yrl", "hostdir"}));
+  EXPECT_NE(read_file("hostdir/config.yrl").find("yrl_layer_prefix\t"), std::string::npos);
+}
+
+// A host directory of the session's own name, in a Japanese session on a Japanese
+// system: config.yrl is read there and written there, not in the directory that the
+// system's code page reads the session's narrow (EUC) form of the name as (glibc's iconv
+// names it), which has a config.yrl of its own.
+TEST_F(Preferences, AHostDirectoryOfTheSessionsOwnNameIsReadAndWrittenThere) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  const std::string own = "\xE3\x81\x82";  // U+3042, as the disk names it
+  const std::string twin = *yrltest::run_iconv("UTF-8", "CP932", *yrltest::run_iconv("EUC-JP", "UTF-8", own));
+  ASSERT_NE(twin, own);
+  std::filesystem::create_directories(drive.file(own));
+  std::filesystem::create_directories(drive.file(twin));
+  write_file(drive.file(own + "/config.yrl"), "yrl_layer_prefix OWN_\n");
+  write_file(drive.file(twin + "/config.yrl"), "yrl_layer_prefix TWIN_\n");
+  vek::set_language(vek::LANG_JAPANESE);
+  ASSERT_TRUE(w32::set_system_code_page(932));
+  yrlhost::host_directory_set("D:\\" + own);
+  YrlPreferencesData record{};
+  EXPECT_EQ(YrlPreferencesRead(&record), 0);
+  EXPECT_STREQ(record.layer_prefix, "OWN_");
+  // The process's own directory cannot take the file: the host's gets it.
+  ASSERT_EQ(mkdir("config.yrl", 0700), 0);
+  preferences = record;
+  std::strcpy(preferences.layer_prefix, "NEW_");
+  EXPECT_EQ(YrlPreferencesWrite(), 0);
+  EXPECT_NE(read_file(drive.file(own + "/config.yrl")).find("yrl_layer_prefix\tNEW_\n"), std::string::npos);
+  EXPECT_EQ(read_file(drive.file(twin + "/config.yrl")), "yrl_layer_prefix TWIN_\n");
 }
 
 TEST_F(Preferences, WrittenFileReadsBackByteForByte) {
@@ -393,7 +521,7 @@ TEST_F(Preferences, AFailedSaveLeavesTheOldFileWhole) {
       {"disk full on the fifth line", "WriteFile", 5, w32::ERROR_DISK_FULL},
       {"the file system's size limit", nullptr, 0, 0},
       {"the flush fails", "FlushFileBuffers", 1, w32::ERROR_DISK_FULL},
-      {"the old file cannot be replaced", "MoveFileExA", 1, w32::ERROR_ACCESS_DENIED},
+      {"the old file cannot be replaced", "MoveFileExW", 1, w32::ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -458,7 +586,7 @@ TEST_F(Preferences, SaveSweepKeepsTheOldFileOrWritesTheNewWhole) {
         << run.why << ": a temporary file was left";
   };
   std::vector<std::pair<std::string, long>> calls = yrltest::sweep_faults(op);
-  for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExA"}) {
+  for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExW"}) {
     bool reached = false;
     for (const auto& counted : calls) reached = reached || counted.first == call;
     EXPECT_TRUE(reached) << call << " was not swept";

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/fileaccess/tree_test.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -580,6 +582,131 @@ TEST_F(TreeSessions, AReplacementThatStandsNowhereNamesTheOldTreeAndTheCopy) {
   yrltest::check_move_answer("two rests, no move", result, fresh, old,
                              yrltest::tree_of(unc_.file("srv/share/from")),
                              yrltest::tree_of(drive_.file("to")), beside, left, also);
+}
+
+// The portable walk takes names in the system's own form, which a session whose names
+// are not the system's cannot tell from its own: there a name with a byte above ASCII is
+// refused, and neither the directory the session means nor the one the system code page
+// reads in those bytes is removed. Where the session's names are the system's, it goes.
+TEST_F(TreeSessions, PortableRemovalRefusesANameTheSystemReadsOtherwise) {
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    clear();
+    // What the system code page makes of the session's bytes (glibc's iconv decides).
+    const std::string cp = "CP" + std::to_string(s.code_page);
+    const std::optional<std::string> twin = yrltest::run_iconv("UTF-8", cp.c_str(), s.session_name);
+    ASSERT_TRUE(twin.has_value());
+    yrltest::put_tree(drive_.file(s.disk_name), {"a.txt=a"});
+    yrltest::put_tree(drive_.file(*twin), {"b.txt=b"});
+    const bool own = s.language == vek::LANG_ENGLISH && s.system == 0x0409;
+    const std::string name = "C:\\" + s.session_name;
+    if (own) {
+      // The system reads the session's name as the directory meant (the twin is it).
+      EXPECT_EQ(*twin, s.disk_name);
+      EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), 1, 0), vek::PFU_SUCCESS);
+      EXPECT_TRUE(entries_of(drive_.path()).empty());
+      continue;
+    }
+    for (int force : {0, 1}) {
+      for (int recursive : {0, 1}) {
+        EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), recursive, force), vek::PFU_INVALID_ARG);
+        EXPECT_EQ(yrltest::tree_of(drive_.file(s.disk_name)), (std::vector<std::string>{"a.txt=a"}));
+        EXPECT_EQ(yrltest::tree_of(drive_.file(*twin)), (std::vector<std::string>{"b.txt=b"}));
+      }
+    }
+  }
+}
+
+// A move by copying while files are added to its source: a file written into the tree
+// (at its top, or into a folder of it) just before any call the move makes is never
+// lost. The move deletes only what it copied; what came since stays in the source's rest,
+// which the answer names, or the move did not stand and it stays in the source.
+TEST_F(TreeSessions, AFileAddedDuringAMoveByCopyingIsNeverLost) {
+  struct Late {
+    std::string folder;  // where the file goes, when that folder stands
+    bool added = false;
+  };
+  auto add = [](void* data) {
+    Late* late = static_cast<Late*>(data);
+    if (late->added || !fs::is_directory(late->folder)) return;
+    yrltest::write_file(late->folder + "/late.txt", "late");
+    late->added = true;
+  };
+  // Where late.txt stands on either drive (relative to the drive), with its text.
+  auto late_files = [&] {
+    std::vector<std::string> found;
+    for (const std::string& root : {drive_.path(), unc_.path()})
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename() == "late.txt") found.push_back(fs::relative(e.path(), root).string() + "=" + yrltest::read_file(e.path()));
+    return found;
+  };
+  const std::vector<std::string> tree = {"a.txt=a", "sub/", "sub/b.txt=b"};
+  for (const Session& s : sessions()) {
+    SCOPED_TRACE(std::string(s.label) + " session");
+    start(s);
+    yrltest::ConsoleCapture converter_notes;
+    auto setup = [&] {
+      clear();
+      yrltest::put_tree(drive_.file("t"), tree);
+    };
+    std::string left;
+    auto run = [&] {
+      vek::VynFile* source = vek::pfa_alloc_dir("C:\\t");
+      vek::VynFile* target = vek::pfa_alloc_dir("\\\\srv\\share\\t");
+      int result = vek::pfa_move_dir(source, target);
+      char name[vek::PFA_NAME_SIZE] = "";
+      if (result == vek::PFA_MOVED_LEFT_BESIDE) vek::pfa_get_full_name(source, name);
+      if (result == vek::PFA_NOT_MOVED_LEFT_BESIDE) vek::pfa_get_full_name(target, name);
+      left = name;
+      vek::pfa_free_vyn_file(&source);
+      vek::pfa_free_vyn_file(&target);
+      return result;
+    };
+    setup();
+    w32::fault_testing_reset();
+    ASSERT_EQ(run(), vek::PFA_E_NO_ERROR);
+    const auto calls = yrltest::counted_calls();
+    w32::fault_testing_reset();
+    long runs = 0, lost = 0;
+    for (const std::string& into : {std::string("t"), std::string("t/sub")}) {
+      for (const auto& [call, count] : calls) {
+        for (long k = 1; k <= count; ++k) {
+          setup();
+          Late late{drive_.file(into)};
+          w32::fault_testing_reset();
+          ASSERT_TRUE(w32::fault_testing_hook_call(call.c_str(), static_cast<int>(k), add, &late));
+          const int result = run();
+          w32::fault_testing_reset();
+          if (!late.added) continue;
+          ++runs;
+          const std::string why = "late.txt into " + into + " before " + call + " #" +
+                                  std::to_string(k) + ", result " + std::to_string(result);
+          const std::vector<std::string> found = late_files();
+          if (found.empty()) ++lost;
+          EXPECT_FALSE(found.empty()) << why << ": late.txt is on neither drive";
+          const std::string rest = yrltest::last_element(left);
+          const auto beside = yrltest::beside_of({drive_.path(), unc_.file("srv/share")},
+                                                 {drive_.file("t"), unc_.file("srv/share/t")});
+          if (result == vek::PFA_E_NO_ERROR) {
+            // Whole: everything under the target's name, late.txt too, nothing beside.
+            EXPECT_TRUE(beside.empty()) << why;
+            EXPECT_FALSE(yrltest::on_disk(drive_.file("t"))) << why;
+            EXPECT_EQ(yrltest::read_file(unc_.file("srv/share/" + into + "/late.txt")), "late") << why;
+          } else if (result == vek::PFA_MOVED_LEFT_BESIDE) {
+            // Not whole: the tree as it was copied at the target, what came since in the
+            // named rest of the source.
+            EXPECT_FALSE(yrltest::on_disk(drive_.file("t"))) << why;
+            for (const auto& [name, entries] : beside) EXPECT_EQ(name, rest) << why << ": unnamed rest";
+          } else {
+            EXPECT_TRUE(yrltest::on_disk(drive_.file("t"))) << why;
+          }
+        }
+      }
+    }
+    EXPECT_GT(runs, 0);
+    EXPECT_EQ(lost, 0) << "of " << runs << " runs";
+  }
 }
 
 }  // namespace

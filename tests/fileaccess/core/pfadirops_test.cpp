@@ -1,6 +1,7 @@
 // Making, reading and deleting directories on a temporary drive, with a fault sweep over
 // the forced recursive delete.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +16,12 @@
 #include "fileaccess/core/pfadircache.h"
 #include "fileaccess/core/pfaloc.h"
 #include "fileaccess/core/pfaname.h"
+#include "fileaccess/names/fnversion.h"
 #include "fileaccess/names/pfavers.h"
 #include "platform/w32/error.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/path.h"
+#include "platform/w32/path_testing.h"
 #include "platform/w32/types.h"
 #include "platform/w32/winpath.h"
 #include "runtime/memory/xar.h"
@@ -207,6 +210,37 @@ TEST_F(PfaDirOps, ForcedDeleteSweepKeepsPermissionsAndNeverLeavesTheTree) {
         ::chmod(dir.file("tree").c_str(), 0755);
         ::chmod(dir.file("tree/sub").c_str(), 0755);
       }
+    }
+  }
+}
+
+// Deleting a flat directory of n files, with and without the check first, reads a
+// bounded number of directory entries per file: no step asks the stand-in's case-folded
+// lookup about a name just deleted, which would read the whole folder each time (the
+// work, and the time, then grow with n squared). The folder was last changed an hour
+// ago, so that the directory cache trusts the listing it keeps.
+TEST_F(PfaDirOps, DeletingAFlatDirectoryReadsEachEntryABoundedNumberOfTimes) {
+  for (int n : {100, 400}) {
+    for (bool check_first : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (check_first ? " files, checked first" : " files"));
+      yrltest::TempDir dir;
+      ASSERT_EQ(::mkdir(dir.file("flat").c_str(), 0755), 0);
+      for (int i = 0; i < n; ++i) yrltest::write_file(dir.file("flat/f" + std::to_string(i)), "");
+      timespec hour_ago[2];
+      clock_gettime(CLOCK_REALTIME, &hour_ago[0]);
+      hour_ago[0].tv_sec -= 3600;
+      hour_ago[1] = hour_ago[0];
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.file("flat").c_str(), hour_ago, 0), 0);
+      const std::string name = windows(dir.file("flat"));
+      const long before = w32::path_testing_folded_entries();
+      if (check_first) {
+        vek::VynFile* flat = vek::pfa_alloc_dir(name.c_str());
+        EXPECT_EQ(vek::pfa_check_dir_deletable(flat), vek::PFA_E_NO_ERROR);
+        vek::pfa_free_vyn_file(&flat);
+      }
+      EXPECT_EQ(vek::delete_directory(name.c_str(), 0), 1);
+      EXPECT_FALSE(exists(dir.file("flat")));
+      EXPECT_LE(w32::path_testing_folded_entries() - before, 4L * n);
     }
   }
 }

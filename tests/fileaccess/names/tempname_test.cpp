@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "platform/w32/codepage.h"
+#include "platform/w32/path.h"
 #include "platform/w32/winpath.h"
+#include "runtime/text/lang.h"
 #include "runtime/text/wide.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/support/scoped_env.h"
@@ -76,6 +80,33 @@ TEST_F(TempName, WideNamesTakeTheirExtensionAndThePathIsTmp) {
   ASSERT_EQ(vek::vyn_temp_path(path), 1);
   EXPECT_EQ(std::string(path), tmp_name + "\\");
   EXPECT_EQ(vek::vyn_temp_path(nullptr), 0);
+}
+
+// The run-time's temporary names read their folder in the system code page: a wide
+// folder of the session's own (Japanese) name is handed to it in that form, so that the
+// name made lies in that folder, on a Japanese system; on a system whose code page lacks
+// the name there is no such form, and no name. The session's own narrow form (EUC) would
+// be read by the system as another folder's name.
+TEST_F(TempName, AWideFolderOfTheSessionsOwnNameTakesTheName) {
+  yrltest::TempDir drive;
+  yrltest::TempDir tmp;
+  yrltest::ScopedEnv env("TMP", windows(tmp.path()).c_str());
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  ASSERT_TRUE(std::filesystem::create_directory(drive.file("\xE3\x81\x82")));
+  vek::set_language(vek::LANG_JAPANESE);
+  for (w32::UINT page : {932u, 1252u}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(w32::set_system_code_page(page));
+    VynWchar made[260] = {};
+    const int result = vek::vyn_temp_fname(u"D:\\\u3042", u"ab", nullptr, made);
+    if (page == 932) {
+      ASSERT_EQ(result, 1);
+      EXPECT_EQ(std::u16string(made).rfind(u"D:\\\u3042\\ab", 0), 0u);
+      EXPECT_EQ(std::u16string(made).substr(std::u16string(made).size() - 4), u".tmp");
+    } else {
+      EXPECT_EQ(result, 0);
+    }
+  }
 }
 
 }  // namespace

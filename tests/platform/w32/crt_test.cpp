@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -233,15 +234,22 @@ TEST_F(CrtTest, StatModesFollowTheAttributes) {
   chmod(at("ro.txt").c_str(), 0444);
   dir_.make_file("Cur/run.EXE", "");
   dir_.make_dir("Cur/folder");
+  dir_.make_dir("Cur/folder/inner");
+  dir_.make_file("Cur/twice.txt", "22");
+  ASSERT_EQ(::link(at("twice.txt").c_str(), at("other.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
     int mode;
     long long size;
+    int links;
   } cases[] = {
-      {"plain.txt", w32::_S_IFREG | 0x180 | 0x30 | 0x6, 5},
-      {"ro.txt", w32::_S_IFREG | 0x100 | 0x20 | 0x4, 1},
-      {"run.EXE", w32::_S_IFREG | 0x1C0 | 0x38 | 0x7, 0},
-      {"folder", w32::_S_IFDIR | 0x1C0 | 0x38 | 0x7, 0},
+      {"plain.txt", w32::_S_IFREG | 0x180 | 0x30 | 0x6, 5, 1},
+      {"ro.txt", w32::_S_IFREG | 0x100 | 0x20 | 0x4, 1, 1},
+      {"run.EXE", w32::_S_IFREG | 0x1C0 | 0x38 | 0x7, 0, 1},
+      {"folder", w32::_S_IFDIR | 0x1C0 | 0x38 | 0x7, 0, 1},  // one name, as on Win32
+      {"twice.txt", w32::_S_IFREG | 0x180 | 0x30 | 0x6, 2, 2},
+      {"pipe", w32::_S_IFIFO | 0x180 | 0x30 | 0x6, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +257,7 @@ TEST_F(CrtTest, StatModesFollowTheAttributes) {
     ASSERT_EQ(w32::stat(c.name, &st), 0);
     EXPECT_EQ(st.st_mode, c.mode);
     EXPECT_EQ(st.st_size, c.size);
+    EXPECT_EQ(st.st_nlink, c.links);
     struct ::stat real;
     ASSERT_EQ(::stat(at(c.name).c_str(), &real), 0);
     EXPECT_EQ(st.st_mtime64, real.st_mtime);
@@ -256,6 +265,12 @@ TEST_F(CrtTest, StatModesFollowTheAttributes) {
     std::u16string name(c.name, c.name + std::char_traits<char>::length(c.name));
     ASSERT_EQ(w32::_wstat(name.c_str(), &wide), 0);
     EXPECT_EQ(wide.st_mode, c.mode);
+  }
+  // A device (where the test may make one), without opening it.
+  if (::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    w32::_stat device{};
+    ASSERT_EQ(w32::stat("null", &device), 0);
+    EXPECT_EQ(device.st_mode & w32::_S_IFMT, w32::_S_IFCHR);
   }
   w32::_stat st{};
   errno = 0;

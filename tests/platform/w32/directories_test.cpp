@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,38 @@ TEST_F(DirectoriesTest, FullNamesAreFormedFromTheTextAlone) {
       ASSERT_NE(file_part, nullptr);
       EXPECT_STREQ(file_part, c.file_part);
     }
+    // The wide form gives the same, in units.
+    const std::u16string wide_name(c.name, c.name + std::strlen(c.name));
+    WCHAR wide[300];
+    WCHAR* wide_part = wide + 299;
+    DWORD units = GetFullPathNameW(wide_name.c_str(), 300, wide, &wide_part);
+    EXPECT_EQ(std::u16string(wide, units), std::u16string(c.full, c.full + std::strlen(c.full)));
+    if (c.file_part == nullptr) {
+      EXPECT_EQ(wide_part, nullptr);
+    } else {
+      ASSERT_NE(wide_part, nullptr);
+      EXPECT_EQ(std::u16string(wide_part),
+                std::u16string(c.file_part, c.file_part + std::strlen(c.file_part)));
+    }
   }
+  // A last name whose second byte in code page 932 is the delimiter's ("表" is 0x95 0x5C):
+  // the file part is the whole name, in either form.
+  ASSERT_TRUE(set_system_code_page(932));
+  char buffer[300];
+  char* file_part = nullptr;
+  DWORD length = GetFullPathNameA("x\\\x95\x5C", sizeof buffer, buffer, &file_part);
+  EXPECT_EQ(std::string(buffer, length), "D:\\Cur\\x\\\x95\x5C");
+  ASSERT_NE(file_part, nullptr);
+  EXPECT_STREQ(file_part, "\x95\x5C");
+  WCHAR wide[300];
+  WCHAR* wide_part = nullptr;
+  DWORD units = GetFullPathNameW(u"x\\\u8868", 300, wide, &wide_part);
+  EXPECT_EQ(std::u16string(wide, units), u"D:\\Cur\\x\\\u8868");
+  ASSERT_NE(wide_part, nullptr);
+  EXPECT_EQ(std::u16string(wide_part), u"\u8868");
+  WCHAR small_wide[5] = u"keep";
+  EXPECT_EQ(GetFullPathNameW(u"a.txt", 5, small_wide, nullptr), 13u);
+  EXPECT_EQ(std::u16string(small_wide), u"keep");
   char small[5] = "keep";
   EXPECT_EQ(GetFullPathNameA("a.txt", sizeof small, small, nullptr), 13u);
   EXPECT_STREQ(small, "keep");

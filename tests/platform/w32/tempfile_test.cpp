@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/w32/error.h"
+#include "platform/w32/fault_testing.h"
 #include "platform/w32/file.h"
 #include "tests/platform/w32/process_test_support.h"
 
@@ -95,6 +96,29 @@ TEST_F(TempFileTest, TempFileNamesAreUniqueAndMadeWithTheirPrefix) {
   std::string deep = "C:\\" + std::string(300, 'd');
   EXPECT_EQ(GetTempFileNameA(deep.c_str(), "vek", 1, name), 0u);
   EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+}
+
+// The wide form makes its names in a folder of any name (one no narrow code page here
+// holds whole, too), with the same rules; it consults the fault facility first.
+TEST_F(TempFileTest, WideTempFileNamesAreMadeInAFolderOfAnyName) {
+  dir_.make_dir("\xE8\xA1\xA8\xF0\x9F\x98\x80");  // U+8868 and U+1F600
+  const std::string ascii = windows(dir_.path());
+  const std::u16string directory = std::u16string(ascii.begin(), ascii.end()) + u"\\\u8868\U0001F600";
+  WCHAR name[MAX_PATH];
+  UINT number = GetTempFileNameW(directory.c_str(), u"yrlx", 0, name);
+  ASSERT_NE(number, 0u);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%X", number);
+  const std::u16string expected = directory + u"\\yrl" + std::u16string(digits, digits + std::strlen(digits)) + u".tmp";
+  EXPECT_EQ(std::u16string(name), expected);
+  EXPECT_EQ(read_all(dir_.at("\xE8\xA1\xA8\xF0\x9F\x98\x80/yrl" + std::string(digits) + ".tmp")), "");
+  EXPECT_EQ(GetTempFileNameW(directory.c_str(), u"ab", 0x2B, name), 0x2Bu);
+  EXPECT_EQ(std::u16string(name), directory + u"\\ab2B.tmp");
+  ASSERT_TRUE(fault_testing_fail_on_call("GetTempFileNameW", 1, ERROR_DISK_FULL));
+  EXPECT_EQ(GetTempFileNameW(directory.c_str(), u"yrl", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(GetTempFileNameW((directory + u"\\missing").c_str(), u"yrl", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
 TEST_F(TempFileTest, CopyKeepsBytesAndModeAndHonoursFailIfExists) {

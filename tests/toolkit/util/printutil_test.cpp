@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/w32/codepage.h"
 #include "platform/w32/path.h"
+#include "runtime/text/lang.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/toolkit_test.h"
@@ -527,6 +530,27 @@ TEST_F(PrintutilFileTest, EntityFileIsNamedAfterTheModelInTheCurrentDirectory) {
   EXPECT_STREQ(path, "plate.ent");
   EXPECT_EQ(yrltest::read_file(dir.file("plate.ent")), "x\n");
   EXPECT_FALSE(exists("plate.ent"));
+}
+
+// A model of the session's own (Japanese) name: the entity file is named after it on a
+// Japanese system, not after the name the system's code page reads its EUC form as
+// (glibc's iconv names that twin), whose file stays as it was. The path given back is the
+// session's narrow text of the name.
+TEST_F(PrintutilFileTest, EntityFileOfAJapaneseModelNameIsThatName) {
+  vek::set_language(vek::LANG_JAPANESE);
+  ASSERT_TRUE(w32::set_system_code_page(932));
+  script().name = u"\u3042";
+  const std::string euc = *yrltest::iconv_encode("EUC-JP", u"\u3042.ent");
+  const std::string twin = *yrltest::run_iconv("UTF-8", "CP932", euc);
+  yrltest::write_file(dir.file(twin), "keep\n");
+  char path[VYN_UTIL_PATH_SIZE] = "";
+  std::FILE* file = VynUtilGenFilePtr(nullptr, ".ent", path, "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("x\n", file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(path), euc);
+  EXPECT_EQ(yrltest::read_file(dir.file("\xE3\x81\x82.ent")), "x\n");
+  EXPECT_EQ(yrltest::read_file(dir.file(twin)), "keep\n");
 }
 
 TEST_F(PrintutilFileTest, EntityFileInAMissingDirectoryIsReported) {

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "host/util/host_arrays.h"
+#include "platform/w32/codepage.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/path.h"
 #include "platform/w32/volume.h"
@@ -22,6 +25,7 @@
 #include "runtime/text/lang.h"
 #include "tests/support/console_capture.h"
 #include "tests/fileaccess/fault_sweep.h"
+#include "tests/platform/iconv_reference.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -384,8 +388,9 @@ yrltest::SweepOp views_write(const char* label, VynArray strings, const yrltest:
 
 // Each call the write makes, failed in turn (a full disk, a denied access, a write cut
 // short): nothing is lost or half-written, and no temporary file stays. Then two
-// refusals in a row, the second on the way back from the first: a temporary file that
-// cannot be removed after a failed write or replacement stays, and is named.
+// refusals in a row, the second on the way back from the first: still none stays, as a
+// removal refused once is tried again (ATemporaryFileThatCannotBeRemovedIsNamed refuses
+// both tries).
 TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   add(u"FRONT");
   add(u"TOP");
@@ -395,13 +400,14 @@ TEST_F(StrfileTest, EveryFailingCallOfAWriteIsAnError) {
   auto calls = yrltest::sweep_faults(op);
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(call.first);
-  for (const char* call : {"GetFileAttributesA", "GetFileSecurityA", "CreateFileA", "SetFileSecurityA",
-                           "fopen", "WriteFile", "CloseHandle", "MoveFileExA"})
+  for (const char* call : {"GetFileAttributesW", "_wstat", "GetFileSecurityW", "GetTempFileNameW",
+                           "CreateFileW", "SetFileSecurityW", "WriteFile", "FlushFileBuffers",
+                           "CloseHandle", "MoveFileExW"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
   EXPECT_EQ(left_behind, 0);
   op.label = "string array to file, two faults";
   EXPECT_GT(yrltest::sweep_fault_pairs(op), 0);
-  EXPECT_GT(left_behind, 0);  // the pairs reached a removal that was refused
+  EXPECT_EQ(left_behind, 0);
 
   // A close that fails is a failed write, even after every line went out: the old file
   // stays. (Each refused CloseHandle in turn; the one of the written file answers -1.)
@@ -449,7 +455,7 @@ TEST_F(StrfileTest, EveryFailingCallOfAReadIsAnError) {
   auto calls = yrltest::sweep_faults(op);
   std::vector<std::string> names;
   for (const auto& call : calls) names.push_back(call.first);
-  for (const char* call : {"fopen", "ReadFile"})
+  for (const char* call : {"_wfopen", "ReadFile"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
 }
 
@@ -668,11 +674,12 @@ TEST_F(StrfileTest, WhenTheAccessCannotBeKeptTheFileIsNotReplaced) {
     VynError status;
   };
   const Case cases[] = {
-      {"GetFileAttributesA", 1, VYN_TK_GENERAL_ERROR},  // whether it is there at all
-      {"GetFileSecurityA", 1, VYN_TK_GENERAL_ERROR},  // its size
-      {"GetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the descriptor
-      {"SetFileSecurityA", 1, VYN_TK_NO_ERROR},       // owner and group
-      {"SetFileSecurityA", 2, VYN_TK_GENERAL_ERROR},  // the access
+      {"GetFileAttributesW", 1, VYN_TK_GENERAL_ERROR},  // whether it is there at all
+      {"_wstat", 1, VYN_TK_GENERAL_ERROR},              // what it is, and its names
+      {"GetFileSecurityW", 1, VYN_TK_GENERAL_ERROR},  // its size
+      {"GetFileSecurityW", 2, VYN_TK_GENERAL_ERROR},  // the descriptor
+      {"SetFileSecurityW", 1, VYN_TK_NO_ERROR},       // owner and group
+      {"SetFileSecurityW", 2, VYN_TK_GENERAL_ERROR},  // the access
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
@@ -803,25 +810,149 @@ TEST_F(StrfileTest, AGroupFileReplacedByAMemberKeepsItsGroup) {
   EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"shared.txt"});
 }
 
-// A pipe's name (a FIFO) as the target: the write answers without waiting for a reader
-// at the pipe's other end, and the name then holds the lines, as any file it replaces.
-// Run in a child that an alarm ends, so that a wait fails the test instead of hanging it.
-TEST_F(StrfileTest, APipeAsTheTargetIsReplacedWithoutWaiting) {
+// What holds no content to replace, a pipe's name (a FIFO) and a device, is refused at
+// once, without waiting for a reader at the pipe's other end, and stays as it was. Run in
+// a child that an alarm ends, so that a wait fails the test instead of hanging it.
+TEST_F(StrfileTest, APipeOrADeviceAsTheTargetIsRefusedWithoutWaiting) {
   add(u"new");
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0640), 0);
-  std::u16string path = wide(dir.file("pipe"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(5);
-    _exit(VynUtilWstringArrayToFile(strings, path.c_str()) + 4);
+  std::vector<std::string> names = {"pipe"};
+  // A device node (the numbers of /dev/null) where the test may make one.
+  if (mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::u16string path = wide(dir.file(name));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(5);
+      _exit(VynUtilWstringArrayToFile(strings, path.c_str()) + 4);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+    EXPECT_EQ(WEXITSTATUS(wait_status), VYN_TK_GENERAL_ERROR + 4);
   }
-  int wait_status = 0;
-  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
-  EXPECT_EQ(WEXITSTATUS(wait_status), 4);
-  EXPECT_EQ(yrltest::read_file(dir.file("pipe")), "new\n");
-  EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{"pipe"});
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (names.size() > 1) {
+    ASSERT_EQ(lstat(dir.file("null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(entries_of(dir.path()), names);
+}
+
+// A file with a second name (a hard link) is refused: replacing it would cut the link,
+// and the other name would keep the old text. Both names keep it, and stay one file.
+TEST_F(StrfileTest, AFileWithOtherNamesIsRefusedAndEveryNameKeepsItsText) {
+  add(u"new");
+  yrltest::write_file(dir.file("views.txt"), "old\n");
+  ASSERT_EQ(link(dir.file("views.txt").c_str(), dir.file("other.txt").c_str()), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, wide(dir.file("views.txt")).c_str()),
+            VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+  EXPECT_EQ(yrltest::read_file(dir.file("other.txt")), "old\n");
+  struct stat a {}, b {};
+  ASSERT_EQ(stat(dir.file("views.txt").c_str(), &a), 0);
+  ASSERT_EQ(stat(dir.file("other.txt").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"other.txt", "views.txt"}));
+  // With its other name gone, it is replaced.
+  ASSERT_EQ(unlink(dir.file("other.txt").c_str()), 0);
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, wide(dir.file("views.txt")).c_str()), 0);
+  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "new\n");
+}
+
+// A read-only target is refused before anything is made, also for a process that the
+// system lets write anything (root here): no temporary file stays, however often it is
+// tried. One made read-only while it is replaced (just before its access is read, so that
+// the temporary file takes that access) refuses the replacement, and the read-only
+// temporary file is removed all the same.
+TEST_F(StrfileTest, AReadOnlyTargetLeavesNoTemporaryFile) {
+  add(u"new");
+  const std::u16string path = wide(dir.file("views.txt"));
+  yrltest::write_file(dir.file("views.txt"), "old\n");
+  ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0444), 0);
+  w32::fault_testing_reset();
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(w32::fault_testing_calls("GetTempFileNameW"), 0) << "a temporary file was made";
+  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+  EXPECT_EQ(mode_of(dir.file("views.txt")), "0444");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"views.txt"});
+
+  ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0644), 0);
+  std::string target = dir.file("views.txt");
+  auto lock = [](void* data) { chmod(static_cast<std::string*>(data)->c_str(), 0444); };
+  ASSERT_TRUE(w32::fault_testing_hook_call("GetFileSecurityW", 1, lock, &target));
+  yrltest::ConsoleCapture console;
+  EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
+  w32::fault_testing_reset();
+  EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"views.txt"});
+  EXPECT_EQ(console.out(), "");
+}
+
+// In a Japanese session the narrow form of a name is EUC, which the system's narrow calls
+// would read in its own code page as another name (the twin: "あ" in EUC is "､｢" in 932
+// and "¤¢" in 1252, glibc's iconv says). Whatever the system's code page, the name the
+// caller gave is written and read, and the twin's file stays as it was; likewise a
+// Latin name of an English session on a Japanese system.
+TEST_F(StrfileTest, ANameOfTheSessionNamesItsOwnFileWhateverTheSystemsCodePage) {
+  yrltest::TempDir drive;
+  ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
+  struct Case {
+    int language;
+    const char* session_encoding;  // iconv's name of the session's narrow form
+    w32::UINT system;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {vek::LANG_JAPANESE, "EUC-JP", 932, u"\u3042.txt"},
+      {vek::LANG_JAPANESE, "EUC-JP", 1252, u"\u3042.txt"},
+      {vek::LANG_JAPANESE, "EUC-JP", 932, u"\u8868\u30BD.txt"},  // 0x5C trail bytes in 932
+      {vek::LANG_ENGLISH, "CP1252", 932, u"caf\u00E9.txt"},
+      {vek::LANG_ENGLISH, "CP1252", 1252, u"caf\u00E9.txt"},
+  };
+  for (const Case& c : cases) {
+    const std::string disk = *yrltest::run_iconv("UTF-8", "UTF-16LE",
+                                                 std::string(reinterpret_cast<const char*>(c.name.data()),
+                                                             c.name.size() * 2));
+    SCOPED_TRACE(disk + " in code page " + std::to_string(c.system));
+    std::filesystem::remove_all(drive.path());
+    std::filesystem::create_directories(drive.path());
+    vek::set_language(c.language);
+    ASSERT_TRUE(w32::set_system_code_page(c.system));
+    // The file the system's code page would read the session's narrow form as.
+    const std::string session = *yrltest::iconv_encode(c.session_encoding, c.name);
+    const std::optional<std::string> twin =
+        yrltest::run_iconv("UTF-8", ("CP" + std::to_string(c.system)).c_str(), session);
+    std::vector<std::string> expected = {disk};
+    if (twin && *twin != disk) {
+      yrltest::write_file(drive.file(*twin), "keep\n");
+      expected.push_back(*twin);
+    }
+    std::sort(expected.begin(), expected.end());
+    VynArray lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    VynWchar* text = const_cast<VynWchar*>(u"new");
+    ASSERT_EQ(VynWstringArrayObjectAdd(&lines, -1, 1, &text), 0);
+    const std::u16string name = u"D:\\" + c.name;
+    EXPECT_EQ(VynUtilWstringArrayToFile(lines, name.c_str()), 0);
+    EXPECT_EQ(yrltest::read_file(drive.file(disk)), "new\n");
+    if (twin && *twin != disk) {
+      EXPECT_EQ(yrltest::read_file(drive.file(*twin)), "keep\n");
+    }
+    EXPECT_EQ(entries_of(drive.path()), expected);
+    // Read back by the same name: its own lines.
+    VynWstringArrayFree(&lines);
+    lines = yrlhost::host_array_make(0, sizeof(VynWchar*));
+    EXPECT_EQ(VynUtilFileToWstringArray(name.c_str(), &lines), 0);
+    ASSERT_EQ(yrlhost::host_array_size(lines), 1);
+    EXPECT_EQ(std::u16string(static_cast<VynWchar**>(lines)[0]), u"new\n");
+    VynWstringArrayFree(&lines);
+  }
 }
 
 // When the replacement and then the removal of the temporary file are both refused, the
@@ -838,9 +969,9 @@ TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
     const char* left_text;
   };
   const Case cases[] = {
-      {"MoveFileExA", 1, "new\n"},   // the replacement
-      {"SetFileSecurityA", 2, ""},   // the access given to it
-      {"fopen", 1, ""},              // its opening
+      {"MoveFileExW", 1, "new\n"},   // the replacement
+      {"SetFileSecurityW", 2, ""},   // the access given to it
+      {"CreateFileW", 1, ""},        // its opening
       {"WriteFile", 1, nullptr},     // a line written to it
   };
   for (const Case& c : cases) {
@@ -851,7 +982,8 @@ TEST_F(StrfileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
     ASSERT_EQ(chmod(dir.file("views.txt").c_str(), 0600), 0);
     yrltest::ConsoleCapture console;
     w32::fault_testing_fail_on_call(c.call, c.nth, w32::ERROR_ACCESS_DENIED);
-    w32::fault_testing_fail_on_call("DeleteFileA", 1, w32::ERROR_ACCESS_DENIED);
+    // Its removal, and the removal tried again once it may be written.
+    w32::fault_testing_fail_calls("DeleteFileW", 1, 2, w32::ERROR_ACCESS_DENIED);
     EXPECT_EQ(VynUtilWstringArrayToFile(strings, path.c_str()), VYN_TK_GENERAL_ERROR);
     w32::fault_testing_reset();
     EXPECT_EQ(yrltest::read_file(dir.file("views.txt")), "old\n");
