@@ -516,7 +516,7 @@ void YrlMavrelActivePartSet(int value) { YrlSetMavrelActivePart = value; }
 int YrlMavrelActivePartGet() { return YrlSetMavrelActivePart; }
 
 int YrlPreferences() {
-  YrlPreferencesData local = {};
+  YrlPreferencesDialogData local = {};
   int status = VynUIDialogCreate(kDialog, kDialog);
   if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDialog, kDialog, status, false);
   status = VynUIPushbuttonActivateActionSet(kDialog, "Cancel", YrlPreferencesCancelAction, &local);
@@ -533,8 +533,13 @@ int YrlPreferences() {
   if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDialog, "Title Set", status, true);
   VynUIDialogCloseActionSet(kDialog, YrlPreferencesCancelAction, &local);
 
-  YrlPreferencesCopy(&local);
-  dialog_fill(kDialog, &local, false);
+  YrlPreferencesCopy(&local.shown);
+  if (int filled = dialog_fill(kDialog, &local.shown, false)) {
+    YrlErrorTell("The Preferences dialog could not be filled with the options (status %d); it was not opened.",
+                 filled);
+    VynUIDialogDestroy(kDialog);
+    return filled;
+  }
 
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = 0;
@@ -561,8 +566,13 @@ int YrlPreferencesUpdate(const char* dialog) {
 // becomes the options in memory; any failure keeps the dialog open with memory and file
 // as they were, and says so: the writer shows its own message, a component that cannot
 // be read is named here.
-void YrlPreferencesOKAction(char* dialog, char*, void*) {
+void YrlPreferencesOKAction(char* dialog, char*, void* app_data) {
   if (!dialog) return;
+  if (const auto* state = static_cast<const YrlPreferencesDialogData*>(app_data); state && state->unfilled) {
+    YrlErrorTell("The dialog does not show every option (its filling failed): nothing was saved. Press Default to "
+                 "fill it again, or Cancel.");
+    return;
+  }
   YrlPreferencesData read;
   const char* failed = nullptr;
   if (dialog_read(dialog, &read, &failed) != VYN_TK_NO_ERROR) {
@@ -585,11 +595,18 @@ void YrlPreferencesCancelAction(char* dialog, char*, void*) {
   if (dialog) YrlDialogExit(dialog, -1);
 }
 
-void YrlPreferencesDefaultAction(char* dialog, char*, void*) {
+void YrlPreferencesDefaultAction(char* dialog, char*, void* app_data) {
   if (!dialog) return;
   YrlPreferencesData defaults = {};
   YrlPreferencesDefaultGet(&defaults);
-  dialog_fill(dialog, &defaults, false);
+  // A filling that stops part-way leaves components showing what the user had, beside
+  // defaults: OK saves nothing until a filling succeeds.
+  const int filled = dialog_fill(dialog, &defaults, false);
+  if (filled != VYN_TK_NO_ERROR)
+    YrlErrorTell("The defaults could not all be shown (status %d): OK saves nothing until Default fills the dialog; "
+                 "Cancel keeps the preferences.",
+                 filled);
+  if (auto* state = static_cast<YrlPreferencesDialogData*>(app_data)) state->unfilled = filled != VYN_TK_NO_ERROR;
 }
 
 void YrlPrefProjSystemAction(char*, char*, void*) {
