@@ -144,7 +144,7 @@ void model_erase(VynMdl model, const char* what) {
 }
 
 // Loads the template of the record's units and copies it under the record's name; the
-// template leaves the session again.
+// template leaves the session again. A failure is told: the dialog stays open.
 int copy_template(YrlNewPartData* data, VynMdl* part) {
   char path[sizeof data->template_path + 64];
   const char* relative = "";
@@ -154,13 +154,21 @@ int copy_template(YrlNewPartData* data, VynMdl* part) {
     relative = "\\text\\templates\\mmns_part_solid.prt";
   std::snprintf(path, sizeof path, "%s%s", data->template_path, relative);
   VynWchar wide_path[VYN_PATH_SIZE];
-  if (vek::strtows_bounded(wide_path, VYN_PATH_SIZE, path) != 0) return VYN_TK_BAD_INPUTS;
+  if (vek::strtows_bounded(wide_path, VYN_PATH_SIZE, path) != 0) {
+    YrlErrorTell("The template path %s is too long; no part was made.", path);
+    return VYN_TK_BAD_INPUTS;
+  }
   VynMdl template_part = nullptr;
   int status = VynMdlLoad(wide_path, -1, 0, &template_part);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The %s template part could not be loaded (status %d); no part was made.", data->units, status);
+    return status;
+  }
   VynWchar name[32];
   vek::strtows_bounded(name, 32, data->name);
   status = VynMdlCopy(template_part, name, part);
+  if (status != VYN_TK_NO_ERROR)
+    YrlErrorTell("The part %s could not be made from the template (status %d).", data->name, status);
   model_erase(template_part, "The template part");
   return status;
 }
@@ -230,7 +238,12 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
     return;
   }
   int in_session = 0;
-  YrlCheckModelinMemory(wide, &in_session);
+  // A session the host would not list may hold a part of that name: none is made over it.
+  if (int looked = YrlModelInSessionLookup(wide, &in_session)) {
+    YrlErrorTell("Whether a part %s is in session could not be read (status %d); no part was made.", data->name,
+                 looked);
+    return;
+  }
   if (in_session) {
     VynMessageDisplay(YrlMsgFile, "YRL_MDL_EXISTS");
     VynUIInputpanelStringSet(dialog, "PartNameInput", "");

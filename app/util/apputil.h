@@ -93,6 +93,10 @@ VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError filter_status, 
 // Whether a part model of that name (compared lower-cased) is in session: flag 1 and 0,
 // or flag 0 and -1.
 int YrlCheckModelinMemory(const VynWchar* name, int* flag);
+// The same look, telling a session the host would not list from one without that model:
+// 0 with *found 1 or 0, or the failure (the host's refusal, or VYN_TK_BAD_INPUTS for a
+// name that cannot be compared) with *found 0.
+int YrlModelInSessionLookup(const VynWchar* name, int* found);
 
 // ---- Datum planes of the part --------------------------------------------------------
 
