@@ -660,11 +660,17 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
   if (info->draw.view_count < 2 && info->plane.line_item.id <= 0) {
     enable(dlg, "skt_plane_btn", false);
     enable(dlg, "skt_plane_clear_btn", false);
-    if (YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR) {
+    const int chosen = YrlFeatInfoSketchPlaneAutoSelect(info);
+    if (chosen == VYN_TK_NO_ERROR) {
       sketch_plane_panel(dlg);
       depth_follow_plane(dlg);
       plane_highlight(dlg, kCurrentColour);
       YrlExtDlgValidate(dlg);
+    } else if (chosen != VYN_TK_E_NOT_FOUND) {
+      // The page stays incomplete, its pick buttons off: the user knows why and how on.
+      YrlErrorTell("The sketch plane of the drawing's one view could not be chosen (status %d); go back a page "
+                   "and on again.",
+                   chosen);
     }
   }
   if (info->draw.view_count > 1) {

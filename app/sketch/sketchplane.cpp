@@ -311,13 +311,20 @@ void YrlSketchTempInit(VynMdl part, int feature_type) {
 }
 
 int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
+  // Views the host would not list are no proof that the drawing has not one view: their
+  // refusal is answered apart from "no single default view".
   int views = 0;
-  YrlViewSetupFindNoOfViews(&views, nullptr, nullptr);
+  if (int status = YrlViewSetupFindNoOfViews(&views, nullptr, nullptr)) return status;
+  if (views != 1) return VYN_TK_E_NOT_FOUND;
   VynArray names = nullptr;
   int count = 0;
-  if (views != 1 || YrlViewSetupOrthoViewNamesGet(&count, &names, nullptr) != VYN_TK_NO_ERROR || count != 1) {
+  if (int status = YrlViewSetupOrthoViewNamesGet(&count, &names, nullptr)) {
     if (names != nullptr) VynArrayFree(&names);
-    return VYN_TK_GENERAL_ERROR;
+    return status;
+  }
+  if (count != 1) {
+    if (names != nullptr) VynArrayFree(&names);
+    return VYN_TK_E_NOT_FOUND;
   }
   const char* name = static_cast<const char*>(names);
   const VynModelitem* datum = nullptr;
@@ -325,7 +332,7 @@ int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
   else if (std::strcmp(name, "TOP") == 0) datum = &part->top;
   else if (std::strcmp(name, "RIGHT") == 0) datum = &part->right;
   VynArrayFree(&names);
-  if (datum == nullptr) return VYN_TK_GENERAL_ERROR;
+  if (datum == nullptr) return VYN_TK_E_NOT_FOUND;
   *item = *datum;
   return VYN_TK_NO_ERROR;
 }
