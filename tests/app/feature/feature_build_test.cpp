@@ -65,6 +65,11 @@ class FeatureBuild : public PartDrawingTest {
     }
   }
   size_t feature_count() { return yrlhost::stored_model(part)->features.size(); }
+  // The calls of key since the call log was cleared.
+  static int calls_of(const std::string& key) {
+    const auto& log = yrlhost::call_log();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& c) { return c.key == key; }));
+  }
   // The name of the feature a geometry item (a datum plane's surface) belongs to.
   static std::u16string name_of(const VynModelitem& item) {
     VynFeature feature{};
@@ -229,6 +234,44 @@ TEST_F(FeatureBuild, ProtrusionFromFrontWithDepthLineInTop) {
   ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
   EXPECT_GE(info.feature.id, 1);
   EXPECT_EQ(info.failure, 0);
+  const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 25};
+  expect_solid(1250, 6, lo, hi);
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a sketch reference that the host would not project into the section was left
+// out without a word, and the feature built on a section that lacked it. Now the section
+// fails and the user is told; once the host projects both, the feature is built.
+TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  line_entity(6, {20, 100, 0}, {20, 125, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5, 6});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  user("pick 77 5");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  user("pick 77 6");
+  ASSERT_EQ(YrlFeatInfoExtentSelect(&info), 0);
+  info.extent.depth_type = YRL_DEPTH_BLIND;
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynSectionEntityFromProjection_v", n);
+    EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
+    EXPECT_LT(info.feature.id, 1);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_NE(std::find(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                        "YRLFORM ERROR A reference of the sketch could not be projected into the section (status -1)."),
+              shown.end());
+    info.sketch_failed = 0;
+  }
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+  EXPECT_EQ(calls_of("VynSectionEntityFromProjection_v"), 2);
   const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 25};
   expect_solid(1250, 6, lo, hi);
   YrlFeatInfoEnd(&info);
@@ -1732,7 +1775,10 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
       view.vpr_point[0] = 45;
       ASSERT_EQ(YrlViewDataWrite("A-A", view), 0);
     }
+    yrlhost::call_log_clear();
     expect_blind_from_auto_plane(ids, 10, c.volume, c.faces, c.lo, c.hi);
+    // A section view sets no references of its own: none is projected.
+    EXPECT_EQ(calls_of("VynSectionEntityFromProjection_v"), 0);
   }
 }
 
