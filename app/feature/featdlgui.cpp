@@ -75,7 +75,10 @@ void value_unread(const char* component, int status) {
 bool number_read(const YrlExtDlgInfo* dlg, const char* component, double* value) {
   double typed = 0.0;
   if (int status = VynUIInputpanelDoubleGet(dlg->name, component, &typed)) {
-    value_unread(component, status);
+    if (status == VYN_TK_INVALID_TYPE)
+      YrlErrorTell("The text of %s is not a number; the wizard keeps the value it had.", component);
+    else
+      value_unread(component, status);
     return false;
   }
   *value = typed;

@@ -575,11 +575,11 @@ void YrlPreferencesOKAction(char* dialog, char*, void* app_data) {
   }
   YrlPreferencesData read;
   const char* failed = nullptr;
-  if (dialog_read(dialog, &read, &failed) != VYN_TK_NO_ERROR) {
-    char text[160] = "The tolerance is not a number; nothing was saved.";
-    if (std::strcmp(failed, kTolerancePanel) != 0)
-      std::snprintf(text, sizeof text, "Could not read %s; nothing was saved.", failed);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  if (int status = dialog_read(dialog, &read, &failed)) {
+    if (status == VYN_TK_INVALID_TYPE && std::strcmp(failed, kTolerancePanel) == 0)
+      YrlErrorTell("The tolerance is not a number; nothing was saved.");
+    else
+      YrlErrorTell("Could not read %s (status %d); nothing was saved.", failed, status);
     return;
   }
   if (const char* refusal = options_refusal(read)) {

@@ -645,7 +645,7 @@ void YrlVScaleInputAction(char*, char* component, void*) {
   double scale = 0;
   // Text that is no number is refused as a scale outside the usable ones is.
   const int read = VynUIInputpanelDoubleGet(kDlg, component, &scale);
-  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) return;
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) return;
   const bool number = read == VYN_TK_NO_ERROR;
   char prefix[8];
   int type = current_page(prefix);
@@ -669,7 +669,9 @@ void YrlVScaleInputAction(char*, char* component, void*) {
   // A scale is divided by later: one outside the usable ones is refused. A refused scale,
   // or one that could not be stored, gives way to the stored one again.
   bool kept = number && IsYrlScaleUsable(scale) != 0;
-  if (!number) {
+  if (read == VYN_TK_GENERAL_ERROR) {
+    YrlErrorTell("The scale typed could not be read (status %d); the scale shown is the one kept.", read);
+  } else if (!number) {
     YrlScaleNotNumberTell("The scale shown is the one kept.");
   } else if (!kept) {
     YrlScaleRefusedTell("The scale", scale, "The scale shown is the one kept.");

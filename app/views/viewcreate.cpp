@@ -477,10 +477,11 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   // Text there that is no number is refused too.
   double scale = 1.0;
   const int read = VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale);
-  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
-  if (read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
+  if (read == VYN_TK_INVALID_TYPE || read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
     const char* advice = "Type a usable scale before picking the view.";
-    if (read == VYN_TK_GENERAL_ERROR) YrlScaleNotNumberTell(advice);
+    if (read == VYN_TK_INVALID_TYPE) YrlScaleNotNumberTell(advice);
+    else if (read == VYN_TK_GENERAL_ERROR) YrlErrorTell("The scale typed could not be read (status %d). %s", read, advice);
     else YrlScaleRefusedTell("The scale", scale, advice);
     std::free(previous.ids);
     return VYN_TK_BAD_INPUTS;

@@ -440,6 +440,33 @@ TEST_F(FeatDlgWizard, BuildsRedefinesAndKeepsOnOK) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a depth typed that is no number was told as a value the host could not give
+// ("could not be read (status -1)"). Told as what it is now, apart from a refusal; the
+// feature keeps the depth it had either way.
+TEST_F(FeatDlgWizard, ADepthThatIsNoNumberIsToldAsSuch) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  to_depth("20");
+  user("type yrlfeatdlg depth_val_txt 2x");
+  check([&] {
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The text of depth_val_txt is not a number; the wizard keeps the value it had.");
+    EXPECT_NEAR(info.extent.depth, 20, 1e-12);
+    yrlhost::call_log_refuse_call("VynUIInputpanelDoubleGet_v", 1);
+  });
+  user("type yrlfeatdlg depth_val_txt 30");
+  check([&] {
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The value of depth_val_txt could not be read (status -1); the wizard keeps the one it had.");
+    EXPECT_NEAR(info.extent.depth, 20, 1e-12);
+  });
+  user("type yrlfeatdlg depth_val_txt 25");
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_NEAR(volume(), 1250, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
 // Fault: a depth the build refused (-5) left the failure flag set with no feature to
 // redefine, so the right depth typed next built nothing and OK stayed off until a pick
 // changed. A new depth is the user's next try: the feature is built from it.
