@@ -275,6 +275,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
   layer_show("NOTES", &notelayer, &note_layer_blanked);
   const char* word = " ";
   char dim_text[64] = " ";
+  bool scale_told = false;  // a scale computed from the measure, or its failure told
   VynModelitem picked{};
   if (pick_one("dimension,any_note", &picked)) {
     dim_mdlitem = picked;
@@ -290,23 +291,21 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", 0.0);
     scale_drop(dialog);
     VynMdl drawing = nullptr;
-    VynMdlCurrentGet(&drawing);
     VynArray attachments = nullptr, sides = nullptr;
-    if (VynDrawingDimAttachsGet(drawing, &dim_mdlitem, &attachments, &sides) != VYN_TK_NO_ERROR) {
+    int count = 0;
+    // A dimension without attachments is warned of; attachments the host would not give
+    // (nor the drawing they are asked of) are told as what they are.
+    int attached = VynMdlCurrentGet(&drawing);
+    if (attached == VYN_TK_NO_ERROR) attached = VynDrawingDimAttachsGet(drawing, &dim_mdlitem, &attachments, &sides);
+    if (attached == VYN_TK_NO_ERROR) attached = VynArraySizeGet(attachments, &count);
+    if (attached == VYN_TK_E_NOT_FOUND) {
       VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
                         "Selected dimension is not attached to entities on the drawing. Please select reference "
                         "entity(ies).");
+    } else if (attached != VYN_TK_NO_ERROR) {
+      YrlErrorTell("The dimension's attached entities could not be read (status %d): pick them as From and To.",
+                   attached);
     } else {
-      int count = 0;
-      // Attachments the host would not count are told, as unattached ones are warned of.
-      if (int sized = VynArraySizeGet(attachments, &count)) {
-        count = 0;
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "The dimension's attached entities could not be read (status %d): pick them as From and To.",
-                      sized);
-        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-      }
       const auto* items = static_cast<const VynModelitem*>(attachments);
       int side_count = 0;
       if (sides) VynArraySizeGet(sides, &side_count);
@@ -335,6 +334,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
         // The value goes in before the scale is computed from it.
         bool value_shown = VynUIInputpanelDoubleSet(dialog, "DistDimValueInput", dim_value) == VYN_TK_NO_ERROR;
         measured_show(dialog, measured, value_shown);
+        scale_told = measured;
       }
     }
     if (attachments) VynArrayFree(&attachments);
@@ -353,7 +353,8 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     VynUILayoutTextSet(dialog, "DistFrom", layout);
     VynUIPushbuttonEnable(dialog, "DistToSelect");
   }
-  if (dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01)
+  // (Once: a scale computed from the measure has told its own failure.)
+  if (!scale_told && dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01)
     VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
 }
 

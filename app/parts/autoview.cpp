@@ -901,25 +901,21 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   if (status == VYN_TK_NO_ERROR && auto_map == 1) {
     // The pairs made are stored whatever the mapping's answer; the dialog then shows them.
     // Pairs or drawing views that could not be stored or made were said, and are answered.
-    status = YrlMapAllViewsDtms(nullptr, 1, &data);
-    // A pair the host would not let the record hold leaves the map short of it: said.
-    if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT)
-      YrlErrorTell("The views could not all be mapped to the part's datum planes (status %d): map the rest by hand.",
-                   status);
+    const int mapped = YrlMapAllViewsDtms(nullptr, 1, &data);
     const int stored = map_store(&data);
-    if (stored != VYN_TK_NO_ERROR) status = stored;
-    if (status == VYN_TK_NO_ERROR || !show_dialog || stored != VYN_TK_NO_ERROR) {
+    status = stored != VYN_TK_NO_ERROR ? stored : mapped;
+    // A pair the host would not let the record hold leaves the map short of it: said once,
+    // with where the rest is mapped (the dialog, when it follows).
+    const bool dialog_follows = show_dialog && stored == VYN_TK_NO_ERROR;
+    if (mapped != VYN_TK_NO_ERROR && mapped != VYN_TK_USER_ABORT)
+      YrlErrorTell("The views could not all be mapped to the part's datum planes (status %d): map the rest %s.", mapped,
+                   dialog_follows ? "in the dialog" : "by hand");
+    if (status == VYN_TK_NO_ERROR || !dialog_follows) {
       YrlAutoViewFreeData(&data);
       return status;
     }
     // A view left unmatched: the dialog shows the record filled afresh. Any other failure
-    // goes on to the dialog with the record as it is, and the user is told the map is short.
-    if (status != VYN_TK_USER_ABORT) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "The views could not all be mapped to datum planes (status %d); map the rest in the dialog.", status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-    }
+    // goes on to the dialog with the record as it is.
     status = status == VYN_TK_USER_ABORT ? fill(&data, part, drawing, true) : VYN_TK_NO_ERROR;
   }
   if (status != VYN_TK_NO_ERROR) {
