@@ -1198,8 +1198,11 @@ void YrlExtDlgCBCancel(char*, char*, void* app_data) {
   YrlFeatInfoSktPlaneDtmDelete(info);
   info->created = 0;
   YrlSketchedDatumPreviewFeatDelete(info);
+  YrlFeatIncompleteFeatureDelete(&info->plane_left, nullptr, nullptr);
   // What the host kept holds the wizard open (the user was told): Cancel tries again.
-  if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1) return;
+  if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1 ||
+      info->plane_left.id >= 1)
+    return;
   exit_actions(dlg);
   YrlDialogExit(dlg->name, -1);
 }

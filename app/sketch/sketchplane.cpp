@@ -551,10 +551,16 @@ VynElement plane_node_add(int& status, int id, VynElement parent) {
 
 }  // namespace
 
-int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out) {
+int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out,
+                             VynFeature* left) {
   // The plane is made whole or not at all: a call the host refused stops the making
-  // there, a plane made but not named and found again is taken out, and the failure is
-  // answered with out left as it was (the caller tells it).
+  // there, a plane made but not named and found again is taken out (or, kept by the host,
+  // handed to left), and the failure is answered with out left as it was (the caller
+  // tells it).
+  if (left != nullptr && left->id >= 1) {
+    YrlFeatIncompleteFeatureDelete(left, nullptr, nullptr);
+    if (left->id >= 1) return VYN_TK_GENERAL_ERROR;  // still there (told)
+  }
   VynElement root = nullptr;
   int status = VynElementAlloc(386, &root);
   if (status == VYN_TK_NO_ERROR) status = YrlFeatElementIntAdd(387, root, 923, nullptr);
@@ -589,6 +595,7 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
   if (status == VYN_TK_NO_ERROR && (!YrlDatumFind(part, name, &made) || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
   if (status != VYN_TK_NO_ERROR) {
     YrlFeatIncompleteFeatureDelete(&feature, nullptr, nullptr);
+    if (left != nullptr && feature.id >= 1) *left = feature;
     return status;
   }
   *out = made;
@@ -693,7 +700,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
       }
       offset = at[axis];
       // A plane the host would not make leaves the record as it was; the pick tells it.
-      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane))
+      if (int failed =
+              YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane, &info->plane_left))
         return failed;
       // A section view's turn is fixed: a quarter turn, folded to -90 degrees.
       const double quarter[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
@@ -716,7 +724,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
       const VynModelitem& reference = group_top_bot(profile_view)     ? info->part.top
                                       : group_front_rear(profile_view) ? info->part.front
                                                                        : info->part.right;
-      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane))
+      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane,
+                                                &info->plane_left))
         return failed;
     }
   }

@@ -85,8 +85,11 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
 int YrlFindDistanceForInclinedExtent(int mode, const double* p, const double* a, const double* b, const double* r,
                                      double* distance);
 // Creates "OFFSET_DTM_PLN<n>" at offset from reference (n the next number the part has
-// free); the creation's status.
-int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out);
+// free); the creation's status. A plane made but not finished whose deletion the host
+// refuses goes to *left (when given), for the caller to delete again; one left there
+// before is deleted first, and while it stays no other is made.
+int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out,
+                             VynFeature* left = nullptr);
 // A new draft line between two view points in the colour given; a selection of it. The
 // first failing host call's status (the curve and entity data are freed in any case).
 int YrlSketchFixCreate(const YrlDrawInfo* draw, const double* start, const double* end, const VynColor* colour,

@@ -277,6 +277,33 @@ TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a datum plane made for the sketch plane but not named, whose deletion the host
+// then refused, stayed in the part for good, though the user was told the wizard tries
+// again: only the making kept its record. The run holds it now, and deletes it with its
+// leftovers (before OK or Cancel closes the wizard).
+TEST_F(FeatureBuild, AnUnfinishedPlaneTheHostWouldNotDeleteGoesWithTheRunsLeftovers) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 110, 0}, {10, 110, 0});  // TOP: 10 off FRONT's plane, where nothing stands
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  const size_t before = feature_count();
+  yrlhost::call_log_refuse_call("VynModelitemNameSet_v", 1);
+  yrlhost::call_log_refuse_call("VynFeatureDelete_v", 1);
+  user("pick 77 5");
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  yrlhost::script_clear();
+  yrlhost::script_take_failures();
+  EXPECT_EQ(feature_count(), before + 1);  // the host kept it, and said so
+  EXPECT_EQ(info.sketch.created_plane.id, 0);
+  EXPECT_EQ(YrlFeatInfoRunLeftoversDelete(&info), 1);
+  EXPECT_EQ(feature_count(), before);
+  YrlFeatInfoEnd(&info);
+}
+
 // A host that answers every section entity "added" without adding it leaves the feature
 // without a profile, which the host keeps incomplete: that is no feature built. The build
 // fails, reports a section failure and leaves nothing in the part.
