@@ -576,7 +576,14 @@ void YrlSketchValDlgCBRule2RevSelect(char*, char*, void* app_data) {
 
 int YrlSketchValDlg(YrlFeatInfo* info) {
   VynMdl model = nullptr;
-  if (info == nullptr || VynMdlCurrentGet(&model) != VYN_TK_NO_ERROR || model == nullptr) return -1;
+  if (info == nullptr) return -1;
+  // A drawing the host would not give is no drawing missing: the check is not shown, and
+  // the user is told (the profile stays as it is).
+  if (int status = VynMdlCurrentGet(&model)) {
+    YrlErrorTell("The sketch check could not read the drawing (status %d); open it again.", status);
+    return status;
+  }
+  if (model == nullptr) return -1;
   auto* dlg = static_cast<YrlSketchValDlgInfo*>(std::calloc(1, sizeof(YrlSketchValDlgInfo)));
   if (dlg == nullptr) return VYN_TK_GENERAL_ERROR;
   std::snprintf(dlg->name, sizeof dlg->name, "%s", kDlg);
