@@ -98,19 +98,26 @@ class FeatureBuild : public PartDrawingTest {
     YrlFeatInfoEnd(&info);
   }
 
-  // The 10 x 5 block of FRONT, 25 deep along z, built into the part through info (the
-  // profile is lines 1 to 4; TOP holds the plane line 5 and the depth line 6).
-  void build_block(YrlFeatInfo& info) {
+  // The 10 x 5 block of FRONT, 25 deep along z (the profile is lines 1 to 4; TOP holds
+  // the plane line 5 and the depth line 6): its lines and views, and picks of it in info.
+  void block_picks(YrlFeatInfo& info) {
     rectangle(0, 0, 10, 5);
     line_entity(5, {0, 100, 0}, {10, 100, 0});
     line_entity(6, {20, 100, 0}, {20, 125, 0});
     declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
     declare_view("TOP", 1, 0, 100, {5, 6});
-    build_from_front(info);
+    picks_from_front(info);
+  }
+  // The same block built into the part through info.
+  void build_block(YrlFeatInfo& info) {
+    ASSERT_NO_FATAL_FAILURE(block_picks(info));
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    ASSERT_GE(info.feature.id, 1);
   }
 
-  // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in TOP.
-  void build_from_front(YrlFeatInfo& info) {
+  // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in
+  // TOP; built with build_from_front.
+  void picks_from_front(YrlFeatInfo& info) {
     ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
     profile(info, {1, 2, 3, 4});
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
@@ -119,6 +126,9 @@ class FeatureBuild : public PartDrawingTest {
     user("pick 77 6");
     ASSERT_EQ(YrlFeatInfoExtentSelect(&info), 0);
     info.extent.depth_type = YRL_DEPTH_BLIND;
+  }
+  void build_from_front(YrlFeatInfo& info) {
+    ASSERT_NO_FATAL_FAILURE(picks_from_front(info));
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     ASSERT_GE(info.feature.id, 1);
   }
@@ -243,20 +253,8 @@ TEST_F(FeatureBuild, ProtrusionFromFrontWithDepthLineInTop) {
 // out without a word, and the feature built on a section that lacked it. Now the section
 // fails and the user is told; once the host projects both, the feature is built.
 TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
-  rectangle(0, 0, 10, 5);
-  line_entity(5, {0, 100, 0}, {10, 100, 0});
-  line_entity(6, {20, 100, 0}, {20, 125, 0});
-  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
-  declare_view("TOP", 1, 0, 100, {5, 6});
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  profile(info, {1, 2, 3, 4});
-  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-  user("pick 77 5");
-  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
-  user("pick 77 6");
-  ASSERT_EQ(YrlFeatInfoExtentSelect(&info), 0);
-  info.extent.depth_type = YRL_DEPTH_BLIND;
+  ASSERT_NO_FATAL_FAILURE(block_picks(info));
   for (int n : {1, 2}) {
     SCOPED_TRACE(n);
     const std::size_t before = yrlhost::messages_displayed().size();
