@@ -255,7 +255,7 @@ void feature_redefine_after(YrlExtDlgInfo* dlg, int set) {
     return;
   }
   YrlFeatInfoIncompleteFeatureOnlyDelete(dlg->info);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature could not be changed in place; the feature is built again.");
+  YrlTell(YRL_TELL_WARN, "The feature could not be changed in place; the feature is built again.");
   YrlExtDlgValidate(dlg);
 }
 
@@ -308,8 +308,7 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
     // A host that would not build the new depth is told: the feature is made anew.
     YrlFeatInfoIncompleteFeatureOnlyDelete(info);
     if (status != VYN_TK_BAD_INPUTS) {
-      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
-                        "The feature's depth could not be changed in place; the feature is built again.");
+      YrlTell(YRL_TELL_WARN, "The feature's depth could not be changed in place; the feature is built again.");
     }
     return;
   }
@@ -690,8 +689,7 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       if (made) depth_follow_plane(dlg);
       // The page stays incomplete without a plane: the user knows why.
       if (!kept && !made) {
-        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                          "The sketch plane could not be made at the section view's cutting line.");
+        YrlErrorTell("The sketch plane could not be made at the section view's cutting line.");
       }
       if (kept || made) {
         sketch_plane_panel(dlg);
@@ -1179,8 +1177,7 @@ void YrlExtDlgCBOK(char*, char*, void* app_data) {
     dlg->ready = 0;
     YrlExtDlgSetNavigateAccess(dlg);
     YrlExtDlgSetButtonsAccess(dlg);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                      "The feature could not be built. Change a pick or a value, or Cancel.");
+    YrlErrorTell("The feature could not be built. Change a pick or a value, or Cancel.");
     return;
   }
   // What the run made besides the feature goes first: what the host keeps holds the

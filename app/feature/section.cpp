@@ -19,7 +19,6 @@
 
 namespace {
 
-void info_message(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM INFO %0s", text); }
 
 // A drawing point carried into the section: through the view's transform, relative to
 // the origin. False when the host does not carry it: no section is made of such a point.
@@ -308,17 +307,17 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
   VynSecerror errors = nullptr;
   VynSecerrorAlloc(&errors);
   int autodim = VynSectionAutodim(section, &errors);
-  if (autodim == VYN_TK_NO_ERROR) info_message("Successfully auto dimensioned the section..");
+  if (autodim == VYN_TK_NO_ERROR) YrlTell(YRL_TELL_INFO, "Successfully auto dimensioned the section..");
   int n_errors = 0;
   VynSecerrorCount(&errors, &n_errors);
-  if (n_errors == 0) info_message("The section was solved successfully..");
+  if (n_errors == 0) YrlTell(YRL_TELL_INFO, "The section was solved successfully..");
   else YrlAddSectionDebugPrint(draw->drawing, errors, n_errors);
   VynSecerrorFree(&errors);
   return autodim != VYN_TK_NO_ERROR ? autodim : status;
 }
 
 int YrlAddSectionDebugPrint(VynMdl drawing, VynSecerror errors, int count) {
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", "The section was not solved successfully");
+  YrlErrorTell("The section was not solved successfully");
   // The entity file is named after the drawing; the utility shows why it could not open.
   char path[VYN_UTIL_PATH_SIZE] = "";
   FILE* file = VynUtilGenFilePtr(drawing, ".ent", path, "w");

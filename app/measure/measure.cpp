@@ -128,7 +128,7 @@ bool attached_by_an_end(const MeasureEnd& end, const VynArray sides, int index) 
   if (!end.centre || !sides || VynArraySizeGet(sides, &count) != VYN_TK_NO_ERROR || index >= count) return false;
   const int side = static_cast<const int*>(sides)[index];
   if (side != 1 && side != 2) return false;
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kArcByAnEnd);
+  YrlErrorTell("%s", kArcByAnEnd);
   return true;
 }
 
@@ -141,11 +141,11 @@ bool distance_measure() {
   const MeasureEnd& to = to_outline;
   meas_value = 0.0;
   if (!from.read || !to.read) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotRead);
+    YrlErrorTell("%s", kCannotRead);
     return false;
   }
   if (!from.has_line && !to.has_line) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kNoLine);
+    YrlErrorTell("%s", kNoLine);
     return false;
   }
   meas_value = to.has_line ? VynUtilPointLineDist(from.point, to.line[0], to.line[1])
@@ -181,7 +181,7 @@ void measured_show(char* dialog, bool measured, bool value_shown = true) {
     return;
   }
   scale_drop(dialog);
-  if (measured) VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  if (measured) YrlErrorTell("%s", kCannotCompute);
 }
 
 // Forgets the from and to entities and what was measured between them.
@@ -265,7 +265,7 @@ void YrlComputeAction(char* dialog, char*, void*) {
   }
   // Values that cannot be read or divided leave no scale: not the one computed before them.
   scale_drop(dialog);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  YrlErrorTell("%s", kCannotCompute);
 }
 
 void YrlDimPickAction(char* dialog, char*, void*) {
@@ -299,9 +299,8 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     if (attached == VYN_TK_NO_ERROR) attached = VynDrawingDimAttachsGet(drawing, &dim_mdlitem, &attachments, &sides);
     if (attached == VYN_TK_NO_ERROR) attached = VynArraySizeGet(attachments, &count);
     if (attached == VYN_TK_E_NOT_FOUND) {
-      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
-                        "Selected dimension is not attached to entities on the drawing. Please select reference "
-                        "entity(ies).");
+      YrlTell(YRL_TELL_WARN,
+              "Selected dimension is not attached to entities on the drawing. Please select reference entity(ies).");
     } else if (attached != VYN_TK_NO_ERROR) {
       YrlErrorTell("The dimension's attached entities could not be read (status %d): pick them as From and To.",
                    attached);
@@ -354,8 +353,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     VynUIPushbuttonEnable(dialog, "DistToSelect");
   }
   // (Once: a scale computed from the measure has told its own failure.)
-  if (!scale_told && dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01)
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  if (!scale_told && dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01) YrlErrorTell("%s", kCannotCompute);
 }
 
 void YrlFromPickAction(char* dialog, char*, void*) {

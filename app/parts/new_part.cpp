@@ -113,10 +113,10 @@ int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
       std::snprintf(data->units, sizeof data->units, "%s", narrow);
   } else if (read < 0) {
     // Units the host refused to give may be any: the user hears which template is taken.
-    char text[sizeof data->units + 160];
-    std::snprintf(text, sizeof text, "The drawing's units could not be read (status %d): the part is made from the "
-                  "%s template unless another is chosen.", read, data->units);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN,
+            "The drawing's units could not be read (status %d): the part is made from the "
+            "%s template unless another is chosen.",
+            read, data->units);
   }
   VynArray chosen = nullptr;
   VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 1, &chosen);
@@ -137,10 +137,7 @@ void model_erase(VynMdl model, const char* what) {
   VynName wide{};
   char name[YRL_MODEL_NAME_SIZE] = "";
   if (VynMdlNameGet(model, wide) == VYN_TK_NO_ERROR) vek::wstostr_bounded(name, sizeof name, wide);
-  char text[YRL_MODEL_NAME_SIZE + 128];
-  std::snprintf(text, sizeof text, "%s %s could not be taken out of the session (status %d): it stays there.", what,
-                name, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("%s %s could not be taken out of the session (status %d): it stays there.", what, name, status);
 }
 
 // Loads the template of the record's units and copies it under the record's name; the
@@ -273,12 +270,10 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   // The part is said to be created once the drawing has taken it (YrlNewPartWithReturn).
   data->part = part;
   if (int exited = VynUIDialogExit(dialog, 0)) {
-    char text[YRL_MODEL_NAME_SIZE + 160];
-    std::snprintf(text, sizeof text,
-                  "The New Part dialog could not be closed (status %d): the part %s is not created yet. Press OK "
-                  "again, or Cancel.",
-                  exited, data->name);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell(
+        "The New Part dialog could not be closed (status %d): the part %s is not created yet. Press OK "
+        "again, or Cancel.",
+        exited, data->name);
   }
 }
 
@@ -317,10 +312,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   if (status == VYN_TK_NO_ERROR && exit_status == 0 && data.part) {
     added = VynDrawingSolidAdd(data.drawing, data.part);
     if (added != VYN_TK_NO_ERROR) {
-      char text[128];
-      std::snprintf(text, sizeof text, "The drawing did not take the part %s (status %d): it was not created.",
-                    data.name, added);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The drawing did not take the part %s (status %d): it was not created.", data.name, added);
     }
   }
   if (added != VYN_TK_NO_ERROR) {

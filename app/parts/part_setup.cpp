@@ -190,19 +190,15 @@ void YrlPSOKAction(char* dialog, char*, void* app_data) {
     // A part that could not be made active is no choice made: features would go into
     // the part that stayed active. The user is told and may try again or cancel.
     if (int status = YrlActiveModelNameSet(data->active_name)) {
-      char text[2 * YRL_MODEL_NAME_SIZE + 96];
-      std::snprintf(text, sizeof text, "The part %s could not be made the active part (status %d): %s stays active.",
-                    data->active_name, status, stored[0] ? stored : "no part");
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The part %s could not be made the active part (status %d): %s stays active.", data->active_name,
+                   status, stored[0] ? stored : "no part");
       return;
     }
   }
   // The choice is made: a dialog that stays open says so, since Cancel no longer undoes it.
   if (int exited = VynUIDialogExit(dialog, 0)) {
-    char text[YRL_MODEL_NAME_SIZE + 128];
-    std::snprintf(text, sizeof text, "The Part Setup dialog could not be closed (status %d): %s is the active part.",
-                  exited, data->active_name[0] ? data->active_name : "no part");
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The Part Setup dialog could not be closed (status %d): %s is the active part.", exited,
+                 data->active_name[0] ? data->active_name : "no part");
   }
 }
 

@@ -156,9 +156,7 @@ bool tolerance_usable(double tolerance) {
 
 // Tells the user that a value of config.yrl was not taken as written.
 void file_value_warning(const char* key, const char* value, const char* outcome) {
-  char text[256];
-  std::snprintf(text, sizeof text, "config.yrl: the %s value \"%s\" %s", key, value, outcome);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+  YrlTell(YRL_TELL_WARN, "config.yrl: the %s value \"%s\" %s", key, value, outcome);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -344,8 +342,7 @@ int record_write(const YrlPreferencesData* record) {
                                w32::MOVEFILE_REPLACE_EXISTING | w32::MOVEFILE_WRITE_THROUGH) != 0;
   if (!written) {
     w32::DeleteFileA(place.temporary);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                      "config.yrl could not be written; it was left as it was.");
+    YrlErrorTell("config.yrl could not be written; it was left as it was.");
     return VYN_TK_GENERAL_ERROR;
   }
   VynMessageDisplay(YrlMsgFile, "YRL_SAVED_CONFIG");
@@ -583,7 +580,7 @@ void YrlPreferencesOKAction(char* dialog, char*, void* app_data) {
     return;
   }
   if (const char* refusal = options_refusal(read)) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", refusal);
+    YrlErrorTell("%s", refusal);
     return;
   }
   if (record_write(&read) != VYN_TK_NO_ERROR) return;

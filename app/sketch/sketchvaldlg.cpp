@@ -302,13 +302,13 @@ int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
       YrlSketchValEntityIdsFormat(&s, row.breaks, side, ids, sizeof ids);
       std::snprintf(text, sizeof text, "%s: Failure at entities%s", rule, ids);
     }
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN, "%s", text);
     ++told;
   }
   if (s.degenerate_entities > 0) {
     YrlSketchValEntityIdsFormat(&s, IsYrlSketchEntityDegenerate, 0, ids, sizeof ids);
     std::snprintf(text, sizeof text, "Lines of no length at entities%s", ids);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN, "%s", text);
     ++told;
   }
   return told;
@@ -541,7 +541,7 @@ void YrlSketchValDlgCBRule2DelListSelect(char* dialog, char* component, void* ap
 void YrlSketchValDlgCBRule2DelPick(char*, char*, void* app_data) {
   YrlSketchValDlgInfo* dlg = dlg_of(app_data);
   keep_highlight(dlg, kKept);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", "Select entities to remove from section profile");
+  YrlTell(YRL_TELL_PROMPT, "Select entities to remove from section profile");
   VynArray picked = nullptr;
   int n = 0;
   if (VynSelect("draft_ent", -1, nullptr, nullptr, nullptr, 0, &picked, &n) == VYN_TK_NO_ERROR && picked != nullptr) {

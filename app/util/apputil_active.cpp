@@ -103,10 +103,7 @@ int YrlActiveModelSet(VynMdl model) {
     int status = VynMdlNameGet(model, wide);
     if (status != VYN_TK_NO_ERROR) {
       // The store tells its own refusal; this one would pass in silence.
-      char text[128];
-      std::snprintf(text, sizeof text,
-                    "The name of the part could not be read (status %d): it was not made the active part.", status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The name of the part could not be read (status %d): it was not made the active part.", status);
       return status;
     }
     vek::wstostr_bounded(name, sizeof name, wide);
@@ -160,11 +157,8 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
     // Unlike a refused write, a refused delete says nothing of itself.
     char name[YRL_STORE_STRING_SIZE] = "";
     YrlActiveStringRetrieve(kActivePartSlot, name, sizeof name);
-    char text[YRL_STORE_STRING_SIZE + 96];
-    std::snprintf(text, sizeof text,
-                  "The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
+                 status);
   }
   return status;
 }
@@ -202,12 +196,10 @@ int YrlActiveModelNameRetrieve(VynMdl) {
   // What the host would not hand over may be a drawing's active part, then not restored:
   // the user hears it.
   if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The model opened could not be read whole (status %d): a drawing's active part was not "
-                  "restored; choose it in Part Setup.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN,
+            "The model opened could not be read whole (status %d): a drawing's active part was not restored; choose "
+            "it in Part Setup.",
+            status);
     return status;
   }
   if (name[0] != '\0') YrlActiveModelNameSet(name);

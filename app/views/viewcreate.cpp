@@ -306,10 +306,7 @@ int annotations_mark(const char* view_name, VynArray picks, int count, unsigned 
     // A pick whose item cannot be read may be an axis taken for an edge: the view is
     // not stored, said.
     if (int status = VynSelectionModelitemGet(selections[i], &item)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "The view %s was not stored: a picked entity could not be read (status %d).",
-                    view_name, status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The view %s was not stored: a picked entity could not be read (status %d).", view_name, status);
       std::free(marked);
       return status;
     }
