@@ -584,9 +584,12 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
   VynName wide{};
   VynStringToWstring(wide, name);
   if (status == VYN_TK_NO_ERROR) status = VynModelitemNameSet(&feature, wide);
-  // (A plane found by its name whose surface the host would not give is not found.)
+  // A plane the host would not let be found again answers its refusal (one not found,
+  // which cannot be, VYN_TK_E_NOT_FOUND).
   VynModelitem made{};
-  if (status == VYN_TK_NO_ERROR && (!YrlDatumFind(part, name, &made) || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
+  int found = 0;
+  if (status == VYN_TK_NO_ERROR) status = YrlDatumLookup(part, name, &made, &found);
+  if (status == VYN_TK_NO_ERROR && (!found || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
   if (status != VYN_TK_NO_ERROR) {
     YrlFeatIncompleteFeatureDelete(&feature, nullptr, nullptr);
     if (left != nullptr && feature.id >= 1) *left = feature;

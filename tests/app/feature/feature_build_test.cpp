@@ -776,6 +776,8 @@ TEST_F(FeatureBuild, AnOffsetPlaneTheHostRefusesLeavesThePartAsItWas) {
       } else {
         ++refused;
         EXPECT_EQ(out.id, 77);
+        // The host's refusal is answered, not "not found" (a status of ours, told as the host's).
+        EXPECT_NE(status, VYN_TK_E_NOT_FOUND);
       }
       EXPECT_EQ(features(), before);
       // (A tree whose freeing the host refused stays with it.)
