@@ -272,6 +272,15 @@ TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
   EXPECT_EQ(calls_of("VynSectionEntityFromProjection_v"), 2);
   const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 25};
   expect_solid(1250, 6, lo, hi);
+  // A reference parallel to the sketch plane leaves no trace in it: the section goes
+  // without it, nothing told.
+  YrlFeatInfoIncompleteFeatureDelete(&info);
+  info.sketch.second_ref = info.part.front;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+  expect_solid(1250, 6, lo, hi);
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  for (std::size_t i = before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("ERROR"), std::string::npos) << shown[i];
   YrlFeatInfoEnd(&info);
 }
 
