@@ -693,6 +693,37 @@ TEST_F(FeatDlgWizard, DatumPlaneFromAnOffsetLineAndItsFlip) {
   YrlFeatInfoEnd(&info);
 }
 
+// A datum plane made for a new sketch plane but not finished (the host would not name it)
+// whose deletion the host then refused stays in the part; Cancel takes it out with the
+// run's other leftovers.
+TEST_F(FeatDlgWizard, CancelTakesOutAnUnfinishedPlaneTheHostKept) {
+  const size_t empty = features();
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  line_entity(6, {0, 90, 0}, {10, 90, 0});
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
+  for (int i = 0; i < 2; ++i) user("press yrlfeatdlg next_btn");
+  size_t before_pick = 0;
+  check([&] {
+    before_pick = features();
+    yrlhost::call_log_refuse_call("VynModelitemNameSet_v", 1);
+    yrlhost::call_log_refuse_call("VynFeatureDelete_v", 1);
+  });
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 6");
+  check([&] {
+    EXPECT_EQ(features(), before_pick + 1);  // the plane the host kept
+    EXPECT_GE(info.plane_left.id, 1);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlfeatdlg"));
+  EXPECT_EQ(features(), empty);
+  EXPECT_EQ(info.plane_left.id, 0);
+  YrlFeatInfoEnd(&info);
+}
+
 // Cancel answered "no" keeps the wizard and every pick; "yes" takes the feature and what
 // the run made for it out of the part.
 TEST_F(FeatDlgWizard, CancelAsksThenDeletesWhatItBuilt) {
