@@ -485,7 +485,13 @@ void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   // The panel shows the profile whatever its references: a section view's plane is made
   // on its own page, and a profile picked before must be seen and repaired all the same.
-  YrlFeatInfoSketchReferencesGet(info);
+  const int referenced = YrlFeatInfoSketchReferencesGet(info);
+  // A section view's plane that the host would not let be looked for now is looked for
+  // again on its page: the user hears why it was not taken with the profile.
+  if (IsYrlViewTypeSection(info->sketch.view_id) && referenced != VYN_TK_NO_ERROR && referenced != VYN_TK_E_NOT_FOUND)
+    YrlErrorTell("The section view's sketch plane could not be looked for (status %d); it is looked for again on its "
+                 "page.",
+                 referenced);
   YrlExtDlgSketchProfilePanelSet(dlg);
   other_view_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
