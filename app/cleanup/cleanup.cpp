@@ -46,9 +46,7 @@ int layer_get(VynMdl model, const char* name, VynLayer* layer) {
 // Tells the user that the host refused a step on the layers: what was refused, the
 // layer's name (or ""), what that leaves, and the host's status.
 void layer_refused(const char* what, const char* name, const char* outcome, int status) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s%s%s (status %d)", what, name, outcome, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("%s%s%s (status %d)", what, name, outcome, status);
 }
 
 // Saves the layers' display status in the drawing; a refusal is told, since the layers
@@ -888,7 +886,7 @@ int YrlCleanup() {
   YrlPreferencesLayerPrefixGet(data.prefix);
   // Without a prefix every layer of the drawing would count as Clean Up's own.
   if (data.prefix[0] == '\0') {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", "The layer prefix is empty: set one in Preferences.");
+    YrlErrorTell("The layer prefix is empty: set one in Preferences.");
     return VYN_TK_BAD_INPUTS;
   }
   // The longest layer name the dialog makes must fit the host's 31 characters.

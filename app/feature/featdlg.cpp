@@ -95,7 +95,7 @@ const char* YrlExtDlgNameField(const YrlFeatInfo* info) {
 }
 
 void YrlExtDlgNameRefusedTell() {
-  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature's name could not be read or given; the part keeps its own.");
+  YrlTell(YRL_TELL_WARN, "The feature's name could not be read or given; the part keeps its own.");
 }
 
 int YrlExtDlgLabelSet(const YrlExtDlgInfo* dlg, const char* label, const char* text) {

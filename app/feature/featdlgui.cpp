@@ -75,7 +75,10 @@ void value_unread(const char* component, int status) {
 bool number_read(const YrlExtDlgInfo* dlg, const char* component, double* value) {
   double typed = 0.0;
   if (int status = VynUIInputpanelDoubleGet(dlg->name, component, &typed)) {
-    value_unread(component, status);
+    if (status == VYN_TK_INVALID_TYPE)
+      YrlErrorTell("The text of %s is not a number; the wizard keeps the value it had.", component);
+    else
+      value_unread(component, status);
     return false;
   }
   *value = typed;
@@ -252,7 +255,7 @@ void feature_redefine_after(YrlExtDlgInfo* dlg, int set) {
     return;
   }
   YrlFeatInfoIncompleteFeatureOnlyDelete(dlg->info);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "The feature could not be changed in place; the feature is built again.");
+  YrlTell(YRL_TELL_WARN, "The feature could not be changed in place; the feature is built again.");
   YrlExtDlgValidate(dlg);
 }
 
@@ -305,8 +308,7 @@ void depth_elements_update(YrlExtDlgInfo* dlg) {
     // A host that would not build the new depth is told: the feature is made anew.
     YrlFeatInfoIncompleteFeatureOnlyDelete(info);
     if (status != VYN_TK_BAD_INPUTS) {
-      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
-                        "The feature's depth could not be changed in place; the feature is built again.");
+      YrlTell(YRL_TELL_WARN, "The feature's depth could not be changed in place; the feature is built again.");
     }
     return;
   }
@@ -483,7 +485,13 @@ void new_profile_update(YrlExtDlgInfo* dlg) {
   YrlFeatInfo* info = dlg->info;
   // The panel shows the profile whatever its references: a section view's plane is made
   // on its own page, and a profile picked before must be seen and repaired all the same.
-  YrlFeatInfoSketchReferencesGet(info);
+  const int referenced = YrlFeatInfoSketchReferencesGet(info);
+  // A section view's plane that the host would not let be looked for now is looked for
+  // again on its page: the user hears why it was not taken with the profile.
+  if (IsYrlViewTypeSection(info->sketch.view_id) && referenced != VYN_TK_NO_ERROR && referenced != VYN_TK_E_NOT_FOUND)
+    YrlErrorTell("The section view's sketch plane could not be looked for (status %d); it is looked for again on its "
+                 "page.",
+                 referenced);
   YrlExtDlgSketchProfilePanelSet(dlg);
   other_view_plane_forget(dlg);
   YrlExtDlgValidate(dlg);
@@ -660,11 +668,17 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
   if (info->draw.view_count < 2 && info->plane.line_item.id <= 0) {
     enable(dlg, "skt_plane_btn", false);
     enable(dlg, "skt_plane_clear_btn", false);
-    if (YrlFeatInfoSketchPlaneAutoSelect(info) == VYN_TK_NO_ERROR) {
+    const int chosen = YrlFeatInfoSketchPlaneAutoSelect(info);
+    if (chosen == VYN_TK_NO_ERROR) {
       sketch_plane_panel(dlg);
       depth_follow_plane(dlg);
       plane_highlight(dlg, kCurrentColour);
       YrlExtDlgValidate(dlg);
+    } else if (chosen != VYN_TK_E_NOT_FOUND) {
+      // The page stays incomplete, its pick buttons off: the user knows why and how on.
+      YrlErrorTell("The sketch plane of the drawing's one view could not be chosen (status %d); go back a page "
+                   "and on again.",
+                   chosen);
     }
   }
   if (info->draw.view_count > 1) {
@@ -681,8 +695,7 @@ int YrlExtDlgSketchPlaneEnter(YrlExtDlgInfo* dlg) {
       if (made) depth_follow_plane(dlg);
       // The page stays incomplete without a plane: the user knows why.
       if (!kept && !made) {
-        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                          "The sketch plane could not be made at the section view's cutting line.");
+        YrlErrorTell("The sketch plane could not be made at the section view's cutting line.");
       }
       if (kept || made) {
         sketch_plane_panel(dlg);
@@ -1170,8 +1183,7 @@ void YrlExtDlgCBOK(char*, char*, void* app_data) {
     dlg->ready = 0;
     YrlExtDlgSetNavigateAccess(dlg);
     YrlExtDlgSetButtonsAccess(dlg);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                      "The feature could not be built. Change a pick or a value, or Cancel.");
+    YrlErrorTell("The feature could not be built. Change a pick or a value, or Cancel.");
     return;
   }
   // What the run made besides the feature goes first: what the host keeps holds the
@@ -1189,8 +1201,11 @@ void YrlExtDlgCBCancel(char*, char*, void* app_data) {
   YrlFeatInfoSktPlaneDtmDelete(info);
   info->created = 0;
   YrlSketchedDatumPreviewFeatDelete(info);
+  YrlFeatIncompleteFeatureDelete(&info->plane_left, nullptr, nullptr);
   // What the host kept holds the wizard open (the user was told): Cancel tries again.
-  if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1) return;
+  if (info->feature.id >= 1 || info->sketch.created_plane.id >= 1 || info->preview.id >= 1 ||
+      info->plane_left.id >= 1)
+    return;
   exit_actions(dlg);
   YrlDialogExit(dlg->name, -1);
 }

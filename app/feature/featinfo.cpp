@@ -368,7 +368,9 @@ int YrlFeatInfoFeatureLeftOver(const YrlFeatInfo* info) { return !info->created 
 int YrlFeatInfoRunLeftoversDelete(YrlFeatInfo* info) {
   YrlSketchedDatumPreviewFeatDelete(info);
   if (!sketched_on_created_plane(info)) YrlFeatInfoSktPlaneDtmDelete(info);
-  return info->preview.id < 1 && (info->sketch.created_plane.id < 1 || sketched_on_created_plane(info));
+  YrlFeatIncompleteFeatureDelete(&info->plane_left, nullptr, nullptr);
+  return info->preview.id < 1 && info->plane_left.id < 1 &&
+         (info->sketch.created_plane.id < 1 || sketched_on_created_plane(info));
 }
 
 int YrlFeatInfoSketchPlaneFitsProfile(const YrlFeatInfo* info) {

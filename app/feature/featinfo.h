@@ -125,6 +125,9 @@ struct YrlFeatInfo {
   int failure;
   YrlRevolveAxisInfo rev_axis;
   YrlSketchPlaneInfo plane;
+  // A datum plane made for a sketch plane but not finished (not named or found again),
+  // which the host would not delete: deleted again with the run's leftovers.
+  VynFeature plane_left;
 };
 
 int YrlFeatIsSketchValidateFeature(int type);
@@ -167,8 +170,9 @@ void YrlFeatInfoIncompleteFeatureDelete(YrlFeatInfo* info);
 // host refused to delete. It is deleted again before anything is built in its place.
 int YrlFeatInfoFeatureLeftOver(const YrlFeatInfo* info);
 // Deletes what the run made that the part does not keep with the feature: the sketch's
-// preview, and a datum plane made for a sketch plane the feature no longer stands on
-// (one the host refused to delete when the pick changed). 1 when none of it stays.
+// preview, a datum plane made for a sketch plane the feature no longer stands on (one the
+// host refused to delete when the pick changed) and one left unfinished. 1 when none of
+// it stays.
 int YrlFeatInfoRunLeftoversDelete(YrlFeatInfo* info);
 void YrlFeatInfoIncompleteFeatureOnlyDelete(YrlFeatInfo* info);
 void YrlFeatInfoSktPlaneDtmDelete(YrlFeatInfo* info);

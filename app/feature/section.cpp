@@ -19,7 +19,6 @@
 
 namespace {
 
-void info_message(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM INFO %0s", text); }
 
 // A drawing point carried into the section: through the view's transform, relative to
 // the origin. False when the host does not carry it: no section is made of such a point.
@@ -205,6 +204,9 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
     double lines[2][2][3] = {};
     int projected_lines = 0;
     for (const VynModelitem* ref : {first_ref, second_ref}) {
+      // Only the references the profile's view sets are projected: a section or an
+      // auxiliary view sets none.
+      if (ref->id < 1) continue;
       VynSelection sel = nullptr;
       // A reference the host would not hand over cannot be projected: the section fails.
       if (int s = VynSelectionAlloc(nullptr, const_cast<VynModelitem*>(ref), &sel)) {
@@ -212,16 +214,23 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
         continue;
       }
       int id = 0;
-      if (VynSectionEntityFromProjection(section, sel, &id) == VYN_TK_NO_ERROR) {
-        Vyn2dEntity* projected = nullptr;
-        if (VynSectionEntityGet(section, id, &projected) == VYN_TK_NO_ERROR && projected != nullptr &&
-            (projected->type == VYN_2D_LINE || projected->type == VYN_2D_CENTERLINE)) {
-          double(*line)[3] = lines[projected_lines++];
-          line[0][0] = projected->start[0], line[0][1] = projected->start[1];
-          line[1][0] = projected->end[0], line[1][1] = projected->end[1];
-        }
-      }
+      Vyn2dEntity* projected = nullptr;
+      int s = VynSectionEntityFromProjection(section, sel, &id);
+      if (s == VYN_TK_NO_ERROR) s = VynSectionEntityGet(section, id, &projected);
       VynSelectionFree(&sel);
+      // A reference parallel to the sketch plane leaves no trace, and the section goes
+      // without it; any other failure fails the section, which would lack the reference.
+      if (s == VYN_TK_EMPTY) continue;
+      if (s != VYN_TK_NO_ERROR) {
+        YrlErrorTell("A reference of the sketch could not be projected into the section (status %d).", s);
+        status = s;
+        continue;
+      }
+      if (projected != nullptr && (projected->type == VYN_2D_LINE || projected->type == VYN_2D_CENTERLINE)) {
+        double(*line)[3] = lines[projected_lines++];
+        line[0][0] = projected->start[0], line[0][1] = projected->start[1];
+        line[1][0] = projected->end[0], line[1][1] = projected->end[1];
+      }
     }
     // A turned view's reference point stands where its two references cross in the
     // section: the section's coordinates are shifted to put it there.
@@ -298,17 +307,17 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
   VynSecerror errors = nullptr;
   VynSecerrorAlloc(&errors);
   int autodim = VynSectionAutodim(section, &errors);
-  if (autodim == VYN_TK_NO_ERROR) info_message("Successfully auto dimensioned the section..");
+  if (autodim == VYN_TK_NO_ERROR) YrlTell(YRL_TELL_INFO, "Successfully auto dimensioned the section..");
   int n_errors = 0;
   VynSecerrorCount(&errors, &n_errors);
-  if (n_errors == 0) info_message("The section was solved successfully..");
+  if (n_errors == 0) YrlTell(YRL_TELL_INFO, "The section was solved successfully..");
   else YrlAddSectionDebugPrint(draw->drawing, errors, n_errors);
   VynSecerrorFree(&errors);
   return autodim != VYN_TK_NO_ERROR ? autodim : status;
 }
 
 int YrlAddSectionDebugPrint(VynMdl drawing, VynSecerror errors, int count) {
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", "The section was not solved successfully");
+  YrlErrorTell("The section was not solved successfully");
   // The entity file is named after the drawing; the utility shows why it could not open.
   char path[VYN_UTIL_PATH_SIZE] = "";
   FILE* file = VynUtilGenFilePtr(drawing, ".ent", path, "w");

@@ -17,21 +17,20 @@
 
 namespace {
 
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
 
-// Picks of "draft_ent" (max picks, -1 any number) after the prompt (a format with its
-// text, or a key alone when prompt is null); the host status.
+// Picks of "draft_ent" (max picks, -1 any number) after the prompt (a text, or the key
+// of one when prompt is null); the host status.
 // Leaving the pick by another menu button is reported.
-int pick_entities(const char* prompt_format, const char* prompt, int max, VynArray* sels, int* count) {
+int pick_entities(const char* prompt_key, const char* prompt, int max, VynArray* sels, int* count) {
   VynSelectionEnv env = nullptr;
   VynSelectionEnvAlloc(nullptr, 0, &env);
-  if (prompt != nullptr) VynMessageDisplay(YrlMsgFile, prompt_format, prompt);
-  else VynMessageDisplay(YrlMsgFile, prompt_format);
+  if (prompt != nullptr) YrlTell(YRL_TELL_PROMPT, "%s", prompt);
+  else VynMessageDisplay(YrlMsgFile, prompt_key);
   *sels = nullptr;
   *count = 0;
   int status = VynSelect("draft_ent", max, nullptr, nullptr, env, 0, sels, count);
   VynSelectionEnvFree(reinterpret_cast<VynWord>(env));
-  if (status == -14) VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", "Selection aborted by user selecting another menu button");
+  if (status == -14) YrlToldTell(YrlTold::selection_aborted);
   // A pick the host could not run is no choice of the user's: the wizard would wait on.
   else if (status != VYN_TK_NO_ERROR) YrlPickEndTell(status);
   return status;
@@ -87,13 +86,13 @@ int YrlSketchRevAxisSelect(YrlFeatInfo* info) {
   VynWindowCurrentSet(info->draw.window);
   VynArray sels = nullptr;
   int count = 0;
-  int status = pick_entities("YRLFORM PROMPT %0s", "Selent a LINE entity that represents revolve Axis.", 1, &sels, &count);
+  int status = pick_entities(nullptr, "Selent a LINE entity that represents revolve Axis.", 1, &sels, &count);
   if (status != VYN_TK_NO_ERROR || count < 1 || sels == nullptr) return status != VYN_TK_NO_ERROR ? status : -1;
   VynSelection picked = static_cast<VynSelection*>(sels)[0];
   int view = -1;
   YrlViewSetupIdGetBySelection(picked, &view);
   if (info->sketch.count > 0 && info->sketch.view_id >= 1 && view != info->sketch.view_id) {
-    error_text("Revolve Axis and section profile entities must be from the same view.");
+    YrlToldTell(YrlTold::axis_not_in_view);
     VynSelectionFree(&static_cast<VynSelection*>(sels)[0]);
     VynArrayFree(&sels);
     return VYN_TK_GENERAL_ERROR;
@@ -184,10 +183,10 @@ int YrlFeatInfoHoleProfileSelect(YrlFeatInfo* info) {
   VynWindowCurrentSet(info->draw.window);
   VynArray sels = nullptr;
   int count = 0;
-  int status = pick_entities("YRLFORM PROMPT %0s", "Select a CIRCLE/ARC entity for the Hole feature.", 1, &sels, &count);
+  int status = pick_entities(nullptr, "Select a CIRCLE/ARC entity for the Hole feature.", 1, &sels, &count);
   if (status != VYN_TK_NO_ERROR) return status;
   if (count < 1 || sels == nullptr) {
-    error_text("No entity selected.");
+    YrlToldTell(YrlTold::no_entity_selected);
     if (sels != nullptr) VynArrayFree(&sels);
     return VYN_TK_GENERAL_ERROR;
   }
@@ -288,7 +287,7 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
   if (status != VYN_TK_NO_ERROR) {
     YrlFeatSelectionArrayFree(&kept);
     if (items != nullptr) VynArrayFree(&items);
-    error_text("The picked entities could not be kept; the points picked before stay.");
+    YrlErrorTell("The picked entities could not be kept; the points picked before stay.");
     return status;
   }
   // The points the feature is built from: the picked entities' ends, centres and points.
@@ -306,7 +305,7 @@ int YrlSketchDatumPointInfoSet(YrlFeatInfo* info, int count, const VynSelection*
     VynArrayFree(&d.items);
     if (d.points != nullptr) VynArrayFree(&d.points);
     d = before;
-    error_text("The picked entities' points could not be read or kept; the points picked before stay.");
+    YrlErrorTell("The picked entities' points could not be read or kept; the points picked before stay.");
     return status;
   }
   VynArray old_selections = before.selections, old_items = before.items, old_points = before.points;
@@ -324,7 +323,7 @@ int YrlFeatInfoDatumPointRefSelect(YrlFeatInfo* info) {
   int status = pick_entities("YRL_FEAT_DTMPNT_ENTS_SELECT", nullptr, -1, &sels, &count);
   if (status != VYN_TK_NO_ERROR) return status;
   if (count < 1 || sels == nullptr) {
-    error_text("No entity selected.");
+    YrlToldTell(YrlTold::no_entity_selected);
     if (sels != nullptr) VynArrayFree(&sels);
     return VYN_TK_GENERAL_ERROR;
   }

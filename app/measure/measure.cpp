@@ -128,7 +128,7 @@ bool attached_by_an_end(const MeasureEnd& end, const VynArray sides, int index) 
   if (!end.centre || !sides || VynArraySizeGet(sides, &count) != VYN_TK_NO_ERROR || index >= count) return false;
   const int side = static_cast<const int*>(sides)[index];
   if (side != 1 && side != 2) return false;
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kArcByAnEnd);
+  YrlErrorTell("%s", kArcByAnEnd);
   return true;
 }
 
@@ -141,11 +141,11 @@ bool distance_measure() {
   const MeasureEnd& to = to_outline;
   meas_value = 0.0;
   if (!from.read || !to.read) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotRead);
+    YrlErrorTell("%s", kCannotRead);
     return false;
   }
   if (!from.has_line && !to.has_line) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kNoLine);
+    YrlErrorTell("%s", kNoLine);
     return false;
   }
   meas_value = to.has_line ? VynUtilPointLineDist(from.point, to.line[0], to.line[1])
@@ -181,7 +181,7 @@ void measured_show(char* dialog, bool measured, bool value_shown = true) {
     return;
   }
   scale_drop(dialog);
-  if (measured) VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  if (measured) YrlErrorTell("%s", kCannotCompute);
 }
 
 // Forgets the from and to entities and what was measured between them.
@@ -312,7 +312,7 @@ void YrlComputeAction(char* dialog, char*, void*) {
   }
   // Values that cannot be read or divided leave no scale: not the one computed before them.
   scale_drop(dialog);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  YrlErrorTell("%s", kCannotCompute);
 }
 
 void YrlDimPickAction(char* dialog, char*, void*) {
@@ -322,6 +322,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
   layer_show("NOTES", &notelayer, &note_layer_blanked);
   const char* word = " ";
   char dim_text[64] = " ";
+  bool scale_told = false;  // a scale computed from the measure, or its failure told
   VynModelitem picked{};
   if (pick_one("dimension,any_note", &picked)) {
     dim_mdlitem = picked;
@@ -338,23 +339,20 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     VynUIInputpanelDoubleSet(dialog, "DistMeasureInput", 0.0);
     scale_drop(dialog);
     VynMdl drawing = nullptr;
-    VynMdlCurrentGet(&drawing);
     VynArray attachments = nullptr, sides = nullptr;
-    if (VynDrawingDimAttachsGet(drawing, &dim_mdlitem, &attachments, &sides) != VYN_TK_NO_ERROR) {
-      VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s",
-                        "Selected dimension is not attached to entities on the drawing. Please select reference "
-                        "entity(ies).");
+    int count = 0;
+    // A dimension without attachments is warned of; attachments the host would not give
+    // (nor the drawing they are asked of) are told as what they are.
+    int attached = VynMdlCurrentGet(&drawing);
+    if (attached == VYN_TK_NO_ERROR) attached = VynDrawingDimAttachsGet(drawing, &dim_mdlitem, &attachments, &sides);
+    if (attached == VYN_TK_NO_ERROR) attached = VynArraySizeGet(attachments, &count);
+    if (attached == VYN_TK_E_NOT_FOUND) {
+      YrlTell(YRL_TELL_WARN,
+              "Selected dimension is not attached to entities on the drawing. Please select reference entity(ies).");
+    } else if (attached != VYN_TK_NO_ERROR) {
+      YrlErrorTell("The dimension's attached entities could not be read (status %d): pick them as From and To.",
+                   attached);
     } else {
-      int count = 0;
-      // Attachments the host would not count are told, as unattached ones are warned of.
-      if (int sized = VynArraySizeGet(attachments, &count)) {
-        count = 0;
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "The dimension's attached entities could not be read (status %d): pick them as From and To.",
-                      sized);
-        VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-      }
       const auto* items = static_cast<const VynModelitem*>(attachments);
       int side_count = 0;
       if (sides) VynArraySizeGet(sides, &side_count);
@@ -383,6 +381,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
         // The value goes in before the scale is computed from it.
         bool value_shown = VynUIInputpanelDoubleSet(dialog, "DistDimValueInput", dim_value) == VYN_TK_NO_ERROR;
         measured_show(dialog, measured, value_shown);
+        scale_told = measured;
       }
     }
     if (attachments) VynArrayFree(&attachments);
@@ -401,8 +400,8 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     VynUILayoutTextSet(dialog, "DistFrom", layout);
     VynUIPushbuttonEnable(dialog, "DistToSelect");
   }
-  if (dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01)
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", kCannotCompute);
+  // (Once: a scale computed from the measure has told its own failure.)
+  if (!scale_told && dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01) YrlErrorTell("%s", kCannotCompute);
 }
 
 void YrlFromPickAction(char* dialog, char*, void*) {

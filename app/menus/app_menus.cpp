@@ -22,10 +22,6 @@ constexpr int kCommandPriority = 2;
 constexpr char kMenuBar[] = "YrlMenuBar";
 constexpr char kFeatMenuBar[] = "YrlFeatMenuBar";
 
-// Tells the user what start-up could not put into the menus: the commands then cannot be
-// reached, and without a word the user would not know why.
-void menu_failure_tell(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
-
 // Adds a command and its push button to menu for each row, in row order; a row whose
 // command cannot be added is left out. Each button is placed after the last button that
 // was added (the first after none), not after the previous row's: the host refuses a
@@ -58,11 +54,9 @@ int menu_rows_add(const char* menu, const YrlMenuPushButton* rows, int count) {
     status = VynCmdDesignate(command, row.label, row.help, row.help2, yrl_menubar_msg_file);
   }
   if (missing[0]) {
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "The menu %s could not take the button(s) %s (status %d): their commands cannot be reached.", menu,
-                  missing, missing_status);
-    menu_failure_tell(text);
+    // The commands then cannot be reached: without a word the user would not know why.
+    YrlErrorTell("The menu %s could not take the button(s) %s (status %d): their commands cannot be reached.", menu,
+                 missing, missing_status);
   }
   return status;
 }
@@ -124,10 +118,8 @@ int YrlMenuBarCreate() {
   if (status == VYN_TK_NO_ERROR) {
     YrlFeatureMenuBarCreate();
   } else {
-    char text[160];
-    std::snprintf(text, sizeof text, "The menu %s was not built (status %d): the feature commands cannot be reached.",
-                  kFeatMenuBar, status);
-    menu_failure_tell(text);
+    YrlErrorTell("The menu %s was not built (status %d): the feature commands cannot be reached.", kFeatMenuBar,
+                 status);
   }
   return 0;
 }

@@ -530,9 +530,7 @@ void scale_set(VynMdl drawing, VynMdl part, int sheet, double wanted) {
     scale_check(drawing, part, sheet, wanted);
     return;
   }
-  char text[128];
-  std::snprintf(text, sizeof text, "Could not set the scale of sheet %d to %g (status %d).", sheet, wanted, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("Could not set the scale of sheet %d to %g (status %d).", sheet, wanted, status);
 }
 
 }  // namespace
@@ -650,9 +648,7 @@ int rows_views_create(YrlAutoViewData* data, int sheet, bool only_missing) {
 }
 
 void drawing_views_failed(const char* part_name, const char* why, int status) {
-  char text[YRL_MODEL_NAME_SIZE + 192];
-  std::snprintf(text, sizeof text, "No drawing view of the part %s was made: %s (status %d).", part_name, why, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("No drawing view of the part %s was made: %s (status %d).", part_name, why, status);
 }
 
 }  // namespace
@@ -686,12 +682,10 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   // A drawing without a scale is drawn at 1; one whose scale the host would not read is
   // drawn at 1 too, and the user hears it.
   if (scale_read != VYN_TK_NO_ERROR && scale_read != VYN_TK_E_NOT_FOUND) {
-    char text[sizeof data->part_name + 128];
-    std::snprintf(text, sizeof text,
-                  "The drawing scale could not be read (status %d): %s's sheet is drawn at scale 1; set the scale "
-                  "again in View Setup.",
-                  scale_read, data->part_name);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell(
+        "The drawing scale could not be read (status %d): %s's sheet is drawn at scale 1; set the scale "
+        "again in View Setup.",
+        scale_read, data->part_name);
   }
   if (damaged) {
     char advice[sizeof data->part_name + 96];
@@ -703,11 +697,9 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
   status = rows_views_create(data, sheet, false);
   // The user is told the drawing stays on the part's sheet, not the one shown before.
   if (int shown = VynDrawingCurrentSheetSet(data->drawing, current)) {
-    char text[YRL_MODEL_NAME_SIZE + 128];
-    std::snprintf(text, sizeof text,
-                  "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).", sheet,
-                  data->part_name, current, shown);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN,
+            "The drawing shows the sheet %d of the part %s: sheet %d could not be shown again (status %d).", sheet,
+            data->part_name, current, shown);
   }
   return status;
 }
@@ -744,9 +736,7 @@ int map_store(YrlAutoViewData* data) {
   if (status == VYN_TK_NO_ERROR) status = YrlPartStringArraySave(data->part_name, list);
   // The save tells a refused slot, not every refusal, nor that the dialog stays open.
   if (status != VYN_TK_NO_ERROR) {
-    char text[YRL_STORE_STRING_SIZE + 64];
-    std::snprintf(text, sizeof text, "The view map of %s could not be stored (status %d).", data->part_name, status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The view map of %s could not be stored (status %d).", data->part_name, status);
   }
   array_release(&list);
   array_release(&texts);
@@ -801,10 +791,7 @@ void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {
   // The table or the lists may not show what the record holds: Remove Map shows both
   // afresh.
   if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Map View could not be done whole (status %d): press Remove Map and map the views again.", status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("Map View could not be done whole (status %d): press Remove Map and map the views again.", status);
   }
   if (view_names) VynStringarrayFree(view_names, views);
   if (side_names) VynStringarrayFree(side_names, sides);
@@ -858,17 +845,13 @@ int pairs_unmap(const char* dialog, YrlAutoViewData* data) {
 
 void YrlAutoViewRemMapAction(char* dialog, char*, void* app_data) {
   YrlAutoViewData* data = record_of(app_data);
-  char text[160];
   if (int status = pairs_unmap(dialog, data)) {
-    std::snprintf(text, sizeof text, "The pairs of the view map were not taken off (status %d): press Remove Map again.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The pairs of the view map were not taken off (status %d): press Remove Map again.", status);
   } else if ((status = lists_refresh(dialog, data)) != VYN_TK_NO_ERROR) {
-    std::snprintf(text, sizeof text,
-                  "The pairs of the view map were taken off, but the lists could not be shown whole (status %d): "
-                  "press Remove Map again.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell(
+        "The pairs of the view map were taken off, but the lists could not be shown whole (status %d): press Remove "
+        "Map again.",
+        status);
   }
 }
 
@@ -901,25 +884,21 @@ int YrlAutoView(VynMdl part, VynMdl drawing, int auto_map, int show_dialog) {
   if (status == VYN_TK_NO_ERROR && auto_map == 1) {
     // The pairs made are stored whatever the mapping's answer; the dialog then shows them.
     // Pairs or drawing views that could not be stored or made were said, and are answered.
-    status = YrlMapAllViewsDtms(nullptr, 1, &data);
-    // A pair the host would not let the record hold leaves the map short of it: said.
-    if (status != VYN_TK_NO_ERROR && status != VYN_TK_USER_ABORT)
-      YrlErrorTell("The views could not all be mapped to the part's datum planes (status %d): map the rest by hand.",
-                   status);
+    const int mapped = YrlMapAllViewsDtms(nullptr, 1, &data);
     const int stored = map_store(&data);
-    if (stored != VYN_TK_NO_ERROR) status = stored;
-    if (status == VYN_TK_NO_ERROR || !show_dialog || stored != VYN_TK_NO_ERROR) {
+    status = stored != VYN_TK_NO_ERROR ? stored : mapped;
+    // A pair the host would not let the record hold leaves the map short of it: said once,
+    // with where the rest is mapped (the dialog, when it follows).
+    const bool dialog_follows = show_dialog && stored == VYN_TK_NO_ERROR;
+    if (mapped != VYN_TK_NO_ERROR && mapped != VYN_TK_USER_ABORT)
+      YrlErrorTell("The views could not all be mapped to the part's datum planes (status %d): map the rest %s.", mapped,
+                   dialog_follows ? "in the dialog" : "by hand");
+    if (status == VYN_TK_NO_ERROR || !dialog_follows) {
       YrlAutoViewFreeData(&data);
       return status;
     }
     // A view left unmatched: the dialog shows the record filled afresh. Any other failure
-    // goes on to the dialog with the record as it is, and the user is told the map is short.
-    if (status != VYN_TK_USER_ABORT) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "The views could not all be mapped to datum planes (status %d); map the rest in the dialog.", status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-    }
+    // goes on to the dialog with the record as it is.
     status = status == VYN_TK_USER_ABORT ? fill(&data, part, drawing, true) : VYN_TK_NO_ERROR;
   }
   if (status != VYN_TK_NO_ERROR) {

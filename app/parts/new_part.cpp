@@ -113,10 +113,10 @@ int YrlNewPartInit(const char* dialog, YrlNewPartData* data) {
       std::snprintf(data->units, sizeof data->units, "%s", narrow);
   } else if (read < 0) {
     // Units the host refused to give may be any: the user hears which template is taken.
-    char text[sizeof data->units + 160];
-    std::snprintf(text, sizeof text, "The drawing's units could not be read (status %d): the part is made from the "
-                  "%s template unless another is chosen.", read, data->units);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN,
+            "The drawing's units could not be read (status %d): the part is made from the "
+            "%s template unless another is chosen.",
+            read, data->units);
   }
   VynArray chosen = nullptr;
   VynArrayAlloc(0, static_cast<int>(sizeof(char*)), 1, &chosen);
@@ -137,14 +137,11 @@ void model_erase(VynMdl model, const char* what) {
   VynName wide{};
   char name[YRL_MODEL_NAME_SIZE] = "";
   if (VynMdlNameGet(model, wide) == VYN_TK_NO_ERROR) vek::wstostr_bounded(name, sizeof name, wide);
-  char text[YRL_MODEL_NAME_SIZE + 128];
-  std::snprintf(text, sizeof text, "%s %s could not be taken out of the session (status %d): it stays there.", what,
-                name, status);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("%s %s could not be taken out of the session (status %d): it stays there.", what, name, status);
 }
 
 // Loads the template of the record's units and copies it under the record's name; the
-// template leaves the session again.
+// template leaves the session again. A failure is told: the dialog stays open.
 int copy_template(YrlNewPartData* data, VynMdl* part) {
   char path[sizeof data->template_path + 64];
   const char* relative = "";
@@ -154,13 +151,21 @@ int copy_template(YrlNewPartData* data, VynMdl* part) {
     relative = "\\text\\templates\\mmns_part_solid.prt";
   std::snprintf(path, sizeof path, "%s%s", data->template_path, relative);
   VynWchar wide_path[VYN_PATH_SIZE];
-  if (vek::strtows_bounded(wide_path, VYN_PATH_SIZE, path) != 0) return VYN_TK_BAD_INPUTS;
+  if (vek::strtows_bounded(wide_path, VYN_PATH_SIZE, path) != 0) {
+    YrlErrorTell("The template path %s is too long; no part was made.", path);
+    return VYN_TK_BAD_INPUTS;
+  }
   VynMdl template_part = nullptr;
   int status = VynMdlLoad(wide_path, -1, 0, &template_part);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The %s template part could not be loaded (status %d); no part was made.", data->units, status);
+    return status;
+  }
   VynWchar name[32];
   vek::strtows_bounded(name, 32, data->name);
   status = VynMdlCopy(template_part, name, part);
+  if (status != VYN_TK_NO_ERROR)
+    YrlErrorTell("The part %s could not be made from the template (status %d).", data->name, status);
   model_erase(template_part, "The template part");
   return status;
 }
@@ -230,7 +235,12 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
     return;
   }
   int in_session = 0;
-  YrlCheckModelinMemory(wide, &in_session);
+  // A session the host would not list may hold a part of that name: none is made over it.
+  if (int looked = YrlModelInSessionLookup(wide, &in_session)) {
+    YrlErrorTell("Whether a part %s is in session could not be read (status %d); no part was made.", data->name,
+                 looked);
+    return;
+  }
   if (in_session) {
     VynMessageDisplay(YrlMsgFile, "YRL_MDL_EXISTS");
     VynUIInputpanelStringSet(dialog, "PartNameInput", "");
@@ -260,12 +270,10 @@ void YrlNewPartOKAction(char* dialog, char*, void* app_data) {
   // The part is said to be created once the drawing has taken it (YrlNewPartWithReturn).
   data->part = part;
   if (int exited = VynUIDialogExit(dialog, 0)) {
-    char text[YRL_MODEL_NAME_SIZE + 160];
-    std::snprintf(text, sizeof text,
-                  "The New Part dialog could not be closed (status %d): the part %s is not created yet. Press OK "
-                  "again, or Cancel.",
-                  exited, data->name);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell(
+        "The New Part dialog could not be closed (status %d): the part %s is not created yet. Press OK "
+        "again, or Cancel.",
+        exited, data->name);
   }
 }
 
@@ -304,10 +312,7 @@ int YrlNewPartWithReturn(VynMdl* part, int* set_active) {
   if (status == VYN_TK_NO_ERROR && exit_status == 0 && data.part) {
     added = VynDrawingSolidAdd(data.drawing, data.part);
     if (added != VYN_TK_NO_ERROR) {
-      char text[128];
-      std::snprintf(text, sizeof text, "The drawing did not take the part %s (status %d): it was not created.",
-                    data.name, added);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The drawing did not take the part %s (status %d): it was not created.", data.name, added);
     }
   }
   if (added != VYN_TK_NO_ERROR) {

@@ -73,7 +73,8 @@ int collect_solids(VynArray* solids, int* count) {
   *count = 0;
   int status = VynMdlCurrentGet(&drawing);
   if (status == VYN_TK_NO_ERROR) status = VynDrawingSolidsCollect(drawing, solids);
-  if (status == VYN_TK_NO_ERROR) VynArraySizeGet(*solids, count);
+  if (status == VYN_TK_NO_ERROR) status = VynArraySizeGet(*solids, count);
+  if (status != VYN_TK_NO_ERROR) *count = 0;
   return status;
 }
 
@@ -189,19 +190,15 @@ void YrlPSOKAction(char* dialog, char*, void* app_data) {
     // A part that could not be made active is no choice made: features would go into
     // the part that stayed active. The user is told and may try again or cancel.
     if (int status = YrlActiveModelNameSet(data->active_name)) {
-      char text[2 * YRL_MODEL_NAME_SIZE + 96];
-      std::snprintf(text, sizeof text, "The part %s could not be made the active part (status %d): %s stays active.",
-                    data->active_name, status, stored[0] ? stored : "no part");
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The part %s could not be made the active part (status %d): %s stays active.", data->active_name,
+                   status, stored[0] ? stored : "no part");
       return;
     }
   }
   // The choice is made: a dialog that stays open says so, since Cancel no longer undoes it.
   if (int exited = VynUIDialogExit(dialog, 0)) {
-    char text[YRL_MODEL_NAME_SIZE + 128];
-    std::snprintf(text, sizeof text, "The Part Setup dialog could not be closed (status %d): %s is the active part.",
-                  exited, data->active_name[0] ? data->active_name : "no part");
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The Part Setup dialog could not be closed (status %d): %s is the active part.", exited,
+                 data->active_name[0] ? data->active_name : "no part");
   }
 }
 
@@ -220,7 +217,12 @@ void YrlPSVwMapAction(char* dialog, char*, void* app_data) {
   YrlPartSetupData* data = record_of(app_data);
   int count = 0;
   char** names = nullptr;
-  if (VynUITableSelectednamesGet(dialog, kTable, &count, &names) != VYN_TK_NO_ERROR || !names) return;
+  if (int status = VynUITableSelectednamesGet(dialog, kTable, &count, &names)) {
+    YrlErrorTell("The part chosen in the table could not be read (status %d); choose it and press View Map again.",
+                 status);
+    return;
+  }
+  if (!names) return;
   for (int i = 0; i + 1 < count; i += 2) {
     for (int r = 0; r < data->row_count; ++r) {
       if (std::strcmp(names[i], row_at(data, r)) != 0) continue;
@@ -271,6 +273,12 @@ int YrlPartSetupMain() {
   int count = 0;
   int status = collect_solids(&solids, &count);
   if (solids) VynArrayFree(&solids);
-  if (status != VYN_TK_NO_ERROR || count < 1) return YrlNewPart();
+  // Only a drawing without parts goes to New Part: a list the host would not give is no
+  // proof of that, and a part made then would stand beside the drawing's own.
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The drawing's parts could not be listed (status %d): Part Setup was not opened.", status);
+    return status;
+  }
+  if (count < 1) return YrlNewPart();
   return YrlPartSetup();
 }

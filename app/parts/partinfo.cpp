@@ -27,8 +27,7 @@ void transform_failed(const YrlDrawInfo& info, int status) {
 // The drawing's window or its views that the host would not give: the command cannot go
 // on, and the user is told so.
 int views_unread(int status) {
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                    "The drawing's window or views could not be read; the command cannot go on. Try it again.");
+  YrlErrorTell("The drawing's window or views could not be read; the command cannot go on. Try it again.");
   return status;
 }
 

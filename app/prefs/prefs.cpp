@@ -154,9 +154,7 @@ bool tolerance_usable(double tolerance) {
 
 // Tells the user that a value of config.yrl was not taken as written.
 void file_value_warning(const char* key, const char* value, const char* outcome) {
-  char text[256];
-  std::snprintf(text, sizeof text, "config.yrl: the %s value \"%s\" %s", key, value, outcome);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+  YrlTell(YRL_TELL_WARN, "config.yrl: the %s value \"%s\" %s", key, value, outcome);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -324,7 +322,7 @@ int record_write(const YrlPreferencesData* record) {
       host_config_name(directory, status == VYN_TK_NO_ERROR, host))
     opened = vek::file_replace_open(host, &file);
   if (vek::file_replace_refuses_what_stands(opened)) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", refusal_text(opened));
+    YrlErrorTell("%s", refusal_text(opened));
     return VYN_TK_GENERAL_ERROR;
   }
   if (opened != vek::FILE_REPLACE_DONE) {
@@ -333,8 +331,7 @@ int record_write(const YrlPreferencesData* record) {
   }
   bool written = lines_write(&file, record);
   if (vek::file_replace_close(&file, written) != vek::FILE_REPLACE_DONE) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                      "config.yrl could not be written; it was left as it was.");
+    YrlErrorTell("config.yrl could not be written; it was left as it was.");
     return VYN_TK_GENERAL_ERROR;
   }
   VynMessageDisplay(YrlMsgFile, "YRL_SAVED_CONFIG");
@@ -504,7 +501,7 @@ void YrlMavrelActivePartSet(int value) { YrlSetMavrelActivePart = value; }
 int YrlMavrelActivePartGet() { return YrlSetMavrelActivePart; }
 
 int YrlPreferences() {
-  YrlPreferencesData local = {};
+  YrlPreferencesDialogData local = {};
   int status = VynUIDialogCreate(kDialog, kDialog);
   if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDialog, kDialog, status, false);
   status = VynUIPushbuttonActivateActionSet(kDialog, "Cancel", YrlPreferencesCancelAction, &local);
@@ -521,8 +518,13 @@ int YrlPreferences() {
   if (status != VYN_TK_NO_ERROR) return YrlDialogSetupFailed(kDialog, "Title Set", status, true);
   VynUIDialogCloseActionSet(kDialog, YrlPreferencesCancelAction, &local);
 
-  YrlPreferencesCopy(&local);
-  dialog_fill(kDialog, &local, false);
+  YrlPreferencesCopy(&local.shown);
+  if (int filled = dialog_fill(kDialog, &local.shown, false)) {
+    YrlErrorTell("The Preferences dialog could not be filled with the options (status %d); it was not opened.",
+                 filled);
+    VynUIDialogDestroy(kDialog);
+    return filled;
+  }
 
   VynUIDialogDefaultbuttonSet(kDialog, "Cancel");
   int exit_status = 0;
@@ -549,19 +551,24 @@ int YrlPreferencesUpdate(const char* dialog) {
 // becomes the options in memory; any failure keeps the dialog open with memory and file
 // as they were, and says so: the writer shows its own message, a component that cannot
 // be read is named here.
-void YrlPreferencesOKAction(char* dialog, char*, void*) {
+void YrlPreferencesOKAction(char* dialog, char*, void* app_data) {
   if (!dialog) return;
+  if (const auto* state = static_cast<const YrlPreferencesDialogData*>(app_data); state && state->unfilled) {
+    YrlErrorTell("The dialog does not show every option (its filling failed): nothing was saved. Press Default to "
+                 "fill it again, or Cancel.");
+    return;
+  }
   YrlPreferencesData read;
   const char* failed = nullptr;
-  if (dialog_read(dialog, &read, &failed) != VYN_TK_NO_ERROR) {
-    char text[160] = "The tolerance is not a number; nothing was saved.";
-    if (std::strcmp(failed, kTolerancePanel) != 0)
-      std::snprintf(text, sizeof text, "Could not read %s; nothing was saved.", failed);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  if (int status = dialog_read(dialog, &read, &failed)) {
+    if (status == VYN_TK_INVALID_TYPE && std::strcmp(failed, kTolerancePanel) == 0)
+      YrlErrorTell("The tolerance is not a number; nothing was saved.");
+    else
+      YrlErrorTell("Could not read %s (status %d); nothing was saved.", failed, status);
     return;
   }
   if (const char* refusal = options_refusal(read)) {
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", refusal);
+    YrlErrorTell("%s", refusal);
     return;
   }
   if (record_write(&read) != VYN_TK_NO_ERROR) return;
@@ -573,11 +580,18 @@ void YrlPreferencesCancelAction(char* dialog, char*, void*) {
   if (dialog) YrlDialogExit(dialog, -1);
 }
 
-void YrlPreferencesDefaultAction(char* dialog, char*, void*) {
+void YrlPreferencesDefaultAction(char* dialog, char*, void* app_data) {
   if (!dialog) return;
   YrlPreferencesData defaults = {};
   YrlPreferencesDefaultGet(&defaults);
-  dialog_fill(dialog, &defaults, false);
+  // A filling that stops part-way leaves components showing what the user had, beside
+  // defaults: OK saves nothing until a filling succeeds.
+  const int filled = dialog_fill(dialog, &defaults, false);
+  if (filled != VYN_TK_NO_ERROR)
+    YrlErrorTell("The defaults could not all be shown (status %d): OK saves nothing until Default fills the dialog; "
+                 "Cancel keeps the preferences.",
+                 filled);
+  if (auto* state = static_cast<YrlPreferencesDialogData*>(app_data)) state->unfilled = filled != VYN_TK_NO_ERROR;
 }
 
 void YrlPrefProjSystemAction(char*, char*, void*) {

@@ -69,8 +69,17 @@ void YrlPreferencesAutoDrawingViewCreateSet(int flag);
 void YrlMavrelActivePartSet(int value);
 int YrlMavrelActivePartGet();
 
-// The "yrlpreferences" dialog: runs it modally; 0 or the failing set-up status.
+// The "yrlpreferences" dialog: runs it modally; 0 or the failing set-up status. A dialog
+// that cannot be filled with the options is told and not shown: its components would
+// show values nobody chose, and OK would save them.
 int YrlPreferences();
+// The state of an open "yrlpreferences" dialog, its actions' app_data: the options it was
+// filled with, and whether its last filling (Default's) failed part-way, when OK saves
+// nothing until Default fills it whole.
+struct YrlPreferencesDialogData {
+  YrlPreferencesData shown;
+  int unfilled;
+};
 // Fills the dialog's components from record (read from config.yrl first when its loaded
 // flag is 0); the first failing status.
 int YrlPreferencesInit(const char* dialog, YrlPreferencesData* record);
@@ -78,7 +87,7 @@ int YrlPreferencesInit(const char* dialog, YrlPreferencesData* record);
 // that is not empty, a tolerance from 0.000001 to 1) are they stored in the global
 // record; else the failing read's status or VYN_TK_BAD_INPUTS.
 int YrlPreferencesUpdate(const char* dialog);
-// Dialog actions; app_data is the dialog's local record.
+// Dialog actions; app_data is the dialog's YrlPreferencesDialogData (or null).
 void YrlPreferencesOKAction(char* dialog, char* component, void* app_data);
 void YrlPreferencesCancelAction(char* dialog, char* component, void* app_data);
 void YrlPreferencesDefaultAction(char* dialog, char* component, void* app_data);

@@ -138,9 +138,7 @@ bool candidates_add(Candidates* list, const VynModelitem& item, const double* a,
 }
 
 void unread_tell(int unread) {
-  char text[128];
-  std::snprintf(text, sizeof text, "The chain may stop short: %d of its entities could not be read.", unread);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("The chain may stop short: %d of its entities could not be read.", unread);
 }
 
 void candidates_free(Candidates* list) {

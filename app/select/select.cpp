@@ -28,7 +28,6 @@ namespace {
 
 constexpr char kDialog[] = "yrlselobj";
 constexpr char kBinDialog[] = "yrlselobj_bin";
-constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
 // A pick the user ended by pressing another menu button.
 constexpr int kPickAborted = -14;
 constexpr int kMaxKinds = 10;
@@ -95,15 +94,11 @@ void highlight_all(int color) {
   for (int i = 0; i < count; ++i) VynSelectionHighlight(entries()[i], color);
 }
 
-void show_error(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
-
 // Gives back a button a pick took away; one the host leaves unavailable is told, or the
 // user would be left with a dialog that cannot go on or close without a word.
 void button_give_back(const char* dialog, const char* button) {
   if (int status = VynUIPushbuttonEnable(dialog, button)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The %s button could not be made available again (status %d).", button, status);
-    show_error(text);
+    YrlErrorTell("The %s button could not be made available again (status %d).", button, status);
   }
 }
 
@@ -156,10 +151,7 @@ int radio_type(const char* dialog) {
   int type = YRL_SEL_SINGLE;
   const int status = VynUIRadiogroupSelectednamesGet(dialog, "RadioSelType", &count, &names);
   if (status != VYN_TK_NO_ERROR) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The kind of pick chosen could not be read (status %d): single entities are picked.",
-                  status);
-    show_error(text);
+    YrlErrorTell("The kind of pick chosen could not be read (status %d): single entities are picked.", status);
   }
   if (status == VYN_TK_NO_ERROR && names && count >= 1 && names[0]) {
     if (std::strcmp(names[0], "inside") == 0) type = YRL_SEL_INSIDE;
@@ -193,7 +185,7 @@ void pick_prompt(int type, int mode) {
   }
   char text[400];
   std::snprintf(text, sizeof text, format, what);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", text);
+  YrlTell(YRL_TELL_PROMPT, "%s", text);
 }
 
 // The list state of the main dialog.
@@ -227,7 +219,7 @@ VynError remove_filter(VynSelection selection, void*) {
         return VYN_TK_NO_ERROR;
     }
   }
-  show_error("Not a valid selection to remove");
+  YrlErrorTell("Not a valid selection to remove");
   return VYN_TK_GENERAL_ERROR;
 }
 
@@ -391,16 +383,13 @@ int YrlCurrSelAdd(VynSelection selection) {
     if (status != VYN_TK_NO_ERROR) VynSelectionFree(&copy);
   }
   // The pick is not kept: the user is told, or it would look selected and be lost.
-  if (status != VYN_TK_NO_ERROR) show_error("The picked item could not be added to the selection");
+  if (status != VYN_TK_NO_ERROR) YrlErrorTell("The picked item could not be added to the selection");
   return status;
 }
 
 void YrlPickLeftOutTell(const char* pick, int count, int status) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "%s left out %d entity(ies) that could not be added to the selection (status %d): pick them again.", pick,
-                count, status);
-  show_error(text);
+  YrlErrorTell("%s left out %d entity(ies) that could not be added to the selection (status %d): pick them again.",
+               pick, count, status);
 }
 
 int YrlPickEndTell(int status) {
@@ -409,9 +398,7 @@ int YrlPickEndTell(int status) {
 }
 
 int YrlPickRefusedTell(const char* pick, int status) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s could not be taken whole (status %d): pick again.", pick, status);
-  show_error(text);
+  YrlErrorTell("%s could not be taken whole (status %d): pick again.", pick, status);
   return status;
 }
 

@@ -27,10 +27,6 @@ namespace {
 constexpr double kLineTol = 0.01;
 constexpr double kNormalTol = 1e-6;
 
-void info_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM INFO %0s", text); }
-void warn_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text); }
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
-void prompt_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", text); }
 
 // Two drawing points carried into model units by a view's transform (z 0); the host's
 // failure when it does not carry them, so that no plane stands on points it never gave.
@@ -169,9 +165,7 @@ int pick_one(VynSelection* picked) {
   if (status == VYN_TK_NO_ERROR && count > 0 && sels != nullptr) {
     // A pick the host would not copy is lost: said, and picked again.
     if (int copied = VynSelectionCopy(static_cast<VynSelection*>(sels)[0], picked)) {
-      char text[128];
-      std::snprintf(text, sizeof text, "The picked line could not be kept (status %d); pick it again.", copied);
-      error_text(text);
+      YrlErrorTell("The picked line could not be kept (status %d); pick it again.", copied);
       *picked = nullptr;
     }
   }
@@ -311,13 +305,20 @@ void YrlSketchTempInit(VynMdl part, int feature_type) {
 }
 
 int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
+  // Views the host would not list are no proof that the drawing has not one view: their
+  // refusal is answered apart from "no single default view".
   int views = 0;
-  YrlViewSetupFindNoOfViews(&views, nullptr, nullptr);
+  if (int status = YrlViewSetupFindNoOfViews(&views, nullptr, nullptr)) return status;
+  if (views != 1) return VYN_TK_E_NOT_FOUND;
   VynArray names = nullptr;
   int count = 0;
-  if (views != 1 || YrlViewSetupOrthoViewNamesGet(&count, &names, nullptr) != VYN_TK_NO_ERROR || count != 1) {
+  if (int status = YrlViewSetupOrthoViewNamesGet(&count, &names, nullptr)) {
     if (names != nullptr) VynArrayFree(&names);
-    return VYN_TK_GENERAL_ERROR;
+    return status;
+  }
+  if (count != 1) {
+    if (names != nullptr) VynArrayFree(&names);
+    return VYN_TK_E_NOT_FOUND;
   }
   const char* name = static_cast<const char*>(names);
   const VynModelitem* datum = nullptr;
@@ -325,7 +326,7 @@ int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
   else if (std::strcmp(name, "TOP") == 0) datum = &part->top;
   else if (std::strcmp(name, "RIGHT") == 0) datum = &part->right;
   VynArrayFree(&names);
-  if (datum == nullptr) return VYN_TK_GENERAL_ERROR;
+  if (datum == nullptr) return VYN_TK_E_NOT_FOUND;
   *item = *datum;
   return VYN_TK_NO_ERROR;
 }
@@ -544,10 +545,16 @@ VynElement plane_node_add(int& status, int id, VynElement parent) {
 
 }  // namespace
 
-int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out) {
+int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out,
+                             VynFeature* left) {
   // The plane is made whole or not at all: a call the host refused stops the making
-  // there, a plane made but not named and found again is taken out, and the failure is
-  // answered with out left as it was (the caller tells it).
+  // there, a plane made but not named and found again is taken out (or, kept by the host,
+  // handed to left), and the failure is answered with out left as it was (the caller
+  // tells it).
+  if (left != nullptr && left->id >= 1) {
+    YrlFeatIncompleteFeatureDelete(left, nullptr, nullptr);
+    if (left->id >= 1) return VYN_TK_GENERAL_ERROR;  // still there (told)
+  }
   VynElement root = nullptr;
   int status = VynElementAlloc(386, &root);
   if (status == VYN_TK_NO_ERROR) status = YrlFeatElementIntAdd(387, root, 923, nullptr);
@@ -577,11 +584,15 @@ int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, doubl
   VynName wide{};
   VynStringToWstring(wide, name);
   if (status == VYN_TK_NO_ERROR) status = VynModelitemNameSet(&feature, wide);
-  // (A plane found by its name whose surface the host would not give is not found.)
+  // A plane the host would not let be found again answers its refusal (one not found,
+  // which cannot be, VYN_TK_E_NOT_FOUND).
   VynModelitem made{};
-  if (status == VYN_TK_NO_ERROR && (!YrlDatumFind(part, name, &made) || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
+  int found = 0;
+  if (status == VYN_TK_NO_ERROR) status = YrlDatumLookup(part, name, &made, &found);
+  if (status == VYN_TK_NO_ERROR && (!found || made.id < 1)) status = VYN_TK_E_NOT_FOUND;
   if (status != VYN_TK_NO_ERROR) {
     YrlFeatIncompleteFeatureDelete(&feature, nullptr, nullptr);
+    if (left != nullptr && feature.id >= 1) *left = feature;
     return status;
   }
   *out = made;
@@ -592,9 +603,7 @@ namespace {
 
 // Tells that a picked line could not be read; kLineRefused, so that it is picked again.
 int line_unread(int status) {
-  char text[128];
-  std::snprintf(text, sizeof text, "The picked line could not be read (status %d); pick it again.", status);
-  error_text(text);
+  YrlErrorTell("The picked line could not be read (status %d); pick it again.", status);
   return kLineRefused;
 }
 
@@ -639,7 +648,7 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     }
   } else if (type == VYN_CURVE_ARC || type == VYN_CURVE_CIRCLE) {
     if (info->type != YRL_FEAT_REVOLVE) {
-      info_text("Arc or Entity is allowed only for Revolve feature");
+      YrlTell(YRL_TELL_INFO, "Arc or Entity is allowed only for Revolve feature");
     } else if (int arc = revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b)) {
       // An arc the host would not read or carry places no plane: said, and picked again.
       if (arc != VYN_TK_E_NOT_FOUND) line_unread(arc);
@@ -669,10 +678,9 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     if (!found && placed != VYN_TK_E_NOT_FOUND) return placed;
     if (found) {
       plane = info->sketch.found_plane;
-      info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
+      YrlToldTell(YrlTold::sketch_plane_found);
     } else {
-      info_text("Could not find an EXISTING SURFACE to be used as the sketch plane..");
-      info_text("A DATUM PLANE will be created as the sketch plane.");
+      YrlToldTell(YrlTold::sketch_plane_not_found);
       bool horizontal = YrlLineOrientationGet(a, b) == 2;
       const VynModelitem* reference = nullptr;
       int axis = 0;
@@ -686,7 +694,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
       }
       offset = at[axis];
       // A plane the host would not make leaves the record as it was; the pick tells it.
-      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane))
+      if (int failed =
+              YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane, &info->plane_left))
         return failed;
       // A section view's turn is fixed: a quarter turn, folded to -90 degrees.
       const double quarter[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
@@ -701,15 +710,15 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
                                                    offset, pref, &plane, &found);
     if (!found && looked != VYN_TK_E_NOT_FOUND) return looked;
     if (found) {
-      info_text("Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane..");
+      YrlToldTell(YrlTold::sketch_plane_found);
     } else {
-      info_text("Could not find an EXISTING SURFACE to be used as the sketch plane..");
-      info_text("A DATUM PLANE will be created as the sketch plane.");
+      YrlToldTell(YrlTold::sketch_plane_not_found);
       // The profile view's own plane, moved along its normal by the offset.
       const VynModelitem& reference = group_top_bot(profile_view)     ? info->part.top
                                       : group_front_rear(profile_view) ? info->part.front
                                                                        : info->part.right;
-      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane))
+      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane,
+                                                &info->plane_left))
         return failed;
     }
   }
@@ -733,9 +742,10 @@ int YrlSketchPlaneSelect(YrlFeatInfo* info) {
       VynMessageDisplay(YrlMsgFile, "YRL_SELECT_LINE_FAILED");
       return VYN_TK_GENERAL_ERROR;
     }
-    prompt_text(info->type == YRL_FEAT_REVOLVE
-                    ? "Select a LINE or ARC or CIRCLE entity that represents a SKETCH PLANE for revolve feature."
-                    : "Select a LINE entity that represents a SKETCH PLANE where the entity(ies) is/are located.");
+    YrlTell(YRL_TELL_PROMPT, "%s",
+            info->type == YRL_FEAT_REVOLVE
+                ? "Select a LINE or ARC or CIRCLE entity that represents a SKETCH PLANE for revolve feature."
+                : "Select a LINE entity that represents a SKETCH PLANE where the entity(ies) is/are located.");
     VynSelection picked = nullptr;
     int status = pick_one(&picked);
     if (status == VYN_TK_USER_ABORT) return status;
@@ -750,10 +760,7 @@ int YrlSketchPlaneSelect(YrlFeatInfo* info) {
     // A line taken whose plane the host would not place or make: the page stays
     // incomplete, and the user knows why.
     if (status != VYN_TK_NO_ERROR) {
-      char text[160];
-      std::snprintf(text, sizeof text, "The sketch plane could not be taken from the line (status %d); pick it again.",
-                    status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The sketch plane could not be taken from the line (status %d); pick it again.", status);
     }
     return status;
   }
@@ -824,14 +831,16 @@ bool extent_line_usable(YrlFeatInfo* info, VynSelection line, bool tell, double*
   }
   if (view != info->plane.ref_view_id) {
     if (tell)
-      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the "
-                 "line indicating the SKETCH PLANE.");
+      YrlErrorTell(
+          "The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE is not from the same view as the line "
+          "indicating the SKETCH PLANE.");
     return false;
   }
   if (item.id == info->plane.line_item.id) {
     if (tell)
-      error_text("The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE cannot be the same as the line "
-                 "indicating the SKETCH PLANE.");
+      YrlErrorTell(
+          "The LINE entity representing the BLIND DEPTH or REFERENCE SURFACE cannot be the same as the line indicating "
+          "the SKETCH PLANE.");
     return false;
   }
   if (type != VYN_CURVE_LINE) return false;
@@ -880,8 +889,9 @@ bool extent_line_side(const YrlFeatInfo* info, const double* ref, const double* 
 }
 
 void extent_side_refused() {
-  error_text("The side of the SKETCH PLANE on which the depth line lies cannot be worked out, so the feature cannot be "
-             "built towards it. Pick another depth line, or choose Blind and type the depth.");
+  YrlErrorTell(
+      "The side of the SKETCH PLANE on which the depth line lies cannot be worked out, so the feature cannot be built "
+      "towards it. Pick another depth line, or choose Blind and type the depth.");
 }
 
 // The depth (or angle) the line a-b gives against the sketch-plane line pa-pb, measured
@@ -930,10 +940,12 @@ int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, con
       }
     }
     if (x.surface_found) {
-      info_text("Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
+      YrlTell(YRL_TELL_INFO, "Found an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
     } else {
-      warn_text("Could not find an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
-      info_text("Calculating the distance between the lines representing the SKETCH SURFACE and REFERENCE SURFACE..");
+      YrlTell(YRL_TELL_WARN,
+              "Could not find an EXISTING SURFACE to be used as a REFERENCE SURFACE for the extent plane..");
+      YrlTell(YRL_TELL_INFO,
+              "Calculating the distance between the lines representing the SKETCH SURFACE and REFERENCE SURFACE..");
     }
     value = x.surface_found ? distance : std::fabs(distance - info->sketch.offset);
   }
@@ -957,16 +969,18 @@ int YrlSketchExtentSelect(YrlFeatInfo* info) {
       return VYN_TK_GENERAL_ERROR;
     }
     if (attempt == 2) {
-      warn_text("Try one more time to select a LINE entity representing a BLIND DEPTH or a REFERENCE SURFACE. If not "
-                "successful, feature creation will be aborted.");
+      YrlTell(YRL_TELL_WARN,
+              "Try one more time to select a LINE entity representing a BLIND DEPTH or a REFERENCE SURFACE. If not "
+              "successful, feature creation will be aborted.");
     }
-    prompt_text(info->type == YRL_FEAT_REVOLVE
-                    ? "Select a LINE entity that represents either an ANGLE of REVOLUTION or a REFERENCE SURFACE."
-                    : "Select a LINE entity that represents either a BLIND DEPTH or a REFERENCE SURFACE.");
+    YrlTell(YRL_TELL_PROMPT, "%s",
+            info->type == YRL_FEAT_REVOLVE
+                ? "Select a LINE entity that represents either an ANGLE of REVOLUTION or a REFERENCE SURFACE."
+                : "Select a LINE entity that represents either a BLIND DEPTH or a REFERENCE SURFACE.");
     VynSelection picked = nullptr;
     int status = pick_one(&picked);
     if (status == VYN_TK_USER_ABORT || status == -14) {
-      warn_text("Selection aborted by user selecting another menu button");
+      YrlToldTell(YrlTold::selection_aborted);
       return status;
     }
     if (status != VYN_TK_NO_ERROR) continue;
@@ -1025,19 +1039,16 @@ int YrlFeatInfoExtentReread(YrlFeatInfo* info) {
   x.direction = 0;
   x.against = 0;
   x.depth = typed;
-  char text[256];
   if (x.typed) {
-    std::snprintf(text, sizeof text,
-                  "The depth line (entity %d) cannot be used with the new SKETCH PLANE; the depth typed, %g, is kept.",
-                  item.id, typed);
-    info_text(text);
+    YrlTell(YRL_TELL_INFO,
+            "The depth line (entity %d) cannot be used with the new SKETCH PLANE; the depth typed, %g, is kept.",
+            item.id, typed);
     return VYN_TK_NO_ERROR;
   }
-  std::snprintf(text, sizeof text,
-                "The depth line (entity %d) cannot give the depth from the new SKETCH PLANE: it is not a line of the "
-                "sketch-plane line's view, or it is that line. Pick the depth again.",
-                item.id);
-  warn_text(text);
+  YrlTell(YRL_TELL_WARN,
+          "The depth line (entity %d) cannot give the depth from the new SKETCH PLANE: it is not a line of the "
+          "sketch-plane line's view, or it is that line. Pick the depth again.",
+          item.id);
   return VYN_TK_GENERAL_ERROR;
 }
 
@@ -1309,13 +1320,11 @@ int aux_reference_line_check(const YrlDrawInfo* draw, const YrlViewData& view) {
   const double face = std::hypot(cb[0] - ca[0], cb[1] - ca[1]);
   const double drawn = std::hypot(vb[0] - va[0], vb[1] - va[1]);
   if (drawn <= face + kLineTol) return VYN_TK_NO_ERROR;
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "The view-reference line of %s (entity %d) is %g long, longer than the face its cutting line shows "
-                "(%g): it reaches past the view's outline and would move the view's features along the face. Draw it "
-                "from edge to edge of the face and pick it again in View Setup.",
-                view.view_name, view.vpr_id, drawn, face);
-  error_text(text);
+  YrlErrorTell(
+      "The view-reference line of %s (entity %d) is %g long, longer than the face its cutting line shows "
+      "(%g): it reaches past the view's outline and would move the view's features along the face. Draw it "
+      "from edge to edge of the face and pick it again in View Setup.",
+      view.view_name, view.vpr_id, drawn, face);
   return VYN_TK_GENERAL_ERROR;
 }
 

@@ -48,7 +48,8 @@ int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_i
 // turn; -1 and "YRL_AUX_SEC_VIEW_NO_SRF_EDGE" when no face fits.
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info);
 
-// The default datum of the single declared FRONT, TOP or RIGHT view; -1 otherwise.
+// The default datum of the single declared FRONT, TOP or RIGHT view; VYN_TK_E_NOT_FOUND
+// when the drawing has no such single view, or the failure of reading its views.
 int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item);
 // Interactive sketch-plane pick (up to three attempts); 0, -1, -3 or -14.
 int YrlSketchPlaneSelect(YrlFeatInfo* info);
@@ -84,8 +85,11 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
 int YrlFindDistanceForInclinedExtent(int mode, const double* p, const double* a, const double* b, const double* r,
                                      double* distance);
 // Creates "OFFSET_DTM_PLN<n>" at offset from reference (n the next number the part has
-// free); the creation's status.
-int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out);
+// free); the creation's status. A plane made but not finished whose deletion the host
+// refuses goes to *left (when given), for the caller to delete again; one left there
+// before is deleted first, and while it stays no other is made.
+int YrlUtilOffsetPlaneCreate(VynSolid part, const VynModelitem* reference, double offset, VynModelitem* out,
+                             VynFeature* left = nullptr);
 // A new draft line between two view points in the colour given; a selection of it. The
 // first failing host call's status (the curve and entity data are freed in any case).
 int YrlSketchFixCreate(const YrlDrawInfo* draw, const double* start, const double* end, const VynColor* colour,

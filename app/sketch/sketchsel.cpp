@@ -14,7 +14,6 @@
 
 namespace {
 
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text); }
 
 // A point of the sheet carried into view coordinates by the sheet transform (z 0).
 int sheet_point(const YrlDrawInfo* draw, const double* p, double* out) {
@@ -107,10 +106,7 @@ int pick_view(VynSelection selection, int* view) {
   *view = -1;
   VynModelitem item{};
   if (int status = VynSelectionModelitemGet(selection, &item)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The picked entities' views could not be read (status %d); pick them again.",
-                  status);
-    error_text(text);
+    YrlErrorTell("The picked entities' views could not be read (status %d); pick them again.", status);
     return -3;
   }
   const int located = YrlViewSetupViewnameGet(item.id, nullptr, view, nullptr);
@@ -178,10 +174,7 @@ int YrlSketchProfileSet(YrlFeatInfo* info, const VynSelection* selections, int c
     if (entities != nullptr) YrlSketchEntitiesFree(entities, count);
     std::free(entities);
     if (failed != nullptr) {
-      char text[128];
-      std::snprintf(text, sizeof text, "The profile's entities could not be %s (status %d); pick the profile again.",
-                    failed, copied);
-      error_text(text);
+      YrlErrorTell("The profile's entities could not be %s (status %d); pick the profile again.", failed, copied);
     }
     return copied;
   }
@@ -207,7 +200,7 @@ int YrlSketchEntitiesSelect(VynArray* selections, int* count) {
   const VynSelectionEnvOption options[] = {{50, 0}, {51, 1}, {52, 1}};
   VynSelectionEnv env = nullptr;
   VynSelectionEnvAlloc(options, 3, &env);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", "Select entities for the section profile.   Click OK when done. ");
+  YrlTell(YRL_TELL_PROMPT, "Select entities for the section profile.   Click OK when done. ");
   VynArray picked = nullptr;
   int n = 0;
   int status = YrlSelect("draft_ent", -1, *selections, nullptr, env, 0, &picked, &n, 5);
@@ -238,10 +231,7 @@ int YrlSketchEntitiesSelect(VynArray* selections, int* count) {
   // that does not hold them.
   if (status != VYN_TK_NO_ERROR) {
     YrlFeatSelectionArrayFree(&unique);
-    char text[128];
-    std::snprintf(text, sizeof text, "The picked entities could not be kept (status %d); pick the profile again.",
-                  status);
-    error_text(text);
+    YrlErrorTell("The picked entities could not be kept (status %d); pick the profile again.", status);
     return status;
   }
   if (*selections != nullptr) VynArrayFree(selections);
@@ -278,11 +268,12 @@ int YrlSketchSelect(YrlFeatInfo* info, const YrlDrawInfo*, YrlSketchValInfo* ske
 
 int YrlSketchViewRefusalShow(const YrlFeatInfo* info, int result) {
   if (result == -1) {
-    error_text("One or more entities selected for the SKETCH (section) are NOT part of any view. Reselect section profile.");
+    YrlErrorTell(
+        "One or more entities selected for the SKETCH (section) are NOT part of any view. Reselect section profile.");
   } else if (info != nullptr && info->type == YRL_FEAT_REVOLVE) {
-    error_text("Revolve Axis and section profile entities must be from the same view.");
+    YrlToldTell(YrlTold::axis_not_in_view);
   } else {
-    error_text("Selected section profile entities are not from the same view. Reselect section profile.");
+    YrlErrorTell("Selected section profile entities are not from the same view. Reselect section profile.");
   }
   VynWindowRepaint(-1);
   VynMessageClear();

@@ -302,13 +302,13 @@ int YrlSketchValFailuresTell(const YrlFeatInfo* info) {
       YrlSketchValEntityIdsFormat(&s, row.breaks, side, ids, sizeof ids);
       std::snprintf(text, sizeof text, "%s: Failure at entities%s", rule, ids);
     }
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN, "%s", text);
     ++told;
   }
   if (s.degenerate_entities > 0) {
     YrlSketchValEntityIdsFormat(&s, IsYrlSketchEntityDegenerate, 0, ids, sizeof ids);
     std::snprintf(text, sizeof text, "Lines of no length at entities%s", ids);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN, "%s", text);
     ++told;
   }
   return told;
@@ -541,7 +541,7 @@ void YrlSketchValDlgCBRule2DelListSelect(char* dialog, char* component, void* ap
 void YrlSketchValDlgCBRule2DelPick(char*, char*, void* app_data) {
   YrlSketchValDlgInfo* dlg = dlg_of(app_data);
   keep_highlight(dlg, kKept);
-  VynMessageDisplay(YrlMsgFile, "YRLFORM PROMPT %0s", "Select entities to remove from section profile");
+  YrlTell(YRL_TELL_PROMPT, "Select entities to remove from section profile");
   VynArray picked = nullptr;
   int n = 0;
   if (VynSelect("draft_ent", -1, nullptr, nullptr, nullptr, 0, &picked, &n) == VYN_TK_NO_ERROR && picked != nullptr) {
@@ -576,7 +576,14 @@ void YrlSketchValDlgCBRule2RevSelect(char*, char*, void* app_data) {
 
 int YrlSketchValDlg(YrlFeatInfo* info) {
   VynMdl model = nullptr;
-  if (info == nullptr || VynMdlCurrentGet(&model) != VYN_TK_NO_ERROR || model == nullptr) return -1;
+  if (info == nullptr) return -1;
+  // A drawing the host would not give is no drawing missing: the check is not shown, and
+  // the user is told (the profile stays as it is).
+  if (int status = VynMdlCurrentGet(&model)) {
+    YrlErrorTell("The sketch check could not read the drawing (status %d); open it again.", status);
+    return status;
+  }
+  if (model == nullptr) return -1;
   auto* dlg = static_cast<YrlSketchValDlgInfo*>(std::calloc(1, sizeof(YrlSketchValDlgInfo)));
   if (dlg == nullptr) return VYN_TK_GENERAL_ERROR;
   std::snprintf(dlg->name, sizeof dlg->name, "%s", kDlg);

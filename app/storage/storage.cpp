@@ -23,6 +23,7 @@ VynExtdataClass active_class;
 int ViewClassRegistered;
 int PartClassRegistered;
 int ActiveClassRegistered;
+int yrl_class_refusals[3];
 
 namespace {
 
@@ -44,16 +45,30 @@ const int* registered_flag(const VynExtdataClass* ext_class) {
   return nullptr;
 }
 
+// The host's refusal that left one of the three records unregistered; null for any other
+// record.
+int* refusal_of(const VynExtdataClass* ext_class) {
+  if (ext_class == &view_class) return &yrl_class_refusals[0];
+  if (ext_class == &part_class) return &yrl_class_refusals[1];
+  if (ext_class == &active_class) return &yrl_class_refusals[2];
+  return nullptr;
+}
+
 // 0 when ext_class may be used now: it names the current model and, for the three
 // records of the application, its flag says it is registered there. A record left from
 // a drawing that was current before would reach that drawing.
 int class_usable(const VynExtdataClass* ext_class) {
   if (!ext_class) return VYN_TK_BAD_INPUTS;
   const int* flag = registered_flag(ext_class);
-  if (flag && *flag == 0) return YRL_CLASS_NOT_REGISTERED;
+  if (flag && *flag == 0) {
+    const int* refused = refusal_of(ext_class);
+    return refused && *refused ? *refused : YRL_CLASS_NOT_REGISTERED;
+  }
   VynMdl current = nullptr;
-  if (VynMdlCurrentGet(&current) != VYN_TK_NO_ERROR || !current || current != ext_class->model)
-    return YRL_CLASS_NOT_REGISTERED;
+  const int status = VynMdlCurrentGet(&current);
+  // A current model the host would not give is its refusal, told as such; none is ours.
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND) return status;
+  if (status != VYN_TK_NO_ERROR || !current || current != ext_class->model) return YRL_CLASS_NOT_REGISTERED;
   return VYN_TK_NO_ERROR;
 }
 
@@ -133,7 +148,7 @@ namespace {
 
 // Registers class_name in model; the status, with the record filled on success.
 int class_register_in(VynMdl model, const char* class_name, VynExtdataClass* class_record) {
-  if (VynExtdataInit(model) != VYN_TK_NO_ERROR) return YRL_CLASS_NOT_REGISTERED;
+  if (int status = VynExtdataInit(model)) return status;
   VynName wide;
   if (!wide_name(class_name, wide)) return VYN_TK_BAD_INPUTS;
   int status = VYN_TK_NO_ERROR;
@@ -154,12 +169,17 @@ int class_register_in(VynMdl model, const char* class_name, VynExtdataClass* cla
 int YrlClassRegister(int* flag, const char* class_name, VynExtdataClass* class_record) {
   if (!flag || !class_record) return VYN_TK_BAD_INPUTS;
   VynMdl model = nullptr;
-  int status = YRL_CLASS_NOT_REGISTERED;
-  if (VynMdlCurrentGet(&model) == VYN_TK_NO_ERROR && model) {
+  // Without a current model there is nothing to register in; a model or external data the
+  // host would not give is answered with its refusal, so that the user is told a status
+  // of the host's.
+  int status = VynMdlCurrentGet(&model);
+  if (status == VYN_TK_E_NOT_FOUND || (status == VYN_TK_NO_ERROR && !model)) status = YRL_CLASS_NOT_REGISTERED;
+  if (status == VYN_TK_NO_ERROR) {
     if (*flag && class_record->model == model) return VYN_TK_NO_ERROR;
     status = class_register_in(model, class_name, class_record);
   }
   *flag = status == VYN_TK_NO_ERROR ? 1 : 0;
+  if (int* refused = refusal_of(class_record)) *refused = status == YRL_CLASS_NOT_REGISTERED ? 0 : status;
   // A record that is not registered names no model, so that nothing reaches the model
   // it was registered for before.
   if (*flag == 0) std::memset(class_record, 0, sizeof *class_record);
@@ -176,13 +196,14 @@ int YrlAllClassRegister() {
   return status;
 }
 
-void YrlViewClassRegisterSet(int value) { ViewClassRegistered = value; }
-void YrlPartClassRegisterSet(int value) { PartClassRegistered = value; }
-void YrlActiveClassRegisterSet(int value) { ActiveClassRegistered = value; }
+// A flag set by hand is no refusal of the host's.
+void YrlViewClassRegisterSet(int value) { ViewClassRegistered = value, yrl_class_refusals[0] = 0; }
+void YrlPartClassRegisterSet(int value) { PartClassRegistered = value, yrl_class_refusals[1] = 0; }
+void YrlActiveClassRegisterSet(int value) { ActiveClassRegistered = value, yrl_class_refusals[2] = 0; }
 void YrlAllClassRegisterSet(int value) {
-  ViewClassRegistered = value;
-  PartClassRegistered = value;
-  ActiveClassRegistered = value;
+  YrlViewClassRegisterSet(value);
+  YrlPartClassRegisterSet(value);
+  YrlActiveClassRegisterSet(value);
 }
 
 // ---- Slot names -------------------------------------------------------------------------

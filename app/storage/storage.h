@@ -9,7 +9,8 @@
 // A class record is used only while it is registered for the current model: a slot
 // access through a record that names another model (a drawing that was current before),
 // or through one of the three records while its flag is 0, is refused with
-// YRL_CLASS_NOT_REGISTERED and reaches no model.
+// YRL_CLASS_NOT_REGISTERED (or the host's refusal of the current model) and reaches no
+// model.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +39,9 @@ inline constexpr int YRL_SLOT_KEY_BY_NAME = 4098;
 
 // Status of a slot read whose stored type is not the one asked for.
 inline constexpr int YRL_SLOT_WRONG_TYPE = -6;  // VYN_TK_LINE_TOO_LONG
-// Status of a registration that found no current model with usable external data, and
-// of a slot access through a record that is not registered for the current model.
+// Status of a registration that found no current model, and of a slot access through a
+// record that is not registered for the current model. A current model or external data
+// the host refused is answered with the host's status.
 inline constexpr int YRL_CLASS_NOT_REGISTERED = -11;  // VYN_TK_COMM_ERROR
 
 // The three class records and their registered flags (0 not registered, 1 registered).
@@ -49,6 +51,10 @@ extern VynExtdataClass active_class;
 extern int ViewClassRegistered;
 extern int PartClassRegistered;
 extern int ActiveClassRegistered;
+// The host's refusal that left each record ("Y_V", "Y_P", "Y_A") unregistered, 0 when
+// none did: a slot access through it answers that refusal, so that the user is told a
+// status of the host's, not YRL_CLASS_NOT_REGISTERED.
+extern int yrl_class_refusals[3];
 
 // ---- Class registration -----------------------------------------------------------------
 
@@ -56,8 +62,8 @@ extern int ActiveClassRegistered;
 // the record bound to the current model, 0 without further host calls; a record bound to
 // another model than the current one is registered again in the current model. The flag
 // becomes 1 only when registration and loading succeeded; otherwise the record is
-// cleared, so that it names no model. -11 when no current model with usable external
-// data exists.
+// cleared, so that it names no model. -11 when there is no current model; the host's
+// refusal when it would not give the current model or initialise its external data.
 int YrlClassRegister(int* flag, const char* class_name, VynExtdataClass* class_record);
 int YrlViewClassRegister();
 int YrlPartClassRegister();

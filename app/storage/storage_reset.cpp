@@ -9,4 +9,5 @@ void storage_testing_reset() {
   std::memset(&part_class, 0, sizeof part_class);
   std::memset(&active_class, 0, sizeof active_class);
   YrlAllClassRegisterSet(0);
+  std::memset(yrl_class_refusals, 0, sizeof yrl_class_refusals);
 }

@@ -93,6 +93,10 @@ VynError YrlPartHasFirstFeatAction(VynFeature* feature, VynError filter_status, 
 // Whether a part model of that name (compared lower-cased) is in session: flag 1 and 0,
 // or flag 0 and -1.
 int YrlCheckModelinMemory(const VynWchar* name, int* flag);
+// The same look, telling a session the host would not list from one without that model:
+// 0 with *found 1 or 0, or the failure (the host's refusal, or VYN_TK_BAD_INPUTS for a
+// name that cannot be compared) with *found 0.
+int YrlModelInSessionLookup(const VynWchar* name, int* found);
 
 // ---- Datum planes of the part --------------------------------------------------------
 
@@ -147,9 +151,23 @@ int YrlDialogExit(const char* dialog, int exit_status);
 // ("YRL_DIALOG_ERROR" naming the dialog): the command would end without a word. The
 // host's status.
 int YrlDialogActivate(const char* dialog, int* exit_status);
-// Shows the error text that format and its values make (at most 255 characters) as
-// "YRLFORM ERROR %0s": what the host would not do, told to the user.
+// The kinds of the generic messages that carry a literal text, by their keys:
+// "YRLFORM ERROR %0s", "YRLFORM WARN %0s", "YRLFORM INFO %0s", "YRLFORM PROMPT %0s".
+enum YrlTellKind : int { YRL_TELL_ERROR, YRL_TELL_WARN, YRL_TELL_INFO, YRL_TELL_PROMPT };
+// The one teller of the application's literal texts: shows the text that format and its
+// values make (at most 511 characters) under the generic key of kind.
+void YrlTell(YrlTellKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// YrlTell of an error: what the host would not do, or an input refused, told to the user.
 void YrlErrorTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The texts told from more than one place, each with its kind.
+enum class YrlTold : int {
+  no_entity_selected,     // a pick that took nothing
+  axis_not_in_view,       // a revolve axis from another view than the profile's
+  selection_aborted,      // a pick left by another menu button
+  sketch_plane_found,     // an existing surface or default datum plane is the sketch plane
+  sketch_plane_not_found, // none there: a datum plane is made (two messages)
+};
+void YrlToldTell(YrlTold told);
 // Switches one component of an open dialog with switch_call (enable or disable, editable or
 // read-only, show or hide); one the host leaves as it was is told, naming the component
 // and the state it should have had (state: "available", "read-only", ...), since the user

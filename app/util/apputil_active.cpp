@@ -103,10 +103,7 @@ int YrlActiveModelSet(VynMdl model) {
     int status = VynMdlNameGet(model, wide);
     if (status != VYN_TK_NO_ERROR) {
       // The store tells its own refusal; this one would pass in silence.
-      char text[128];
-      std::snprintf(text, sizeof text,
-                    "The name of the part could not be read (status %d): it was not made the active part.", status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The name of the part could not be read (status %d): it was not made the active part.", status);
       return status;
     }
     vek::wstostr_bounded(name, sizeof name, wide);
@@ -160,11 +157,8 @@ int YrlActivePartSnapshotRestore(const YrlActivePartSnapshot* snapshot) {
     // Unlike a refused write, a refused delete says nothing of itself.
     char name[YRL_STORE_STRING_SIZE] = "";
     YrlActiveStringRetrieve(kActivePartSlot, name, sizeof name);
-    char text[YRL_STORE_STRING_SIZE + 96];
-    std::snprintf(text, sizeof text,
-                  "The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+    YrlErrorTell("The drawing still names %s as its active part: its name could not be taken out (status %d).", name,
+                 status);
   }
   return status;
 }
@@ -202,12 +196,10 @@ int YrlActiveModelNameRetrieve(VynMdl) {
   // What the host would not hand over may be a drawing's active part, then not restored:
   // the user hears it.
   if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The model opened could not be read whole (status %d): a drawing's active part was not "
-                  "restored; choose it in Part Setup.",
-                  status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM WARN %0s", text);
+    YrlTell(YRL_TELL_WARN,
+            "The model opened could not be read whole (status %d): a drawing's active part was not restored; choose "
+            "it in Part Setup.",
+            status);
     return status;
   }
   if (name[0] != '\0') YrlActiveModelNameSet(name);
@@ -235,28 +227,34 @@ int YrlPartHasFirstFeat(VynSolid part) {
   return found;
 }
 
-int YrlCheckModelinMemory(const VynWchar* name, int* flag) {
-  if (flag) *flag = 0;
-  if (!name) return VYN_TK_GENERAL_ERROR;
+int YrlModelInSessionLookup(const VynWchar* name, int* found) {
+  if (found) *found = 0;
+  if (!name || !found) return VYN_TK_BAD_INPUTS;
   char wanted[vek::wstostr_room(kWideNameRoom)];
-  if (vek::wstostr_bounded(wanted, sizeof wanted, name) != 0) return VYN_TK_GENERAL_ERROR;
+  if (vek::wstostr_bounded(wanted, sizeof wanted, name) != 0) return VYN_TK_BAD_INPUTS;
   VynUtilStringLower(wanted, wanted);
 
   VynArray models = nullptr;
   int count = 0;
-  if (VynSessionMdlList(YRL_MDL_TYPE_PART, &models, &count) != VYN_TK_NO_ERROR) return VYN_TK_GENERAL_ERROR;
-  int found = 0;
+  int status = VynSessionMdlList(YRL_MDL_TYPE_PART, &models, &count);
   const VynMdl* list = static_cast<const VynMdl*>(models);
-  for (int i = 0; list && i < count && !found; ++i) {
+  for (int i = 0; status == VYN_TK_NO_ERROR && list && i < count && !*found; ++i) {
+    // A model whose name the host would not give may be the one of that name.
     VynName model_name = {};
-    if (VynMdlNameGet(list[i], model_name) != VYN_TK_NO_ERROR) continue;
+    if ((status = VynMdlNameGet(list[i], model_name)) != VYN_TK_NO_ERROR) break;
     char narrow[vek::wstostr_room(sizeof model_name / sizeof model_name[0])];
     vek::wstostr_bounded(narrow, sizeof narrow, model_name);
     VynUtilStringLower(narrow, narrow);
-    found = std::strcmp(narrow, wanted) == 0;
+    *found = std::strcmp(narrow, wanted) == 0;
   }
   if (models) VynArrayFree(&models);
-  if (!found) return VYN_TK_GENERAL_ERROR;
-  if (flag) *flag = 1;
-  return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) *found = 0;
+  return status;
+}
+
+int YrlCheckModelinMemory(const VynWchar* name, int* flag) {
+  int found = 0;
+  YrlModelInSessionLookup(name, &found);
+  if (flag) *flag = found;
+  return found ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
 }

@@ -154,7 +154,12 @@ VynError YrlDatumFindFeatAction(VynFeature* feature, VynError, void* app_data) {
 
   if (search->mode == YRL_DATUM_SEARCH_BY_NAME) {
     VynName name = {};
-    if (VynModelitemNameGet(feature, name) != VYN_TK_NO_ERROR) return VYN_TK_NO_ERROR;
+    // A plane whose name the host would not give may have been the one: the search goes
+    // on, and the refusal is kept.
+    if (int status = VynModelitemNameGet(feature, name)) {
+      if (search->status == VYN_TK_NO_ERROR) search->status = status;
+      return VYN_TK_NO_ERROR;
+    }
     if (VynUtilStrwscmp(search->name, name) != 0) return VYN_TK_NO_ERROR;
     int status = VynFeatureGeomitemVisit(feature, kSurfaceItemType, YrlDatumFindGeomitemAction, nullptr, search);
     if (refused(status)) {

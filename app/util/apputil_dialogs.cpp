@@ -14,7 +14,32 @@ namespace {
 constexpr int kTextShown = 255;
 constexpr int kTitleShown = 80;
 
-constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
+// The generic keys of the tellings, in YrlTellKind's order.
+constexpr const char* kTellKeys[] = {"YRLFORM ERROR %0s", "YRLFORM WARN %0s", "YRLFORM INFO %0s",
+                                     "YRLFORM PROMPT %0s"};
+
+// The texts of YrlTold, in its order: a message each, with its kind.
+struct ToldText {
+  YrlTellKind kind;
+  const char* text;
+};
+constexpr ToldText kToldTexts[][2] = {
+    {{YRL_TELL_ERROR, "No entity selected."}},
+    {{YRL_TELL_ERROR, "Revolve Axis and section profile entities must be from the same view."}},
+    {{YRL_TELL_WARN, "Selection aborted by user selecting another menu button"}},
+    {{YRL_TELL_INFO, "Found an EXISTING SURFACE / DEFAULT DATUM PLANE to be used as the sketch plane.."}},
+    {{YRL_TELL_INFO, "Could not find an EXISTING SURFACE to be used as the sketch plane.."},
+     {YRL_TELL_INFO, "A DATUM PLANE will be created as the sketch plane."}},
+};
+
+static_assert(sizeof kToldTexts / sizeof kToldTexts[0] == static_cast<int>(YrlTold::sketch_plane_not_found) + 1,
+              "a text for each YrlTold");
+
+void tell_values(YrlTellKind kind, const char* format, va_list values) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, values);
+  VynMessageDisplay(YrlMsgFile, kTellKeys[kind], text);
+}
 
 // The failure texts of one dialog's set-up steps.
 struct DialogStepTexts {
@@ -37,7 +62,7 @@ constexpr DialogStepTexts kOkCancelTexts = {
 // Reports a failed set-up step, takes the half-built dialog down and hands the step's
 // status back.
 int step_failed(const char* dialog, bool created, const char* text, int status) {
-  VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+  YrlErrorTell("%s", text);
   if (created) VynUIDialogDestroy(dialog);
   return status;
 }
@@ -82,12 +107,8 @@ int YrlDialogSetupFailed(const char* dialog, const char* component, int status, 
 
 int YrlDialogExit(const char* dialog, int exit_status) {
   int status = VynUIDialogExit(dialog, exit_status);
-  if (status != VYN_TK_NO_ERROR) {
-    char text[160];
-    std::snprintf(text, sizeof text, "The dialog %s could not be closed (status %d); close it again.",
-                  dialog ? dialog : "", status);
-    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
-  }
+  if (status != VYN_TK_NO_ERROR)
+    YrlErrorTell("The dialog %s could not be closed (status %d); close it again.", dialog ? dialog : "", status);
   return status;
 }
 
@@ -97,13 +118,23 @@ int YrlDialogActivate(const char* dialog, int* exit_status) {
   return status;
 }
 
-void YrlErrorTell(const char* format, ...) {
-  char text[256];
+void YrlTell(YrlTellKind kind, const char* format, ...) {
   va_list values;
   va_start(values, format);
-  std::vsnprintf(text, sizeof text, format, values);
+  tell_values(kind, format, values);
   va_end(values);
-  VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+}
+
+void YrlErrorTell(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  tell_values(YRL_TELL_ERROR, format, values);
+  va_end(values);
+}
+
+void YrlToldTell(YrlTold told) {
+  for (const ToldText& t : kToldTexts[static_cast<int>(told)])
+    if (t.text) YrlTell(t.kind, "%s", t.text);
 }
 
 int YrlComponentSwitch(VynError (*switch_call)(const char*, const char*), const char* dialog, const char* component,

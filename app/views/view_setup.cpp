@@ -174,10 +174,6 @@ namespace {
 
 constexpr const char* kDlg = YRL_VIEW_SETUP_DIALOG;
 constexpr char kCreateNew[] = "Create New View";
-constexpr char kErrorKey[] = "YRLFORM ERROR %0s";
-
-void error_text(const char* text) { VynMessageDisplay(YrlMsgFile, kErrorKey, text); }
-
 // The second position line's crossing with the cutting plane, kept by the position filter.
 double position_crossing[3];
 
@@ -203,9 +199,7 @@ void button_set(const char* format, const char* prefix, bool enabled) {
   if (!enabled) {
     VynUIPushbuttonDisable(kDlg, name);
   } else if (int status = VynUIPushbuttonEnable(kDlg, name)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The %s button could not be made available (status %d).", name, status);
-    error_text(text);
+    YrlErrorTell("The %s button could not be made available (status %d).", name, status);
   }
 }
 
@@ -219,9 +213,7 @@ void panel_text(const char* format, const char* prefix, const char* text) {
 // what the button was to do is not done.
 int current_page(char* prefix) {
   if (int status = YrlCurTabNameGet(kDlg, prefix)) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The page in hand could not be read (status %d); do it again.", status);
-    VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+    YrlErrorTell("The page in hand could not be read (status %d); do it again.", status);
     prefix[0] = '\0';
     return 0;
   }
@@ -271,12 +263,10 @@ double drawing_scale() {
   double scale = 1.0;
   const int read = YrlDrawingScaleGet(&scale, nullptr);
   if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The drawing scale could not be read (status %d): 1 is shown; type the drawing's scale again "
-                  "before picking a view.",
-                  read);
-    error_text(text);
+    YrlErrorTell(
+        "The drawing scale could not be read (status %d): 1 is shown; type the drawing's scale again "
+        "before picking a view.",
+        read);
   }
   return scale;
 }
@@ -291,8 +281,7 @@ void main_tab_enable(bool enabled) {
 // told (a refusal is no "no view").
 void main_tab_enable_counted(int status, int count) {
   if (status != VYN_TK_NO_ERROR && count < 1) {
-    VynMessageDisplay(YrlMsgFile, kErrorKey,
-                      "The drawing's views could not be counted; the other pages may not open. Try it again.");
+    YrlErrorTell("The drawing's views could not be counted; the other pages may not open. Try it again.");
     return;
   }
   main_tab_enable(count >= 1);
@@ -309,9 +298,7 @@ int YrlCurRadioViewTypeGet(char* name) {
   // The user chose a view: one the host would not tell is said, or the page would go on
   // with nothing done, or with the view shown before.
   if (status != VYN_TK_NO_ERROR) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The view chosen could not be read (status %d); choose it again.", status);
-    error_text(text);
+    YrlErrorTell("The view chosen could not be read (status %d); choose it again.", status);
     return status;
   }
   return name[0] ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND;
@@ -380,9 +367,7 @@ int YrlSectionNameGet(const char* prefix, char* name) {
   int status = -1;
   if (!view_chosen && read != VYN_TK_NO_ERROR) {
     // A typed name the host would not hand over is no name left empty.
-    char told[128];
-    std::snprintf(told, sizeof told, "The view name typed could not be read (status %d); type it again.", read);
-    error_text(told);
+    YrlErrorTell("The view name typed could not be read (status %d); type it again.", read);
     status = VYN_TK_BAD_INPUTS;
   } else if (view_chosen) {
     if (text && text[0] && VynUtilStrcmp(text, chosen) != 0) {
@@ -421,10 +406,7 @@ int YrlSectionExists(int type, const char* name) {
   // A walk the host cut short may have missed the view: the user hears that the answer
   // "none" may be wrong, or the page would go on as if the view were new.
   if (!find.found && status != VYN_TK_NO_ERROR) {
-    char text[YRL_VIEW_NAME_SIZE + 128];
-    std::snprintf(text, sizeof text, "The drawing's views could not all be read (status %d): %s may exist; try it again.",
-                  status, name);
-    error_text(text);
+    YrlErrorTell("The drawing's views could not all be read (status %d): %s may exist; try it again.", status, name);
   }
   return find.found;
 }
@@ -557,7 +539,7 @@ VynError YrlSelectLineEntCutPlnPickPostFilter(VynSelection selection, void*) {
   char name[YRL_VIEW_NAME_SIZE];
   selection_view(selection, &type, name);
   if (type == YRL_VIEW_ORTHO || type == YRL_VIEW_AUXILIARY) return VYN_TK_NO_ERROR;
-  error_text("Selection item does not belong to a valid Yrlform Ortho or Auxiliary view");
+  YrlErrorTell("Selection item does not belong to a valid Yrlform Ortho or Auxiliary view");
   return VYN_TK_GENERAL_ERROR;
 }
 
@@ -571,9 +553,7 @@ VynError YrlSelectLineEntVPRPickPostFilter(VynSelection selection, void* app_dat
   char name[YRL_VIEW_NAME_SIZE];
   selection_view(selection, &type, name);
   if (type == f->type && VynUtilStrcmp(name, f->name) == 0) return VYN_TK_NO_ERROR;
-  char text[96];
-  std::snprintf(text, sizeof text, "Selection item belongs to %s view", name);
-  error_text(text);
+  YrlErrorTell("Selection item belongs to %s view", name);
   return VYN_TK_GENERAL_ERROR;
 }
 
@@ -582,17 +562,17 @@ VynError YrlSelectLineEntPosPickPostFilter(VynSelection selection, void* app_dat
   int group = -1;
   YrlViewSetupIdGetBySelection(selection, &group);
   if (group != f->parent_group || group < 0) {
-    error_text("Selection item does not belong to parent view");
+    YrlErrorTell("Selection item does not belong to parent view");
     return VYN_TK_GENERAL_ERROR;
   }
   double line[2][3];
   if (line_ends(selection, line) != VYN_TK_NO_ERROR || !YrlUtilLinesPerpendicular(line, f->line)) {
-    error_text("Selection item is not perpendicular to the Reference Cutting Plane");
+    YrlErrorTell("Selection item is not perpendicular to the Reference Cutting Plane");
     return VYN_TK_GENERAL_ERROR;
   }
   double crossing[3];
   if (!YrlUtilLineLineX(line, f->line, crossing)) {
-    error_text("Selection item is not intersecting with the Reference Cutting Plane");
+    YrlErrorTell("Selection item is not intersecting with the Reference Cutting Plane");
     return VYN_TK_GENERAL_ERROR;
   }
   std::memcpy(position_crossing, crossing, sizeof crossing);
@@ -605,12 +585,12 @@ VynError YrlSelectLineEntDetPosPickPostFilter(VynSelection selection, void* app_
   char name[YRL_VIEW_NAME_SIZE];
   selection_view(selection, &type, name);
   if (type != YRL_VIEW_ORTHO && type != YRL_VIEW_AUXILIARY) {
-    error_text("Selection item does not belong to any parent view");
+    YrlErrorTell("Selection item does not belong to any parent view");
     return VYN_TK_GENERAL_ERROR;
   }
   double line[2][3];
   if (line_ends(selection, line) != VYN_TK_NO_ERROR || !YrlUtilLinesParallel(line, f->line)) {
-    error_text("Selection item is not parallel to the View Reference Plane");
+    YrlErrorTell("Selection item is not parallel to the View Reference Plane");
     return VYN_TK_GENERAL_ERROR;
   }
   return VYN_TK_NO_ERROR;
@@ -645,7 +625,7 @@ void YrlVScaleInputAction(char*, char* component, void*) {
   double scale = 0;
   // Text that is no number is refused as a scale outside the usable ones is.
   const int read = VynUIInputpanelDoubleGet(kDlg, component, &scale);
-  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) return;
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) return;
   const bool number = read == VYN_TK_NO_ERROR;
   char prefix[8];
   int type = current_page(prefix);
@@ -669,7 +649,9 @@ void YrlVScaleInputAction(char*, char* component, void*) {
   // A scale is divided by later: one outside the usable ones is refused. A refused scale,
   // or one that could not be stored, gives way to the stored one again.
   bool kept = number && IsYrlScaleUsable(scale) != 0;
-  if (!number) {
+  if (read == VYN_TK_GENERAL_ERROR) {
+    YrlErrorTell("The scale typed could not be read (status %d); the scale shown is the one kept.", read);
+  } else if (!number) {
     YrlScaleNotNumberTell("The scale shown is the one kept.");
   } else if (!kept) {
     YrlScaleRefusedTell("The scale", scale, "The scale shown is the one kept.");
@@ -956,7 +938,7 @@ void YrlDetCalcScalePickBtnAction(char*, char*, void*) {
   double position_length = VynUtilPointsDist(c, d);
   // A position line of no length gives no scale.
   if (position_length < 1e-9) {
-    error_text("The position line has no length: no scale");
+    YrlErrorTell("The position line has no length: no scale");
     return;
   }
   VynUIInputpanelDoubleSet(kDlg, "DetVScaleInput", VynUtilPointsDist(a, b) / position_length);

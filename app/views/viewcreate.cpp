@@ -306,10 +306,7 @@ int annotations_mark(const char* view_name, VynArray picks, int count, unsigned 
     // A pick whose item cannot be read may be an axis taken for an edge: the view is
     // not stored, said.
     if (int status = VynSelectionModelitemGet(selections[i], &item)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "The view %s was not stored: a picked entity could not be read (status %d).",
-                    view_name, status);
-      VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+      YrlErrorTell("The view %s was not stored: a picked entity could not be read (status %d).", view_name, status);
       std::free(marked);
       return status;
     }
@@ -477,10 +474,11 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   // Text there that is no number is refused too.
   double scale = 1.0;
   const int read = VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale);
-  if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
-  if (read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
+  if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
+  if (read == VYN_TK_INVALID_TYPE || read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
     const char* advice = "Type a usable scale before picking the view.";
-    if (read == VYN_TK_GENERAL_ERROR) YrlScaleNotNumberTell(advice);
+    if (read == VYN_TK_INVALID_TYPE) YrlScaleNotNumberTell(advice);
+    else if (read == VYN_TK_GENERAL_ERROR) YrlErrorTell("The scale typed could not be read (status %d). %s", read, advice);
     else YrlScaleRefusedTell("The scale", scale, advice);
     std::free(previous.ids);
     return VYN_TK_BAD_INPUTS;
@@ -573,10 +571,15 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   }
   std::memcpy(record.bounds, bounds, sizeof bounds);
   std::memcpy(record.ref_point, ref_point, sizeof ref_point);
+  // A view whose outline leaves a member out would be bounded and placed without it: it
+  // is stored whole or not at all.
+  const bool outline_failed = stored == VYN_TK_NO_ERROR && count >= 1 && unfolded != VYN_TK_NO_ERROR;
+  if (outline_failed) stored = unfolded;
   if (stored == VYN_TK_NO_ERROR) stored = YrlViewDataWrite(view_name, record);
   if (stored == VYN_TK_NO_ERROR && view_type == YRL_VIEW_ORTHO) stored = YrlViewDoubleSave("YRL_DWGSCALE", scale);
   if (stored != VYN_TK_NO_ERROR) {
-    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_STORE_FAILED", view_name, &stored);
+    VynMessageDisplay(YrlMsgFile, outline_failed ? "YRL_VIEW_OUTLINE_FAILED" : "YRL_VIEW_STORE_FAILED", view_name,
+                      &stored);
     int restored = previous_restore(view_name, previous, written);
     if (restored != VYN_TK_NO_ERROR) VynMessageDisplay(YrlMsgFile, "YRL_VIEW_RESTORE_FAILED", view_name, &restored);
     std::free(previous.ids);
@@ -585,10 +588,6 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   std::free(previous.ids);
   // A current group that lacks a member would drop it when the view is picked again.
   if (!grouped) YrlViewDataGet(view_name, nullptr, nullptr, nullptr, 1);
-  // The view is stored with its members; its bounds and reference point leave out what
-  // could not be read, and the user is told.
-  if (count >= 1 && unfolded != VYN_TK_NO_ERROR)
-    VynMessageDisplay(YrlMsgFile, "YRL_VIEW_OUTLINE_FAILED", view_name, &unfolded);
   if (count >= 1) {
     VynWindowRepaint(-1);
     VynWchar wide[YRL_VIEW_NAME_SIZE];

@@ -54,9 +54,7 @@ int scan_told(int status, Hit& hit) {
   if (hit.found) return VYN_TK_NO_ERROR;
   if (status == VYN_TK_NO_ERROR) status = hit.unread;
   if (status == VYN_TK_NO_ERROR || status == VYN_TK_E_NOT_FOUND) return status;
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s",
-                    "The drawing's view records could not be read; the views may be taken for others. "
-                    "Try it again.");
+  YrlErrorTell("The drawing's view records could not be read; the views may be taken for others. Try it again.");
   return status;
 }
 
@@ -506,11 +504,9 @@ namespace {
 
 // What was refused, the usable scales and the advice, told as an error.
 void scale_refusal_tell(const char* refused, const char* advice) {
-  char text[320];
   const bool advised = advice && advice[0];
-  std::snprintf(text, sizeof text, "%s: a scale must be from %g to %g (1:1000 to 1000:1).%s%s", refused, YRL_SCALE_MIN,
-                YRL_SCALE_MAX, advised ? " " : "", advised ? advice : "");
-  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", text);
+  YrlErrorTell("%s: a scale must be from %g to %g (1:1000 to 1000:1).%s%s", refused, YRL_SCALE_MIN, YRL_SCALE_MAX,
+               advised ? " " : "", advised ? advice : "");
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ VynError Behaviour<HostApi::VynSectionEntityFromProjection>::run(int, VynSection
                           {plane->e3[0], plane->e3[1], plane->e3[2]}};
   geom::Vec2 point{};
   geom::Vec2 direction{};
-  if (!geom::plane_trace(data->frame, trace_plane, point, direction)) return VYN_TK_GENERAL_ERROR;
+  // A plane parallel to the sketch leaves no trace: a status of its own, so that the
+  // plug-in tells it from a failure.
+  if (!geom::plane_trace(data->frame, trace_plane, point, direction)) return VYN_TK_EMPTY;
   // The trace's point nearest the sketch origin, and 500 either way from it.
   double along = -(point[0] * direction[0] + point[1] * direction[1]);
   geom::Vec2 middle{point[0] + along * direction[0], point[1] + along * direction[1]};

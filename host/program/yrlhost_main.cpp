@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "host/program/command_line.h"
@@ -48,7 +49,8 @@ void print_usage(std::FILE* out, const yrlhost::SessionOptions& defaults) {
                "                   (may be given again, for other keys)\n"
                "  --refuse-next C  the C calls after a refused call are refused too (0)\n"
                "  --call-counts F  after the scenario, write to F how often each host\n"
-               "                   function was called, \"KEY COUNT\" a line, by key\n"
+               "                   function was called on its road, \"KEY COUNT\" a\n"
+               "                   line, by key\n"
                "  --user-actions N run the scenario's first N user actions only (all)\n"
                "  --help           this text\n",
                defaults.plugin_path.c_str(), defaults.version.c_str(), defaults.build.c_str(),
@@ -141,11 +143,21 @@ int main(int argc, char** argv) {
   std::printf("status: %d\n", status);
   std::printf("release: %s\n", yrlhost::shown_text(yrlhost::host_release_name(options.version)).c_str());
   int outcome = 1;
-  if (status != 0)
+  // The calls are counted once the road is done: the report's menu bar, written after it,
+  // asks the plug-in again, and those calls are no step of the road.
+  bool counted = true;
+  std::function<void()> count_calls;
+  if (!line.call_counts_path.empty()) {
+    counted = false;
+    count_calls = [&] { counted = call_counts_write(line.call_counts_path); };
+  }
+  if (status != 0) {
     std::printf("error: %s\n", yrlhost::shown_text(yrlhost::plugin_session_error_text(session)).c_str());
-  else
-    outcome = yrlhost::scenario_run(scenario, stdout);
-  if (!line.call_counts_path.empty() && !call_counts_write(line.call_counts_path)) {
+    if (count_calls) count_calls();
+  } else {
+    outcome = yrlhost::scenario_run(scenario, stdout, count_calls);
+  }
+  if (!counted) {
     told("cannot write the call counts to " + line.call_counts_path);
     outcome = 2;
   }

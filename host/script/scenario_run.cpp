@@ -102,7 +102,7 @@ void report_lines(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
-int scenario_run(const Scenario& scenario, std::FILE* out) {
+int scenario_run(const Scenario& scenario, std::FILE* out, const std::function<void()>& road_done) {
   // The run's first failure in the order of its steps: a drawing that did not open fails
   // every action after it, and a save comes last.
   std::string first_failure;
@@ -139,6 +139,7 @@ int scenario_run(const Scenario& scenario, std::FILE* out) {
     }
   }
 
+  if (road_done) road_done();
   std::fprintf(out, "events:\n");
   for (const std::string& event : host_events()) std::fprintf(out, "%s\n", indented(event, "  ").c_str());
   std::fprintf(out, "menus:\n");

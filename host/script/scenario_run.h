@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "host/script/scenario.h"
 
@@ -13,7 +14,10 @@ namespace yrlhost {
 // (host/store/model_report.h), the keys of the host functions that answered "not available"
 // (when any did) and the script's failures. 0 when every step worked and the script ran
 // without failures; 2 when a DXF file of an "open" step could not be read (an input of
-// the scenario, as the scenario file itself); 1 otherwise.
-int scenario_run(const Scenario& scenario, std::FILE* out);
+// the scenario, as the scenario file itself); 1 otherwise. road_done, when given, runs
+// once the road (its actions and saves) is done and before the report is written: the
+// report's menu bar asks the plug-in's access functions, whose host calls are no step
+// of the road.
+int scenario_run(const Scenario& scenario, std::FILE* out, const std::function<void()>& road_done = {});
 
 }  // namespace yrlhost

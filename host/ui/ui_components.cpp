@@ -294,8 +294,9 @@ VynError Behaviour<HostApi::VynUIInputpanelDoubleGet>::run(int, const char* dial
   ui::Target found = ui::target(dialog, component, UiKind::inputpanel);
   if (found.status != VYN_TK_NO_ERROR) return found.status;
   if (!value) return VYN_TK_BAD_INPUTS;
-  // The whole text, blanks around it aside, must be a number.
-  return number_from_text(found.component->value, *value) ? VYN_TK_NO_ERROR : VYN_TK_GENERAL_ERROR;
+  // The whole text, blanks around it aside, must be a number; one that is not answers a
+  // status of its own, which a refusal (-1) does not.
+  return number_from_text(found.component->value, *value) ? VYN_TK_NO_ERROR : VYN_TK_INVALID_TYPE;
 }
 
 VynError Behaviour<HostApi::VynUIInputpanelDoubleSet>::run(int, const char* dialog, const char* component,

@@ -751,7 +751,7 @@ TEST_F(ModelGeometryTest, PlanarFacesAndDatumPlanesProjectIntoASection) {
   const Case cases[] = {
       {"right face", face_at({10, 2, 3}), 0, 10},
       {"datum plane", {surface_type, ids[0], part}, 0, 6},
-      {"back face (y = 5), parallel", face_at({5, 5, 3}), -1, 0},
+      {"back face (y = 5), parallel: no trace", face_at({5, 5, 3}), VYN_TK_EMPTY, 0},
       {"boss cylinder", face_at({3, 2, 7.5}), -2, 0},
   };
   for (const Case& c : cases) {

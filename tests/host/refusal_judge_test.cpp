@@ -119,6 +119,14 @@ TEST(RefusalJudge, VerdictsByWhatTheUserSawAndWhereTheRoadEnded) {
   auto as_cut_short = [&](int) { return cut_short; };
   std::string detail;
   EXPECT_EQ(yrlsweep::judge(clean, run, as_cut_short, detail), Verdict::as_before);
+  // As before, but the road's next lines then failed: the command did nothing, or opened
+  // another dialog, without a word (a silent dead end).
+  run.report = report(refused + "  user: press d next\n  script failure: line 9: \"press d next\": no dialog d\n", "");
+  EXPECT_EQ(yrlsweep::judge(clean, run, as_cut_short, detail), Verdict::silent);
+  EXPECT_EQ(detail, "as before user action 2, and the road's lines then failed");
+  // A command the menu shows unavailable fails its line too, but the user sees it greyed.
+  run.report = report(refused + "  script failure: line 9: menu A C: command C is not available (access state 0)\n", "");
+  EXPECT_EQ(yrlsweep::judge(clean, run, as_cut_short, detail), Verdict::told);
 
   // A crash, a hang, an exit code of a bad input, and a refusal the run never met.
   run = clean.run;
@@ -136,6 +144,23 @@ TEST(RefusalJudge, VerdictsByWhatTheUserSawAndWhereTheRoadEnded) {
     EXPECT_TRUE(yrlsweep::verdict_fails(v)) << yrlsweep::verdict_name(v);
   for (Verdict v : {Verdict::told, Verdict::same_end, Verdict::as_before, Verdict::not_reached})
     EXPECT_FALSE(yrlsweep::verdict_fails(v)) << yrlsweep::verdict_name(v);
+}
+
+// The preferences a run saves (config.yrl in its working folder) are part of where it
+// ended: a Preferences road that saves other options than the clean one is no same end.
+TEST(RefusalJudge, TheConfigARunSavedIsPartOfItsEnd) {
+  const yrlsweep::Host host{YRL_HOST_PROGRAM_PATH, YRL_PLUGIN_PATH};
+  const yrlsweep::Road road{"preferences", std::string(YRL_SCENARIO_DIR) + "/preferences.txt"};
+  const yrlsweep::Run run = yrlsweep::run_road(host, road, {}, 0, -1, false);
+  ASSERT_EQ(run.exit_code, 0) << run.report;
+  ASSERT_EQ(run.saved.count("config.yrl"), 1u) << run.report;
+  EXPECT_NE(run.saved.at("config.yrl").find("yrl_layer_prefix\tPRE_\n"), std::string::npos);
+  // Cut where the dialog opened: nothing saved yet.
+  const yrlsweep::Run opened = yrlsweep::run_road(host, road, {}, 0, 8, false);
+  EXPECT_EQ(opened.saved.count("config.yrl"), 0u);
+  yrlsweep::Run other = run;
+  other.saved["config.yrl"] = "yrl_layer_prefix\tYRL_\n";
+  EXPECT_NE(yrlsweep::end_state(other), yrlsweep::end_state(run));
 }
 
 // The sample is the same on every run, about the share asked for, and grows with it.

@@ -250,7 +250,8 @@ TEST_F(Sections, ADatumPlaneSeenEdgeOnProjectsToACenterline) {
   EXPECT_NEAR(record->end[0], 3, 1e-9);
   EXPECT_NEAR(std::abs(record->end[1] - record->start[1]), 1000, 1e-9);
   EXPECT_NEAR(record->start[1] + record->end[1], 0, 1e-9);
-  EXPECT_EQ(projection(1, section, top_pick, &id), VYN_TK_GENERAL_ERROR);
+  // A parallel plane leaves no trace: a status of its own, apart from a refusal's -1.
+  EXPECT_EQ(projection(1, section, top_pick, &id), VYN_TK_EMPTY);
   VynSelection part_pick = yrlhost::selection_make({yrlhost::model_type_part, 0, part}, 0, nullptr);
   EXPECT_EQ(projection(1, section, part_pick, &id), bad);
   // A centerline alone is no profile: nothing to complain about.

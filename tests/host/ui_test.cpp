@@ -295,9 +295,11 @@ TEST_F(Ui, DoubleGetReadsOnlyANumber) {
     double value;
   } cases[] = {
       {"0.005", 0, 0.005}, {"  2.5 ", 0, 2.5}, {"+1", 0, 1.0},  {"-3e2", 0, -300.0},
-      {"", -1, 0},         {"abc", -1, 0},     {"1.5x", -1, 0}, {"1 2", -1, 0},
-      {"nan", -1, 0},      {"inf", -1, 0},     {"-infinity", -1, 0},
+      {"", -18, 0},        {"abc", -18, 0},    {"1.5x", -18, 0}, {"1 2", -18, 0},
+      {"nan", -18, 0},     {"inf", -18, 0},    {"-infinity", -18, 0},
   };
+  // A text that is no number answers a status of its own (VYN_TK_INVALID_TYPE), apart
+  // from a refusal's -1.
   for (const Case& c : cases) {
     ASSERT_EQ(UI(VynUIInputpanelStringSet)(1, "yrlpreferences", "i_yrl_tolerance", c.text), 0);
     double value = 99;

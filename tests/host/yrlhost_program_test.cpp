@@ -301,6 +301,23 @@ TEST(YrlhostProgram, RefusedCallsCountsAndShortRuns) {
       << run.out;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
 
+  // Only the road's calls are counted: the report's menu bar, written after the road,
+  // asks the plug-in's access functions again, and a refusal there would fall in no step
+  // of the road. The last counted call of every key falls among the run's events.
+  run = run_yrlhost({"--call-counts", "counts", "--user-actions", "0"}, dir.string());
+  ASSERT_TRUE(yrlhost::file_text_read((dir / "counts").string(), counts));
+  std::istringstream opened(counts);
+  int keys = 0;
+  while (opened >> key >> count) {
+    ++keys;
+    const std::string refused = key + ":" + std::to_string(count);
+    run = run_yrlhost({"--refuse", refused, "--user-actions", "0"}, dir.string());
+    const std::string event = "  host refused " + key + ", call " + std::to_string(count) + "\n";
+    const std::size_t at = run.out.find(event);
+    EXPECT_TRUE(at != std::string::npos && at < run.out.find("\nmenus:\n")) << refused << "\n" << run.out;
+  }
+  EXPECT_GT(keys, 3);
+
   // View Setup's dialog refused: the road is told and goes on without it.
   run = run_yrlhost({"--refuse", "VynUIDialogCreate_v:1"}, dir.string());
   EXPECT_EQ(run.exit_code, 1) << run.out;

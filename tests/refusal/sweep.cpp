@@ -93,6 +93,9 @@ Run run_road(const Host& host, const Road& road, const Call& refuse, int refuse_
   if (count_calls) argv.insert(argv.end(), {"--call-counts", folder.file("counts")});
   Run run = run_process(argv, folder.path(), host.limit);
   run.saved = yrltest::folder_files(folder.file("saved"));
+  // The preferences the run saved (the working folder's config.yrl) are part of its end.
+  if (std::filesystem::exists(folder.file("config.yrl")))
+    run.saved["config.yrl"] = yrltest::read_file(folder.file("config.yrl"));
   // The run's own folder named in its report (a section's error report) reads alike in
   // every run.
   for (std::size_t at = run.report.find(folder.path()); at != std::string::npos;
@@ -233,6 +236,13 @@ RefusalPlace refusal_place(const std::string& report) {
   return place;
 }
 
+int script_failure_count(const std::string& report) {
+  int count = 0;
+  for (const std::string& event : event_lines(report))
+    if (event.starts_with("script failure: ")) ++count;
+  return count;
+}
+
 const char* verdict_name(Verdict verdict) {
   switch (verdict) {
     case Verdict::told: return "told";
@@ -279,10 +289,15 @@ Verdict judge(const CleanRoad& clean, const Run& refused, const std::function<st
   const std::string state = end_state(refused);
   if (state == clean.state) return Verdict::same_end;
   // The command in progress changed nothing, and no later one did: the state before its
-  // menu press (a run cut there stands at the top level, no dialog open).
+  // menu press (a run cut there stands at the top level, no dialog open). That passes
+  // only when the road's lines went on as they did: a line that failed after the refusal
+  // met a dialog the user was not told of (one that did not open, or another one), a
+  // silent dead end.
   if (state == state_before(std::max(place.command - 1, 0))) {
     detail = "as before user action " + std::to_string(std::max(place.command, 1));
-    return Verdict::as_before;
+    if (script_failure_count(refused.report) <= script_failure_count(clean.run.report)) return Verdict::as_before;
+    detail += ", and the road's lines then failed";
+    return Verdict::silent;
   }
   detail = "during user action " + std::to_string(place.actions);
   return Verdict::silent;

@@ -1,8 +1,8 @@
 // The refusal sweep: runs a road (a scenario) with yrlhost once cleanly, then again with
 // one of its host calls refused (yrlhost --refuse KEY:N), and judges each refused run:
 // the user was told, or the road ended where the clean run ended, or where it stood
-// before the command that met the refusal; a run that differs silently, crashes or hangs
-// fails. host/resources/README.md ("Refused host calls") gives the rules in full.
+// before the command that met the refusal with the road's lines going on as they did; a
+// run that differs silently, crashes or hangs fails. host/resources/README.md ("Refused host calls") gives the rules in full.
 #pragma once
 
 #include <chrono>
@@ -45,7 +45,8 @@ struct Run {
   int signal = 0;     // the signal that ended it, 0 when it exited
   int exit_code = -1;
   std::string report;                          // what it printed
-  std::map<std::string, std::string> saved;    // the saved files by name, with their bytes
+  std::map<std::string, std::string> saved;    // the saved files by name, with their bytes,
+                                               // and config.yrl when the run wrote one
   std::map<std::string, std::size_t> counts;   // with count_calls: each key's calls
 };
 
@@ -82,6 +83,10 @@ struct RefusalPlace {
 };
 RefusalPlace refusal_place(const std::string& report);
 
+// The script failures of a report's events: the road's lines that met no such dialog or
+// component.
+int script_failure_count(const std::string& report);
+
 enum class Verdict { told, same_end, as_before, not_reached, silent, crash, hang, bad_exit };
 const char* verdict_name(Verdict verdict);
 bool verdict_fails(Verdict verdict);
@@ -97,7 +102,8 @@ struct CleanRoad {
 
 // Judges a refused run against the clean one; state_before(k) gives the state of the
 // clean road after its first k user actions (the sweep asks for k at the top level,
-// before a menu press). detail says why.
+// before a menu press). A run that stands as before the command but whose road's lines
+// then failed more often than the clean run's is silent. detail says why.
 Verdict judge(const CleanRoad& clean, const Run& refused,
               const std::function<std::string(int)>& state_before, std::string& detail);
 

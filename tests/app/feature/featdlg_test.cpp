@@ -440,6 +440,33 @@ TEST_F(FeatDlgWizard, BuildsRedefinesAndKeepsOnOK) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault: a depth typed that is no number was told as a value the host could not give
+// ("could not be read (status -1)"). Told as what it is now, apart from a refusal; the
+// feature keeps the depth it had either way.
+TEST_F(FeatDlgWizard, ADepthThatIsNoNumberIsToldAsSuch) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  to_depth("20");
+  user("type yrlfeatdlg depth_val_txt 2x");
+  check([&] {
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The text of depth_val_txt is not a number; the wizard keeps the value it had.");
+    EXPECT_NEAR(info.extent.depth, 20, 1e-12);
+    yrlhost::call_log_refuse_call("VynUIInputpanelDoubleGet_v", 1);
+  });
+  user("type yrlfeatdlg depth_val_txt 30");
+  check([&] {
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The value of depth_val_txt could not be read (status -1); the wizard keeps the one it had.");
+    EXPECT_NEAR(info.extent.depth, 20, 1e-12);
+  });
+  user("type yrlfeatdlg depth_val_txt 25");
+  user("press yrlfeatdlg ok_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_NEAR(volume(), 1250, 1e-6);
+  YrlFeatInfoEnd(&info);
+}
+
 // Fault: a depth the build refused (-5) left the failure flag set with no feature to
 // redefine, so the right depth typed next built nothing and OK stayed off until a pick
 // changed. A new depth is the user's next try: the feature is built from it.
@@ -663,6 +690,37 @@ TEST_F(FeatDlgWizard, DatumPlaneFromAnOffsetLineAndItsFlip) {
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
   EXPECT_EQ(info.feature.id, id);
   EXPECT_EQ(features(), before + 1);
+  YrlFeatInfoEnd(&info);
+}
+
+// A datum plane made for a new sketch plane but not finished (the host would not name it)
+// whose deletion the host then refused stays in the part; Cancel takes it out with the
+// run's other leftovers.
+TEST_F(FeatDlgWizard, CancelTakesOutAnUnfinishedPlaneTheHostKept) {
+  const size_t empty = features();
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(profile_and_plane(info));
+  line_entity(6, {0, 90, 0}, {10, 90, 0});
+  ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
+  for (int i = 0; i < 2; ++i) user("press yrlfeatdlg next_btn");
+  size_t before_pick = 0;
+  check([&] {
+    before_pick = features();
+    yrlhost::call_log_refuse_call("VynModelitemNameSet_v", 1);
+    yrlhost::call_log_refuse_call("VynFeatureDelete_v", 1);
+  });
+  user("press yrlfeatdlg skt_plane_btn");
+  user("pick 77 6");
+  check([&] {
+    EXPECT_EQ(features(), before_pick + 1);  // the plane the host kept
+    EXPECT_GE(info.plane_left.id, 1);
+  });
+  user("press yrlfeatdlg cancel_btn");
+  user("press yrlconfirmdlg yes_btn");
+  EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlfeatdlg"));
+  EXPECT_EQ(features(), empty);
+  EXPECT_EQ(info.plane_left.id, 0);
   YrlFeatInfoEnd(&info);
 }
 

@@ -65,6 +65,11 @@ class FeatureBuild : public PartDrawingTest {
     }
   }
   size_t feature_count() { return yrlhost::stored_model(part)->features.size(); }
+  // The calls of key since the call log was cleared.
+  static int calls_of(const std::string& key) {
+    const auto& log = yrlhost::call_log();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& c) { return c.key == key; }));
+  }
   // The name of the feature a geometry item (a datum plane's surface) belongs to.
   static std::u16string name_of(const VynModelitem& item) {
     VynFeature feature{};
@@ -93,19 +98,26 @@ class FeatureBuild : public PartDrawingTest {
     YrlFeatInfoEnd(&info);
   }
 
-  // The 10 x 5 block of FRONT, 25 deep along z, built into the part through info (the
-  // profile is lines 1 to 4; TOP holds the plane line 5 and the depth line 6).
-  void build_block(YrlFeatInfo& info) {
+  // The 10 x 5 block of FRONT, 25 deep along z (the profile is lines 1 to 4; TOP holds
+  // the plane line 5 and the depth line 6): its lines and views, and picks of it in info.
+  void block_picks(YrlFeatInfo& info) {
     rectangle(0, 0, 10, 5);
     line_entity(5, {0, 100, 0}, {10, 100, 0});
     line_entity(6, {20, 100, 0}, {20, 125, 0});
     declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
     declare_view("TOP", 1, 0, 100, {5, 6});
-    build_from_front(info);
+    picks_from_front(info);
+  }
+  // The same block built into the part through info.
+  void build_block(YrlFeatInfo& info) {
+    ASSERT_NO_FATAL_FAILURE(block_picks(info));
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    ASSERT_GE(info.feature.id, 1);
   }
 
-  // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in TOP.
-  void build_from_front(YrlFeatInfo& info) {
+  // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in
+  // TOP; built with build_from_front.
+  void picks_from_front(YrlFeatInfo& info) {
     ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
     profile(info, {1, 2, 3, 4});
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
@@ -114,6 +126,9 @@ class FeatureBuild : public PartDrawingTest {
     user("pick 77 6");
     ASSERT_EQ(YrlFeatInfoExtentSelect(&info), 0);
     info.extent.depth_type = YRL_DEPTH_BLIND;
+  }
+  void build_from_front(YrlFeatInfo& info) {
+    ASSERT_NO_FATAL_FAILURE(picks_from_front(info));
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     ASSERT_GE(info.feature.id, 1);
   }
@@ -231,6 +246,68 @@ TEST_F(FeatureBuild, ProtrusionFromFrontWithDepthLineInTop) {
   EXPECT_EQ(info.failure, 0);
   const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 25};
   expect_solid(1250, 6, lo, hi);
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a sketch reference that the host would not project into the section was left
+// out without a word, and the feature built on a section that lacked it. Now the section
+// fails and the user is told; once the host projects both, the feature is built.
+TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
+  YrlFeatInfo info;
+  ASSERT_NO_FATAL_FAILURE(block_picks(info));
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call("VynSectionEntityFromProjection_v", n);
+    EXPECT_NE(YrlFeatInfoFeatRegen(&info), 0);
+    EXPECT_LT(info.feature.id, 1);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_NE(std::find(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                        "YRLFORM ERROR A reference of the sketch could not be projected into the section (status -1)."),
+              shown.end());
+    info.sketch_failed = 0;
+  }
+  yrlhost::call_log_clear();
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+  EXPECT_EQ(calls_of("VynSectionEntityFromProjection_v"), 2);
+  const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 25};
+  expect_solid(1250, 6, lo, hi);
+  // A reference parallel to the sketch plane leaves no trace in it: the section goes
+  // without it, nothing told.
+  YrlFeatInfoIncompleteFeatureDelete(&info);
+  info.sketch.second_ref = info.part.front;
+  const std::size_t before = yrlhost::messages_displayed().size();
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+  expect_solid(1250, 6, lo, hi);
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  for (std::size_t i = before; i < shown.size(); ++i) EXPECT_EQ(shown[i].find("ERROR"), std::string::npos) << shown[i];
+  YrlFeatInfoEnd(&info);
+}
+
+// Fault: a datum plane made for the sketch plane but not named, whose deletion the host
+// then refused, stayed in the part for good, though the user was told the wizard tries
+// again: only the making kept its record. The run holds it now, and deletes it with its
+// leftovers (before OK or Cancel closes the wizard).
+TEST_F(FeatureBuild, AnUnfinishedPlaneTheHostWouldNotDeleteGoesWithTheRunsLeftovers) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 110, 0}, {10, 110, 0});  // TOP: 10 off FRONT's plane, where nothing stands
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {1, 2, 3, 4});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  const size_t before = feature_count();
+  yrlhost::call_log_refuse_call("VynModelitemNameSet_v", 1);
+  yrlhost::call_log_refuse_call("VynFeatureDelete_v", 1);
+  user("pick 77 5");
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  yrlhost::script_clear();
+  yrlhost::script_take_failures();
+  EXPECT_EQ(feature_count(), before + 1);  // the host kept it, and said so
+  EXPECT_EQ(info.sketch.created_plane.id, 0);
+  EXPECT_EQ(YrlFeatInfoRunLeftoversDelete(&info), 1);
+  EXPECT_EQ(feature_count(), before);
   YrlFeatInfoEnd(&info);
 }
 
@@ -708,6 +785,8 @@ TEST_F(FeatureBuild, AnOffsetPlaneTheHostRefusesLeavesThePartAsItWas) {
       } else {
         ++refused;
         EXPECT_EQ(out.id, 77);
+        // The host's refusal is answered, not "not found" (a status of ours, told as the host's).
+        EXPECT_NE(status, VYN_TK_E_NOT_FOUND);
       }
       EXPECT_EQ(features(), before);
       // (A tree whose freeing the host refused stays with it.)
@@ -1732,7 +1811,10 @@ TEST_F(FeatureBuild, SectionViewProfileBuildsWhereItsCuttingLineIs) {
       view.vpr_point[0] = 45;
       ASSERT_EQ(YrlViewDataWrite("A-A", view), 0);
     }
+    yrlhost::call_log_clear();
     expect_blind_from_auto_plane(ids, 10, c.volume, c.faces, c.lo, c.hi);
+    // A section view sets no references of its own: none is projected.
+    EXPECT_EQ(calls_of("VynSectionEntityFromProjection_v"), 0);
   }
 }
 

@@ -193,6 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionRefusal{"bracket.txt", "BRACKET", "toggle yrlsketchvalidate RetainButton",
                                     "VynUICheckbuttonGetState_v"}));
 
+// Fault: Datum Point's Next, where the drawing's one view gives the sketch plane, took
+// views the host would not read (their records, names, the current model, the lists)
+// for a drawing without such a view: the page stayed incomplete, its pick buttons off,
+// OK off, and nothing was said. Told now.
+std::vector<ActionRefusal> one_view_plane_cases() {
+  std::vector<ActionRefusal> cases;
+  for (const char* key : {"VynExtdataSlotRead_v", "VynExtdataSlotNamesList_v", "VynMdlCurrentGet_v",
+                          "VynArrayAlloc_v", "VynArrayObjectAdd_v"})
+    cases.push_back({"datum_point.txt", "POINTS", "press yrlfeatdlg next_btn", key, 2});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(FailingCallsOneViewPlane, ActionRefused, ::testing::ValuesIn(one_view_plane_cases()));
+
 // Fault (found by the refusal sweep): a repair of the sketch check (Fix) that the host
 // would not make whole (a closing line it would not draw) was passed over: the profile
 // kept what could be made, the table its old results, and nothing was said. The user is

@@ -278,6 +278,37 @@ TEST_F(Measure, AnAngularDimensionGivesNoScale) {
             3);
 }
 
+// Fault: attachments the host would not give (nor the drawing they are asked of) were
+// told as a dimension attached to nothing, "Please select reference entity(ies)"; and a
+// value it would not give was told "Cannot compute scale" twice. Each is told once, as
+// what it is.
+TEST_F(Measure, AttachmentsAndValuesTheHostWouldNotGiveAreToldOnceAsSuch) {
+  dimension(10, 9, 40, {1, 2});
+  for (const char* key : {"VynMdlCurrentGet_v", "VynDrawingDimAttachsGet_v", "VynDimensionValueGet_v"}) {
+    SCOPED_TRACE(key);
+    std::size_t before = 0;
+    user("press yrlmeasure DistDimSelect");
+    check([&] {
+      before = yrlhost::messages_displayed().size();
+      yrlhost::call_log_refuse_call(key, 1);
+    });
+    user("pick 8 10");
+    check([&] {
+      const std::vector<std::string> all = yrlhost::messages_displayed();
+      const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+      const std::string value_unread = "YRLFORM ERROR Cannot compute scale. Please select a different dimension.";
+      const std::string attachments_unread = "YRLFORM ERROR The dimension's attached entities could not be read "
+                                             "(status -1): pick them as From and To.";
+      const std::string& told = std::string(key) == "VynDimensionValueGet_v" ? value_unread : attachments_unread;
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 1) << ::testing::PrintToString(shown);
+      for (const std::string& m : shown) EXPECT_EQ(m.find("not attached"), std::string::npos) << m;
+    });
+    user("press yrlmeasure Cancel");
+    double scale = -1;
+    EXPECT_EQ(YrlMeasureDialog(&scale), -1);
+  }
+}
+
 TEST_F(Measure, AZeroValueIsReadFromTheTextOrRefused) {
   dimension(10, 9, 0.0, {1, 2}, u"{1:40}");
   dimension(11, 9, 0.0, {1, 2});

@@ -447,6 +447,45 @@ TEST_F(NewPart, EachRefusalOfTheHostIsToldOrChangesNothing) {
   }
 }
 
+// Fault: OK whose template the host would not load or copy did nothing and said nothing
+// (the dialog stayed open); and a session the host would not list, or a name of its
+// parts it would not give, let OK go past the check for a part of that name. Each is told
+// now, no part is made and the dialog stays open for OK again or Cancel.
+TEST_F(NewPart, AnOkTheHostCouldNotCarryOutIsToldAndMakesNoPart) {
+  drawing_in("INCH");
+  user("type yrlnewpart PartNameInput A none");
+  user("press yrlnewpart OK");
+  ASSERT_EQ(YrlNewPart(), 0);
+  struct Case {
+    const char* key;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"VynMdlLoad_v", "YRLFORM ERROR The INCH template part could not be loaded (status -1); no part was made."},
+      {"VynMdlCopy_v", "YRLFORM ERROR The part B could not be made from the template (status -1)."},
+      {"VynSessionMdlList_v", "YRLFORM ERROR Whether a part B is in session could not be read (status -1); no part "
+                              "was made."},
+      {"VynMdlNameGet_v", "YRLFORM ERROR Whether a part B is in session could not be read (status -1); no part "
+                          "was made."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::size_t before = yrlhost::messages_displayed().size();
+    user("type yrlnewpart PartNameInput B none");
+    check([&] { yrlhost::call_log_refuse_call(c.key, 1); });
+    user("press yrlnewpart OK");
+    check([&] {
+      EXPECT_TRUE(yrlhost::ui_dialog_is_open("yrlnewpart"));
+      const std::vector<std::string> shown = told_since(before);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), c.told), shown.end()) << ::testing::PrintToString(shown);
+      EXPECT_EQ(yrlhost::host_models(yrlhost::model_type_part).size(), 1u);
+    });
+    user("press yrlnewpart Cancel");
+    EXPECT_EQ(YrlNewPart(), -1);
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->models.size(), 1u);
+  }
+}
+
 // OK whose dialog exit the host refuses leaves the dialog open over a part that is made
 // but not the drawing's: the user is told; OK again makes it anew under the name then
 // typed, and the one made first does not stay behind; Cancel takes it out.

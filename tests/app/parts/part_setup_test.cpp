@@ -108,6 +108,30 @@ TEST_F(PartSetup, WithoutPartsTheCommandGoesStraightToNewPart) {
   EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlpartsetup"));
 }
 
+// Fault: a list of the drawing's parts that the host would not give (the current model,
+// the collection, its size) was taken for a drawing without parts, and New Part opened:
+// the user typed a name and was told a part was made beside the one the drawing had.
+// Told now, and no dialog opened.
+TEST_F(PartSetup, APartListTheHostWouldNotGiveIsToldAndOpensNoDialog) {
+  for (const char* key : {"VynMdlCurrentGet_v", "VynDrawingSolidsCollect_v", "VynArraySizeGet_v"}) {
+    SCOPED_TRACE(key);
+    yrlhost::host_models_erase_all();
+    drawing = new_drawing();
+    template_part("FIRST");
+    const std::size_t before = yrlhost::messages_displayed().size();
+    yrlhost::call_log_refuse_call(key, 1);
+    EXPECT_NE(YrlPartSetupMain(), 0);
+    EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlnewpart"));
+    EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlpartsetup"));
+    EXPECT_EQ(yrlhost::host_drawing(drawing)->models.size(), 1u);
+    ASSERT_GT(yrlhost::messages_displayed().size(), before);
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The drawing's parts could not be listed (status -1): Part Setup was not opened.");
+    yrlhost::script_clear();
+    yrlhost::script_take_failures();
+  }
+}
+
 TEST_F(PartSetup, APartMadeActiveInNewPartShowsChecked) {
   VynMdl first = template_part("FIRST");
   ASSERT_EQ(YrlActiveModelSet(first), 0);
@@ -164,6 +188,23 @@ TEST_F(PartSetup, AViewMapRunFromTheDialogUpdatesItsRowsCount) {
   EXPECT_EQ(cell("Row0", "ViewsMapped"), "   1");
   int sheet = 0;
   EXPECT_NE(YrlDrwPartSheetNumGet("FIRST", &sheet), 0);  // no sheet was made
+}
+
+// Fault: View Map whose chosen row the host would not give did nothing and said nothing.
+TEST_F(PartSetup, AViewMapWhoseRowTheHostWouldNotGiveIsTold) {
+  template_part("FIRST");
+  user("table yrlpartsetup PSTable Row0");
+  check([] { yrlhost::call_log_refuse_call("VynUITableSelectednamesGet_v", 1); });
+  user("press yrlpartsetup PBVwMap");
+  check([] {
+    ASSERT_FALSE(yrlhost::messages_displayed().empty());
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The part chosen in the table could not be read (status -1); choose it and press View Map "
+              "again.");
+  });
+  user("press yrlpartsetup Cancel");
+  ASSERT_EQ(YrlPartSetup(), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlautoview"));
 }
 
 TEST(MapEntries, SplitIsBoundedAndMalformedEntriesAreRefused) {

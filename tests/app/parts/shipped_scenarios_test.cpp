@@ -48,6 +48,8 @@ const Road roads[] = {
     // A block (6) and the boss of 10 by 4 behind it that a cut became (its four sides and
     // its back; the block's back stays one face around it).
     {"cut_to_protrusion.txt", "CUTPROT", 11, 2000 + 10 * 4 * 4},
+    // A block (6) built on a datum plane a Datum Plane made.
+    {"datum_plane.txt", "DPLANE", 6, 2000},
     // A block (6), a pocket (5), a blind hole (2).
     {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
     // A block (6) and a hole through it (1).
@@ -79,6 +81,8 @@ const Road roads[] = {
     {"section_views_two.txt", "SECTIONS", 6, 500},
     // A stepped block (8), a slot (4), a hole on either side of the slot (2).
     {"step_block.txt", "STEP_BLOCK", 14, (60 * 20 + 40 * 10) * 40.0 - 15 * 20 * 30 - kPi * 16 * 45},
+    // A block (6) built on the views as the view map dialog mapped them.
+    {"view_map.txt", "VMAP", 6, 2000},
     // The bracket's L with its gap closed by a repair (8 faces, the closing line's one with
     // the side it lies in line with).
     {"view_member_slots.txt", "BRACKET", 8, (40 * 5 + 5 * 25) * 20},
@@ -92,9 +96,10 @@ const Road roads[] = {
 };
 
 // The shipped roads that build no solid: views alone, a part without features, datum
-// points.
-const char* const roads_without_solid[] = {"datum_point.txt", "part_setup.txt", "view_emptied_repick.txt",
-                                           "view_name_taken.txt", "view_setup.txt"};
+// points and curves, preferences.
+const char* const roads_without_solid[] = {"datum_curve.txt", "datum_point.txt",      "part_setup.txt",
+                                           "preferences.txt", "view_emptied_repick.txt", "view_name_taken.txt",
+                                           "view_setup.txt"};
 
 class ShippedScenarios : public yrltest::AppTest, public ::testing::WithParamInterface<Road> {};
 

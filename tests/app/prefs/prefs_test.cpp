@@ -838,6 +838,58 @@ TEST_F(PreferencesDialog, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
   expect_same(from_file, expected);
 }
 
+// Fault: a dialog the host would not fill (a check button, the projection, the prefix or
+// the tolerance it would not set) opened without a word, showing values nobody chose; OK
+// then saved them (flags the user never touched turned from Yes to No) and said the
+// preferences were saved. Now such a dialog is told and not shown.
+TEST_F(PreferencesDialog, ADialogTheHostWouldNotFillIsToldAndNotShown) {
+  for (const char* key : {"VynUIInputpanelStringSet_v", "VynUICheckbuttonSet_v", "VynUICheckbuttonUnset_v",
+                          "VynUIRadiogroupSelectednamesSet_v", "VynUIInputpanelDoubleSet_v"}) {
+    SCOPED_TRACE(key);
+    yrlhost::call_log_refuse_call(key, 1);
+    const std::size_t before = yrlhost::message_log().size();
+    // (The fixture's menu press for the first case.)
+    if (std::string(key) != "VynUIInputpanelStringSet_v") user("menu YrlMenuBar YrlPreferences");
+    yrlhost::script_run();
+    EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+    EXPECT_TRUE(displayed_since("YRLFORM ERROR %0s", before));
+    EXPECT_FALSE(std::ifstream("config.yrl").good());
+    expect_same(preferences, defaults());
+  }
+}
+
+// The same under Default: a filling that stops part-way leaves the dialog open with a mix
+// of the user's values and defaults; OK saves nothing (and says why) until a Default
+// fills it whole.
+TEST_F(PreferencesDialog, ADefaultTheHostWouldNotShowWholeSavesNothing) {
+  for (const char* key : {"VynUICheckbuttonSet_v", "VynUIRadiogroupSelectednamesSet_v"}) {
+    SCOPED_TRACE(key);
+    user("toggle yrlpreferences c_yrl_auto_view_map");
+    user("type yrlpreferences i_yrl_layer_prefix MINE_");
+    check([key] { yrlhost::call_log_refuse_call(key, 1); });
+    user("press yrlpreferences Default");
+    user("press yrlpreferences OK");
+    check([&] {
+      EXPECT_TRUE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+      EXPECT_FALSE(std::ifstream("config.yrl").good());
+      expect_same(preferences, defaults());
+      EXPECT_EQ(last_error(),
+                "The dialog does not show every option (its filling failed): nothing was saved. Press Default to "
+                "fill it again, or Cancel.");
+    });
+    user("press yrlpreferences Default");
+    user("press yrlpreferences OK");
+    yrlhost::script_run();
+    EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlpreferences"));
+    EXPECT_TRUE(std::ifstream("config.yrl").good());
+    expect_same(preferences, defaults());
+    std::remove("config.yrl");
+    user("menu YrlMenuBar YrlPreferences");
+  }
+  user("press yrlpreferences Cancel");
+  yrlhost::script_run();
+}
+
 TEST_F(PreferencesDialog, ChangingTheProjectionWithOrthographicViewsWarns) {
   YrlViewClassRegister();
   YrlViewData top{};

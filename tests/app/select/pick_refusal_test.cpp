@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // read while a surface was looked for under it.
         PickRefusal{"boss_plate", "VynDtlentitydataCurveGet_v", 137, "The sketch plane could not be taken from the line", 1},
         // New Part's automatic view map cut short: the dialog opens with the map it has.
-        PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to datum planes", 1},
+        PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to the part's datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
         PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1},
         // The wizard's profile: an entity whose item cannot be read makes no profile.
@@ -179,6 +179,19 @@ TEST_P(PickRefusedQuietly, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(FailingCalls, PickRefusedQuietly,
                          ::testing::Values(PickRefusal{"bracket_dxf", "VynArraySizeGet_v", 104, "", 0}));
+
+// Fault: New Part's automatic view map cut short by a refusal was told twice, with
+// advice that contradicts itself ("map the rest by hand", then "in the dialog"). Told
+// once now, naming the dialog that follows.
+TEST_F(PickRefused, AShortViewMapIsToldOnce) {
+  const std::string report = run_refused("yoke", "VynArraySizeGet_v", 171, 1);
+  yrlhost::script_take_failures();
+  const std::string told = "could not all be mapped";
+  const std::size_t first = report.find(told);
+  ASSERT_NE(first, std::string::npos) << report;
+  EXPECT_EQ(report.find(told, first + 1), std::string::npos) << report;
+  EXPECT_NE(report.find("map the rest in the dialog", first), std::string::npos) << report;
+}
 
 // The draft entities a report shows.
 std::size_t drawn_entities(const std::string& report) {

@@ -92,6 +92,21 @@ TEST_F(SketchValDialog, OneGapShowsItsRulesAndOffersClose) {
   YrlFeatInfoEnd(&info);
 }
 
+// Fault (found by the refusal sweep, yoke): the check whose drawing the host would not
+// give was not shown, and nothing was said; the road's repairs met the wizard instead.
+TEST_F(SketchValDialog, ACheckWhoseDrawingTheHostWouldNotGiveIsTold) {
+  YrlFeatInfo info;
+  gap_rectangle_run(info);
+  yrlhost::call_log_refuse_call("VynMdlCurrentGet_v", 1);
+  EXPECT_NE(YrlSketchValDlg(&info), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_snapshot("yrlsketchvalidate"));
+  ASSERT_FALSE(yrlhost::message_log().empty());
+  EXPECT_EQ(yrlhost::message_log().back().values,
+            std::vector<std::string>{"The sketch check could not read the drawing (status -1); open it again."});
+  EXPECT_EQ(info.sketch.count, 4);
+  YrlFeatInfoEnd(&info);
+}
+
 // Close, Fix, Retain: the profile is closed, the table refreshed, the line kept.
 TEST_F(SketchValDialog, CloseFixAndRetainKeepTheLine) {
   YrlFeatInfo info;

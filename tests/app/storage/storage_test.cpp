@@ -165,19 +165,21 @@ TEST_F(Storage, ARecordOfAnotherDrawingReachesNoModel) {
       EXPECT_EQ(ViewClassRegistered, 0);
       EXPECT_EQ(view_class.model, nullptr);
     }
+    // A registration the host refused answers its refusal (-1), one not tried ours.
+    const int refused = c.failing ? -1 : YRL_CLASS_NOT_REGISTERED;
     std::size_t shown_before = shown("YRL_INT_STORAGE_ERROR").size();
-    EXPECT_EQ(YrlViewIntegerSave("YRL_V_GROUPID", 99), YRL_CLASS_NOT_REGISTERED);
+    EXPECT_EQ(YrlViewIntegerSave("YRL_V_GROUPID", 99), refused);
     EXPECT_EQ(shown("YRL_INT_STORAGE_ERROR").size(), shown_before + 1);
     EXPECT_EQ(YrlPartStringSave("V_P_0", "TOP,TOP,1"), YRL_CLASS_NOT_REGISTERED);
-    EXPECT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), YRL_CLASS_NOT_REGISTERED);
-    EXPECT_EQ(YrlViewStreamSave("FRONT", 2, "ab"), YRL_CLASS_NOT_REGISTERED);
-    EXPECT_EQ(YrlViewStreamDelete("YRL_V_GROUPID"), YRL_CLASS_NOT_REGISTERED);
+    EXPECT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), refused);
+    EXPECT_EQ(YrlViewStreamSave("FRONT", 2, "ab"), refused);
+    EXPECT_EQ(YrlViewStreamDelete("YRL_V_GROUPID"), refused);
     int value = -1;
-    EXPECT_EQ(YrlViewIntegerRetrieve("YRL_V_GROUPID", &value), YRL_CLASS_NOT_REGISTERED);
+    EXPECT_EQ(YrlViewIntegerRetrieve("YRL_V_GROUPID", &value), refused);
     EXPECT_EQ(value, -1);  // the first drawing's value is not handed out as this one's
     VynArray names = nullptr;
     int count = 0;
-    EXPECT_EQ(YrlViewSlotNamesGet(&names, &count), YRL_CLASS_NOT_REGISTERED);
+    EXPECT_EQ(YrlViewSlotNamesGet(&names, &count), refused);
     EXPECT_EQ(names, nullptr);
     EXPECT_EQ(slot_lines(drawing), first_slots);
     EXPECT_TRUE(slot_lines(second).empty());
@@ -196,8 +198,10 @@ TEST_F(Storage, TheFlagIsSetOnlyWhenRegistrationSucceeded) {
     int status;
   };
   const Case cases[] = {
-      {"VynMdlCurrentGet_v", YRL_CLASS_NOT_REGISTERED},
-      {"VynExtdataInit_v", YRL_CLASS_NOT_REGISTERED},
+      // Refusals answer the host's own status, so that the user is told one of the host's
+      // (they were told as -11, a status of the application's).
+      {"VynMdlCurrentGet_v", -1},
+      {"VynExtdataInit_v", -1},
       {"VynExtdataClassRegister_v", -1},
       {"VynExtdataLoadAll_v", -1},
   };
@@ -208,6 +212,8 @@ TEST_F(Storage, TheFlagIsSetOnlyWhenRegistrationSucceeded) {
     yrlhost::call_log_fail_on_call(c.failing, 1);
     EXPECT_EQ(YrlPartClassRegister(), c.status);
     EXPECT_EQ(PartClassRegistered, 0);
+    // An access through the class answers the same refusal, not a status of ours.
+    EXPECT_EQ(YrlPartIntegerSave("V_P_CNT", 1), c.status);
     // The next attempt registers.
     EXPECT_EQ(YrlPartClassRegister(), 0);
     EXPECT_EQ(PartClassRegistered, 1);

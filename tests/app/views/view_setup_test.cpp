@@ -856,6 +856,22 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   EXPECT_EQ(dwg_scale(), 4.0);
 }
 
+// Fault: a typed scale the host would not give was told as a scale that is no number.
+// Told as what it is now; the drawing keeps its scale, and the panel shows it again.
+TEST_F(ViewSetup, ATypedScaleTheHostWouldNotGiveIsToldAsSuch) {
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 2.0), 0);
+  check([] { yrlhost::call_log_refuse_call("VynUIInputpanelDoubleGet_v", 1); });
+  user("type yrlviewsetup OrtVScaleInput 4 focusout");
+  check([] {
+    EXPECT_EQ(yrlhost::messages_displayed().back(),
+              "YRLFORM ERROR The scale typed could not be read (status -1); the scale shown is the one kept.");
+    EXPECT_EQ(scale_shown("OrtVScaleInput"), 2.0);
+  });
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_EQ(dwg_scale(), 2.0);
+}
+
 // A measured scale that the drawing would not store is not shown as the drawing's: the
 // panel shows the stored scale again, and the refusal is said.
 TEST_F(ViewSetup, AComputedScaleThatIsNotStoredIsNotShown) {

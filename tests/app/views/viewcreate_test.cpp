@@ -443,9 +443,11 @@ TEST_F(ViewCreate, AFailedStorePutsTheViewBackAsItWas) {
 }
 
 // Every host call that creating a view makes once the user closes the selection dialog,
-// failed in turn: the creation fails and the drawing's data is as it was, or the view is
-// stored whole, as a run without the failure stores it, or with what failed said to the
-// user and no member slot missing.
+// failed in turn: the creation fails, the user is told and the drawing's data is as it
+// was, or the view is stored whole, as a run without the failure stores it (or, its pick
+// told as failed, stored without members). Fault: a member whose outline could not be
+// read was told, but the view was stored with bounds and a reference point that left it
+// out.
 TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
   struct Road {
     const char* name;
@@ -500,7 +502,8 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
         const bool told = last_shown() == "No entity selected." ||
                           last_shown().rfind("The line font of entity ", 0) == 0 ||
                           last_shown().rfind(std::string("Could not store the view ") + road.name + " in the drawing", 0) == 0 ||
-                          last_shown().rfind(std::string("YRLFORM ERROR The view ") + road.name + " was not stored", 0) == 0;
+                          last_shown().rfind(std::string("YRLFORM ERROR The view ") + road.name + " was not stored", 0) == 0 ||
+                          last_shown().rfind(std::string("The outline of an entity of the view ") + road.name, 0) == 0;
         EXPECT_TRUE(told) << what << ": " << last_shown();
         continue;
       }
@@ -510,13 +513,13 @@ TEST_F(ViewCreate, AFailureAfterThePickStoresTheViewWholeOrNothing) {
       ASSERT_EQ(YrlViewDataRead(road.name, &r), 0) << what;
       const std::vector<int> ids = members(road.name);
       EXPECT_EQ(static_cast<int>(ids.size()), r.member_count) << what;  // no member slot missing
-      if (said(messages).empty()) {
-        EXPECT_EQ(ids, road.expected) << what;
-        unsigned char got[YRL_VIEW_DATA_SIZE], want[YRL_VIEW_DATA_SIZE];
-        YrlViewDataToBytes(r, got);
-        YrlViewDataToBytes(clean, want);
-        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << what;
-      }
+      // Whole, or (a pick the user was told failed) a new view stored without members.
+      if (!said(messages).empty() && ids.empty()) continue;
+      EXPECT_EQ(ids, road.expected) << what;
+      unsigned char got[YRL_VIEW_DATA_SIZE], want[YRL_VIEW_DATA_SIZE];
+      YrlViewDataToBytes(r, got);
+      YrlViewDataToBytes(clean, want);
+      EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << what << ": " << ::testing::PrintToString(said(messages));
     }
   }
 }
