@@ -430,6 +430,54 @@ TEST_F(FeatureBuild, RevolveBuilds) {
   YrlFeatInfoEnd(&info);  // frees the axis selection too
 }
 
+// A revolve sketched on a circle of a view that sees its axis end-on: a ring in FRONT
+// (x 6 to 8, y 0 to 4) about the axis line 5 at x 5, and the axis's circle at x 5, z 3 in
+// TOP (centre (5, 97), TOP standing at (0, 100)) or in BOTTOM (centre (5, -27), BOTTOM
+// standing at its lower-left (0, -30)). The plane is z 3, through the axis and parallel to
+// FRONT, whatever the views' places on the sheet. A circle of REAR (FRONT's own pair)
+// shows no such plane: it is refused and told. Fault: the plane was taken square to the
+// direction from FRONT's point to the circle view's, and a circle in BOTTOM, or in a view
+// placed beside FRONT's diagonal, gave another plane.
+TEST_F(FeatureBuild, RevolveSketchPlaneFromTheAxisCircle) {
+  rectangle(6, 0, 8, 4);
+  line_entity(5, {5, 0, 0}, {5, 4, 0});  // the axis
+  arc_entity(6, {1, 0, 0}, {5, 97, 0}, 0, 6.283185307179586, 3);
+  arc_entity(7, {1, 0, 0}, {5, -27, 0}, 0, 6.283185307179586, 3);
+  arc_entity(8, {1, 0, 0}, {200, 2, 0}, 0, 6.283185307179586, 2);
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 5});
+  declare_view("TOP", 1, 0, 100, {6});
+  declare_view("BOTTOM", 4, 0, -30, {7});
+  declare_view("REAR", 5, 198, 4, {8});
+  const double pi = 3.141592653589793;
+  for (int circle : {6, 7, 8}) {
+    SCOPED_TRACE(circle);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_REVOLVE), 0);
+    user("pick 77 5");
+    ASSERT_EQ(YrlSketchRevAxisSelect(&info), 0);
+    profile(info, {1, 2, 3, 4});
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+    const int refusals = message_count("YRL_SELECT_VALID_LINE_2");
+    user("pick 77 " + std::to_string(circle));
+    if (circle == 8) {
+      user("pick 77 8");  // refused each of the three times it is picked
+      user("pick 77 8");
+      EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+      EXPECT_EQ(message_count("YRL_SELECT_VALID_LINE_2"), refusals + 3);
+      YrlFeatInfoEnd(&info);
+      continue;
+    }
+    ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    EXPECT_NEAR(info.sketch.offset, 3, 1e-9);
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 360, {}, 0, 0, 0};
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    const double lo[3] = {2, 0, 0}, hi[3] = {8, 4, 6};
+    expect_solid(32 * pi, 4, lo, hi);
+    YrlFeatInfoIncompleteFeatureDelete(&info);  // an empty part for the next circle
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 class HoleBuild : public FeatureBuild {
  protected:
   // A 10 x 10 x 10 block from FRONT, and a datum plane 10 above TOP to place holes on.
