@@ -332,14 +332,12 @@ int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
     if (names != nullptr) VynArrayFree(&names);
     return VYN_TK_GENERAL_ERROR;
   }
-  const char* name = static_cast<const char*>(names);
-  const VynModelitem* datum = nullptr;
-  if (std::strcmp(name, "FRONT") == 0) datum = &part->front;
-  else if (std::strcmp(name, "TOP") == 0) datum = &part->top;
-  else if (std::strcmp(name, "RIGHT") == 0) datum = &part->right;
+  // Any of the six views: its datum plane (TOP's for BOTTOM, FRONT's for REAR, RIGHT's for
+  // LEFT) is the face it sees nearest the part's origin.
+  const YrlOrthoView* view = YrlOrthoViewOfName(static_cast<const char*>(names));
   VynArrayFree(&names);
-  if (datum == nullptr) return VYN_TK_GENERAL_ERROR;
-  *item = *datum;
+  if (view == nullptr) return VYN_TK_GENERAL_ERROR;
+  *item = datum_of_axis(*part, view->depth_axis);
   return VYN_TK_NO_ERROR;
 }
 

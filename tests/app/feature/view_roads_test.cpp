@@ -302,6 +302,47 @@ std::pair<double, double> feature_range(Depth d, double depth, double full) {
   return {0, full};
 }
 
+// The block with its notch drawn in view v (its outline, less its far corner): the
+// profile's ids; the block's volume, and the checks of the notch's walls and of the box's
+// faces (0.5 in and out, at a place no feature reaches), into road.
+std::vector<int> notched_block(Sheet& sheet, int v, Road& road) {
+  const int a = axis_of(kViews[v].right), b = axis_of(kViews[v].up), n = depth_axis(v);
+  const double A = kBlock[a], B = kBlock[b], N = kBlock[n];
+  const std::vector<int> ids =
+      sheet.outline(v, {point(a, 0, b, 0, n, 0), point(a, A, b, 0, n, 0), point(a, A, b, B - 4, n, 0),
+                        point(a, A - 6, b, B - 4, n, 0), point(a, A - 6, b, B, n, 0), point(a, 0, b, B, n, 0)});
+  sheet.edge_is(v, b, 0, ids[0]);
+  sheet.edge_is(v, a, A, ids[1]);
+  sheet.edge_is(v, b, B, ids[4]);
+  sheet.edge_is(v, a, 0, ids[5]);
+  road.volume = kBlock[0] * kBlock[1] * kBlock[2] - 6 * 4 * N;
+  const double mid = N / 2;
+  road.checks.push_back({point(a, A - 6.5, b, B - 2, n, mid), true});  // the notch's walls
+  road.checks.push_back({point(a, A - 5.5, b, B - 2, n, mid), false});
+  road.checks.push_back({point(a, A - 3, b, B - 4.5, n, mid), true});
+  road.checks.push_back({point(a, A - 3, b, B - 3.5, n, mid), false});
+  road.checks.push_back({point(a, A - 3, b, B - 3.5, n, 0.5), false});  // through the whole depth
+  road.checks.push_back({point(a, A - 3, b, B - 3.5, n, N - 0.5), false});
+  for (int k = 0; k < 3; ++k) {
+    for (bool far : {false, true}) {
+      Vec in{2, 1.5, 20}, out{2, 1.5, 20};
+      in[k] = far ? kBlock[k] - 0.5 : 0.5;
+      out[k] = far ? kBlock[k] + 0.5 : -0.5;
+      road.checks.push_back({in, true});
+      road.checks.push_back({out, false});
+    }
+  }
+  road.box_max = kBlock;
+  return ids;
+}
+
+// A protrusion's first pages: its profile picked singly, on to the sketch plane's page.
+std::string protrusion_picks(const std::vector<int>& ids) {
+  return "menu YrlFeatMenuBar YrlFProtrusion\npress yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\n"
+         "radio yrlselobj RadioSelType single\npress yrlselobj Add\n" +
+         picks(ids) + "press yrlselobj Close\npress yrlfeatdlg next_btn\n";
+}
+
 Road block_road(const BlockCase& c) {
   Road road;
   road.part = "VIEWS";
@@ -312,41 +353,9 @@ Road block_road(const BlockCase& c) {
   Sheet sheet(kBlock, c.third_angle);
   std::string features;
 
-  // The block with its notch: the profile view's outline, less its far corner.
-  {
-    const int v = c.base.profile, a = axis_of(kViews[v].right), b = axis_of(kViews[v].up), n = depth_axis(v);
-    const double A = kBlock[a], B = kBlock[b], N = kBlock[n];
-    const std::vector<Vec> corners = {point(a, 0, b, 0, n, 0),         point(a, A, b, 0, n, 0),
-                                      point(a, A, b, B - 4, n, 0),     point(a, A - 6, b, B - 4, n, 0),
-                                      point(a, A - 6, b, B, n, 0),     point(a, 0, b, B, n, 0)};
-    const std::vector<int> ids = sheet.outline(v, corners);
-    sheet.edge_is(v, b, 0, ids[0]);
-    sheet.edge_is(v, a, A, ids[1]);
-    sheet.edge_is(v, b, B, ids[4]);
-    sheet.edge_is(v, a, 0, ids[5]);
-    features += "menu YrlFeatMenuBar YrlFProtrusion\npress yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\n"
-                "radio yrlselobj RadioSelType single\npress yrlselobj Add\n" +
-                picks(ids) + "press yrlselobj Close\npress yrlfeatdlg next_btn\n" +
-                plane_and_depth(sheet, c.base.line, n, c.base_depth, 0, N, N) + "press yrlfeatdlg ok_btn\n";
-    road.volume = kBlock[0] * kBlock[1] * kBlock[2] - 6 * 4 * N;
-    const double mid = N / 2;
-    road.checks.push_back({point(a, A - 6.5, b, B - 2, n, mid), true});  // the notch's walls
-    road.checks.push_back({point(a, A - 5.5, b, B - 2, n, mid), false});
-    road.checks.push_back({point(a, A - 3, b, B - 4.5, n, mid), true});
-    road.checks.push_back({point(a, A - 3, b, B - 3.5, n, mid), false});
-    road.checks.push_back({point(a, A - 3, b, B - 3.5, n, 0.5), false});  // through the whole depth
-    road.checks.push_back({point(a, A - 3, b, B - 3.5, n, N - 0.5), false});
-  }
-  // The box's faces, 0.5 in and out, at a place no feature reaches.
-  for (int k = 0; k < 3; ++k) {
-    for (bool far : {false, true}) {
-      Vec in{2, 1.5, 20}, out{2, 1.5, 20};
-      in[k] = far ? kBlock[k] - 0.5 : 0.5;
-      out[k] = far ? kBlock[k] + 0.5 : -0.5;
-      road.checks.push_back({in, true});
-      road.checks.push_back({out, false});
-    }
-  }
+  const int n = depth_axis(c.base.profile);
+  features += protrusion_picks(notched_block(sheet, c.base.profile, road)) +
+              plane_and_depth(sheet, c.base.line, n, c.base_depth, 0, kBlock[n], kBlock[n]) + "press yrlfeatdlg ok_btn\n";
 
   // The pocket: a 6 x 5 rectangle at (6..12, 3..8) of its view, 8 deep (or through).
   {
@@ -406,7 +415,6 @@ Road block_road(const BlockCase& c) {
   }
 
   sheet.box_outlines();
-  road.box_max = kBlock;
   road.scenario = sheet.drawing() + sheet.view_setup() + kPartSetup + features;
   return road;
 }
@@ -436,6 +444,23 @@ std::vector<Road> block_roads() {
     }
   }
   return roads;
+}
+
+// A drawing of one view: the block drawn in it alone, its depth typed. The view's own
+// datum plane (TOP's for BOTTOM, FRONT's for REAR, RIGHT's for LEFT) is the sketch plane,
+// the part's face the view sees nearest the origin, and the block runs from it into the
+// part.
+Road single_view_road(int view) {
+  Road road;
+  road.part = "VIEWS";
+  road.name = std::string("Single_") + kViews[view].name;
+  Sheet sheet(kBlock, true);
+  const int n = depth_axis(view);
+  const std::string features = protrusion_picks(notched_block(sheet, view, road)) +
+                               "press yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Blind\n"
+                               "type yrlfeatdlg depth_val_txt " + num(kBlock[n]) + "\npress yrlfeatdlg ok_btn\n";
+  road.scenario = sheet.drawing() + sheet.view_setup() + kPartSetup + features;
+  return road;
 }
 
 // ---- A revolve -------------------------------------------------------------------------
@@ -617,6 +642,7 @@ std::vector<Road> all_roads() {
   std::vector<Road> roads = block_roads();
   for (Road& r : revolve_roads()) roads.push_back(std::move(r));
   for (Road& r : datum_roads()) roads.push_back(std::move(r));
+  for (int view = 0; view < 6; ++view) roads.push_back(single_view_road(view));
   return roads;
 }
 
