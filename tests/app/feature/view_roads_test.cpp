@@ -20,6 +20,7 @@
 #include "host/script/scenario.h"
 #include "host/store/model_store.h"
 #include "host/store/models.h"
+#include "host/util/text_read.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
 #include "tests/support/temp_dir.h"
@@ -648,5 +649,32 @@ std::vector<Road> all_roads() {
 
 INSTANTIATE_TEST_SUITE_P(Matrix, ViewRoads, ::testing::ValuesIn(all_roads()),
                          [](const ::testing::TestParamInfo<Road>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A section's cutting line drawn in BOTTOM: section_view.txt with its TOP read from below,
+// the cutting line 5 in front of the back line (sheet y 105 over 100, BOTTOM's z running
+// up); its block stands where TOP's did, x 0 to 10, y 0 to 5, z 5 to 15, as the road's own
+// checks say. Fault: BOTTOM's line was read as TOP's, the cutting plane stood at z -5, and
+// the block at z -5 to 5.
+TEST_F(ViewRoads, ASectionsCuttingLineInBottom) {
+  ASSERT_EQ(start_app(), 0);
+  std::string text;
+  ASSERT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/section_view.txt", text));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"line 0 95 0 10 95 0", "line 0 105 0 10 105 0"},
+                                 {"RadioViewType TOP", "RadioViewType BOTTOM"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  yrltest::TempDir temp;
+  int code = -1;
+  const std::string report = yrltest::run_scenario_text(text, temp.file("road.drw"), code);
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("box (0, 0, 5) - (10, 5, 15)"), std::string::npos) << report;
+}
 
 }  // namespace
