@@ -379,9 +379,9 @@ int YrlFeatHoleRefDistancesGet(YrlFeatInfo* info) {
 
 namespace {
 
-// Whether a view the group tests took for one that places no hole may place one: they
-// answer "no" for a view record the host would not hand out too. The view's record, read
-// once more: one that cannot be read, or that names TOP, FRONT or RIGHT (itself or as a
+// Whether a view the mapping took for one that places no hole may place one: it answers
+// "no" for a view record the host would not hand out too. The view's record, read once
+// more: one that cannot be read, or that names an orthographic view (itself or as a
 // detail view's parent), places a hole whose place was not read.
 bool view_unread_places_hole(int view_id) {
   char name[YRL_VIEW_NAME_SIZE] = "";
@@ -396,13 +396,11 @@ bool view_unread_places_hole(int view_id) {
     if (read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) return true;
     std::memcpy(name, parent, sizeof name);
   }
-  for (const char* placing : {"TOP", "FRONT", "RIGHT"})
-    if (std::strcmp(name, placing) == 0) return true;
-  return false;
+  return YrlOrthoViewOfName(name) != nullptr;
 }
 
 // The hole's references and distances, as YrlFeatHoleRefDistancesGet gives them; places
-// says whether the hole's view is one that places a hole (TOP, FRONT or RIGHT, or a
+// says whether the hole's view is one that places a hole (an orthographic view, or a
 // detail view of one), so that a failure there (a point the host would not read or
 // carry) is told apart from a view that places none.
 int hole_refs_get(YrlFeatInfo* info, bool* places) {
@@ -419,31 +417,23 @@ int hole_refs_get(YrlFeatInfo* info, bool* places) {
   // model distance, as every profile's is, and is not divided by a scale a second time.
   double point[3] = {0, 0, 0};
   if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(h.view_id, trf, point);
-  double dx = h.centre[0] - point[0], dy = h.centre[1] - point[1];
-  const YrlPartInfo& p = info->part;
-  // The view maps its (u, v) into the part as TOP (u, d, -v), FRONT (u, v, d) and
-  // RIGHT (d, v, -u): each distance goes with the datum whose normal it runs along. In
-  // RIGHT that puts -u with FRONT's plane (z) and v with TOP's (y), where a table that
-  // takes v to FRONT and -u to TOP would place the hole mirrored about y = z.
-  const VynModelitem *first = nullptr, *second = nullptr;
-  double first_distance = 0, second_distance = 0;
-  if (IsYrlViewGroupTop(h.view_id)) {
-    first = &p.front, second = &p.right;
-    first_distance = -dy, second_distance = dx;
-  } else if (IsYrlViewGroupFront(h.view_id)) {
-    first = &p.top, second = &p.right;
-    first_distance = dy, second_distance = dx;
-  } else if (IsYrlViewGroupRight(h.view_id)) {
-    first = &p.front, second = &p.top;
-    first_distance = -dx, second_distance = dy;
-  } else {
+  const YrlOrthoView* view = YrlOrthoViewGet(h.view_id);
+  if (view == nullptr) {
     *places = view_unread_places_hole(h.view_id);
     return VYN_TK_GENERAL_ERROR;
   }
   *places = true;
   if (status != VYN_TK_NO_ERROR) return status;
-  h.first_ref = first, h.second_ref = second;
-  h.first_distance = first_distance, h.second_distance = second_distance;
+  // The centre in the part: each distance is its coordinate along a reference datum's
+  // normal, the datums of the two axes the view shows (the higher axis first: FRONT and
+  // RIGHT for a hole seen along y, TOP and RIGHT along z, FRONT and TOP along x).
+  double at[3];
+  YrlOrthoViewPointToModel(view, h.centre, point, 0, at);
+  const YrlPartInfo& p = info->part;
+  const VynModelitem* datum[3] = {&p.right, &p.top, &p.front};
+  const int first = view->depth_axis == 2 ? 1 : 2, second = view->depth_axis == 0 ? 1 : 0;
+  h.first_ref = datum[first], h.second_ref = datum[second];
+  h.first_distance = at[first], h.second_distance = at[second];
   return VYN_TK_NO_ERROR;
 }
 
@@ -657,6 +647,11 @@ int YrlFeatViewRefPntGetAndTrf(int view_id, const double trf[4][4], double* poin
       for (int k = 0; k < 3; ++k) ref[k] = carried[k];
     }
   }
+  // An orthographic view's points are measured from the part's origin as the view shows
+  // it, which is not its reference point where that stands at another corner (REAR).
+  double shift[3];
+  if (int failed = YrlViewOriginShiftGet(view_id, shift)) return failed;
+  for (int k = 0; k < 2; ++k) ref[k] += shift[k];
   double carried[3];
   if (int failed = VynPntTrfEval(ref, trf, carried)) return failed;
   for (int k = 0; k < 3; ++k) point[k] = carried[k];

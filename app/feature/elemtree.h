@@ -50,5 +50,7 @@ int YrlFeatElemtreeDatumFlipSet(VynElement tree, int value);
 int YrlGetDrwToMdlTrfForView(const YrlDrawInfo* draw, int view_id, double trf[4][4], double* scale);
 // The view's reference point carried into the model: through trf for an orthographic
 // view, through the inverse screen-to-drawing matrix and trf for an auxiliary view, as
-// it stands for a section view.
+// it stands for a section view. An orthographic view's (or a detail view's of one) is the
+// image of the part's origin: its stored reference point moved to the origin's corner
+// where it stands at another (YrlViewOriginShiftGet).
 int YrlFeatViewRefPntGetAndTrf(int view_id, const double trf[4][4], double* point);

@@ -175,6 +175,16 @@ int YrlAddSectionEntitiesNew(const YrlDrawInfo* draw, YrlSketchValInfo* sketch, 
       return VYN_TK_GENERAL_ERROR;
     VynUtilMatrixCopy(onto, trf);
   }
+  // An orthographic view's points go into the sketch frame of the plane it shows flat:
+  // BOTTOM, REAR and LEFT see the part from the other side of their group's first view,
+  // whose frame the plane takes, and draw one of its axes the other way round.
+  if (!placed) {
+    if (const YrlOrthoView* ortho = YrlOrthoViewGet(view_id)) {
+      double senses[2];
+      YrlOrthoViewFrameSenses(ortho, senses);
+      for (auto& row : trf) row[0] *= senses[0], row[1] *= senses[1];
+    }
+  }
   // A section view (or an auxiliary one) not placed is drawn turned: its points are
   // turned back about the view's reference point (carried off the screen for an
   // auxiliary view) before they are carried into the part, and its arcs take the turn in

@@ -540,15 +540,21 @@ int YrlPartViewSlotName(YrlSlotName& slot, const char* part_name, int group_id) 
 }
 
 int YrlDrwPartSheetViewCreate(const char* view, VynMdl drawing, VynMdl part, int sheet) {
+  // Row 2 is the side the view looks from. The opposite views are their group's first
+  // turned half round: REAR and LEFT about the sheet's vertical, BOTTOM about its
+  // horizontal (x stays as in FRONT).
   static const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   static const double top[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
   static const double right[4][4] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}};
+  static const double rear[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
+  static const double bottom[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
+  static const double left[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}};
   struct Turn {
     const char* name;
     const double (*orientation)[4];
   };
-  static const Turn turns[] = {{"FRONT", identity}, {"REAR", identity}, {"TOP", top},
-                               {"BOTTOM", top},     {"RIGHT", right},   {"LEFT", right}};
+  static const Turn turns[] = {{"FRONT", identity}, {"REAR", rear}, {"TOP", top},
+                               {"BOTTOM", bottom},  {"RIGHT", right}, {"LEFT", left}};
   if (!view) return VYN_TK_BAD_INPUTS;
   const double(*orientation)[4] = nullptr;
   for (const Turn& t : turns)

@@ -107,15 +107,18 @@ bool group_top_bot(int v) { return IsYrlViewGroupTopBot(v) != 0; }
 bool group_front_rear(int v) { return IsYrlViewGroupFrontRear(v) != 0; }
 bool group_right_left(int v) { return IsYrlViewGroupRightLeft(v) != 0; }
 
-// Whether the line (orientation in its view) shows the profile view's plane edge-on.
+// The model axis whose planes a line (its orientation in its view) shows edge-on: the one
+// the sheet runs along across the line; -1 for an inclined line, or a view that is not an
+// orthographic one.
+int line_plane_axis(const YrlOrthoView* view, int orientation) {
+  if (view == nullptr) return -1;
+  return orientation == 1 ? view->x_axis : orientation == 2 ? view->y_axis : -1;
+}
+
+// Whether the line shows the profile view's plane edge-on.
 bool line_shows_plane(int profile_view, int line_view, int orientation) {
-  if (group_top_bot(profile_view))
-    return orientation == 2 && (group_front_rear(line_view) || group_right_left(line_view));
-  if (group_front_rear(profile_view))
-    return (group_top_bot(line_view) && orientation == 2) || (group_right_left(line_view) && orientation == 1);
-  if (group_right_left(profile_view))
-    return orientation == 1 && (group_top_bot(line_view) || group_front_rear(line_view));
-  return false;
+  const YrlOrthoView* profile = YrlOrthoViewGet(profile_view);
+  return profile != nullptr && line_plane_axis(YrlOrthoViewGet(line_view), orientation) == profile->depth_axis;
 }
 
 const char* valid_line_key(int profile_view) {
@@ -124,32 +127,50 @@ const char* valid_line_key(int profile_view) {
   return "YRL_SELECT_VALID_LINE_3";
 }
 
-// The sketch line an arc or circle stands for in a revolve: through its centre, across
-// the direction d from the profile view's reference point to the picked view's (both in
-// drawing coordinates): centre -+ d x z, in model units.
+// The sketch line an arc or circle stands for in a revolve: the plane through the
+// revolve's axis (the arc's centre) parallel to the profile view's plane, seen edge-on in
+// the arc's view, runs along that view's sheet axis that is not the profile view's depth.
+// In model units; VYN_TK_E_NOT_FOUND when the arc's view shows no such plane (a view of the
+// profile's own group, or one not orthographic).
 int revolve_arc_line(const YrlDrawInfo* draw, VynSelection sel, int line_view, int profile_view, double* a,
                      double* b) {
   double v1[3], v2[3], c[3], start = 0, sweep = 0, radius = 0, trf[4][4];
-  double from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
   VynDtlentitydata data = nullptr;
   VynCurvedata* curve = nullptr;
   int type = 0;
   int status = YrlSelectionCurveGet(sel, &data, &curve, &type);
   if (status == VYN_TK_NO_ERROR) status = VynArcdataGet(curve, v1, v2, c, &start, &sweep, &radius);
   if (data != nullptr) VynDtlentitydataFree(data);
-  if (status == VYN_TK_NO_ERROR) status = YrlViewIdRefPointGet(line_view, to);
-  if (status == VYN_TK_NO_ERROR) status = YrlViewIdRefPointGet(profile_view, from);
   if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, line_view, trf, nullptr);
   if (status != VYN_TK_NO_ERROR) return status;
-  double d[3] = {to[0] - from[0], to[1] - from[1], 0};
-  double len = std::hypot(d[0], d[1]);
-  if (len <= 0) return VYN_TK_E_NOT_FOUND;  // both views at one point: no direction
-  d[0] /= len, d[1] /= len;
-  const double z[3] = {0, 0, 1};
-  double across[3];
-  VynUtilVectorCross(d, z, across);
-  double s[3] = {c[0] - across[0], c[1] - across[1], 0}, e[3] = {c[0] + across[0], c[1] + across[1], 0};
+  const YrlOrthoView* shown = YrlOrthoViewGet(line_view);
+  const YrlOrthoView* profile = YrlOrthoViewGet(profile_view);
+  if (shown == nullptr || profile == nullptr) return VYN_TK_E_NOT_FOUND;
+  double along[2] = {0, 0};
+  if (shown->y_axis == profile->depth_axis) along[0] = 1;       // seen as a horizontal line
+  else if (shown->x_axis == profile->depth_axis) along[1] = 1;  // seen as a vertical one
+  else return VYN_TK_E_NOT_FOUND;
+  double s[3] = {c[0] - along[0], c[1] - along[1], 0}, e[3] = {c[0] + along[0], c[1] + along[1], 0};
   return ends_in_model(trf, s, e, a, b);
+}
+
+// The default datum plane whose normal is the model axis (0 x RIGHT, 1 y TOP, 2 z FRONT).
+const VynModelitem& datum_of_axis(const YrlPartInfo& part, int axis) {
+  return axis == 0 ? part.right : axis == 1 ? part.top : part.front;
+}
+
+// Where the plane a line of a view (ends a, b in model units) shows lies: for a line
+// along an orthographic view's axes, the plane's model coordinate, measured from the
+// part's origin whose image is ref, with its sign (a plane on the far side of the origin
+// lies there); for any other line its distance from ref.
+double line_offset(int view_id, const double* ref, const double* a, const double* b) {
+  const YrlOrthoView* view = YrlOrthoViewGet(view_id);
+  const int axis = line_plane_axis(view, YrlLineOrientationGet(a, b));
+  if (axis < 0) return line_distance(ref, a, b);
+  const double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
+  double at[3];
+  YrlOrthoViewPointToModel(view, mid, ref, 0, at);
+  return at[axis];
 }
 
 // No plane from this line: the attempt failed (its message is shown).
@@ -203,25 +224,17 @@ int YrlLineOrientationGet(const double* a, const double* b) {
 }
 
 int YrlSketTrf2dPntTo3dPnt(int view_id, const double* p, const double* r, double d, double* out) {
-  double u = p[0] - r[0], v = p[1] - r[1];
-  if (group_top_bot(view_id)) {
-    out[0] = u, out[1] = d, out[2] = -v;
-  } else if (group_front_rear(view_id)) {
-    out[0] = u, out[1] = v, out[2] = d;
-  } else if (group_right_left(view_id)) {
-    out[0] = d, out[1] = v, out[2] = -u;
-  } else {
-    return VYN_TK_GENERAL_ERROR;
-  }
+  const YrlOrthoView* view = YrlOrthoViewGet(view_id);
+  if (view == nullptr) return VYN_TK_GENERAL_ERROR;
+  YrlOrthoViewPointToModel(view, p, r, d, out);
   return VYN_TK_NO_ERROR;
 }
 
 int YrlViewGroupIdNormalGet(int view_id, double* n) {
   n[0] = n[1] = n[2] = 0;
-  if (group_top_bot(view_id)) n[1] = 1;
-  else if (group_front_rear(view_id)) n[2] = 1;
-  else if (group_right_left(view_id)) n[0] = 1;
-  else return VYN_TK_GENERAL_ERROR;
+  const YrlOrthoView* view = YrlOrthoViewGet(view_id);
+  if (view == nullptr) return VYN_TK_GENERAL_ERROR;
+  n[view->depth_axis] = 1;
   return VYN_TK_NO_ERROR;
 }
 
@@ -320,14 +333,12 @@ int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item) {
     if (names != nullptr) VynArrayFree(&names);
     return VYN_TK_E_NOT_FOUND;
   }
-  const char* name = static_cast<const char*>(names);
-  const VynModelitem* datum = nullptr;
-  if (std::strcmp(name, "FRONT") == 0) datum = &part->front;
-  else if (std::strcmp(name, "TOP") == 0) datum = &part->top;
-  else if (std::strcmp(name, "RIGHT") == 0) datum = &part->right;
+  // Any of the six views: its datum plane (TOP's for BOTTOM, FRONT's for REAR, RIGHT's for
+  // LEFT) is the face it sees nearest the part's origin.
+  const YrlOrthoView* view = YrlOrthoViewOfName(static_cast<const char*>(names));
   VynArrayFree(&names);
-  if (datum == nullptr) return VYN_TK_E_NOT_FOUND;
-  *item = *datum;
+  if (view == nullptr) return VYN_TK_E_NOT_FOUND;
+  *item = datum_of_axis(*part, view->depth_axis);
   return VYN_TK_NO_ERROR;
 }
 
@@ -428,6 +439,9 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
   double from_sheet[4][4], carry[4][4];
   if (VynUtilMatrixInvert(info->draw.sheet_trf, from_sheet) != 1) return VYN_TK_GENERAL_ERROR;
   VynUtilMatrixProduct(from_sheet, trf, carry);
+  const YrlOrthoView* profile = YrlOrthoViewGet(view);
+  if (profile == nullptr) return VYN_TK_GENERAL_ERROR;
+  const YrlOrthoView* shown = YrlOrthoViewGet(info->plane.ref_view_id);
   for (int i = 0; i < info->sketch.count; ++i) {
     const YrlSketchEntity& e = info->sketch.entities[i];
     double m[3];
@@ -439,11 +453,20 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
     } else {
       continue;
     }
+    // Where the profile's point stands in the depth line's view: its place in the part,
+    // seen there (the depth it lacks is the one the line gives). Without that view's
+    // axes, as drawn beside the profile's.
     double r[3] = {m[0] - ref[0] + p[0], m[1] - ref[1] + p[1], 0};
+    if (shown != nullptr) {
+      double at[3];
+      YrlOrthoViewPointToModel(profile, m, ref, 0, at);
+      r[0] = p[0] + shown->x_sense * at[shown->x_axis];
+      r[1] = p[1] + shown->y_sense * at[shown->y_axis];
+    }
     double depth = 0;
     if (YrlFindDistanceForInclinedExtent(mode, p, a, b, r, &depth) != VYN_TK_NO_ERROR) continue;
     double point[3];
-    if (YrlSketTrf2dPntTo3dPnt(view, m, ref, depth, point) != VYN_TK_NO_ERROR) continue;
+    YrlOrthoViewPointToModel(profile, m, ref, depth, point);
     VynArray hits = nullptr;
     int n_hits = 0;
     if (VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits) != VYN_TK_NO_ERROR || hits == nullptr) continue;
@@ -516,7 +539,8 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
       if (read != VYN_TK_NO_ERROR) return read;
     }
     if (IsYrlDoubleSame(offset, 0.0, 0.01)) {
-      const char* name = group_top_bot(view_id) ? "TOP" : group_front_rear(view_id) ? "FRONT" : "RIGHT";
+      const YrlOrthoView* view = YrlOrthoViewGet(view_id);
+      const char* name = yrl_view_id_list[(view != nullptr ? view->frame_id : 3) - 1].name;
       if (YrlDatumFindForViewName(info->part.part, name, found_item)) return *found = 1, VYN_TK_NO_ERROR;
     }
     double normal[3];
@@ -635,7 +659,7 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   if (line_read != VYN_TK_NO_ERROR) {
     line_unread(line_read);
   } else if (type == VYN_CURVE_LINE) {
-    offset = line_distance(ref, a, b);
+    offset = line_offset(line_view, ref, a, b);
     int orientation = YrlLineOrientationGet(a, b);
     if (section_profile) {
       accepted = true;
@@ -650,12 +674,14 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     if (info->type != YRL_FEAT_REVOLVE) {
       YrlTell(YRL_TELL_INFO, "Arc or Entity is allowed only for Revolve feature");
     } else if (int arc = revolve_arc_line(&info->draw, picked, line_view, profile_view, a, b)) {
-      // An arc the host would not read or carry places no plane: said, and picked again.
+      // An arc the host would not read or carry places no plane: said, and picked again;
+      // so is one of a view that cannot show the profile's plane edge-on.
       if (arc != VYN_TK_E_NOT_FOUND) line_unread(arc);
+      else VynMessageDisplay(YrlMsgFile, valid_line_key(profile_view));
     } else {
       // The arc shows a revolve's round face end-on: the plane through its centre,
-      // across the direction from the profile's view to the picked one.
-      offset = line_distance(ref, a, b);
+      // parallel to the profile's view.
+      offset = line_offset(line_view, ref, a, b);
       accepted = true;
     }
   }
@@ -664,10 +690,11 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
   int found = 0;
   int status = VYN_TK_NO_ERROR;
   if (info->type == YRL_FEAT_DATUM_PLANE && !section_profile) {
-    bool horizontal = YrlLineOrientationGet(a, b) == 2;
-    if (group_top_bot(line_view)) plane = horizontal ? info->part.front : info->part.right;
-    else if (group_front_rear(line_view)) plane = horizontal ? info->part.top : info->part.right;
-    else plane = horizontal ? info->part.top : info->part.front;
+    // The default plane the line runs along; a line of a view that is not orthographic
+    // is read as one of RIGHT or LEFT.
+    int axis = line_plane_axis(YrlOrthoViewGet(line_view), YrlLineOrientationGet(a, b));
+    if (axis < 0) axis = YrlLineOrientationGet(a, b) == 2 ? 1 : 2;
+    plane = datum_of_axis(info->part, axis);
     found = 1;
   } else if (section_profile) {
     // The datum plane through the cutting line; else one made at the line's place, off
@@ -681,21 +708,11 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
       YrlToldTell(YrlTold::sketch_plane_found);
     } else {
       YrlToldTell(YrlTold::sketch_plane_not_found);
-      bool horizontal = YrlLineOrientationGet(a, b) == 2;
-      const VynModelitem* reference = nullptr;
-      int axis = 0;
-      if (group_top_bot(line_view)) reference = horizontal ? (axis = 2, &info->part.front) : &info->part.right;
-      else if (group_front_rear(line_view)) reference = horizontal ? (axis = 1, &info->part.top) : &info->part.right;
-      else if (group_right_left(line_view)) reference = horizontal ? (axis = 1, &info->part.top) : (axis = 2, &info->part.front);
-      double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0}, at[3];
-      if (reference == nullptr || YrlLineOrientationGet(a, b) == 0 ||
-          YrlSketTrf2dPntTo3dPnt(line_view, mid, ref, 0, at) != VYN_TK_NO_ERROR) {
-        return VYN_TK_GENERAL_ERROR;  // a cutting line that shows no default plane edge-on
-      }
-      offset = at[axis];
+      const int axis = line_plane_axis(YrlOrthoViewGet(line_view), YrlLineOrientationGet(a, b));
+      if (axis < 0) return VYN_TK_GENERAL_ERROR;  // a cutting line that shows no default plane edge-on
       // A plane the host would not make leaves the record as it was; the pick tells it.
-      if (int failed =
-              YrlUtilOffsetPlaneCreate(info->part.part, reference, offset, &info->sketch.created_plane, &info->plane_left))
+      if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &datum_of_axis(info->part, axis), offset,
+                                                &info->sketch.created_plane, &info->plane_left))
         return failed;
       // A section view's turn is fixed: a quarter turn, folded to -90 degrees.
       const double quarter[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
@@ -714,9 +731,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
     } else {
       YrlToldTell(YrlTold::sketch_plane_not_found);
       // The profile view's own plane, moved along its normal by the offset.
-      const VynModelitem& reference = group_top_bot(profile_view)     ? info->part.top
-                                      : group_front_rear(profile_view) ? info->part.front
-                                                                       : info->part.right;
+      const YrlOrthoView* seen = YrlOrthoViewGet(profile_view);
+      const VynModelitem& reference = datum_of_axis(info->part, seen != nullptr ? seen->depth_axis : 0);
       if (int failed = YrlUtilOffsetPlaneCreate(info->part.part, &reference, offset, &info->sketch.created_plane,
                                                 &info->plane_left))
         return failed;
@@ -907,7 +923,7 @@ int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, con
   const double l1[2][3] = {{pa[0], pa[1], 0}, {pb[0], pb[1], 0}};
   const double l2[2][3] = {{a[0], a[1], 0}, {b[0], b[1], 0}};
   x.parallel_ref = YrlUtilLinesParallel(l1, l2);
-  double distance = line_distance(ref, a, b);
+  double distance = line_offset(info->plane.ref_view_id, ref, a, b);
   double value = 0;
   if (info->type == YRL_FEAT_REVOLVE) {
     double angle = 0;

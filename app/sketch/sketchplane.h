@@ -48,8 +48,9 @@ int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_i
 // turn; -1 and "YRL_AUX_SEC_VIEW_NO_SRF_EDGE" when no face fits.
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info);
 
-// The default datum of the single declared FRONT, TOP or RIGHT view; VYN_TK_E_NOT_FOUND
-// when the drawing has no such single view, or the failure of reading its views.
+// The default datum of the single declared orthographic view (TOP's for TOP or BOTTOM,
+// FRONT's for FRONT or REAR, RIGHT's for RIGHT or LEFT); VYN_TK_E_NOT_FOUND when the drawing
+// has no such single view, or the failure of reading its views.
 int YrlSketchPlaneAutoSelect(const YrlPartInfo* part, VynModelitem* item);
 // Interactive sketch-plane pick (up to three attempts); 0, -1, -3 or -14.
 int YrlSketchPlaneSelect(YrlFeatInfo* info);

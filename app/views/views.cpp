@@ -24,6 +24,19 @@ const YrlViewIdName yrl_view_id_list[6] = {
     {1, "TOP"}, {2, "FRONT"}, {3, "RIGHT"}, {4, "BOTTOM"}, {5, "REAR"}, {6, "LEFT"},
 };
 
+// TOP sees the part from above, its back edge up; BOTTOM from below, x as in FRONT and
+// the front edge up (towards FRONT in third angle); RIGHT from the right, z to the left;
+// LEFT from the left, z to the right; REAR from behind, x to the left.
+const YrlOrthoView yrl_ortho_views[6] = {
+    // id  x axis  sense  y axis  sense  depth  frame  ref corner x, y
+    {1, 0, +1, 2, -1, 1, 1, 0, 1},  // TOP
+    {2, 0, +1, 1, +1, 2, 2, 0, 0},  // FRONT
+    {3, 2, -1, 1, +1, 0, 3, 1, 0},  // RIGHT
+    {4, 0, +1, 2, +1, 1, 1, 0, 0},  // BOTTOM
+    {5, 0, -1, 1, +1, 2, 2, 0, 1},  // REAR
+    {6, 2, +1, 1, +1, 0, 3, 0, 0},  // LEFT
+};
+
 namespace {
 
 // Copies a view name into a caller's buffer of YRL_VIEW_NAME_SIZE chars.
@@ -119,6 +132,37 @@ int group_type(int group_id) {
 }  // namespace
 
 // ---- Identity and names -----------------------------------------------------------------
+
+void YrlOrthoViewPointToModel(const YrlOrthoView* view, const double* p, const double* r, double d, double* out) {
+  out[view->x_axis] = view->x_sense * (p[0] - r[0]);
+  out[view->y_axis] = view->y_sense * (p[1] - r[1]);
+  out[view->depth_axis] = d;
+}
+
+void YrlOrthoViewFrameSenses(const YrlOrthoView* view, double* senses) {
+  const YrlOrthoView& frame = yrl_ortho_views[view->frame_id - 1];
+  senses[0] = view->x_sense * frame.x_sense;
+  senses[1] = view->y_sense * frame.y_sense;
+}
+
+const YrlOrthoView* YrlOrthoViewOfName(const char* name) {
+  int id = 0;
+  YrlViewNameIdGet(name, &id);
+  return id >= 1 ? &yrl_ortho_views[id - 1] : nullptr;
+}
+
+// As the group predicates have it: the view's own name first, then a detail view's
+// parent's.
+const YrlOrthoView* YrlOrthoViewGet(int group_id) {
+  Hit hit;
+  scan_group_id(group_id, hit);
+  if (!hit.found) return nullptr;
+  if (const YrlOrthoView* own = YrlOrthoViewOfName(hit.found_name)) return own;
+  if (hit.record.view_type != YRL_VIEW_DETAIL) return nullptr;
+  char parent[YRL_VIEW_NAME_SIZE] = "";
+  if (YrlViewParentViewNameGet(hit.found_name, parent) != VYN_TK_NO_ERROR || parent[0] == '\0') return nullptr;
+  return YrlOrthoViewOfName(parent);
+}
 
 int YrlViewNameIdGet(const char* name, int* id) {
   int found = 0;
@@ -310,24 +354,13 @@ int YRLGetNewViewGroupID(int* group_id) {
 
 namespace {
 
-enum class Corner { keep, upper_left, lower_left, lower_right };
-
-// Which corner of the view stands for the part's origin, by the view's name.
-Corner reference_corner(const char* view_name) {
-  if (!view_name) return Corner::keep;
-  if (VynUtilStrcmp(view_name, "TOP") == 0 || VynUtilStrcmp(view_name, "REAR") == 0)
-    return Corner::upper_left;
-  if (VynUtilStrcmp(view_name, "FRONT") == 0 || VynUtilStrcmp(view_name, "BOTTOM") == 0 ||
-      VynUtilStrcmp(view_name, "LEFT") == 0)
-    return Corner::lower_left;
-  if (VynUtilStrcmp(view_name, "RIGHT") == 0) return Corner::lower_right;
-  return Corner::keep;
-}
-
-// The corner of the box {min x, y, z, max x, y, z} that the view's name picks.
-void corner_of(Corner corner, const double* box, double* ref_point) {
-  ref_point[0] = corner == Corner::lower_right ? box[3] : box[0];
-  ref_point[1] = corner == Corner::upper_left ? box[4] : box[1];
+// The row whose corner a view of that name takes, the name compared without regard to
+// case; null for a view that keeps its first member's corner.
+const YrlOrthoView* reference_corner_view(const char* view_name) {
+  if (!view_name) return nullptr;
+  for (const YrlViewIdName& row : yrl_view_id_list)
+    if (VynUtilStrcmp(view_name, row.name) == 0) return &yrl_ortho_views[row.id - 1];
+  return nullptr;
 }
 
 double smaller(double a, double b) { return b < a ? b : a; }
@@ -357,8 +390,10 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
   // A named view's corner is the corner of the box of all its members so far, whatever
   // the order they were picked in: a round view's first member (a circle) has no corner
   // of the view. Other views keep their first member's lower-left corner.
-  Corner corner = reference_corner(view_name);
-  if (corner != Corner::keep) corner_of(corner, bounds, ref_point);
+  if (const YrlOrthoView* corner = reference_corner_view(view_name)) {
+    ref_point[0] = corner->ref_max_x ? bounds[3] : bounds[0];
+    ref_point[1] = corner->ref_max_y ? bounds[4] : bounds[1];
+  }
 }
 
 namespace {
@@ -495,6 +530,27 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
   double moved[3];
   VynUtilVectorSum(point, shift, moved);
   std::memcpy(point, moved, sizeof moved);
+  return VYN_TK_NO_ERROR;
+}
+
+int YrlViewOriginShiftGet(int group_id, double* shift) {
+  if (!shift) return VYN_TK_BAD_INPUTS;
+  shift[0] = shift[1] = shift[2] = 0.0;
+  const YrlOrthoView* view = YrlOrthoViewGet(group_id);
+  if (!view) return VYN_TK_NO_ERROR;
+  // The origin's image takes the larger sheet x where the model's x falls with it, and
+  // likewise for y.
+  const int origin_max_x = view->x_sense < 0 ? 1 : 0, origin_max_y = view->y_sense < 0 ? 1 : 0;
+  if (origin_max_x == view->ref_max_x && origin_max_y == view->ref_max_y) return VYN_TK_NO_ERROR;
+  double outline[6];
+  if (int status = YrlViewOutlineGet(yrl_view_id_list[view->id - 1].name, outline)) return status;
+  double scale = 1.0;
+  if (IsYrlViewTypeDetail(group_id)) {
+    if (YrlViewIdScaleGet(group_id, &scale) != VYN_TK_NO_ERROR) scale = 1.0;
+    scale = YrlViewScaleUsable(scale);
+  }
+  shift[0] = (origin_max_x - view->ref_max_x) * (outline[3] - outline[0]) * scale;
+  shift[1] = (origin_max_y - view->ref_max_y) * (outline[4] - outline[1]) * scale;
   return VYN_TK_NO_ERROR;
 }
 

@@ -26,6 +26,42 @@ struct YrlViewIdName {
 };
 extern const YrlViewIdName yrl_view_id_list[6];
 
+// How an orthographic view shows the part, as a drafter reads it: its image is the same
+// in first and third angle, only its place on the sheet differs. Model axes are 0 x, 1 y,
+// 2 z (x to the right in FRONT, y up, z towards FRONT's viewer); the part's origin is its
+// lower, left, back corner, so its image is the view's corner where both sheet axes reach
+// their smallest model coordinates.
+struct YrlOrthoView {
+  int id;            // the view's id in yrl_view_id_list
+  int x_axis;        // the model axis the sheet's x runs along in the view
+  int x_sense;       // +1 when the model coordinate grows with sheet x, -1 when it falls
+  int y_axis;        // the same for the sheet's y
+  int y_sense;
+  int depth_axis;    // the axis the view looks along: the normal of its datum plane
+  int frame_id;      // the view whose datum plane's sketch frame a plane of this view takes
+  // The corner of the view's outline its stored reference point takes when the view is
+  // picked (1: the larger x, or y; 0: the smaller). Drawings keep it; where it is not the
+  // origin's image (REAR's upper left, x largest and y largest), the view's outline
+  // gives the origin.
+  int ref_max_x;
+  int ref_max_y;
+};
+extern const YrlOrthoView yrl_ortho_views[6];
+
+// A point p of the view (model units) as a point of the part: its offset from the origin's
+// image r along the sheet's axes, and the depth d along the view's own axis.
+void YrlOrthoViewPointToModel(const YrlOrthoView* view, const double* p, const double* r, double d, double* out);
+// The senses (+1 or -1) by which a view's sheet x and y offsets become those of the
+// sketch frame of a plane the view shows flat: the frame of the group's first view (TOP,
+// FRONT or RIGHT), whose sheet axes the view shares, one the other way round in the
+// opposite view (BOTTOM, REAR, LEFT).
+void YrlOrthoViewFrameSenses(const YrlOrthoView* view, double* senses);
+// The row of an orthographic view name (exact, case-sensitive); null for any other.
+const YrlOrthoView* YrlOrthoViewOfName(const char* name);
+// The row that maps a view's points into the part: its own for an orthographic view, its
+// parent's for a detail view cut from one; null for any other view, or one not found.
+const YrlOrthoView* YrlOrthoViewGet(int group_id);
+
 // ---- Identity and names -----------------------------------------------------------------
 
 // id of an orthographic name (exact, case-sensitive), 0 for any other; always 0.
@@ -127,6 +163,12 @@ int YrlViewOutlineGet(const char* view_name, double* outline);
 int YrlViewNameRefPointGet(const char* view_name, double* point);
 // The reference point by group id, carried to the parent for a detail view.
 int YrlViewIdRefPointGet(int group_id, double* point);
+// The step (drawing units, z 0) from a view's reference point to the image of the part's
+// origin: 0 but for a view whose stored corner is not the origin's image (REAR: its upper
+// left, the origin's image its lower right), where the view's outline gives its width and
+// height; a detail view takes its parent's step at the detail's scale. The outline's
+// failure when it cannot be had (told to the user).
+int YrlViewOriginShiftGet(int group_id, double* shift);
 // The record's scale; -1 when the view's data cannot be read.
 int YrlViewIdScaleGet(int group_id, double* scale);
 // The scales a drawing or a view may be drawn at, from 1:1000 to 1000:1. Below, a sheet's

@@ -416,10 +416,11 @@ bool picture_file_write(const std::string& dir, const std::string& name,
 bool drawing_view_axes(const double orientation[4][4], geom::ViewAxes& axes) {
   const geom::Vec3 toward = unit3({orientation[2][0], orientation[2][1], orientation[2][2]});
   if (toward == geom::Vec3{}) return false;
-  // Along a model axis: upright as the datum planes' sketch frames are.
+  // Along a model axis: upright as drafters draw the six views, the back edge up from
+  // above and the front edge up from below, so that x runs as in FRONT both ways.
   for (int axis = 0; axis < 3; ++axis) {
     if (std::fabs(std::fabs(toward[axis]) - 1) > 1e-9) continue;
-    const geom::Vec3 up = axis == 1 ? geom::Vec3{0, 0, -1} : geom::Vec3{0, 1, 0};
+    const geom::Vec3 up = axis == 1 ? geom::Vec3{0, 0, toward[1] > 0 ? -1.0 : 1.0} : geom::Vec3{0, 1, 0};
     geom::Vec3 exact{};
     exact[axis] = toward[axis] > 0 ? 1 : -1;
     axes = {cross3(up, exact), exact};

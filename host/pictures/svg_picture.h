@@ -69,11 +69,10 @@ inline constexpr int hidden_edge_line_style = 2;
 
 // The axes a drawing view sees its part along, from its orientation. The view looks from
 // the side row 2 points to. When row 2 lies along a model axis, the picture is upright as
-// the sketch frames of the default datum planes have it (seen along y, up is -z; along x
-// or z, up is +y) and its x is up x row 2, so that FRONT (identity), TOP and RIGHT (as
-// the application orients them) show the part as a third-angle drawing does; otherwise
-// its x is row 0 made square to row 2. False when row 2 or, off the axes, row 0 gives no
-// direction.
+// drafters draw the six views (seen from above, up is -z; from below, +z; along x or z,
+// up is +y) and its x is up x row 2, so that the six views as the application orients
+// them show the part as a drawing does; otherwise its x is row 0 made square to row 2.
+// False when row 2 or, off the axes, row 0 gives no direction.
 bool drawing_view_axes(const double orientation[4][4], geom::ViewAxes& axes);
 
 // The entries that draw a shape seen along axes: each piece of its outline a line, an

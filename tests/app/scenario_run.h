@@ -54,6 +54,23 @@ inline std::string run_shipped_scenario(const std::string& file, const std::stri
   return report;
 }
 
+// Runs a scenario given as text (the files it names looked for in YRL_SCENARIO_DIR), its
+// drawing saved to saved; adjust, when given, may change it before it runs. The report,
+// with the run's exit code in exit_code; "" with a test failure when the text is no
+// scenario.
+inline std::string run_scenario_text(const std::string& text, const std::string& saved, int& exit_code,
+                                     const std::function<void(yrlhost::Scenario&)>& adjust = {}) {
+  yrlhost::Scenario scenario;
+  std::string error;
+  if (!yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) {
+    ADD_FAILURE() << error;
+    return "";
+  }
+  scenario.save_paths = {saved};
+  if (adjust) adjust(scenario);
+  return scenario_report(scenario, exit_code);
+}
+
 // Puts run into the scenario as a check just before the occurrence-th action (from 1)
 // written as before (as the scenario writes it, its quotes kept); a test failure when
 // there is no such action.

@@ -621,8 +621,8 @@ TEST_F(WindowPictures, HighlightsBelongToTheirWindow) {
 // ---- Drawing views and parts ----------------------------------------------------------
 
 // How a drawing view's orientation turns into the axes it sees its part along: the
-// application's FRONT, TOP and RIGHT as a third-angle drawing shows them, views from the
-// other sides upright too, and any other orientation by its rows.
+// application's six views as a drawing shows them (REAR x to the left, LEFT z to the
+// right, BOTTOM x as in FRONT), and any other orientation by its rows.
 TEST(DrawingViewAxes, FromTheOrientation) {
   struct Case {
     const char* view;
@@ -638,7 +638,9 @@ TEST(DrawingViewAxes, FromTheOrientation) {
       {"right (z, y, x)", {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, true, {0, 0, -1}, {1, 0, 0}},
       {"from -x", {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, true, {0, 0, 1}, {-1, 0, 0}},
       {"from -z", {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, true, {-1, 0, 0}, {0, 0, -1}},
-      {"from -y", {{1, 0, 0}, {0, 0, 1}, {0, -2, 0}}, true, {-1, 0, 0}, {0, -1, 0}},
+      // Fault: a view from below had x reversed (a bottom view upside down): a drafter's
+      // BOTTOM keeps x as in FRONT, its front edge up.
+      {"from -y", {{1, 0, 0}, {0, 0, 1}, {0, -2, 0}}, true, {1, 0, 0}, {0, -1, 0}},
       {"turned about y", {{s, 0, -s}, {0, 1, 0}, {s, 0, s}}, true, {s, 0, -s}, {s, 0, s}},
       {"row 0 slanted", {{2, 0, 0}, {0, 1, 0}, {s, 0, s}}, true, {s, 0, -s}, {s, 0, s}},
       {"no row 2", {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, false, {}, {}},

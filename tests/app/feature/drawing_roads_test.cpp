@@ -40,15 +40,7 @@ class DrawingRoad : public yrltest::AppTest {
   // Runs the scenario text (adjust, when given, puts checks into it); its report, with
   // its exit code in code.
   std::string run(const std::string& text, const std::function<void(yrlhost::Scenario&)>& adjust = {}) {
-    yrlhost::Scenario scenario;
-    std::string error;
-    if (!yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) {
-      ADD_FAILURE() << error;
-      return "";
-    }
-    scenario.save_paths = {temp.file("road.drw")};
-    if (adjust) adjust(scenario);
-    return yrltest::scenario_report(scenario, code);
+    return yrltest::run_scenario_text(text, temp.file("road.drw"), code, adjust);
   }
   static bool clean(const std::string& report) { return report.find("\nscript failures: 0\n") != std::string::npos; }
   static bool said(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }

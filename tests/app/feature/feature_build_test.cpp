@@ -117,18 +117,22 @@ class FeatureBuild : public PartDrawingTest {
 
   // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in
   // TOP; built with build_from_front.
-  void picks_from_front(YrlFeatInfo& info) {
+  void picks_from_front(YrlFeatInfo& info) { picks_of_extrusion(info, {1, 2, 3, 4}, 5, 6); }
+
+  // An extrusion of the profile's lines with its plane line and its (blind) depth line.
+  void picks_of_extrusion(YrlFeatInfo& info, const std::vector<int>& lines, int plane, int depth) {
     ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-    profile(info, {1, 2, 3, 4});
+    profile(info, lines);
     ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
-    user("pick 77 5");
+    user("pick 77 " + std::to_string(plane));
     ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
-    user("pick 77 6");
+    user("pick 77 " + std::to_string(depth));
     ASSERT_EQ(YrlFeatInfoExtentSelect(&info), 0);
     info.extent.depth_type = YRL_DEPTH_BLIND;
   }
-  void build_from_front(YrlFeatInfo& info) {
-    ASSERT_NO_FATAL_FAILURE(picks_from_front(info));
+  void build_from_front(YrlFeatInfo& info) { build_extrusion(info, {1, 2, 3, 4}, 5, 6); }
+  void build_extrusion(YrlFeatInfo& info, const std::vector<int>& lines, int plane, int depth) {
+    ASSERT_NO_FATAL_FAILURE(picks_of_extrusion(info, lines, plane, depth));
     ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
     ASSERT_GE(info.feature.id, 1);
   }
@@ -504,6 +508,54 @@ TEST_F(FeatureBuild, RevolveBuilds) {
   YrlFeatInfoEnd(&info);  // frees the axis selection too
 }
 
+// A revolve sketched on a circle of a view that sees its axis end-on: a ring in FRONT
+// (x 6 to 8, y 0 to 4) about the axis line 5 at x 5, and the axis's circle at x 5, z 3 in
+// TOP (centre (5, 97), TOP standing at (0, 100)) or in BOTTOM (centre (5, -27), BOTTOM
+// standing at its lower-left (0, -30)). The plane is z 3, through the axis and parallel to
+// FRONT, whatever the views' places on the sheet. A circle of REAR (FRONT's own pair)
+// shows no such plane: it is refused and told. Fault: the plane was taken square to the
+// direction from FRONT's point to the circle view's, and a circle in BOTTOM, or in a view
+// placed beside FRONT's diagonal, gave another plane.
+TEST_F(FeatureBuild, RevolveSketchPlaneFromTheAxisCircle) {
+  rectangle(6, 0, 8, 4);
+  line_entity(5, {5, 0, 0}, {5, 4, 0});  // the axis
+  arc_entity(6, {1, 0, 0}, {5, 97, 0}, 0, 6.283185307179586, 3);
+  arc_entity(7, {1, 0, 0}, {5, -27, 0}, 0, 6.283185307179586, 3);
+  arc_entity(8, {1, 0, 0}, {200, 2, 0}, 0, 6.283185307179586, 2);
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 5});
+  declare_view("TOP", 1, 0, 100, {6});
+  declare_view("BOTTOM", 4, 0, -30, {7});
+  declare_view("REAR", 5, 198, 4, {8});
+  const double pi = 3.141592653589793;
+  for (int circle : {6, 7, 8}) {
+    SCOPED_TRACE(circle);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_REVOLVE), 0);
+    user("pick 77 5");
+    ASSERT_EQ(YrlSketchRevAxisSelect(&info), 0);
+    profile(info, {1, 2, 3, 4});
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+    const int refusals = message_count("YRL_SELECT_VALID_LINE_2");
+    user("pick 77 " + std::to_string(circle));
+    if (circle == 8) {
+      user("pick 77 8");  // refused each of the three times it is picked
+      user("pick 77 8");
+      EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+      EXPECT_EQ(message_count("YRL_SELECT_VALID_LINE_2"), refusals + 3);
+      YrlFeatInfoEnd(&info);
+      continue;
+    }
+    ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&info), 0);
+    EXPECT_NEAR(info.sketch.offset, 3, 1e-9);
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 360, {}, 0, 0, 0};
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    const double lo[3] = {2, 0, 0}, hi[3] = {8, 4, 6};
+    expect_solid(32 * pi, 4, lo, hi);
+    YrlFeatInfoIncompleteFeatureDelete(&info);  // an empty part for the next circle
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 class HoleBuild : public FeatureBuild {
  protected:
   // A 10 x 10 x 10 block from FRONT, and a datum plane 10 above TOP to place holes on.
@@ -542,6 +594,22 @@ class HoleBuild : public FeatureBuild {
     h.hole.centre[1] = 97;
     h.hole.diameter = 2;
     h.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0, 0, 0};
+  }
+  // A detail view (group 12) at scale whose view-reference line vpr, drawn from the view's
+  // point (300, 100), stands for the position line position of its parent from at; its
+  // members the circle and vpr.
+  void detail_view(const char* name, double scale, int circle, int vpr, int position, double at_x, double at_y) {
+    YrlViewData detail = {};
+    detail.view_type = 4;
+    detail.group_id = 12;
+    std::strcpy(detail.view_name, name);
+    detail.scale = scale;
+    detail.vpr_id = vpr;
+    detail.vpr_point[0] = 300, detail.vpr_point[1] = 100;
+    detail.position_id = position;
+    detail.position_point[0] = at_x, detail.position_point[1] = at_y;
+    ASSERT_EQ(YrlViewDataWrite(name, detail), 0);
+    for (int id : {circle, vpr}) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
   }
   VynModelitem top10{};
   YrlDrawInfo draw{};
@@ -683,17 +751,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
     SCOPED_TRACE(c.scale);
     arc_entity(7, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, c.drawn);
     line_entity(8, {300, 100, 0}, {300, 100 + 4 * c.drawn, 0});  // the detail's view-reference line
-    YrlViewData detail = {};
-    detail.view_type = 4;
-    detail.group_id = 12;
-    std::strcpy(detail.view_name, "DET_T");
-    detail.scale = c.scale;
-    detail.vpr_id = 8;
-    detail.vpr_point[0] = 300, detail.vpr_point[1] = 100;
-    detail.position_id = 6;
-    detail.position_point[0] = 5, detail.position_point[1] = 97;
-    ASSERT_EQ(YrlViewDataWrite("DET_T", detail), 0);
-    for (int id : {7, 8}) ASSERT_EQ(YrlViewSetupEntityAdd("DET_T", id), 0);
+    ASSERT_NO_FATAL_FAILURE(detail_view("DET_T", c.scale, 7, 8, 6, 5, 97));
     YrlFeatInfo h;
     ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
     user("pick 77 7");
@@ -711,6 +769,56 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
     expect_solid(1000 - 10 * pi, 7, lo, hi);
     EXPECT_EQ(yrlhost::geom::geometry_at_point(yrlhost::stored_model(part)->solid, {6, 5, 3}, 1e-6).faces.size(), 1u);
     YrlFeatInfoIncompleteFeatureDelete(&h);  // the block alone for the next case
+    YrlFeatInfoEnd(&h);
+  }
+  YrlFeatInfoEnd(&block_info);
+}
+
+// A hole in REAR, the block seen from behind (x to the left): REAR's outline, lines 10 to
+// 13 from (200, 0) to (210, 10), stands at its upper-left corner (200, 10), where the
+// block's x 10, y 10 edge is seen; its circle 14 at (207, 4) is the hole at x 3, y 4 (4
+// from TOP, 3 from RIGHT). A detail view of REAR at 2:1 whose view-reference point (300,
+// 100) stands for its position point (207, 4), with the circle 16 drawn there, is the same
+// hole. Fault: a hole in REAR (or a detail of it) was refused ("YRL_FEAT_BUILD_FAILED"),
+// and one built at REAR's reference corner would stand at x 7, y -6.
+TEST_F(HoleBuild, HolePickedInRearOrADetailViewOfIt) {
+  YrlFeatInfo block_info;
+  block(block_info);
+  const double pi = 3.141592653589793;
+  line_entity(10, {200, 0, 0}, {210, 0, 0});
+  line_entity(11, {210, 0, 0}, {210, 10, 0});
+  line_entity(12, {210, 10, 0}, {200, 10, 0});
+  line_entity(13, {200, 10, 0}, {200, 0, 0});
+  arc_entity(14, {1, 0, 0}, {207, 4, 0}, 0, 6.283185307179586, 1);
+  line_entity(15, {207, 4, 0}, {207, 2, 0});  // the detail's position line
+  declare_view("REAR", 5, 200, 10, {10, 11, 12, 13, 14, 15});
+  arc_entity(16, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, 2);
+  line_entity(17, {300, 100, 0}, {300, 108, 0});  // the detail's view-reference line
+  ASSERT_NO_FATAL_FAILURE(detail_view("DET_R", 2, 16, 17, 15, 207, 4));
+  for (int circle : {14, 16}) {
+    SCOPED_TRACE(circle);
+    YrlFeatInfo h;
+    ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
+    user("pick 77 " + std::to_string(circle));
+    ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
+    EXPECT_NEAR(h.hole.diameter, 2, 1e-12);
+    ASSERT_EQ(YrlFeatHoleRefDistancesGet(&h), 0);
+    EXPECT_EQ(h.hole.first_ref, &h.part.top);
+    EXPECT_NEAR(h.hole.first_distance, 4, 1e-12);
+    EXPECT_EQ(h.hole.second_ref, &h.part.right);
+    EXPECT_NEAR(h.hole.second_distance, 3, 1e-12);
+    h.sketch.found_plane = h.part.front;
+    h.sketch.use_found_plane = 1;
+    h.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0, 0, 0};
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&h), 0);
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 10};
+    expect_solid(1000 - 10 * pi, 7, lo, hi);
+    const yrlhost::geom::Shape& solid = yrlhost::stored_model(part)->solid;
+    using yrlhost::geom::PointPlace;
+    EXPECT_EQ(yrlhost::geom::point_place(solid, {3, 4, 5}, 1e-6), PointPlace::outside);  // on its axis
+    EXPECT_EQ(yrlhost::geom::point_place(solid, {4.5, 4, 5}, 1e-6), PointPlace::inside);  // 0.5 past its wall
+    EXPECT_EQ(yrlhost::geom::point_place(solid, {3.5, 4, 5}, 1e-6), PointPlace::outside);
+    YrlFeatInfoIncompleteFeatureDelete(&h);
     YrlFeatInfoEnd(&h);
   }
   YrlFeatInfoEnd(&block_info);
@@ -1545,6 +1653,49 @@ TEST_F(FeatureBuild, InclinedDepthLineFindsTheFaceAtItsDepth) {
     VynGeomitemdataFree(&data);
   }
   YrlFeatInfoEnd(&info);
+}
+
+// The search from a profile whose view does not share its axes with the depth line's: a
+// block drawn in TOP (lines 1 to 5, x 0 to 10, z 0 to 20, its front right corner
+// chamfered from x 10, z 14 to x 4, z 20), 5 high; a profile in RIGHT (lines 8 to 11, z 15
+// to 17, y 1 to 3) whose depth is TOP's chamfer line, seen from the vertical sketch-plane
+// lines of TOP. The profile's first line (z 16) meets the chamfer at x 8. Fault: the
+// profile's height in RIGHT (y 1) was read as its place along TOP's y, which is the model's
+// z: the line was followed to x 25, past the block, and no face was found.
+TEST_F(FeatureBuild, InclinedDepthLineSeenInAViewOfOtherAxes) {
+  const double corners[5][2] = {{0, 100}, {10, 100}, {10, 86}, {4, 80}, {0, 80}};
+  for (int i = 0; i < 5; ++i)
+    line_entity(i + 1, {corners[i][0], corners[i][1], 0}, {corners[(i + 1) % 5][0], corners[(i + 1) % 5][1], 0});
+  line_entity(6, {0, 0, 0}, {10, 0, 0});   // FRONT: the underside
+  line_entity(7, {12, 0, 0}, {12, 5, 0});  // the height
+  const double profile_corners[4][2] = {{35, 1}, {33, 1}, {33, 3}, {35, 3}};
+  for (int i = 0; i < 4; ++i)
+    line_entity(i + 8, {profile_corners[i][0], profile_corners[i][1], 0},
+                {profile_corners[(i + 1) % 4][0], profile_corners[(i + 1) % 4][1], 0});
+  declare_view("TOP", 1, 0, 100, {1, 2, 3, 4, 5});
+  declare_view("FRONT", 2, 0, 0, {6, 7});
+  declare_view("RIGHT", 3, 50, 0, {8, 9, 10, 11});
+  YrlFeatInfo block;
+  ASSERT_NO_FATAL_FAILURE(build_extrusion(block, {1, 2, 3, 4, 5}, 6, 7));
+  const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 20};
+  expect_solid((200 - 18) * 5, 7, lo, hi);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {8, 9, 10, 11});
+  info.plane.ref_view_id = 1;
+  const double p[3] = {0, 100, 0}, a[3] = {10, 86, 0}, b[3] = {4, 80, 0};
+  VynModelitem item{};
+  int found = -1;
+  EXPECT_EQ(YrlSketchIncSurfFindForPoint(&info, 1, p, a, b, &item, &found), 0);
+  ASSERT_EQ(found, 1);
+  VynGeomitemdata* data = nullptr;
+  ASSERT_EQ(VynGeomitemdataGet(&item, &data), 0);
+  const double* n = data->data.p_surface_data->shape.plane.e3;
+  EXPECT_NEAR(std::fabs(n[0]), std::sqrt(0.5), 1e-9);  // the chamfer
+  EXPECT_NEAR(std::fabs(n[2]), std::sqrt(0.5), 1e-9);
+  VynGeomitemdataFree(&data);
+  YrlFeatInfoEnd(&info);
+  YrlFeatInfoEnd(&block);
 }
 
 // The same search on the block drawn at the drawing's scale: at 1, and at 2 with the

@@ -22,6 +22,7 @@
 #include "app/views/view_setup.h"
 #include "app/views/viewdata.h"
 #include "app/views/views.h"
+#include "host/pictures/svg_picture.h"
 #include "host/plugin/call_log.h"
 #include "host/store/drawings.h"
 #include "host/store/models.h"
@@ -228,8 +229,38 @@ TEST_F(AutoView, BottomAndLeftMapToTheSecondSides) {
                                  std::to_string(feature_id(part, "RIGHT")));
   auto views = views_on(2);
   ASSERT_EQ(views.size(), 3u);
-  EXPECT_EQ(views[0].orientation[2][1], 1);  // BOTTOM turned as TOP
-  EXPECT_EQ(views[2].orientation[0][2], 1);  // LEFT turned as RIGHT
+  // Fault: BOTTOM's drawing view looked from above as TOP's does, LEFT's from the right.
+  EXPECT_EQ(views[0].orientation[2][1], -1);  // BOTTOM from below
+  EXPECT_EQ(views[2].orientation[2][0], -1);  // LEFT from the left
+}
+
+// Fault: the drawing views of BOTTOM, REAR and LEFT showed the part as TOP, FRONT and
+// RIGHT do. Each of the six shows it from its own side, as a drafter draws the view: the
+// model directions of the picture's x and of the side it looks from.
+TEST_F(AutoView, EachDrawingViewShowsThePartFromItsSide) {
+  struct Case {
+    const char* name;
+    int group;
+    yrlhost::geom::Vec3 right, toward;
+  };
+  const Case cases[] = {
+      {"TOP", 1, {1, 0, 0}, {0, 1, 0}},     {"FRONT", 2, {1, 0, 0}, {0, 0, 1}},  {"RIGHT", 3, {0, 0, -1}, {1, 0, 0}},
+      {"BOTTOM", 4, {1, 0, 0}, {0, -1, 0}}, {"REAR", 5, {-1, 0, 0}, {0, 0, -1}}, {"LEFT", 6, {0, 0, 1}, {-1, 0, 0}},
+  };
+  for (int i = 0; i < 6; ++i) declare(cases[i].name, cases[i].group, 100.0 * i, 0, 100.0 * i + 40, 20);
+  VynMdl part = template_part("BLOCK");
+  ASSERT_EQ(YrlAutoView(part, drawing, 1, 0), 0);
+  const auto views = views_on(2);
+  ASSERT_EQ(views.size(), 6u);
+  for (const yrlhost::DrawingView& view : views) {
+    const Case& c = cases[static_cast<int>(view.position[0] / 100)];  // at the middle of its view
+    yrlhost::geom::ViewAxes axes;
+    ASSERT_TRUE(yrlhost::drawing_view_axes(view.orientation, axes)) << c.name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(axes.right[k], c.right[k], 1e-12) << c.name;
+      EXPECT_NEAR(axes.toward[k], c.toward[k], 1e-12) << c.name;
+    }
+  }
 }
 
 TEST_F(AutoView, OneMatchOfTwoOpensTheDialogAndMapThenRemoveMapKeepTheDatumId) {

@@ -33,6 +33,9 @@ struct Road {
 const Road roads[] = {
     // A wedge (6) with a boss on its slope (5).
     {"aux_view.txt", "WEDGE", 11, 1516},
+    // A plate drawn in BOTTOM and LEFT: its corner cut (8), a tunnel from its left face
+    // (four walls and its end), a hole through it (1).
+    {"bottom_left.txt", "BOTTOM_LEFT", 14, 40 * 10 * 30 - 10 * 10 * 10 - 25 * 8 * 4 - kPi * 9 * 10},
     // A plate (6), a round boss on it (its side and top) and a hole through both (1).
     {"boss_plate.txt", "BOSS_PLATE", 9, 60 * 10 * 40 + kPi * 100 * 15 - kPi * 16 * 25},
     // Fault: the bracket, whose profile's gap is closed by a line in line with its left

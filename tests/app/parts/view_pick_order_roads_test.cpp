@@ -54,13 +54,9 @@ TEST_P(ViewPickOrderRoad, ThePartStandsWhereTheDrawingPutsIt) {
   const std::size_t at = text.find(road_pick);
   ASSERT_NE(at, std::string::npos) << "the road no longer declares the view so";
   text.replace(at, road_pick.size(), v.user_pick);
-  yrlhost::Scenario scenario;
-  std::string error;
-  ASSERT_TRUE(yrlhost::scenario_parse(text, YRL_SCENARIO_DIR, scenario, error)) << error;
   yrltest::TempDir temp;
-  scenario.save_paths = {temp.file("road.drw")};
   int code = -1;
-  const std::string report = yrltest::scenario_report(scenario, code);
+  const std::string report = yrltest::run_scenario_text(text, temp.file("road.drw"), code);
   EXPECT_EQ(code, 0) << report;
   EXPECT_NE(report.find("\nscript failures: 0\n"), std::string::npos) << report;
 }
