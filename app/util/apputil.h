@@ -150,6 +150,10 @@ int YrlDialogActivate(const char* dialog, int* exit_status);
 // Shows the error text that format and its values make (at most 255 characters) as
 // "YRLFORM ERROR %0s": what the host would not do, told to the user.
 void YrlErrorTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same as "YRLFORM WARN %0s" (what the user should know and may act on) and as
+// "YRLFORM INFO %0s" (what was found or done).
+void YrlWarnTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void YrlInfoTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Switches one component of an open dialog with switch_call (enable or disable, editable or
 // read-only, show or hide); one the host leaves as it was is told, naming the component
 // and the state it should have had (state: "available", "read-only", ...), since the user

@@ -97,13 +97,36 @@ int YrlDialogActivate(const char* dialog, int* exit_status) {
   return status;
 }
 
-void YrlErrorTell(const char* format, ...) {
+namespace {
+
+// The text that format and its values make (at most 255 characters), shown by key.
+void text_tell(const char* key, const char* format, va_list values) {
   char text[256];
+  std::vsnprintf(text, sizeof text, format, values);
+  VynMessageDisplay(YrlMsgFile, key, text);
+}
+
+}  // namespace
+
+void YrlErrorTell(const char* format, ...) {
   va_list values;
   va_start(values, format);
-  std::vsnprintf(text, sizeof text, format, values);
+  text_tell(kErrorKey, format, values);
   va_end(values);
-  VynMessageDisplay(YrlMsgFile, kErrorKey, text);
+}
+
+void YrlWarnTell(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  text_tell("YRLFORM WARN %0s", format, values);
+  va_end(values);
+}
+
+void YrlInfoTell(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  text_tell("YRLFORM INFO %0s", format, values);
+  va_end(values);
 }
 
 int YrlComponentSwitch(VynError (*switch_call)(const char*, const char*), const char* dialog, const char* component,
