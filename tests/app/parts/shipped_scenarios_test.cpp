@@ -31,6 +31,9 @@ struct Road {
 };
 
 const Road roads[] = {
+    // A bracket (7) with a round boss on its slope, drawn in a third-angle auxiliary view
+    // (its side and top).
+    {"aux_bracket.txt", "ANGLE_BRACKET", 9, 1656 * 30 + kPi * 25 * 5},
     // A wedge (6) with a boss on its slope (5).
     {"aux_view.txt", "WEDGE", 11, 1516},
     // A plate (6), a round boss on it (its side and top) and a hole through both (1).
