@@ -282,8 +282,29 @@ int YrlSketchReferencesGet(const YrlPartInfo* part, int view_id, int* plane_id, 
   return id < 0 ? VYN_TK_GENERAL_ERROR : status;
 }
 
+namespace {
+
+// A detail view belongs to the view that holds its position line: one without such a
+// line belongs to no view of the part, and nothing can be sketched from it. Told, naming
+// the pick, and true then; false for any other view (or one whose parent the host would
+// not look up, which that lookup tells).
+bool detail_unplaced_told(int view_id) {
+  if (!IsYrlViewTypeDetail(view_id)) return false;
+  char name[YRL_VIEW_NAME_SIZE] = "", parent[YRL_VIEW_NAME_SIZE] = "";
+  YrlViewIdNameGet(view_id, name);
+  const int read = YrlViewParentViewNameGet(name, parent);
+  if ((read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) || parent[0] != '\0') return false;
+  YrlErrorTell("The detail view %s has no position line in a view, so no view of the part holds it: pick its "
+               "position line on View Setup's Det page (DetPosPickBtn).",
+               name);
+  return true;
+}
+
+}  // namespace
+
 int YrlFeatInfoSketchReferencesGet(YrlFeatInfo* info) {
   YrlSketchValInfo& s = info->sketch;
+  if (detail_unplaced_told(s.view_id)) return VYN_TK_GENERAL_ERROR;
   // A section view's plane is a datum plane through its cutting line; an auxiliary
   // view's is the part's face its cutting line shows edge-on.
   if (IsYrlViewTypeNonOrtho(s.view_id)) {
@@ -728,6 +749,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
 int YrlSketchPlaneSelect(YrlFeatInfo* info) {
   int profile_view = info->sketch.view_id;
   if (IsYrlViewTypeAuxilary(profile_view)) return VYN_TK_NO_ERROR;
+  // No line shows the plane of a view that belongs to none: nothing is asked for.
+  if (detail_unplaced_told(profile_view)) return VYN_TK_GENERAL_ERROR;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 3) {
       VynMessageDisplay(YrlMsgFile, "YRL_SELECT_LINE_FAILED");

@@ -454,6 +454,36 @@ int YrlViewNameRefPointGet(const char* view_name, double* point) {
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// The end of a detail view's position line that stands for the end of its view-reference
+// line the user picked (point): the two lines are parallel, and their ends pair by the
+// lines' directions, not by where each pick fell (a pick without a point takes each
+// line's own first end: opposite ends of lines drawn opposite ways). A record without
+// both lines keeps its stored position point; a line the host will not read gives its
+// status.
+int detail_position_paired(const char* name, const double* point, double* position) {
+  YrlViewData record{};
+  int status = YrlViewDataRead(name, &record);
+  if (status != VYN_TK_NO_ERROR || record.vpr_id < 1 || record.position_id < 1) return status;
+  VynMdl drawing = nullptr;
+  VynMdlCurrentGet(&drawing);
+  VynDtlentity vpr{YRL_DRAFT_ENTITY_TYPE, record.vpr_id, drawing};
+  VynDtlentity line{YRL_DRAFT_ENTITY_TYPE, record.position_id, drawing};
+  double v[2][3], p[2][3];
+  status = YrlGetEndPointsFromEntity(&vpr, v[0], v[1]);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&line, p[0], p[1]);
+  if (status != VYN_TK_NO_ERROR) return status;
+  const int picked =
+      std::hypot(v[0][0] - point[0], v[0][1] - point[1]) <= std::hypot(v[1][0] - point[0], v[1][1] - point[1]) ? 0 : 1;
+  const double run[2] = {v[1 - picked][0] - v[picked][0], v[1 - picked][1] - v[picked][1]};
+  const int end = (p[1][0] - p[0][0]) * run[0] + (p[1][1] - p[0][1]) * run[1] >= 0 ? 0 : 1;
+  std::memcpy(position, p[end], sizeof p[end]);
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
 // A detail view is drawn away from its parent at its own scale: its point is carried to
 // the parent through the position line, point + s * (parent reference - position).
 int YrlViewIdRefPointGet(int group_id, double* point) {
@@ -471,6 +501,7 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
   scale = YrlViewScaleUsable(scale);
   double position[3] = {0.0, 0.0, 0.0};
   YrlSectionViewDataGet(name, point, position, nullptr);
+  if (int failed = detail_position_paired(name, point, position)) return failed;
 
   char parent[YRL_VIEW_NAME_SIZE] = "";
   double parent_point[3] = {0.0, 0.0, 0.0};

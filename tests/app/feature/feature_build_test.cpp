@@ -602,7 +602,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   YrlFeatInfo block_info;
   block(block_info);
   const double pi = 3.141592653589793;
-  line_entity(6, {5, 97, 0}, {5, 95, 0});  // TOP: the detail's position line
+  line_entity(6, {5, 97, 0}, {5, 99, 0});  // TOP: the detail's position line
   ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
   struct Case {
     double scale, drawn;
@@ -610,18 +610,9 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     arc_entity(7, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, c.drawn);
-    line_entity(8, {300, 100, 0}, {300, 100 + 4 * c.drawn, 0});  // the detail's view-reference line
-    YrlViewData detail = {};
-    detail.view_type = 4;
-    detail.group_id = 12;
-    std::strcpy(detail.view_name, "DET_T");
-    detail.scale = c.scale;
-    detail.vpr_id = 8;
-    detail.vpr_point[0] = 300, detail.vpr_point[1] = 100;
-    detail.position_id = 6;
-    detail.position_point[0] = 5, detail.position_point[1] = 97;
-    ASSERT_EQ(YrlViewDataWrite("DET_T", detail), 0);
-    for (int id : {7, 8}) ASSERT_EQ(YrlViewSetupEntityAdd("DET_T", id), 0);
+    line_entity(8, {300, 100, 0}, {300, 100 + 2 * c.drawn, 0});  // the detail's view-reference line
+    const double picked[2] = {300, 100}, position[2] = {5, 97};
+    ASSERT_NO_FATAL_FAILURE(detail_declare("DET_T", 12, c.scale, 8, picked, 6, position, {7, 8}));
     YrlFeatInfo h;
     ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
     user("pick 77 7");
@@ -642,6 +633,64 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
     YrlFeatInfoEnd(&h);
   }
   YrlFeatInfoEnd(&block_info);
+}
+
+// A detail view at 2:1 of FRONT's edge from x 40 to 43 at y 10: its view-reference line
+// drawn +x from (200, 50) to (206, 50), its position line in FRONT drawn -x from (43, 10)
+// to (40, 10). The lines are parallel and pair by their directions: whichever end each
+// pick fell nearer, (200, 50) stands for (40, 10), and the reference point is
+// (200, 50) + 2 * ((0, 0) - (40, 10)) = (120, 30). Fault: the ends were paired by where
+// each pick fell; picks without a point give each line's own first end, (200, 50) with
+// (43, 10), and the detail stood 3 along x.
+TEST_F(FeatureBuild, ADetailViewsLinesArePairedByTheirDirections) {
+  rectangle(0, 0, 60, 10);
+  line_entity(5, {43, 10, 0}, {40, 10, 0});
+  line_entity(8, {200, 50, 0}, {206, 50, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 5});
+  const double vpr_ends[2][2] = {{200, 50}, {206, 50}}, position_ends[2][2] = {{43, 10}, {40, 10}};
+  for (int v = 0; v < 2; ++v) {
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(v * 10 + p);
+      ASSERT_NO_FATAL_FAILURE(detail_declare("DET_A", 12, 2, 8, vpr_ends[v], 5, position_ends[p], {8}));
+      double point[3] = {0, 0, 0};
+      ASSERT_EQ(YrlViewIdRefPointGet(12, point), 0);
+      EXPECT_NEAR(point[0], 120, 1e-12);
+      EXPECT_NEAR(point[1], 30, 1e-12);
+    }
+  }
+}
+
+// A detail view whose position line was never picked belongs to no view of the part: its
+// profile has no sketch references and no sketch plane, and the user is told which pick
+// it lacks, at the profile and at the sketch plane's pick (which asks for no line).
+// Fault: the profile was taken, and the sketch plane's pick refused every line with "The
+// line does not show the sketch plane of a RIGHT or LEFT view profile edge-on" for a
+// detail of FRONT.
+TEST_F(FeatureBuild, ADetailViewWithoutItsPositionLineIsToldAtTheProfile) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  line_entity(8, {200, 0, 0}, {220, 0, 0});
+  line_entity(9, {220, 0, 0}, {220, 10, 0});
+  line_entity(10, {220, 10, 0}, {200, 10, 0});
+  line_entity(11, {200, 10, 0}, {200, 0, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  const double picked[2] = {200, 0};
+  ASSERT_NO_FATAL_FAILURE(detail_declare("DET_A", 12, 2, 8, picked, 0, nullptr, {8, 9, 10, 11}));
+  const std::string told =
+      "The detail view DET_A has no position line in a view, so no view of the part holds it: pick its position "
+      "line on View Setup's Det page (DetPosPickBtn).";
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {8, 9, 10, 11});
+  EXPECT_NE(YrlFeatInfoSketchReferencesGet(&info), 0);
+  EXPECT_EQ(message_count(told), 1);
+  const int asked = static_cast<int>(yrlhost::call_log_count("VynSelect_v"));
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  EXPECT_EQ(message_count(told), 2);
+  EXPECT_EQ(message_count("YRL_SELECT_VALID_LINE_3"), 0);
+  EXPECT_EQ(static_cast<int>(yrlhost::call_log_count("VynSelect_v")), asked);
+  YrlFeatInfoEnd(&info);
 }
 
 // A hole from a circle of an auxiliary view of the wedge's slope: drawn upright, the

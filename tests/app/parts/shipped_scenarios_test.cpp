@@ -53,6 +53,8 @@ const Road roads[] = {
     {"cut_to_protrusion.txt", "CUTPROT", 11, 2000 + 10 * 4 * 4},
     // A block (6), a pocket (5), a blind hole (2).
     {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
+    // A bar (6) with a groove across its top (its two walls and floor; the top in two).
+    {"detail_groove.txt", "GROOVED_BAR", 10, 60 * 10 * 20 - 3 * 2 * 20},
     // A block (6) and a hole through it (1).
     {"hidden_lines.txt", "HIDDEN", 7, 40 * 10 * 30 - kPi * 9 * 10},
     // A block (6) and two holes through it (1 each).
