@@ -616,9 +616,59 @@ VynError YrlSelectLineEntDetPosPickPostFilter(VynSelection selection, void* app_
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// Tells, one message a view, the picks a declared view lacks that its features need: its
+// entities; a section's cutting-plane line; an auxiliary view's cutting-plane and
+// view-reference lines; a detail view's view-reference line and its position line in a
+// view (the view that holds it is the detail's parent). A view the host would not read
+// is passed over.
+int view_lacks_tell(const char* name, const YrlViewData& r, void*) {
+  const int type = r.view_type;
+  if (type < YRL_VIEW_ORTHO || type > YRL_VIEW_DETAIL) return 0;
+  const char* const pages[] = {"Ort", "Sec", "Aux", "Det"};
+  const char* const kinds[] = {"orthographic", "section", "auxiliary", "detail"};
+  const char* page = pages[type - 1];
+  bool parent_missing = false;
+  if (type == YRL_VIEW_DETAIL && r.position_id > 0) {
+    char parent[YRL_VIEW_NAME_SIZE] = "";
+    parent_missing = YrlViewParentViewNameGet(name, parent) == VYN_TK_NO_ERROR && parent[0] == '\0';
+  }
+  const struct {
+    bool lacking;
+    const char* what;
+    const char* button;  // after the page's prefix
+  } picks[] = {
+      {r.member_count < 1, "entities", "ViewPickBtn"},
+      {(type == YRL_VIEW_SECTION || type == YRL_VIEW_AUXILIARY) && r.cut_plane_id < 1, "cutting-plane line",
+       "CPPickBtn"},
+      {(type == YRL_VIEW_AUXILIARY || type == YRL_VIEW_DETAIL) && r.vpr_id < 1, "view-reference line", "VPRPickBtn"},
+      {type == YRL_VIEW_DETAIL && (r.position_id < 1 || parent_missing), "position line", "PosPickBtn"},
+  };
+  char list[192] = "";
+  int count = 0, total = 0;
+  for (const auto& p : picks) total += p.lacking;
+  for (const auto& p : picks) {
+    if (!p.lacking) continue;
+    const std::size_t used = std::strlen(list);
+    const char* joint = count == 0 ? "" : count + 1 == total ? " and " : ", ";
+    std::snprintf(list + used, sizeof list - used, "%s%s (%s%s)", joint, p.what, page, p.button);
+    ++count;
+  }
+  if (count > 0) {
+    YrlWarnTell("The %s view %s lacks its %s: pick %s on View Setup's %s page, or its features cannot use the view.",
+                kinds[type - 1], name, list, count > 1 ? "them" : "it", page);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void YrlViewSetupCloseAction(char*, char*, void*) {
   VynWindowRepaint(-1);
   YrlClearCurSel();
+  // The dialog closes all the same: what it lacks is the user's to pick when they come back.
+  YrlViewRecordsVisit(view_lacks_tell, nullptr);
   YrlDialogExit(kDlg, -1);
 }
 

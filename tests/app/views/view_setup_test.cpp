@@ -856,6 +856,53 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   EXPECT_EQ(dwg_scale(), 4.0);
 }
 
+// Close tells which views lack a pick their features need, one message a view, and
+// closes all the same: a section without its cutting-plane line, an auxiliary view
+// without its cutting-plane and view-reference lines, a detail view without its position
+// line. A view with all its picks is not named. Fault: Close said nothing, and the
+// wizard met the views unusable later (a detail of FRONT without its position line was
+// refused with a message about RIGHT or LEFT views).
+TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
+  line_entity(30, {200, 0, 0}, {220, 0, 0});  // the detail's view-reference line
+  line_entity(31, {220, 0, 0}, {220, 10, 0});
+  line_entity(40, {300, 0, 0}, {320, 0, 0});  // the auxiliary view
+  line_entity(41, {320, 0, 0}, {320, 10, 0});
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput sec_a none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  user("tab yrlviewsetup MainTab Aux");
+  user("type yrlviewsetup AuxVNameInput aux_b none");
+  user("press yrlviewsetup AuxViewPickBtn");
+  box_select(299, -1, 321, 11);
+  user("tab yrlviewsetup MainTab Det");
+  user("type yrlviewsetup DetVNameInput det_c none");
+  user("press yrlviewsetup DetViewPickBtn");
+  box_select(199, -1, 221, 11);
+  user("press yrlviewsetup DetVPRPickBtn");
+  user("pick 77 30");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlviewsetup"));
+  std::vector<std::string> told;
+  for (const std::string& m : yrlhost::messages_displayed())
+    if (m.find(" lacks ") != std::string::npos) told.push_back(m);
+  const std::vector<std::string> want = {
+      "YRLFORM WARN The section view SEC_A lacks its cutting-plane line (SecCPPickBtn): pick it on View Setup's "
+      "Sec page, or its features cannot use the view.",
+      "YRLFORM WARN The auxiliary view AUX_B lacks its cutting-plane line (AuxCPPickBtn) and view-reference line "
+      "(AuxVPRPickBtn): pick them on View Setup's Aux page, or its features cannot use the view.",
+      "YRLFORM WARN The detail view DET_C lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
+      "or its features cannot use the view.",
+  };
+  std::sort(told.begin(), told.end());
+  std::vector<std::string> sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(told, sorted);
+}
+
 // A measured scale that the drawing would not store is not shown as the drawing's: the
 // panel shows the stored scale again, and the refusal is said.
 TEST_F(ViewSetup, AComputedScaleThatIsNotStoredIsNotShown) {
@@ -990,8 +1037,10 @@ TEST_F(ViewSetup, DetailScaleFromItsLines) {
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(record("DET_A").scale, 2.0);
-  ASSERT_FALSE(yrlhost::messages_displayed().empty());
-  EXPECT_NE(yrlhost::messages_displayed().back().find("no length"), std::string::npos);
+  // (Close then names what the view lacks: its entities, and a position line in a view.)
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const std::string& m) { return m.find("no length") != std::string::npos; }));
 }
 
 }  // namespace
