@@ -693,8 +693,9 @@ void YrlRadioViewTypeAction(char*, char*, void*) {
 
 void YrlVScaleInputAction(char*, char* component, void*) {
   double scale = 0;
-  // Text that is no number is refused as a scale outside the usable ones is.
-  const int read = VynUIInputpanelDoubleGet(kDlg, component, &scale);
+  // Text that is no number (nor a ratio a:b) is refused as a scale outside the usable
+  // ones is.
+  const int read = YrlScalePanelRead(kDlg, component, &scale);
   if (read != VYN_TK_NO_ERROR && read != VYN_TK_GENERAL_ERROR) return;
   const bool number = read == VYN_TK_NO_ERROR;
   char prefix[8];

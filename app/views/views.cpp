@@ -5,6 +5,7 @@
 // since the records change under View Setup and the sketch fixes.
 #include "app/views/views.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -553,6 +554,68 @@ void YrlScaleRefusedTell(const char* what, double scale, const char* advice) {
 }
 
 void YrlScaleNotNumberTell(const char* advice) { scale_refusal_tell("The scale typed is not a number", advice); }
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The number that is the whole of [from, to), blanks around it aside, in the C locale's
+// form whatever locale the host set; false when there is none.
+bool number_read(const char* from, const char* to, double* value) {
+  while (from < to && is_blank(*from)) ++from;
+  while (to > from && is_blank(to[-1])) --to;
+  if (to - from > 1 && *from == '+' && from[1] != '-') ++from;
+  double v = 0;
+  const std::from_chars_result read = std::from_chars(from, to, v);
+  if (from == to || read.ec != std::errc() || read.ptr != to) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+int YrlScaleTextRead(const char* text, double* scale) {
+  if (text == nullptr || scale == nullptr) return 0;
+  const char* end = text + std::strlen(text);
+  const char* colon = std::strchr(text, ':');
+  double value = 0, a = 0, b = 0;
+  if (colon == nullptr) {
+    if (!number_read(text, end, &value)) return 0;
+  } else {
+    // Both sides positive numbers: a ratio of a zero or negative side is no scale.
+    if (std::strchr(colon + 1, ':') != nullptr || !number_read(text, colon, &a) || !number_read(colon + 1, end, &b) ||
+        !(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b))
+      return 0;
+    value = a / b;
+    if (!std::isfinite(value) || !(value > 0)) return 0;  // beyond what a double holds
+  }
+  *scale = value;
+  return 1;
+}
+
+int YrlScalePanelRead(const char* dialog, const char* panel, double* scale) {
+  double value = 0;
+  int status = VynUIInputpanelDoubleGet(dialog, panel, &value);
+  // Text that is no number may be a ratio.
+  if (status == VYN_TK_GENERAL_ERROR) {
+    char* text = nullptr;
+    const int read = VynUIInputpanelStringGet(dialog, panel, &text);
+    if (read != VYN_TK_NO_ERROR) {
+      YrlErrorTell("The scale typed in %s could not be read (status %d); type it again.", panel, read);
+      status = read;
+    } else if (YrlScaleTextRead(text, &value)) {
+      status = VYN_TK_NO_ERROR;
+    }
+    if (text != nullptr) VynStringFree(text);
+  }
+  if (status == VYN_TK_NO_ERROR) *scale = value;
+  return status;
+}
+
+void YrlScaleRatioText(double scale, char* text, int size) {
+  if (scale >= 1) std::snprintf(text, static_cast<std::size_t>(size), "%g:1", scale);
+  else std::snprintf(text, static_cast<std::size_t>(size), "1:%g", 1 / scale);
+}
 
 double YrlViewScaleUsable(double stored) { return IsYrlScaleUsable(stored) ? stored : 1.0; }
 

@@ -856,6 +856,39 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
   EXPECT_EQ(dwg_scale(), 4.0);
 }
 
+// A scale may be typed as a ratio a:b, as the range of scales is written (1:5 draws the
+// part at a fifth of its size): on the orthographic page it is the drawing's scale, on
+// the others the view's, and a view picked while its field holds one takes it. Blanks
+// around its numbers are no matter. A ratio that is no scale (a zero or negative side,
+// text, a third number, a side missing) is refused as text that is no number, and the
+// scale stays. Fault: "1:5" was refused as "not a number" though the message writes the
+// range as "1:1000 to 1000:1".
+TEST_F(ViewSetup, AScaleTypedAsARatioIsTaken) {
+  user("type yrlviewsetup OrtVScaleInput 1:5 focusout");
+  check([] { EXPECT_DOUBLE_EQ(dwg_scale(), 0.2); });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput a_a none");
+  user("type yrlviewsetup SecVScaleInput 2:1 none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  check([] { EXPECT_DOUBLE_EQ(record("A_A").scale, 2.0); });
+  user("option yrlviewsetup SecOptViewSel A_A");
+  user("type yrlviewsetup SecVScaleInput \" 1 : 4 \" focusout");
+  check([] { EXPECT_DOUBLE_EQ(record("A_A").scale, 0.25); });
+  for (const char* refused : {"1:0", "0:1", "-1:2", "1:x", "1:5:2", ":5", "1:", "1e999:1"})
+    user(std::string("type yrlviewsetup SecVScaleInput \"") + refused + "\" focusout");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_DOUBLE_EQ(dwg_scale(), 0.2);
+  EXPECT_DOUBLE_EQ(record("A_A").scale, 0.25);
+  const auto messages = yrlhost::messages_displayed();
+  int not_numbers = 0;
+  for (const std::string& m : messages) not_numbers += m.find("The scale typed is not a number") != std::string::npos;
+  EXPECT_EQ(not_numbers, 8);
+}
+
 // Close tells which views lack a pick their features need, one message a view, and
 // closes all the same: a section without its cutting-plane line, an auxiliary view
 // without its cutting-plane and view-reference lines, a detail view without its position
