@@ -582,12 +582,11 @@ int YrlScaleTextRead(const char* text, double* scale) {
   if (colon == nullptr) {
     if (!number_read(text, end, &value)) return 0;
   } else {
-    // Both sides positive numbers: a ratio of a zero or negative side is no scale.
-    if (std::strchr(colon + 1, ':') != nullptr || !number_read(text, colon, &a) || !number_read(colon + 1, end, &b) ||
-        !(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b))
-      return 0;
+    // Both sides positive numbers (a third side is no number): a ratio of a zero or
+    // negative side is no scale, nor one whose quotient a double cannot hold.
+    if (!number_read(text, colon, &a) || !number_read(colon + 1, end, &b) || !(a > 0) || !(b > 0)) return 0;
     value = a / b;
-    if (!std::isfinite(value) || !(value > 0)) return 0;  // beyond what a double holds
+    if (!std::isfinite(value) || !(value > 0)) return 0;
   }
   *scale = value;
   return 1;

@@ -860,8 +860,8 @@ TEST_F(ViewSetup, ScalesAreKeptOnlyWhenAcceptedAndPositive) {
 // part at a fifth of its size): on the orthographic page it is the drawing's scale, on
 // the others the view's, and a view picked while its field holds one takes it. Blanks
 // around its numbers are no matter. A ratio that is no scale (a zero or negative side,
-// text, a third number, a side missing) is refused as text that is no number, and the
-// scale stays. Fault: "1:5" was refused as "not a number" though the message writes the
+// both sides negative, text, a third number, a side missing, one that is no finite
+// number) is refused as text that is no number, and the scale stays. Fault: "1:5" was refused as "not a number" though the message writes the
 // range as "1:1000 to 1000:1".
 TEST_F(ViewSetup, AScaleTypedAsARatioIsTaken) {
   user("type yrlviewsetup OrtVScaleInput 1:5 focusout");
@@ -877,7 +877,7 @@ TEST_F(ViewSetup, AScaleTypedAsARatioIsTaken) {
   user("option yrlviewsetup SecOptViewSel A_A");
   user("type yrlviewsetup SecVScaleInput \" 1 : 4 \" focusout");
   check([] { EXPECT_DOUBLE_EQ(record("A_A").scale, 0.25); });
-  for (const char* refused : {"1:0", "0:1", "-1:2", "1:x", "1:5:2", ":5", "1:", "1e999:1"})
+  for (const char* refused : {"1:0", "0:1", "-1:2", "-1:-2", "1:x", "1:5:2", ":5", "1:", "1e999:1", "inf:1", "nan:1"})
     user(std::string("type yrlviewsetup SecVScaleInput \"") + refused + "\" focusout");
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
@@ -886,7 +886,7 @@ TEST_F(ViewSetup, AScaleTypedAsARatioIsTaken) {
   const auto messages = yrlhost::messages_displayed();
   int not_numbers = 0;
   for (const std::string& m : messages) not_numbers += m.find("The scale typed is not a number") != std::string::npos;
-  EXPECT_EQ(not_numbers, 8);
+  EXPECT_EQ(not_numbers, 11);
 }
 
 // Close tells which views lack a pick their features need, one message a view, and
