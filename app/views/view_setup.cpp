@@ -995,22 +995,32 @@ void YrlDetCalcScalePickBtnAction(char*, char*, void*) {
   char name[YRL_VIEW_NAME_SIZE] = "";
   YrlSectionNameGet("Det", name);
   if (!name[0] || !YrlSectionExists(YRL_VIEW_DETAIL, name)) return;
+  // What the host would not read or show takes no scale, and the user is told: the field
+  // would give the old scale back without a word.
   YrlViewData r;
-  if (YrlViewDataRead(name, &r) != VYN_TK_NO_ERROR) return;
+  int status = YrlViewDataRead(name, &r);
   VynMdl drawing = nullptr;
-  VynMdlCurrentGet(&drawing);
+  if (status == VYN_TK_NO_ERROR) status = VynMdlCurrentGet(&drawing);
   VynModelitem vpr{YRL_DRAFT_ENTITY_TYPE, r.vpr_id, drawing}, pos{YRL_DRAFT_ENTITY_TYPE, r.position_id, drawing};
   double a[3], b[3], c[3], d[3];
-  if (YrlGetEndPointsFromEntity(&vpr, a, b) != VYN_TK_NO_ERROR ||
-      YrlGetEndPointsFromEntity(&pos, c, d) != VYN_TK_NO_ERROR)
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&vpr, a, b);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&pos, c, d);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The lines of %s could not be read (status %d); no scale was taken from them.", name, status);
     return;
+  }
   double position_length = VynUtilPointsDist(c, d);
   // A position line of no length gives no scale.
   if (position_length < 1e-9) {
     error_text("The position line has no length: no scale");
     return;
   }
-  VynUIInputpanelDoubleSet(kDlg, "DetVScaleInput", VynUtilPointsDist(a, b) / position_length);
+  const double scale = VynUtilPointsDist(a, b) / position_length;
+  if ((status = VynUIInputpanelDoubleSet(kDlg, "DetVScaleInput", scale)) != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The scale %g of %s could not be shown in DetVScaleInput (status %d); it was not taken.", scale, name,
+                 status);
+    return;
+  }
   YrlVScaleInputAction(const_cast<char*>(kDlg), const_cast<char*>("DetVScaleInput"), nullptr);
 }
 

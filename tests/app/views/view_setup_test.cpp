@@ -1037,6 +1037,49 @@ TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
   EXPECT_EQ(section, 1);
 }
 
+// Found by the refusal sweep on the detail road: a detail's scale from its lines that the
+// host would not show in DetVScaleInput was dropped without a word (the field, read again,
+// gave the old scale). It is told, and the scale stays as it was; so are lines the host
+// would not read.
+TEST_F(ViewSetup, ADetailScaleTheHostWouldNotShowIsTold) {
+  line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
+  line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
+  YrlViewData front{};
+  front.view_type = 1;
+  front.group_id = 2;
+  std::strcpy(front.view_name, "FRONT");
+  ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
+  YrlViewData det{};
+  det.view_type = 4;
+  det.group_id = 10;
+  std::strcpy(det.view_name, "DET_A");
+  det.scale = 1;
+  det.vpr_id = 30;
+  det.position_id = 31;
+  ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 1.0), 0);
+  const struct {
+    const char* key;
+    const char* told;
+  } cases[] = {
+      {"VynUIInputpanelDoubleSet_v", "The scale 2 of DET_A could not be shown in DetVScaleInput (status -1); it was not "
+                                     "taken."},
+      {"VynDtlentityDataGet_v", "The lines of DET_A could not be read (status -1); no scale was taken from them."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    user("tab yrlviewsetup MainTab Det");
+    user("option yrlviewsetup DetOptViewSel DET_A");
+    check([&] { yrlhost::call_log_fail_on_call(c.key, 1, -1); });
+    user("press yrlviewsetup DetCalcScalePickBtn");
+    user("press yrlviewsetup Close");
+    ASSERT_EQ(YrlViewSetup(), 0);
+    EXPECT_EQ(record("DET_A").scale, 1.0);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("YRLFORM ERROR ") + c.told), 1);
+  }
+}
+
 TEST_F(ViewSetup, DetailScaleFromItsLines) {
   line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
   line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
