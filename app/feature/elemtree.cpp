@@ -1,5 +1,6 @@
 #include "app/feature/elemtree.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include "app/views/views.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/api/catalogue_drawing_featref_api.h"
+#include "toolkit/local/geomdata.h"
 #include "toolkit/util/vecmath.h"
 
 namespace {
@@ -399,6 +401,59 @@ bool view_unread_places_hole(int view_id) {
   return YrlOrthoViewOfName(name) != nullptr;
 }
 
+// A default datum plane's unit normal and a point of it; false when the host will not
+// give them.
+bool datum_plane(const VynModelitem& datum, double* normal, double* origin) {
+  VynGeomitemdata* data = nullptr;
+  if (VynGeomitemdataGet(const_cast<VynModelitem*>(&datum), &data) != VYN_TK_NO_ERROR || data == nullptr) return false;
+  const bool plane = data->obj_type == VYN_GEOMITEMDATA_SURFACE && data->data.p_surface_data != nullptr &&
+                     data->data.p_surface_data->type == VYN_SRF_PLANE;
+  if (plane) {
+    std::memcpy(normal, data->data.p_surface_data->shape.plane.e3, 3 * sizeof(double));
+    std::memcpy(origin, data->data.p_surface_data->shape.plane.origin, 3 * sizeof(double));
+  }
+  VynGeomitemdataFree(&data);
+  const double len = plane ? VynUtilVectorLength(normal) : 0;
+  if (!(len > 0)) return false;
+  for (int k = 0; k < 3; ++k) normal[k] /= len;
+  return true;
+}
+
+// The references of a hole whose circle an auxiliary view draws: its centre goes onto
+// the face the view shows (where the view's profile goes), and is placed there from the
+// two default datum planes that cross the face most squarely (those whose normals with
+// the face's span the most volume), at its distances from them. The host's status when
+// a plane cannot be had, VYN_TK_GENERAL_ERROR when no two datums cross the face.
+int aux_hole_refs(YrlFeatInfo* info) {
+  YrlHoleInfo& h = info->hole;
+  YrlPartInfo& p = info->part;
+  double face_normal[3], face_origin[3], centre[3], at[3] = {h.centre[0], h.centre[1], 0};
+  if (!datum_plane(info->sketch.found_plane, face_normal, face_origin)) return VYN_TK_GENERAL_ERROR;
+  VynUtilPointTrans(info->sketch.aux_to_part, at, centre);
+  const VynModelitem* datums[3] = {&p.top, &p.front, &p.right};
+  double normals[3][3], origins[3][3];
+  for (int i = 0; i < 3; ++i)
+    if (!datum_plane(*datums[i], normals[i], origins[i])) return VYN_TK_GENERAL_ERROR;
+  int first = -1, second = -1;
+  double best = 1e-6;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      double across[3];
+      VynUtilVectorCross(normals[i], normals[j], across);
+      const double volume = std::fabs(VynUtilVectorDot(face_normal, across));
+      if (volume > best) best = volume, first = i, second = j;
+    }
+  }
+  if (first < 0) return VYN_TK_GENERAL_ERROR;
+  auto distance = [&](int i) {
+    return (centre[0] - origins[i][0]) * normals[i][0] + (centre[1] - origins[i][1]) * normals[i][1] +
+           (centre[2] - origins[i][2]) * normals[i][2];
+  };
+  h.first_ref = datums[first], h.second_ref = datums[second];
+  h.first_distance = distance(first), h.second_distance = distance(second);
+  return VYN_TK_NO_ERROR;
+}
+
 // The hole's references and distances, as YrlFeatHoleRefDistancesGet gives them; places
 // says whether the hole's view is one that places a hole (an orthographic view, or a
 // detail view of one), so that a failure there (a point the host would not read or
@@ -418,6 +473,11 @@ int hole_refs_get(YrlFeatInfo* info, bool* places) {
   double point[3] = {0, 0, 0};
   if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(h.view_id, trf, point);
   const YrlOrthoView* view = YrlOrthoViewGet(h.view_id);
+  if (view == nullptr && IsYrlViewTypeAuxilary(h.view_id) && info->sketch.aux_placed &&
+      info->sketch.view_id == h.view_id) {
+    *places = true;
+    return status != VYN_TK_NO_ERROR ? status : aux_hole_refs(info);
+  }
   if (view == nullptr) {
     *places = view_unread_places_hole(h.view_id);
     return VYN_TK_GENERAL_ERROR;

@@ -289,8 +289,29 @@ int YrlSketchReferencesGet(const YrlPartInfo* part, int view_id, int* plane_id, 
   return id < 0 ? VYN_TK_GENERAL_ERROR : status;
 }
 
+namespace {
+
+// A detail view belongs to the view that holds its position line: one without such a
+// line belongs to no view of the part, and nothing can be sketched from it. Told, naming
+// the pick, and true then; false for any other view (or one whose parent the host would
+// not look up, which that lookup tells).
+bool detail_unplaced_told(int view_id) {
+  if (!IsYrlViewTypeDetail(view_id)) return false;
+  char name[YRL_VIEW_NAME_SIZE] = "", parent[YRL_VIEW_NAME_SIZE] = "";
+  YrlViewIdNameGet(view_id, name);
+  const int read = YrlViewParentViewNameGet(name, parent);
+  if ((read != VYN_TK_NO_ERROR && read != VYN_TK_E_NOT_FOUND) || parent[0] != '\0') return false;
+  YrlErrorTell("The detail view %s has no position line in a view, so no view of the part holds it: pick its "
+               "position line on View Setup's Det page (DetPosPickBtn).",
+               name);
+  return true;
+}
+
+}  // namespace
+
 int YrlFeatInfoSketchReferencesGet(YrlFeatInfo* info) {
   YrlSketchValInfo& s = info->sketch;
+  if (detail_unplaced_told(s.view_id)) return VYN_TK_GENERAL_ERROR;
   // A section view's plane is a datum plane through its cutting line; an auxiliary
   // view's is the part's face its cutting line shows edge-on.
   if (IsYrlViewTypeNonOrtho(s.view_id)) {
@@ -753,6 +774,8 @@ int plane_from_line(YrlFeatInfo* info, VynSelection picked, int profile_view) {
 int YrlSketchPlaneSelect(YrlFeatInfo* info) {
   int profile_view = info->sketch.view_id;
   if (IsYrlViewTypeAuxilary(profile_view)) return VYN_TK_NO_ERROR;
+  // No line shows the plane of a view that belongs to none: nothing is asked for.
+  if (detail_unplaced_told(profile_view)) return VYN_TK_GENERAL_ERROR;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 3) {
       VynMessageDisplay(YrlMsgFile, "YRL_SELECT_LINE_FAILED");
@@ -1247,59 +1270,111 @@ void aux_face_at(VynSolid part, const double* point, int view_id, const double* 
   VynArrayFree(&hits);
 }
 
-// Where an auxiliary view's points stand on the face its cutting line shows. The face
-// seen in the view runs along the cutting line (from pa to pb in the part) and along the
-// cutting line's view normal n_view (the depth of that view, which grows into the part).
-// The view-reference line stands for the face's edge in the reference plane, the plane
-// of the cutting line's depth, drawn along the cutting line: its picked end (the view's
-// reference point) for one end of the cutting line, its other end towards the other.
-// The view's content lies on one side of that line, and that side runs into the part
-// along n_view. The view shows the face from outside, as every view shows what faces
-// it: so its points are not mirrored on the way (their turn seen from outside, along
-// the face's outward normal n_out, is the one they are drawn with), and this decides
-// which end of the cutting line the reference point stands for. Without a
-// view-reference line of the view itself, the line stands along the view's x axis.
-// out carries a point in model units (the view's drawing-to-model transform applied)
-// onto the face; -1 when the view's reference point cannot be had.
-int aux_placement(const YrlDrawInfo* draw, const YrlViewData& view, const double* pa, const double* pb,
-                  const double* n_view, const double* n_out, double out[4][4]) {
-  double trf[4][4], ref[3] = {0, 0, 0};
+// How an auxiliary view is drawn, in model units (its drawing-to-model transform
+// applied): its reference point (the view-reference line's picked end), x along that
+// line away from the picked end, and y across it towards the view's middle; middle_off
+// is false when the middle lies on the line, where y tells nothing.
+struct AuxDrawn {
+  double ref[3];
+  double x[2];
+  double y[2];
+  bool middle_off;
+};
+
+// The view-reference line of view read as AuxDrawn: the host's status when the line or
+// the reference point cannot be read, VYN_TK_E_NOT_FOUND when the line is no line of the
+// view itself or has no length.
+int aux_drawn(const YrlDrawInfo* draw, const YrlViewData& view, AuxDrawn* out) {
+  double trf[4][4];
+  out->ref[0] = out->ref[1] = out->ref[2] = 0;
   int status = YrlGetDrwToMdlTrfForView(draw, view.group_id, trf, nullptr);
-  if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(view.group_id, trf, ref);
+  if (status == VYN_TK_NO_ERROR) status = YrlFeatViewRefPntGetAndTrf(view.group_id, trf, out->ref);
   if (status != VYN_TK_NO_ERROR) return status;
-  ref[2] = 0;
-  // x: along the view-reference line, away from its picked end.
-  double x[2] = {1, 0};
+  out->ref[2] = 0;
   VynModelitem vpr{YRL_DRAFT_ENTITY_TYPE, view.vpr_id, draw->drawing};
   VynSelection sel = nullptr;
-  if (view.vpr_id > 0 && VynSelectionAlloc(nullptr, &vpr, &sel) == VYN_TK_NO_ERROR) {
-    int vpr_view = -1;
-    double a[3], b[3];
-    YrlViewSetupIdGetBySelection(sel, &vpr_view);
-    if (vpr_view == view.group_id && line_in_model(draw, sel, vpr_view, a, b) == VYN_TK_NO_ERROR) {
-      const double* far = std::hypot(a[0] - ref[0], a[1] - ref[1]) > std::hypot(b[0] - ref[0], b[1] - ref[1]) ? a : b;
-      double len = std::hypot(far[0] - ref[0], far[1] - ref[1]);
-      if (len > 0) x[0] = (far[0] - ref[0]) / len, x[1] = (far[1] - ref[1]) / len;
-    }
-    VynSelectionFree(&sel);
-  }
-  // y: across it, towards the middle of the view (counter-clockwise from x when the
-  // middle lies on the line).
-  double y[2] = {-x[1], x[0]}, centre[3] = {0, 0, 0}, middle[3];
+  if ((status = VynSelectionAlloc(nullptr, &vpr, &sel)) != VYN_TK_NO_ERROR) return status;
+  int vpr_view = -1;
+  double a[3], b[3];
+  YrlViewSetupIdGetBySelection(sel, &vpr_view);
+  status = vpr_view == view.group_id ? line_in_model(draw, sel, vpr_view, a, b) : VYN_TK_E_NOT_FOUND;
+  VynSelectionFree(&sel);
+  if (status != VYN_TK_NO_ERROR) return status;
+  const double* ref = out->ref;
+  const double* far = std::hypot(a[0] - ref[0], a[1] - ref[1]) > std::hypot(b[0] - ref[0], b[1] - ref[1]) ? a : b;
+  const double len = std::hypot(far[0] - ref[0], far[1] - ref[1]);
+  if (!(len > 0)) return VYN_TK_E_NOT_FOUND;
+  out->x[0] = (far[0] - ref[0]) / len, out->x[1] = (far[1] - ref[1]) / len;
+  out->y[0] = -out->x[1], out->y[1] = out->x[0];
+  out->middle_off = false;
+  double centre[3] = {0, 0, 0}, middle[3];
   if (YrlViewNameCentrePointGet(view.view_name, nullptr, centre) == VYN_TK_NO_ERROR) {
     VynUtilPointTrans(trf, centre, middle);
-    if ((middle[0] - ref[0]) * y[0] + (middle[1] - ref[1]) * y[1] < 0) y[0] = -y[0], y[1] = -y[1];
+    const double across = (middle[0] - ref[0]) * out->y[0] + (middle[1] - ref[1]) * out->y[1];
+    out->middle_off = std::fabs(across) > kLineTol;
+    if (across < 0) out->y[0] = -out->y[0], out->y[1] = -out->y[1];
   }
+  return VYN_TK_NO_ERROR;
+}
+
+// Which edge of the face its cutting line a-b shows (in the cut view, model units) an
+// auxiliary view's reference line stands for, read as a drafter reads the view: turned
+// back by less than a quarter turn so that its reference line runs along the cutting
+// line, the view shows the face from outside with the edge nearest the cut view's viewer
+// nearest the cutting line when it lies beyond the face (third angle) and farthest when
+// it lies behind it (first angle); either way, going from that edge to the other runs
+// out of the part across the cutting line. So: +1 when the view's content lies on the
+// outer side of the reference line (the line is the edge nearest the viewer), -1 on the
+// inner side (the far edge), 0 when the drawing cannot tell (the reference line runs
+// across the cutting line, or the view's middle lies on it). n_out is the face's outward
+// normal in the part.
+int aux_edge_side(const AuxDrawn& drawn, int cut_view, const double* a, const double* b, const double* ref,
+                  const double* n_out) {
+  double l[2] = {b[0] - a[0], b[1] - a[1]};
+  const double len = std::hypot(l[0], l[1]);
+  if (!(len > 0) || !drawn.middle_off) return 0;
+  l[0] /= len, l[1] /= len;
+  const double along = drawn.x[0] * l[0] + drawn.x[1] * l[1];
+  if (std::fabs(along) < 1e-6) return 0;
+  // The cutting line's outer side on the sheet: the side its face's normal points to.
+  const double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0}, off[3] = {mid[0] - l[1], mid[1] + l[0], 0};
+  double p[3], q[3];
+  if (YrlSketTrf2dPntTo3dPnt(cut_view, mid, ref, 0, p) != VYN_TK_NO_ERROR ||
+      YrlSketTrf2dPntTo3dPnt(cut_view, off, ref, 0, q) != VYN_TK_NO_ERROR)
+    return 0;
+  const double outer = (q[0] - p[0]) * n_out[0] + (q[1] - p[1]) * n_out[1] + (q[2] - p[2]) * n_out[2];
+  if (std::fabs(outer) < 1e-9) return 0;
+  // Turned back by less than a quarter turn, x runs along the cutting line's way or
+  // against it (along), and the content lies left of x or right of it (turn): which of
+  // the cutting line's sides the content lies on.
+  const double turn = drawn.x[0] * drawn.y[1] - drawn.x[1] * drawn.y[0];
+  return (along > 0) == (turn > 0) ? (outer > 0 ? 1 : -1) : (outer > 0 ? -1 : 1);
+}
+
+// Where an auxiliary view's points stand on the face its cutting line shows: the
+// reference line stands for the face's edge pa-pb (the cutting line at that edge's
+// depth), its picked end (the view's reference point) for one end of it, and the view's
+// content runs from it into the face along inward (a unit vector along the cut view's
+// depth). The view shows the face from outside, as every view shows what faces it: so
+// its points are not mirrored on the way (their turn seen along the face's outward
+// normal n_out is the one they are drawn with), and this decides which end of the edge
+// the reference point stands for. out carries a point in model units (the view's
+// drawing-to-model transform applied) onto the face.
+int aux_placement(const AuxDrawn& drawn, const double* pa, const double* pb, const double* inward,
+                  const double* n_out, double out[4][4]) {
+  const double* x = drawn.x;
+  const double* y = drawn.y;
   const double turn = x[0] * y[1] - x[1] * y[0] > 0 ? 1.0 : -1.0;
-  // In the part: y runs along n_view, x along the cutting line, turned with y about n_out
-  // as the view turns them.
-  double e1[3], e2[3] = {n_view[0], n_view[1], n_view[2]};
+  // In the part: y runs along inward, x along the edge, turned with y about n_out as the
+  // view turns them.
+  double e1[3], e2[3] = {inward[0], inward[1], inward[2]};
   VynUtilVectorCross(e2, n_out, e1);
   double len = VynUtilVectorLength(e1);
   if (!(len > 0)) return VYN_TK_GENERAL_ERROR;
   for (double& c : e1) c *= turn / len;
   const double along = (pb[0] - pa[0]) * e1[0] + (pb[1] - pa[1]) * e1[1] + (pb[2] - pa[2]) * e1[2];
   const double* anchor = along >= 0 ? pa : pb;
+  const double* ref = drawn.ref;
   VynUtilMatrixCopy(nullptr, out);
   for (int k = 0; k < 3; ++k) {
     out[0][k] = x[0] * e1[k] + y[0] * e2[k];
@@ -1346,75 +1421,230 @@ int aux_reference_line_check(const YrlDrawInfo* draw, const YrlViewData& view) {
 
 }  // namespace
 
+namespace {
+
+// The model axis (0 x, 1 y, 2 z) along which each orthographic view looks, by its id
+// (1 TOP .. 6 LEFT).
+constexpr int kViewAxis[7] = {-1, 1, 2, 0, 1, 2, 0};
+
+// The orthographic views that show the model axis k on the sheet, as a list for a
+// message ("TOP, BOTTOM, RIGHT or LEFT").
+void views_showing(int k, char* text, std::size_t size) {
+  const char* names[4];
+  int n = 0;
+  for (const YrlViewIdName& v : yrl_view_id_list)
+    if (kViewAxis[v.id] != k && n < 4) names[n++] = v.name;
+  std::snprintf(text, size, "%s, %s, %s or %s", names[0], names[1], names[2], names[3]);
+}
+
+// The place along model axis k of a line of an orthographic view that shows that axis
+// on the sheet and runs across it (a plane across the axis seen edge-on): false when
+// the line is none of these or cannot be read.
+bool line_across_axis(const YrlDrawInfo* draw, int entity_id, int k, double* place) {
+  int view = -1;
+  double a[3], b[3], ref[3], pa[3], pb[3], n[3];
+  if (view_line_in_model(draw, entity_id, &view, a, b, ref) != VYN_TK_NO_ERROR ||
+      YrlViewGroupIdNormalGet(view, n) != VYN_TK_NO_ERROR || n[k] != 0 ||
+      YrlSketTrf2dPntTo3dPnt(view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
+      YrlSketTrf2dPntTo3dPnt(view, b, ref, 0, pb) != VYN_TK_NO_ERROR || std::fabs(pa[k] - pb[k]) > kLineTol)
+    return false;
+  *place = (pa[k] + pb[k]) / 2;
+  return true;
+}
+
+// The part's depth along model axis k as a declared orthographic view that shows that
+// axis draws it: the extent of its outline along it, in model units (the part reaches
+// from 0, its origin corner, to there); false when no declared view shows it.
+bool part_depth_along(const YrlDrawInfo* draw, int k, double* depth) {
+  for (const YrlViewIdName& v : yrl_view_id_list) {
+    int type = 0;
+    double box[6], trf[4][4], ref[3] = {0, 0, 0}, lo[3], hi[3], p[3], q[3];
+    if (kViewAxis[v.id] == k || YrlViewSetupViewnameGetFromGroupId(v.id, nullptr, &type) != VYN_TK_NO_ERROR ||
+        type != YRL_VIEW_ORTHO || YrlViewOutlineGet(v.name, box) != VYN_TK_NO_ERROR ||
+        YrlGetDrwToMdlTrfForView(draw, v.id, trf, nullptr) != VYN_TK_NO_ERROR ||
+        YrlFeatViewRefPntGetAndTrf(v.id, trf, ref) != VYN_TK_NO_ERROR || VynPntTrfEval(box, trf, lo) != VYN_TK_NO_ERROR ||
+        VynPntTrfEval(box + 3, trf, hi) != VYN_TK_NO_ERROR || YrlSketTrf2dPntTo3dPnt(v.id, lo, ref, 0, p) != VYN_TK_NO_ERROR ||
+        YrlSketTrf2dPntTo3dPnt(v.id, hi, ref, 0, q) != VYN_TK_NO_ERROR)
+      continue;
+    *depth = std::fabs(q[k] - p[k]);
+    return true;
+  }
+  return false;
+}
+
+// Whether item is a plane facing the way of the unit normal n.
+bool plane_facing(const VynModelitem& item, const double* n) {
+  double m[3];
+  return plane_normal(&item, m) == 1 && along(m, n) && m[0] * n[0] + m[1] * n[1] + m[2] * n[2] > 0;
+}
+
+// The plane face that the cutting line a-b (cut view, model units) shows at place along
+// the cut view's axis k, looked for a third and two thirds along the line (inside the
+// face, off its ends), directly or beside an edge met there.
+bool aux_face_along(YrlFeatInfo* info, int cut_view, const double* a, const double* b, const double* ref, int k,
+                    double place, VynModelitem* face) {
+  double n_view[3], pa[3], pb[3], normal[3];
+  if (YrlViewGroupIdNormalGet(cut_view, n_view) != VYN_TK_NO_ERROR ||
+      YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
+      YrlSketTrf2dPntTo3dPnt(cut_view, b, ref, 0, pb) != VYN_TK_NO_ERROR)
+    return false;
+  pa[k] = pb[k] = place;
+  const double dir[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+  VynUtilVectorCross(dir, n_view, normal);
+  const double len = VynUtilVectorLength(normal);
+  if (!(len > 0)) return false;
+  for (double& c : normal) c /= len;
+  int found = 0;
+  for (double t : {1.0 / 3, 2.0 / 3}) {
+    double point[3];
+    for (int c = 0; c < 3; ++c) point[c] = pa[c] + t * (pb[c] - pa[c]);
+    if (!found) aux_face_at(info->part.part, point, info->sketch.view_id, normal, face, &found);
+  }
+  return found != 0;
+}
+
+}  // namespace
+
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info) {
-  info->sketch.aux_placed = 0;
+  YrlSketchValInfo& s = info->sketch;
+  s.aux_placed = 0;
   YrlViewData view{};
   view.group_id = -1;
-  YrlGroupDataGet(info->sketch.view_id, &view);
-  if (view.group_id != info->sketch.view_id || view.cut_plane_id < 1) {
+  YrlGroupDataGet(s.view_id, &view);
+  if (view.group_id != s.view_id) {
     VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
+    return VYN_TK_GENERAL_ERROR;
+  }
+  // Without its cutting line the view shows no face; without its reference line its
+  // points stand nowhere on it.
+  if (view.cut_plane_id < 1 || view.vpr_id < 1) {
+    YrlErrorTell("The auxiliary view %s has no %s line: pick it on View Setup's Aux page (%s).", view.view_name,
+                 view.cut_plane_id < 1 ? "cutting-plane" : "view-reference",
+                 view.cut_plane_id < 1 ? "AuxCPPickBtn" : "AuxVPRPickBtn");
     return VYN_TK_GENERAL_ERROR;
   }
   if (int refused = aux_reference_line_check(&info->draw, view)) return refused;
   int cut_view = -1;
-  double a[3], b[3], ref[3];
+  double a[3], b[3], ref[3], n_view[3];
+  AuxDrawn drawn{};
   // The cutting line is read where it crosses its view's outline, as a section's is:
   // drawn past the part in a phantom line type, its own ends lie off the face.
   int status = view_line_in_model(&info->draw, view.cut_plane_id, &cut_view, a, b, ref, true);
-  // The depth of the search: where the view-reference line's middle lies along the
-  // cutting line's view normal; the front of that view without one.
+  if (status == VYN_TK_NO_ERROR) status = YrlViewGroupIdNormalGet(cut_view, n_view);
+  if (status == VYN_TK_NO_ERROR) status = aux_drawn(&info->draw, view, &drawn);
+  if (status != VYN_TK_NO_ERROR) {
+    VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
+    return VYN_TK_GENERAL_ERROR;
+  }
+  // The cut view's depth runs along axis k; its viewer looks from the + side of it for
+  // TOP, FRONT and RIGHT, from the - side for BOTTOM, REAR and LEFT. The part reaches
+  // from 0 (its origin corner) to its depth along it.
+  const int k = n_view[0] != 0 ? 0 : n_view[1] != 0 ? 1 : 2;
+  const double viewer =
+      IsYrlViewGroupBottom(cut_view) || IsYrlViewGroupRear(cut_view) || IsYrlViewGroupLeft(cut_view) ? -1.0 : 1.0;
+  char cut_name[YRL_VIEW_NAME_SIZE] = "", beside[64];
+  YrlViewIdNameGet(cut_view, cut_name);
+  views_showing(k, beside, sizeof beside);
   double depth = 0;
-  int vpr_view = -1;
-  double va[3], vb[3], vref[3];
-  if (status == VYN_TK_NO_ERROR && view.vpr_id > 0 &&
-      view_line_in_model(&info->draw, view.vpr_id, &vpr_view, va, vb, vref) == VYN_TK_NO_ERROR && vpr_view != cut_view) {
-    double mid[3], at[3], n[3];
-    YrlLineMidPointGet(va, vb, mid);
-    YrlSketTrf2dPntTo3dPnt(vpr_view, mid, vref, 0, at);
-    YrlViewGroupIdNormalGet(cut_view, n);
-    depth = at[0] * n[0] + at[1] * n[1] + at[2] * n[2];
+  const bool depth_known = part_depth_along(&info->draw, k, &depth);
+  // The position lines, when picked, show the planes of the reference line's edge and of
+  // the face's other edge, seen edge-on in a view beside the cut view.
+  const int position_ids[2] = {view.position_id, view.position1_id};
+  double places[2];
+  int positions = 0;
+  for (int i = 0; i < 2 && position_ids[i] >= 1; positions = ++i) {
+    if (!line_across_axis(&info->draw, position_ids[i], k, &places[i])) {
+      YrlErrorTell("The %s line of %s (entity %d) is no line of %s across %s's depth: pick one that is on View Setup's "
+                   "Aux page.",
+                   i == 0 ? "position" : "second position", view.view_name, position_ids[i], beside, cut_name);
+      return VYN_TK_GENERAL_ERROR;
+    }
   }
-  double pa[3], pb[3], n_view[3], normal[3];
-  if (status == VYN_TK_NO_ERROR) {
-    YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, depth, pa);
-    YrlSketTrf2dPntTo3dPnt(cut_view, b, ref, depth, pb);
-    YrlViewGroupIdNormalGet(cut_view, n_view);
-    double dir[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
-    VynUtilVectorCross(dir, n_view, normal);
-    double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (len <= 0) status = VYN_TK_GENERAL_ERROR;
-    else for (double& c : normal) c /= len;
-  }
-  YrlSketchValInfo& s = info->sketch;
-  int found = 0;
+  // The face: at the reference line's edge when a position line gives it, else at the
+  // part's back or front along the depth.
   VynModelitem face{};
-  // A third and two thirds along the line: inside the face, off its ends.
-  for (double t : {1.0 / 3, 2.0 / 3}) {
-    if (status != VYN_TK_NO_ERROR || found) break;
-    double point[3];
-    for (int k = 0; k < 3; ++k) point[k] = pa[k] + t * (pb[k] - pa[k]);
-    aux_face_at(info->part.part, point, s.view_id, normal, &face, &found);
+  const double tried[2] = {positions > 0 ? places[0] : 0.0, depth};
+  const int tries = positions == 0 && depth_known ? 2 : 1;
+  double searched = 0;
+  bool found = false;
+  for (int t = 0; t < tries && !found; ++t) {
+    searched = tried[t];
+    found = aux_face_along(info, cut_view, a, b, ref, k, searched, &face);
   }
-  // The face's outward normal: the side the view shows it from.
   double n_out[3];
-  if (found && plane_normal(&face, n_out) != 1) found = 0;
-  if (!found || aux_placement(&info->draw, view, pa, pb, n_view, n_out, s.aux_to_part) != VYN_TK_NO_ERROR) {
+  if (!found || plane_normal(&face, n_out) != 1) {
+    VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
+    return VYN_TK_GENERAL_ERROR;
+  }
+  // Which way the view's content runs into the face from the reference line's edge: by
+  // the two position lines, else as the view is drawn.
+  double inward[3] = {0, 0, 0};
+  if (positions == 2 && std::fabs(places[1] - places[0]) > kLineTol) {
+    inward[k] = places[1] > places[0] ? 1 : -1;
+  } else {
+    const int side = aux_edge_side(drawn, cut_view, a, b, ref, n_out);
+    if (side == 0) {
+      YrlErrorTell("Which edge of its face the view-reference line of %s stands for cannot be told: draw it along the "
+                   "cutting line, or pick on View Setup's Aux page the position lines of both edges in %s.",
+                   view.view_name, beside);
+      return VYN_TK_GENERAL_ERROR;
+    }
+    inward[k] = side > 0 ? -viewer : viewer;
+  }
+  // Where that edge lies along the depth.
+  double edge = 0;
+  if (positions > 0) {
+    edge = places[0];
+  } else if (inward[k] < 0) {
+    if (!depth_known) {
+      YrlErrorTell("The view-reference line of %s stands for its face's edge at %s's front, which no declared view "
+                   "shows: declare %s, or pick there the position line of that edge (View Setup's Aux page).",
+                   view.view_name, cut_name, beside);
+      return VYN_TK_GENERAL_ERROR;
+    }
+    edge = depth;
+  }
+  // The face must reach that edge: the same face, or one that faces the same way, there.
+  VynModelitem at_edge = face;
+  if (edge != searched &&
+      (!aux_face_along(info, cut_view, a, b, ref, k, edge, &at_edge) || !plane_facing(at_edge, n_out))) {
+    YrlErrorTell("The face the cutting line of %s shows does not reach %g along %s's depth, where its view-reference "
+                 "line stands: pick the position line of that edge in %s (View Setup's Aux page).",
+                 view.view_name, edge, cut_name, beside);
+    return VYN_TK_GENERAL_ERROR;
+  }
+  // A position line stands where the user put it: the face must run from there the way
+  // the view goes (else the view's points would stand off the part).
+  VynModelitem inside{};
+  const double into = positions == 2 ? (places[0] + places[1]) / 2 : edge + 0.05 * inward[k];
+  if (positions > 0 &&
+      (!aux_face_along(info, cut_view, a, b, ref, k, into, &inside) || !plane_facing(inside, n_out))) {
+    YrlErrorTell("The face the cutting line of %s shows does not run the way the view goes from its position line "
+                 "(%g along %s's depth): pick the position lines of the face's edges again (View Setup's Aux page).",
+                 view.view_name, edge, cut_name);
+    return VYN_TK_GENERAL_ERROR;
+  }
+  double pa[3], pb[3];
+  YrlSketTrf2dPntTo3dPnt(cut_view, a, ref, 0, pa);
+  YrlSketTrf2dPntTo3dPnt(cut_view, b, ref, 0, pb);
+  pa[k] = pb[k] = edge;
+  if (aux_placement(drawn, pa, pb, inward, n_out, s.aux_to_part) != VYN_TK_NO_ERROR) {
     VynMessageDisplay(YrlMsgFile, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
     return VYN_TK_GENERAL_ERROR;
   }
   s.aux_placed = 1;
-  s.found_plane = face;
+  s.found_plane = at_edge;
   s.use_found_plane = 1;
   s.offset = 0.0;
-  info->plane.plane = face;
+  info->plane.plane = at_edge;
   info->plane.ref_view_id = cut_view;
   info->plane.profile_view = s.view_id;
   // The view's turn, the cutting line's angle to the sheet's x axis, kept with the
   // sketch (the placement above already carries the view's points as they are drawn).
-  double drawn[3] = {b[0] - a[0], b[1] - a[1], 0};
-  double len = std::hypot(drawn[0], drawn[1]);
-  drawn[0] /= len, drawn[1] /= len;
+  double line[3] = {b[0] - a[0], b[1] - a[1], 0};
+  double len = std::hypot(line[0], line[1]);
+  line[0] /= len, line[1] /= len;
   const double x_axis[3] = {1, 0, 0};
-  s.rotation = YrlSketchRotationFromDirection(drawn, x_axis, s.rotation_matrix);
+  s.rotation = YrlSketchRotationFromDirection(line, x_axis, s.rotation_matrix);
   return VYN_TK_NO_ERROR;
 }

@@ -42,10 +42,15 @@ int YrlSketchRefSufaceNormalCheckAndCopy(const VynModelitem* surface, int view_i
                                          VynModelitem* out, int* found);
 
 // The sketch plane of an auxiliary view: the part's plane face that its cutting-plane line
-// (drawn in an orthographic view) shows edge-on, found where the line's inner points lie
-// at the depth of the view-reference line's middle (0 without one), directly or as a
-// neighbour of an edge met there. 0 with the face kept as the found plane and the view's
-// turn; -1 and "YRL_AUX_SEC_VIEW_NO_SRF_EDGE" when no face fits.
+// (drawn in an orthographic view) shows edge-on, and where the view's points stand on
+// it. The view-reference line stands for the face's edge nearest the cut view's viewer
+// or its far edge, as the view is drawn (see aux_edge_side), at the part's front or back
+// along the cut view's depth (the front as a declared view beside the cut view draws
+// it), or where the Aux page's position line puts it; both position lines, picked, say
+// which way the face runs from it. 0 with the face kept as the found plane, the
+// placement in aux_to_part and the view's turn; -1 when no face fits
+// ("YRL_AUX_SEC_VIEW_NO_SRF_EDGE") or the drawing cannot tell where the view stands
+// (told, naming what to pick).
 int YrlSketchPlaneforAuxViewGet(YrlFeatInfo* info);
 
 // The default datum of the single declared orthographic view (TOP's for TOP or BOTTOM,

@@ -596,9 +596,59 @@ VynError YrlSelectLineEntDetPosPickPostFilter(VynSelection selection, void* app_
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// Tells, one message a view, the picks a declared view lacks that its features need: its
+// entities; a section's cutting-plane line; an auxiliary view's cutting-plane and
+// view-reference lines; a detail view's view-reference line and its position line in a
+// view (the view that holds it is the detail's parent). A view the host would not read
+// is passed over.
+int view_lacks_tell(const char* name, const YrlViewData& r, void*) {
+  const int type = r.view_type;
+  if (type < YRL_VIEW_ORTHO || type > YRL_VIEW_DETAIL) return 0;
+  const char* const pages[] = {"Ort", "Sec", "Aux", "Det"};
+  const char* const kinds[] = {"orthographic", "section", "auxiliary", "detail"};
+  const char* page = pages[type - 1];
+  bool parent_missing = false;
+  if (type == YRL_VIEW_DETAIL && r.position_id > 0) {
+    char parent[YRL_VIEW_NAME_SIZE] = "";
+    parent_missing = YrlViewParentViewNameGet(name, parent) == VYN_TK_NO_ERROR && parent[0] == '\0';
+  }
+  const struct {
+    bool lacking;
+    const char* what;
+    const char* button;  // after the page's prefix
+  } picks[] = {
+      {r.member_count < 1, "entities", "ViewPickBtn"},
+      {(type == YRL_VIEW_SECTION || type == YRL_VIEW_AUXILIARY) && r.cut_plane_id < 1, "cutting-plane line",
+       "CPPickBtn"},
+      {(type == YRL_VIEW_AUXILIARY || type == YRL_VIEW_DETAIL) && r.vpr_id < 1, "view-reference line", "VPRPickBtn"},
+      {type == YRL_VIEW_DETAIL && (r.position_id < 1 || parent_missing), "position line", "PosPickBtn"},
+  };
+  char list[192] = "";
+  int count = 0, total = 0;
+  for (const auto& p : picks) total += p.lacking;
+  for (const auto& p : picks) {
+    if (!p.lacking) continue;
+    const std::size_t used = std::strlen(list);
+    const char* joint = count == 0 ? "" : count + 1 == total ? " and " : ", ";
+    std::snprintf(list + used, sizeof list - used, "%s%s (%s%s)", joint, p.what, page, p.button);
+    ++count;
+  }
+  if (count > 0) {
+    YrlWarnTell("The %s view %s lacks its %s: pick %s on View Setup's %s page, or its features cannot use the view.",
+                kinds[type - 1], name, list, count > 1 ? "them" : "it", page);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void YrlViewSetupCloseAction(char*, char*, void*) {
   VynWindowRepaint(-1);
   YrlClearCurSel();
+  // The dialog closes all the same: what it lacks is the user's to pick when they come back.
+  YrlViewRecordsVisit(view_lacks_tell, nullptr);
   YrlDialogExit(kDlg, -1);
 }
 
@@ -623,8 +673,9 @@ void YrlRadioViewTypeAction(char*, char*, void*) {
 
 void YrlVScaleInputAction(char*, char* component, void*) {
   double scale = 0;
-  // Text that is no number is refused as a scale outside the usable ones is.
-  const int read = VynUIInputpanelDoubleGet(kDlg, component, &scale);
+  // Text that is no number (nor a ratio a:b) is refused as a scale outside the usable
+  // ones is.
+  const int read = YrlScalePanelRead(kDlg, component, &scale);
   if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) return;
   const bool number = read == VYN_TK_NO_ERROR;
   char prefix[8];
@@ -926,22 +977,32 @@ void YrlDetCalcScalePickBtnAction(char*, char*, void*) {
   char name[YRL_VIEW_NAME_SIZE] = "";
   YrlSectionNameGet("Det", name);
   if (!name[0] || !YrlSectionExists(YRL_VIEW_DETAIL, name)) return;
+  // What the host would not read or show takes no scale, and the user is told: the field
+  // would give the old scale back without a word.
   YrlViewData r;
-  if (YrlViewDataRead(name, &r) != VYN_TK_NO_ERROR) return;
+  int status = YrlViewDataRead(name, &r);
   VynMdl drawing = nullptr;
-  VynMdlCurrentGet(&drawing);
+  if (status == VYN_TK_NO_ERROR) status = VynMdlCurrentGet(&drawing);
   VynModelitem vpr{YRL_DRAFT_ENTITY_TYPE, r.vpr_id, drawing}, pos{YRL_DRAFT_ENTITY_TYPE, r.position_id, drawing};
   double a[3], b[3], c[3], d[3];
-  if (YrlGetEndPointsFromEntity(&vpr, a, b) != VYN_TK_NO_ERROR ||
-      YrlGetEndPointsFromEntity(&pos, c, d) != VYN_TK_NO_ERROR)
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&vpr, a, b);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&pos, c, d);
+  if (status != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The lines of %s could not be read (status %d); no scale was taken from them.", name, status);
     return;
+  }
   double position_length = VynUtilPointsDist(c, d);
   // A position line of no length gives no scale.
   if (position_length < 1e-9) {
     YrlErrorTell("The position line has no length: no scale");
     return;
   }
-  VynUIInputpanelDoubleSet(kDlg, "DetVScaleInput", VynUtilPointsDist(a, b) / position_length);
+  const double scale = VynUtilPointsDist(a, b) / position_length;
+  if ((status = VynUIInputpanelDoubleSet(kDlg, "DetVScaleInput", scale)) != VYN_TK_NO_ERROR) {
+    YrlErrorTell("The scale %g of %s could not be shown in DetVScaleInput (status %d); it was not taken.", scale, name,
+                 status);
+    return;
+  }
   YrlVScaleInputAction(const_cast<char*>(kDlg), const_cast<char*>("DetVScaleInput"), nullptr);
 }
 

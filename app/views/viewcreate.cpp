@@ -471,9 +471,9 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   // usable scales refuses the view before anything is picked. A page without one: 1.
   char panel[40];
   std::snprintf(panel, sizeof panel, "%sVScaleInput", prefix);
-  // Text there that is no number is refused too.
+  // Text there that is no number (nor a ratio a:b) is refused too.
   double scale = 1.0;
-  const int read = VynUIInputpanelDoubleGet(YRL_VIEW_SETUP_DIALOG, panel, &scale);
+  const int read = YrlScalePanelRead(YRL_VIEW_SETUP_DIALOG, panel, &scale);
   if (read != VYN_TK_NO_ERROR && read != VYN_TK_INVALID_TYPE && read != VYN_TK_GENERAL_ERROR) scale = 1.0;
   if (read == VYN_TK_INVALID_TYPE || read == VYN_TK_GENERAL_ERROR || !IsYrlScaleUsable(scale)) {
     const char* advice = "Type a usable scale before picking the view.";

@@ -5,6 +5,7 @@
 // since the records change under View Setup and the sketch fixes.
 #include "app/views/views.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -487,6 +488,36 @@ int YrlViewNameRefPointGet(const char* view_name, double* point) {
   return VYN_TK_NO_ERROR;
 }
 
+namespace {
+
+// The end of a detail view's position line that stands for the end of its view-reference
+// line the user picked (point): the two lines are parallel, and their ends pair by the
+// lines' directions, not by where each pick fell (a pick without a point takes each
+// line's own first end: opposite ends of lines drawn opposite ways). A record without
+// both lines keeps its stored position point; a line the host will not read gives its
+// status.
+int detail_position_paired(const char* name, const double* point, double* position) {
+  YrlViewData record{};
+  int status = YrlViewDataRead(name, &record);
+  if (status != VYN_TK_NO_ERROR || record.vpr_id < 1 || record.position_id < 1) return status;
+  VynMdl drawing = nullptr;
+  VynMdlCurrentGet(&drawing);
+  VynDtlentity vpr{YRL_DRAFT_ENTITY_TYPE, record.vpr_id, drawing};
+  VynDtlentity line{YRL_DRAFT_ENTITY_TYPE, record.position_id, drawing};
+  double v[2][3], p[2][3];
+  status = YrlGetEndPointsFromEntity(&vpr, v[0], v[1]);
+  if (status == VYN_TK_NO_ERROR) status = YrlGetEndPointsFromEntity(&line, p[0], p[1]);
+  if (status != VYN_TK_NO_ERROR) return status;
+  const int picked =
+      std::hypot(v[0][0] - point[0], v[0][1] - point[1]) <= std::hypot(v[1][0] - point[0], v[1][1] - point[1]) ? 0 : 1;
+  const double run[2] = {v[1 - picked][0] - v[picked][0], v[1 - picked][1] - v[picked][1]};
+  const int end = (p[1][0] - p[0][0]) * run[0] + (p[1][1] - p[0][1]) * run[1] >= 0 ? 0 : 1;
+  std::memcpy(position, p[end], sizeof p[end]);
+  return VYN_TK_NO_ERROR;
+}
+
+}  // namespace
+
 // A detail view is drawn away from its parent at its own scale: its point is carried to
 // the parent through the position line, point + s * (parent reference - position).
 int YrlViewIdRefPointGet(int group_id, double* point) {
@@ -504,6 +535,7 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
   scale = YrlViewScaleUsable(scale);
   double position[3] = {0.0, 0.0, 0.0};
   YrlSectionViewDataGet(name, point, position, nullptr);
+  if (int failed = detail_position_paired(name, point, position)) return failed;
 
   char parent[YRL_VIEW_NAME_SIZE] = "";
   double parent_point[3] = {0.0, 0.0, 0.0};
@@ -574,6 +606,66 @@ void YrlScaleRefusedTell(const char* what, double scale, const char* advice) {
 }
 
 void YrlScaleNotNumberTell(const char* advice) { scale_refusal_tell("The scale typed is not a number", advice); }
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The number that is the whole of [from, to), blanks around it aside, in the C locale's
+// form whatever locale the host set; false when there is none.
+bool number_read(const char* from, const char* to, double* value) {
+  while (from < to && is_blank(*from)) ++from;
+  while (to > from && is_blank(to[-1])) --to;
+  if (to - from > 1 && *from == '+' && from[1] != '-') ++from;
+  double v = 0;
+  const std::from_chars_result read = std::from_chars(from, to, v);
+  if (from == to || read.ec != std::errc() || read.ptr != to) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+int YrlScaleTextRead(const char* text, double* scale) {
+  if (text == nullptr || scale == nullptr) return 0;
+  const char* end = text + std::strlen(text);
+  const char* colon = std::strchr(text, ':');
+  double value = 0, a = 0, b = 0;
+  if (colon == nullptr) {
+    if (!number_read(text, end, &value)) return 0;
+  } else {
+    // Both sides positive numbers (a third side is no number): a ratio of a zero or
+    // negative side is no scale, nor one whose quotient a double cannot hold.
+    if (!number_read(text, colon, &a) || !number_read(colon + 1, end, &b) || !(a > 0) || !(b > 0)) return 0;
+    value = a / b;
+    if (!std::isfinite(value) || !(value > 0)) return 0;
+  }
+  *scale = value;
+  return 1;
+}
+
+int YrlScalePanelRead(const char* dialog, const char* panel, double* scale) {
+  double value = 0;
+  int status = VynUIInputpanelDoubleGet(dialog, panel, &value);
+  // Text that is no number may be a ratio.
+  if (status == VYN_TK_INVALID_TYPE) {
+    char* text = nullptr;
+    const int read = VynUIInputpanelStringGet(dialog, panel, &text);
+    if (read != VYN_TK_NO_ERROR) {
+      status = read;
+    } else if (YrlScaleTextRead(text, &value)) {
+      status = VYN_TK_NO_ERROR;
+    }
+    if (text != nullptr) VynStringFree(text);
+  }
+  if (status == VYN_TK_NO_ERROR) *scale = value;
+  return status;
+}
+
+void YrlScaleRatioText(double scale, char* text, int size) {
+  if (scale >= 1) std::snprintf(text, static_cast<std::size_t>(size), "%g:1", scale);
+  else std::snprintf(text, static_cast<std::size_t>(size), "1:%g", 1 / scale);
+}
 
 double YrlViewScaleUsable(double stored) { return IsYrlScaleUsable(stored) ? stored : 1.0; }
 

@@ -185,6 +185,15 @@ void YrlScaleRefusedTell(const char* what, double scale, const char* advice);
 // Tells the user that the text typed for a scale is not a number (or none a double
 // holds), with the usable scales and the advice.
 void YrlScaleNotNumberTell(const char* advice);
+// A scale as typed: a number, or a ratio a:b of two positive finite numbers (blanks
+// around each aside), as scales are written; 1 and the scale, or 0 when text is neither.
+int YrlScaleTextRead(const char* text, double* scale);
+// The scale typed in an input panel of dialog, read as YrlScaleTextRead reads it: 0,
+// VYN_TK_INVALID_TYPE when the text is no scale, or the host's status when the panel
+// cannot be read.
+int YrlScalePanelRead(const char* dialog, const char* panel, double* scale);
+// A scale as a ratio for the user, "1:5" or "4:1".
+void YrlScaleRatioText(double scale, char* text, int size);
 // The scale a view's drawing is read at: the stored one, or 1 (the sheet's) when it is
 // not a usable one. View Setup never stores such a scale; the feature command refuses a
 // drawing that holds one (YrlDrawInfoFill).

@@ -431,8 +431,8 @@ TEST_F(DrawingRoad, AnAuxiliaryCuttingLineDrawnPastTheOutlineIsReadAtTheOutline)
   std::string text;
   ASSERT_TRUE(yrlhost::file_text_read(std::string(YRL_SCENARIO_DIR) + "/aux_view.txt", text));
   const std::pair<std::string, std::string> changes[] = {
-      {"entity 15 1 background 0 default line 103 4 0 103 2 0\n",
-       "entity 15 1 background 0 default line 103 4 0 103 2 0\n"
+      {"entity 15 1 background 0 default line 103 -4 0 103 -2 0\n",
+       "entity 15 1 background 0 default line 103 -4 0 103 -2 0\n"
        "entity 16 1 background 0 default line 12 4 0 -2 11 0 font phantom\n"},
       {"pick 77 1 + 77 2 + 77 3 + 77 4\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP",
        "pick 77 1 + 77 2 + 77 3 + 77 4 + 77 16\npress yrlselobj Close\nradio yrlviewsetup RadioViewType TOP"},

@@ -36,6 +36,7 @@
 #include "host/ui/ui.h"
 #include "platform/w32/path.h"
 #include "toolkit/api/catalogue_drawing_featref_api.h"
+#include "toolkit/util/vecmath.h"
 #include "tests/app/feature/part_drawing_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,22 +160,26 @@ class FeatureBuild : public PartDrawingTest {
     YrlFeatInfoEnd(&wedge);
   }
 
-  // The auxiliary view AUX-1 (group 11) cut by draft line cut, with its view-reference
-  // line 20 picked at vpr, the bounds given, and the entities and line 20 as members.
-  void aux_view_declare(int cut, const double vpr[2], const double bounds[6], const std::vector<int>& entities) {
+  // The auxiliary view AUX-1 (group 11, or name) cut by draft line cut, with its
+  // view-reference line 20 (or vpr_id) picked at vpr, its position lines (0: none), the
+  // bounds given, and the entities and the view-reference line as members.
+  void aux_view_declare(int cut, const double vpr[2], const double bounds[6], const std::vector<int>& entities,
+                        const char* name = "AUX-1", int vpr_id = 20, int position = 0, int position1 = 0) {
     YrlViewData view = {};
     view.view_type = 3;
     view.group_id = 11;
-    std::strcpy(view.view_name, "AUX-1");
+    std::strcpy(view.view_name, name);
     view.scale = 1.0;
     view.cut_plane_id = cut;
-    view.vpr_id = 20;
+    view.vpr_id = vpr_id;
     view.vpr_point[0] = vpr[0], view.vpr_point[1] = vpr[1];
+    view.position_id = position;
+    view.position1_id = position1;
     std::memcpy(view.bounds, bounds, sizeof view.bounds);
-    ASSERT_EQ(YrlViewDataWrite("AUX-1", view), 0);
+    ASSERT_EQ(YrlViewDataWrite(name, view), 0);
     std::vector<int> members = entities;
-    members.push_back(20);
-    for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd("AUX-1", id), 0);
+    if (std::find(members.begin(), members.end(), vpr_id) == members.end()) members.push_back(vpr_id);
+    for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
   }
 
   // The middles of the part's plane faces that keep (by their face data), from their
@@ -595,22 +600,6 @@ class HoleBuild : public FeatureBuild {
     h.hole.diameter = 2;
     h.extent = {YRL_DEPTH_BLIND, 0, 0, {}, depth, {}, 0, 0, 0};
   }
-  // A detail view (group 12) at scale whose view-reference line vpr, drawn from the view's
-  // point (300, 100), stands for the position line position of its parent from at; its
-  // members the circle and vpr.
-  void detail_view(const char* name, double scale, int circle, int vpr, int position, double at_x, double at_y) {
-    YrlViewData detail = {};
-    detail.view_type = 4;
-    detail.group_id = 12;
-    std::strcpy(detail.view_name, name);
-    detail.scale = scale;
-    detail.vpr_id = vpr;
-    detail.vpr_point[0] = 300, detail.vpr_point[1] = 100;
-    detail.position_id = position;
-    detail.position_point[0] = at_x, detail.position_point[1] = at_y;
-    ASSERT_EQ(YrlViewDataWrite(name, detail), 0);
-    for (int id : {circle, vpr}) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
-  }
   VynModelitem top10{};
   YrlDrawInfo draw{};
   YrlPartInfo partinfo{};
@@ -742,7 +731,7 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   YrlFeatInfo block_info;
   block(block_info);
   const double pi = 3.141592653589793;
-  line_entity(6, {5, 97, 0}, {5, 95, 0});  // TOP: the detail's position line
+  line_entity(6, {5, 97, 0}, {5, 99, 0});  // TOP: the detail's position line
   ASSERT_EQ(YrlViewSetupEntityAdd("TOP", 6), 0);
   struct Case {
     double scale, drawn;
@@ -750,8 +739,9 @@ TEST_F(HoleBuild, HolePickedInADetailViewAtItsScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     arc_entity(7, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, c.drawn);
-    line_entity(8, {300, 100, 0}, {300, 100 + 4 * c.drawn, 0});  // the detail's view-reference line
-    ASSERT_NO_FATAL_FAILURE(detail_view("DET_T", c.scale, 7, 8, 6, 5, 97));
+    line_entity(8, {300, 100, 0}, {300, 100 + 2 * c.drawn, 0});  // the detail's view-reference line
+    const double picked[2] = {300, 100}, position[2] = {5, 97};
+    ASSERT_NO_FATAL_FAILURE(detail_declare("DET_T", 12, c.scale, 8, picked, 6, position, {7, 8}));
     YrlFeatInfo h;
     ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
     user("pick 77 7");
@@ -793,8 +783,9 @@ TEST_F(HoleBuild, HolePickedInRearOrADetailViewOfIt) {
   line_entity(15, {207, 4, 0}, {207, 2, 0});  // the detail's position line
   declare_view("REAR", 5, 200, 10, {10, 11, 12, 13, 14, 15});
   arc_entity(16, {1, 0, 0}, {300, 100, 0}, 0, 6.283185307179586, 2);
-  line_entity(17, {300, 100, 0}, {300, 108, 0});  // the detail's view-reference line
-  ASSERT_NO_FATAL_FAILURE(detail_view("DET_R", 2, 16, 17, 15, 207, 4));
+  line_entity(17, {300, 100, 0}, {300, 96, 0});  // the detail's view-reference line, drawn as line 15 is
+  const double vpr_point[2] = {300, 100}, position_point[2] = {207, 4};
+  ASSERT_NO_FATAL_FAILURE(detail_declare("DET_R", 12, 2, 17, vpr_point, 15, position_point, {16, 17}));
   for (int circle : {14, 16}) {
     SCOPED_TRACE(circle);
     YrlFeatInfo h;
@@ -822,6 +813,106 @@ TEST_F(HoleBuild, HolePickedInRearOrADetailViewOfIt) {
     YrlFeatInfoEnd(&h);
   }
   YrlFeatInfoEnd(&block_info);
+}
+
+// A detail view at 2:1 of FRONT's edge from x 40 to 43 at y 10: its view-reference line
+// drawn +x from (200, 50) to (206, 50), its position line in FRONT drawn -x from (43, 10)
+// to (40, 10). The lines are parallel and pair by their directions: whichever end each
+// pick fell nearer, (200, 50) stands for (40, 10), and the reference point is
+// (200, 50) + 2 * ((0, 0) - (40, 10)) = (120, 30). Fault: the ends were paired by where
+// each pick fell; picks without a point give each line's own first end, (200, 50) with
+// (43, 10), and the detail stood 3 along x.
+TEST_F(FeatureBuild, ADetailViewsLinesArePairedByTheirDirections) {
+  rectangle(0, 0, 60, 10);
+  line_entity(5, {43, 10, 0}, {40, 10, 0});
+  line_entity(8, {200, 50, 0}, {206, 50, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 5});
+  const double vpr_ends[2][2] = {{200, 50}, {206, 50}}, position_ends[2][2] = {{43, 10}, {40, 10}};
+  for (int v = 0; v < 2; ++v) {
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(v * 10 + p);
+      ASSERT_NO_FATAL_FAILURE(detail_declare("DET_A", 12, 2, 8, vpr_ends[v], 5, position_ends[p], {8}));
+      double point[3] = {0, 0, 0};
+      ASSERT_EQ(YrlViewIdRefPointGet(12, point), 0);
+      EXPECT_NEAR(point[0], 120, 1e-12);
+      EXPECT_NEAR(point[1], 30, 1e-12);
+    }
+  }
+}
+
+// A detail view whose position line was never picked belongs to no view of the part: its
+// profile has no sketch references and no sketch plane, and the user is told which pick
+// it lacks, at the profile and at the sketch plane's pick (which asks for no line).
+// Fault: the profile was taken, and the sketch plane's pick refused every line with "The
+// line does not show the sketch plane of a RIGHT or LEFT view profile edge-on" for a
+// detail of FRONT.
+TEST_F(FeatureBuild, ADetailViewWithoutItsPositionLineIsToldAtTheProfile) {
+  rectangle(0, 0, 10, 5);
+  line_entity(5, {0, 100, 0}, {10, 100, 0});
+  line_entity(8, {200, 0, 0}, {220, 0, 0});
+  line_entity(9, {220, 0, 0}, {220, 10, 0});
+  line_entity(10, {220, 10, 0}, {200, 10, 0});
+  line_entity(11, {200, 10, 0}, {200, 0, 0});
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+  declare_view("TOP", 1, 0, 100, {5});
+  const double picked[2] = {200, 0};
+  ASSERT_NO_FATAL_FAILURE(detail_declare("DET_A", 12, 2, 8, picked, 0, nullptr, {8, 9, 10, 11}));
+  const std::string told =
+      "The detail view DET_A has no position line in a view, so no view of the part holds it: pick its position "
+      "line on View Setup's Det page (DetPosPickBtn).";
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {8, 9, 10, 11});
+  EXPECT_NE(YrlFeatInfoSketchReferencesGet(&info), 0);
+  EXPECT_EQ(message_count(told), 1);
+  const int asked = static_cast<int>(yrlhost::call_log_count("VynSelect_v"));
+  EXPECT_NE(YrlFeatInfoSketchPlaneSelect(&info), 0);
+  EXPECT_EQ(message_count(told), 2);
+  EXPECT_EQ(message_count("YRL_SELECT_VALID_LINE_3"), 0);
+  EXPECT_EQ(static_cast<int>(yrlhost::call_log_count("VynSelect_v")), asked);
+  YrlFeatInfoEnd(&info);
+}
+
+// A hole from a circle of an auxiliary view of the wedge's slope: drawn upright, the
+// view's reference line is the slope's edge nearest FRONT's viewer (z = 20), and the
+// circle of radius 1 stands 5 down that edge from (0, 10) and 3 in from the front: the
+// hole runs 2 into the slope there. Fault: the hole was not built ("could not be built
+// from its profile, references and depth"): no datum placed it on a sloping face.
+TEST_F(FeatureBuild, AHoleFromAnAuxiliaryViewsCircleIsBuiltWhereItIsDrawn) {
+  const double pi = 3.141592653589793, root5 = std::sqrt(5.0);
+  ASSERT_NO_FATAL_FAILURE(wedge_built());
+  line_entity(20, {200, 0, 0}, {210, 0, 0});
+  arc_entity(21, {1, 0, 0}, {205, 3, 0}, 0, 2 * pi, 1);
+  const double vpr[2] = {200, 0}, bounds[6] = {190, -10, 0, 220, 14, 0};
+  ASSERT_NO_FATAL_FAILURE(aux_view_declare(3, vpr, bounds, {21}));
+  YrlFeatInfo h;
+  ASSERT_EQ(YrlFeatInfoBegin(&h, YRL_FEAT_HOLE), 0);
+  user("pick 77 21");
+  ASSERT_EQ(YrlFeatInfoHoleProfileSelect(&h), 0);
+  ASSERT_EQ(h.sketch.aux_placed, 1);
+  h.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 2, {}, 0, 0, 0};
+  const int failed = message_count("YRL_FEAT_BUILD_FAILED");
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&h), 0);
+  EXPECT_EQ(message_count("YRL_FEAT_BUILD_FAILED"), failed);
+  const yrlhost::geom::SolidSummary s = solid();
+  EXPECT_NEAR(s.volume, 75 * 20 - pi * 2, 1e-6);
+  EXPECT_EQ(s.solids, 1);
+  // The hole's axis meets the slope 5 down from (0, 10), at z = 17: no material 1 into
+  // the slope there, material beside it (1.5 from the axis along the slope and along z)
+  // and below the hole's floor.
+  const double up[2] = {-2 / root5, 1 / root5}, in[2] = {-1 / root5, -2 / root5};
+  const yrlhost::geom::Shape& shape = yrlhost::stored_model(part)->solid;
+  auto place = [&](double down, double into, double z) {
+    const yrlhost::geom::Vec3 p{0 - down * up[0] + into * in[0], 10 - down * up[1] + into * in[1], z};
+    return yrlhost::geom::point_place(shape, p, 1e-6);
+  };
+  EXPECT_EQ(place(5, 1, 17), yrlhost::geom::PointPlace::outside);
+  EXPECT_EQ(place(6.5, 1, 17), yrlhost::geom::PointPlace::inside);
+  EXPECT_EQ(place(3.5, 1, 17), yrlhost::geom::PointPlace::inside);
+  EXPECT_EQ(place(5, 1, 18.5), yrlhost::geom::PointPlace::inside);
+  EXPECT_EQ(place(5, 1, 15.5), yrlhost::geom::PointPlace::inside);
+  EXPECT_EQ(place(5, 2.5, 17), yrlhost::geom::PointPlace::inside);
+  YrlFeatInfoEnd(&h);
 }
 
 // Offset datum planes are named by the next number the part has free.
@@ -2163,15 +2254,18 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
 }
 
 // An auxiliary view's sketch plane: the wedge's sloping face, which the view's cutting
-// line (line 3 of FRONT) shows edge-on, found at the depth of the view-reference line
-// (z = 10) or, without one, at z = 0 where the line meets the face's edge. The view's
-// turn is the cutting line's angle to x, folded: atan(1/2). A cutting line beside the
-// part finds nothing.
+// line (line 3 of FRONT) shows edge-on, found where its view-reference line stands: at
+// z = 20, the front (drawn as it is, the line is the face's edge nearest FRONT's
+// viewer; TOP shows the part 20 deep), or at z = 10 where a position line of TOP puts
+// it. The view's turn is the cutting line's angle to x, folded: atan(1/2). A cutting line
+// beside the part finds nothing; a view without its view-reference line stands nowhere
+// on the face, and the user is told which pick it lacks.
 TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
   wedge_drawn();
   line_entity(7, {0, 90, 0}, {10, 90, 0});  // TOP: z = 10
   line_entity(8, {200, 0, 0}, {210, 0, 0});
   line_entity(9, {30, 0, 0}, {40, 10, 0});  // FRONT: beside the part
+  line_entity(10, {200, 2, 0}, {210, 2, 0});
   declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 9});
   declare_view("TOP", 1, 0, 100, {5, 6, 7});
   YrlFeatInfo wedge;
@@ -2179,13 +2273,21 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
   const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 20};
   expect_solid(75 * 20, 6, lo, hi);
   YrlFeatInfoEnd(&wedge);
+  // TOP drawn as the wedge stands, 20 deep from its back edge 5 (its depth line drawn
+  // down the sheet, as TOP's z runs).
+  line_entity(6, {20, 100, 0}, {20, 80, 0});
 
   struct Case {
-    int cut, vpr;
+    int cut, vpr, position;
     int status;
-  } cases[] = {{3, 7, 0}, {3, 0, 0}, {9, 7, -1}};
+    const char* told;  // the message shown on a refusal
+  } cases[] = {{3, 8, 0, 0, nullptr},
+               {3, 8, 7, 0, nullptr},
+               {3, 0, 0, -1, "The auxiliary view AUX-1 has no view-reference line: pick it on View Setup's Aux page "
+                             "(AuxVPRPickBtn)."},
+               {9, 8, 0, -1, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cut * 10 + c.vpr);
+    SCOPED_TRACE(c.cut * 100 + c.vpr * 10 + c.position);
     YrlViewData view = {};
     view.view_type = 3;
     view.group_id = 11;
@@ -2193,16 +2295,22 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
     view.scale = 1.0;
     view.cut_plane_id = c.cut;
     view.vpr_id = c.vpr;
-    view.ref_point[0] = 200;
+    view.vpr_point[0] = 200;
+    view.position_id = c.position;
+    const double bounds[6] = {190, -10, 0, 220, 12, 0};
+    std::memcpy(view.bounds, bounds, sizeof bounds);
     ASSERT_EQ(YrlViewDataWrite("AUX-1", view), 0);
     ASSERT_EQ(YrlViewSetupEntityAdd("AUX-1", 8), 0);
-    const int refusals = message_count("YRL_AUX_SEC_VIEW_NO_SRF_EDGE");
+    ASSERT_EQ(YrlViewSetupEntityAdd("AUX-1", 10), 0);
+    const int refusals = c.told ? message_count(c.told) : 0;
     YrlFeatInfo info;
     ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-    profile(info, {8});
+    profile(info, {10});
     ASSERT_EQ(info.sketch.view_id, 11);
     EXPECT_EQ(YrlSketchPlaneforAuxViewGet(&info), c.status);
-    EXPECT_EQ(message_count("YRL_AUX_SEC_VIEW_NO_SRF_EDGE") - refusals, c.status != 0 ? 1 : 0);
+    if (c.told) {
+      EXPECT_EQ(message_count(c.told) - refusals, 1);
+    }
     if (c.status == 0) {
       EXPECT_EQ(info.sketch.use_found_plane, 1);
       EXPECT_EQ(info.plane.ref_view_id, 2);
@@ -2216,6 +2324,12 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
       EXPECT_NEAR(n[2], 0, 1e-9);
       VynGeomitemdataFree(&data);
       EXPECT_NEAR(info.sketch.rotation, std::atan(0.5), 1e-12);
+      // The view's reference point, the picked end (200, 0), stands on the face's edge at
+      // the depth its view-reference line stands for.
+      const double picked[3] = {200, 0, 0};
+      double on_face[3];
+      VynUtilPointTrans(info.sketch.aux_to_part, picked, on_face);
+      EXPECT_NEAR(on_face[2], c.position ? 10 : 20, 1e-9);
       // The feature's sketch references take the same way.
       info.sketch.found_plane = VynModelitem{};
       EXPECT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
@@ -2225,14 +2339,21 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
   }
 }
 
-// Where an auxiliary view's profile stands on the face it shows: its view-reference line
-// is the face's edge at z = 0 from its picked end, which stands for the end of the
-// cutting line, (10, 5) or (0, 10), that keeps the view unmirrored seen from outside
-// the face; the view's content runs along z into the part. Drawn upright or turned a
-// quarter, the boss stands 5 up the edge from (10, 5); picked at the other end, or drawn
-// upside down, 5 down it from (0, 10); 3 along z, its top 2 out from the face. A half
-// disc shows the arcs carried the same way. Fault: the profile was placed from the
-// face's own origin and stood beside the wedge, a second solid.
+// Where an auxiliary view's profile stands on the face it shows. Its view-reference line
+// is an edge of the face, read as a drafter reads the view: turned back by less than a
+// quarter turn to run along the cutting line (line 3 of FRONT, the slope from (10, 5) to
+// (0, 10), facing up and right), a view whose content lies on the slope's outer side of
+// the line shows it as the edge nearest FRONT's viewer (z = 20; third angle puts that
+// edge nearest the cutting line), one whose content lies on the inner side as the far
+// edge (z = 0). The picked end stands for the end of the edge that keeps the view
+// unmirrored seen from outside the face. Drawn upright, the boss stands 5 down the edge
+// from (0, 10) (picked at the other end, 5 up it from (10, 5)) and 3 in from the front,
+// at z = 17; turned a quarter or upside down, the content lies on the inner side: 3 out
+// from the back, 5 up from (10, 5) or 5 down from (0, 10). Its top 2 out from the face. A
+// half disc shows the arcs carried the same way. Faults: the profile was placed from the
+// face's own origin and stood beside the wedge, a second solid; the line was taken for
+// the back edge however the view was drawn, so drawn upright the boss stood turned half
+// round, at z = 3 from (10, 5).
 TEST_F(FeatureBuild, AuxiliaryViewProfileStandsWhereItsViewPutsIt) {
   const double pi = 3.141592653589793, root5 = std::sqrt(5.0);
   ASSERT_NO_FATAL_FAILURE(wedge_built());
@@ -2244,12 +2365,13 @@ TEST_F(FeatureBuild, AuxiliaryViewProfileStandsWhereItsViewPutsIt) {
     double rect[2][2];  // opposite corners of the profile (a half disc on the first two
     bool half_disc;     // corners' line, bulging away from the view-reference line)
     double anchor[2];   // the cutting line's end the picked end stands for
+    double z;           // of the boss's middle
   } cases[] = {
-      {"upright", {{200, 0}, {210, 0}}, {{203, 2}, {207, 4}}, false, {10, 5}},
-      {"other end picked", {{210, 0}, {200, 0}}, {{203, 2}, {207, 4}}, false, {0, 10}},
-      {"turned a quarter", {{200, 0}, {200, 10}}, {{198, 3}, {196, 7}}, false, {10, 5}},
-      {"upside down", {{200, 0}, {210, 0}}, {{203, -2}, {207, -4}}, false, {0, 10}},
-      {"half disc upside down", {{200, 0}, {210, 0}}, {{203, -2}, {207, -2}}, true, {0, 10}},
+      {"upright", {{200, 0}, {210, 0}}, {{203, 2}, {207, 4}}, false, {0, 10}, 17},
+      {"other end picked", {{210, 0}, {200, 0}}, {{203, 2}, {207, 4}}, false, {10, 5}, 17},
+      {"turned a quarter", {{200, 0}, {200, 10}}, {{198, 3}, {196, 7}}, false, {10, 5}, 3},
+      {"upside down", {{200, 0}, {210, 0}}, {{203, -2}, {207, -4}}, false, {0, 10}, 3},
+      {"half disc upside down", {{200, 0}, {210, 0}}, {{203, -2}, {207, -2}}, true, {0, 10}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -2290,10 +2412,197 @@ TEST_F(FeatureBuild, AuxiliaryViewProfileStandsWhereItsViewPutsIt) {
       });
       ASSERT_EQ(tops.size(), 1u);
       const double sign = c.anchor[0] == 10 ? 1 : -1;  // up the slope from (10, 5)
-      const double want[3] = {c.anchor[0] + sign * 5 * up[0] + 2 * out[0], c.anchor[1] + sign * 5 * up[1] + 2 * out[1], 3};
+      const double want[3] = {c.anchor[0] + sign * 5 * up[0] + 2 * out[0], c.anchor[1] + sign * 5 * up[1] + 2 * out[1],
+                              c.z};
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(tops[0][k], want[k], 1e-9) << k;
     }
     YrlFeatInfoIncompleteFeatureDelete(&info);  // the wedge alone for the next case
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+// A cut through all from an auxiliary view's profile runs along its sketch frame's
+// normal, the face's outward one: out of the part, where it cuts nothing. Turned round on
+// the sketch-plane page (the view direction flipped, skt_plane_flip_btn), it runs into
+// the part and cuts the rectangle's pocket through the wedge under the slope (drawn
+// upright: 5 down the front edge from (0, 10), 3 in from the front).
+TEST_F(FeatureBuild, ACutThroughAllFromAnAuxiliaryProfileIsTurnedOnTheSketchPlanePage) {
+  const double root5 = std::sqrt(5.0);
+  ASSERT_NO_FATAL_FAILURE(wedge_built());
+  line_entity(20, {200, 0, 0}, {210, 0, 0});
+  line_entity(21, {203, 2, 0}, {207, 2, 0});
+  line_entity(22, {207, 2, 0}, {207, 4, 0});
+  line_entity(23, {207, 4, 0}, {203, 4, 0});
+  line_entity(24, {203, 4, 0}, {203, 2, 0});
+  const double vpr[2] = {200, 0}, bounds[6] = {190, -10, 0, 220, 14, 0};
+  ASSERT_NO_FATAL_FAILURE(aux_view_declare(3, vpr, bounds, {21, 22, 23, 24}));
+  const double up[2] = {-2 / root5, 1 / root5}, in[2] = {-1 / root5, -2 / root5};
+  const double under[3] = {0 - 5 * up[0] + 1 * in[0], 10 - 5 * up[1] + 1 * in[1], 17};
+  for (int flipped : {0, 1}) {
+    SCOPED_TRACE(flipped);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    info.sub_type = YRL_FEAT_CUT;
+    profile(info, {21, 22, 23, 24});
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+    info.view_dir_flipped = flipped;
+    info.extent = {YRL_DEPTH_THROUGH_ALL, 0, 0, {}, 0, {}, 0, 0, 0};
+    EXPECT_EQ(YrlFeatInfoFeatRegen(&info) == 0, flipped == 1);
+    const yrlhost::geom::PointPlace at =
+        yrlhost::geom::point_place(yrlhost::stored_model(part)->solid, {under[0], under[1], under[2]}, 1e-6);
+    EXPECT_EQ(at, flipped ? yrlhost::geom::PointPlace::outside : yrlhost::geom::PointPlace::inside);
+    EXPECT_EQ(solid().volume < 75 * 20 - 1, flipped == 1);
+    YrlFeatInfoIncompleteFeatureDelete(&info);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
+// A bracket 30 deep whose slope (line 3 of FRONT, from (60, 10) up to (28, 34), a 3-4-5
+// run facing out along (0.6, 0.8)) carries a boss of radius 5 drawn in the auxiliary view
+// A: 18 up the slope from its lower end and 10 from the back (z = 10), off the face's
+// middle both ways. A is drawn as a projection square to the slope: in third angle (TOP
+// above FRONT) beyond the slope, its edge nearest the slope (line 20, 20 out) the face's
+// front (z = 30) and its far edge (line 21, 50 out) the back; in first angle (TOP below
+// FRONT) the same picture behind the slope, its near edge the back. Whichever edge the
+// view-reference line is and whichever end is picked, the boss stands where it is drawn;
+// so it does with A drawn turned a quarter when its two position lines (TOP's front and
+// back edges) say which edge is which. Without them A turned a quarter cannot be read,
+// nor can its front edge without TOP (which shows how deep the part is): the plane is
+// refused, saying what to pick. Fault: the view-reference line was always the face's
+// back edge, so on the near edge of a third-angle view the boss was turned half round,
+// 18 from the slope's upper end at z = 20.
+TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
+  const double pi = 3.141592653589793;
+  const double o[2] = {0.6, 0.8}, up[2] = {-0.8, 0.6};
+  struct Case {
+    const char* name;
+    bool first_angle, turned, top;
+    int vpr;
+    int picked;  // 0 the line's first end, 1 its second
+    int positions[2];
+    const char* told;  // on a refusal
+  } cases[] = {
+      {"third angle, near edge", false, false, true, 20, 0, {0, 0}, nullptr},
+      {"third angle, near edge, other end", false, false, true, 20, 1, {0, 0}, nullptr},
+      {"third angle, far edge", false, false, true, 21, 1, {0, 0}, nullptr},
+      {"first angle, near edge", true, false, true, 21, 0, {0, 0}, nullptr},
+      {"first angle, far edge", true, false, true, 20, 1, {0, 0}, nullptr},
+      {"turned a quarter, position lines", false, true, true, 20, 0, {8, 6}, nullptr},
+      {"turned a quarter", false, true, true, 20, 0, {0, 0},
+       "Which edge of its face the view-reference line of A stands for cannot be told: draw it along the cutting "
+       "line, or pick on View Setup's Aux page the position lines of both edges in TOP, RIGHT, BOTTOM or LEFT."},
+      {"no TOP, far edge", false, false, false, 21, 0, {0, 0}, nullptr},
+      {"no TOP, near edge", false, false, false, 20, 0, {0, 0},
+       "The view-reference line of A stands for its face's edge at FRONT's front, which no declared view shows: "
+       "declare TOP, RIGHT, BOTTOM or LEFT, or pick there the position line of that edge (View Setup's Aux page)."},
+  };
+  // FRONT, and TOP 30 deep above it (or below it in first angle): 6 its back edge
+  // (z = 0), 8 its front edge (z = 30).
+  line_entity(1, {0, 0, 0}, {60, 0, 0});
+  line_entity(2, {60, 0, 0}, {60, 10, 0});
+  line_entity(3, {60, 10, 0}, {28, 34, 0});
+  line_entity(4, {28, 34, 0}, {0, 34, 0});
+  line_entity(5, {0, 34, 0}, {0, 0, 0});
+  auto top_drawn = [&](bool first_angle) {
+    const double back = first_angle ? -30 : 130, front = back - 30;
+    line_entity(6, {0, back, 0}, {60, back, 0});
+    line_entity(7, {60, back, 0}, {60, front, 0});
+    line_entity(8, {60, front, 0}, {0, front, 0});
+    line_entity(9, {0, front, 0}, {0, back, 0});
+    line_entity(10, {28, front, 0}, {28, back, 0});
+    declare_view("TOP", 1, 0, back, {6, 7, 8, 9, 10});
+  };
+  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4, 5});
+  top_drawn(false);
+  YrlFeatInfo base;
+  ASSERT_EQ(YrlFeatInfoBegin(&base, YRL_FEAT_EXTRUDE), 0);
+  profile(base, {1, 2, 3, 4, 5});
+  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&base), 0);
+  user("pick 77 6");
+  ASSERT_EQ(YrlFeatInfoSketchPlaneSelect(&base), 0);
+  base.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 30, {}, 0, 0, 0};
+  ASSERT_EQ(YrlFeatInfoFeatRegen(&base), 0);
+  YrlFeatInfoEnd(&base);
+  const double lo[3] = {0, 0, 0}, hi[3] = {60, 34, 30};
+  expect_solid(1656 * 30, 7, lo, hi);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.top) {
+      top_drawn(c.first_angle);
+    } else {
+      YrlViewStreamDelete("TOP");  // gone after the first case without it
+    }
+    // A: its near edge 20 out from the slope, its far edge 50 out; the boss's circle 18
+    // up the slope and 20 in from the front edge. Behind the slope (first angle) the
+    // picture moves 90 in; turned a quarter, it turns about (72, 26).
+    auto at = [&](double along, double out) {
+      double p[2] = {60 + along * up[0] + out * o[0], 10 + along * up[1] + out * o[1]};
+      if (c.first_angle) p[0] -= 90 * o[0], p[1] -= 90 * o[1];
+      if (c.turned) {
+        const double x = p[0] - 72, y = p[1] - 26;
+        p[0] = 72 - y, p[1] = 26 + x;
+      }
+      return std::vector<double>{p[0], p[1], 0};
+    };
+    auto line = [&](int id, double a0, double a1, double b0, double b1) {
+      const std::vector<double> a = at(a0, a1), b = at(b0, b1);
+      line_entity(id, {a[0], a[1], 0}, {b[0], b[1], 0});
+    };
+    line(20, 0, 20, 40, 20);
+    line(21, 0, 50, 40, 50);
+    line(22, 0, 20, 0, 50);
+    line(23, 40, 20, 40, 50);
+    const std::vector<double> centre = at(18, 40);
+    arc_entity(24, {1, 0, 0}, {centre[0], centre[1], 0}, 0, 2 * pi, 5);
+    const std::vector<double> picked = c.picked == 0 ? at(0, c.vpr == 20 ? 20 : 50) : at(40, c.vpr == 20 ? 20 : 50);
+    double bounds[6] = {1e9, 1e9, 0, -1e9, -1e9, 0};
+    for (double along : {0.0, 40.0})
+      for (double out : {20.0, 50.0}) {
+        const std::vector<double> p = at(along, out);
+        for (int k = 0; k < 2; ++k) {
+          bounds[k] = std::min(bounds[k], p[k] - 10);
+          bounds[k + 3] = std::max(bounds[k + 3], p[k] + 10);
+        }
+      }
+    ASSERT_NO_FATAL_FAILURE(
+        aux_view_declare(3, picked.data(), bounds, {20, 21, 22, 23, 24}, "A", c.vpr, c.positions[0], c.positions[1]));
+
+    const int told = c.told ? message_count(c.told) : 0;
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    profile(info, {24});
+    ASSERT_EQ(info.sketch.valid, 1);
+    if (c.told) {
+      EXPECT_NE(YrlFeatInfoSketchReferencesGet(&info), 0);
+      EXPECT_EQ(info.sketch.aux_placed, 0);
+      EXPECT_EQ(message_count(c.told) - told, 1);
+      YrlFeatInfoEnd(&info);
+      continue;
+    }
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 5, {}, 0, 0, 0};
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    const yrlhost::geom::SolidSummary s = solid();
+    EXPECT_NEAR(s.volume, 1656 * 30 + pi * 25 * 5, 1e-6);
+    EXPECT_EQ(s.solids, 1);
+    // The boss's axis meets the slope at (45.6, 20.8, 10). Material half way up it, and
+    // none beyond its side (5.5 from the axis, either way along the slope and along z)
+    // or over its top; none where the turned boss stood.
+    const yrlhost::geom::Shape& shape = yrlhost::stored_model(part)->solid;
+    auto place = [&](double along, double out, double z) {
+      const yrlhost::geom::Vec3 p{60 + along * up[0] + out * o[0], 10 + along * up[1] + out * o[1], z};
+      return yrlhost::geom::point_place(shape, p, 1e-6);
+    };
+    const auto inside = yrlhost::geom::PointPlace::inside, outside = yrlhost::geom::PointPlace::outside;
+    EXPECT_EQ(place(18, 2.5, 10), inside);
+    EXPECT_EQ(place(18, 2.5, 15.5), outside);
+    EXPECT_EQ(place(18, 2.5, 4.5), outside);
+    EXPECT_EQ(place(23.5, 2.5, 10), outside);
+    EXPECT_EQ(place(12.5, 2.5, 10), outside);
+    EXPECT_EQ(place(18, 5.5, 10), outside);
+    EXPECT_EQ(place(22, 2.5, 20), outside);
+    YrlFeatInfoIncompleteFeatureDelete(&info);  // the bracket alone for the next case
     YrlFeatInfoEnd(&info);
   }
 }
@@ -2438,9 +2747,10 @@ TEST_F(FeatureBuild, SectionViewAtItsOwnScaleBuildsTheSamePart) {
 }
 
 // An auxiliary view of the wedge's sloping face drawn at 2:1 stands the boss where the
-// same view at 1:1 does: 4 by 2 (or a half disc of radius 2), 5 up the face's edge from
-// (10, 5), 3 along z, 2 out. The view is drawn about the picked end (200, 0) of its
-// view-reference line at the scale. Fault: at 2:1 the boss was 8 by 4 and stood 10 up.
+// same view at 1:1 does: 4 by 2 (or a half disc of radius 2), 5 down the face's front
+// edge from (0, 10), 3 in from the front (z = 17), 2 out. The view is drawn about the
+// picked end (200, 0) of its view-reference line at the scale. Fault: at 2:1 the boss
+// was 8 by 4 and stood 10 along.
 TEST_F(FeatureBuild, AuxiliaryViewAtItsOwnScaleBuildsTheSamePart) {
   const double pi = 3.141592653589793, root5 = std::sqrt(5.0);
   ASSERT_NO_FATAL_FAILURE(wedge_built());
@@ -2494,7 +2804,7 @@ TEST_F(FeatureBuild, AuxiliaryViewAtItsOwnScaleBuildsTheSamePart) {
       });
       ASSERT_EQ(tops.size(), 1u);
       if (!half_disc) {
-        const double want[3] = {10 + 5 * up[0] + 2 * out[0], 5 + 5 * up[1] + 2 * out[1], 3};
+        const double want[3] = {0 - 5 * up[0] + 2 * out[0], 10 - 5 * up[1] + 2 * out[1], 17};
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(tops[0][k], want[k], 1e-9) << k;
       }
       YrlFeatInfoIncompleteFeatureDelete(&info);  // the wedge alone for the next case

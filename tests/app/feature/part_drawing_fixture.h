@@ -42,6 +42,23 @@ class PartDrawingTest : public UtilTest {
     for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
   }
 
+  // A detail view at scale: its view-reference line vpr picked at vpr_point, its position
+  // line position (0: none) picked at position_point, and its members.
+  void detail_declare(const char* name, int group, double scale, int vpr, const double* vpr_point, int position,
+                      const double* position_point, const std::vector<int>& members) {
+    YrlViewData view = {};
+    view.view_type = 4;
+    view.group_id = group;
+    std::strcpy(view.view_name, name);
+    view.scale = scale;
+    view.vpr_id = vpr;
+    view.vpr_point[0] = vpr_point[0], view.vpr_point[1] = vpr_point[1];
+    view.position_id = position;
+    if (position_point) view.position_point[0] = position_point[0], view.position_point[1] = position_point[1];
+    ASSERT_EQ(YrlViewDataWrite(name, view), 0);
+    for (int id : members) ASSERT_EQ(YrlViewSetupEntityAdd(name, id), 0);
+  }
+
   // Selections of the drawing's draft entities, and their release.
   std::vector<VynSelection> selections(const std::vector<int>& ids) {
     std::vector<VynSelection> out;

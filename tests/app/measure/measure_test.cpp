@@ -105,6 +105,8 @@ TEST_F(Measure, ScaleFromRadiusAndLinearDimensions) {
     auto to = yrlhost::ui_component_snapshot("yrlmeasure", "DistToSelect");
     ASSERT_TRUE(to);
     EXPECT_EQ(to->enabled, c.to_enabled) << c.type;
+    // The scale found is told, as a number and as a ratio. Fault: nothing was said.
+    EXPECT_TRUE(shown(c.scale < 1 ? "The scale found is 0.5 (1:2)." : "The scale found is 4 (4:1).")) << c.type;
     ++id;
   }
   // A diameter dimension measured again from a picked arc: twice its radius.

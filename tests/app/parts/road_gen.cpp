@@ -849,7 +849,10 @@ void section_family(Build& b, double W, double H, double D, double factor) {
 // standing on its slope: the auxiliary view AUX_A, cut by FRONT's sloping line, holds the
 // boss's rectangle (u0 to u1 up the slope from its lower end, z0 to z1) and the view's
 // reference line, the slope's edge at z 0, picked at the end that stands for the slope's
-// lower end. A reference line drawn past the slope is the known aux fault's road.
+// lower end. The view is drawn level, its content below the reference line: turned back
+// to run along the slope, on the slope's inner side of it, which makes the line the
+// face's far edge (z 0); its picked end is its right end, the rectangle's u running
+// leftwards from it. A reference line drawn past the slope is the known aux fault's road.
 void aux_family(Build& b, double W, double H0, double H1, double D) {
   Sheet& s = b.sheet;
   Road& road = b.road;
@@ -871,13 +874,15 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
   // Drawn past the slope now and then: at its far end, or at the end that is picked.
   const int past = rng.chance(30) ? rng.between(1, 2) : 0;
   const double over = past ? rng.between(2, 4) : 0;
-  const int reference = s.line(aux, Font::solid, past == 2 ? -over : 0, 0, L + (past == 1 ? over : 0), 0);
-  const std::vector<int> rect = s.outline(aux, {{u0, z0}, {u1, z0}, {u1, z1}, {u0, z1}});
+  // Along the line leftwards from its picked end (at L), down from it.
+  auto in_view = [L](double u, double z) { return std::pair<double, double>{L - u, -z}; };
+  const int reference = s.line(aux, Font::solid, L + (past == 2 ? over : 0), 0, past == 1 ? -over : 0, 0);
+  const std::vector<int> rect = s.outline(aux, {in_view(u0, z0), in_view(u1, z0), in_view(u1, z1), in_view(u0, z1)});
   b.members[aux] = rect;
   b.members[aux].push_back(reference);
   b.aux_cut = front_outline[2];
   b.aux_reference = reference;
-  std::tie(b.aux_pick_x, b.aux_pick_y) = s.at(aux, past == 2 ? -over : 0, 0);
+  std::tie(b.aux_pick_x, b.aux_pick_y) = s.at(aux, L + (past == 2 ? over : 0), 0);
   // A reference line past the face would move the boss along it: the feature refuses it.
   if (past) {
     b.road.ways.push_back("aux-reference-past");

@@ -139,7 +139,9 @@ TEST_P(FoundRoads, RunClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, FoundRoads,
-                         ::testing::Values("seed96_dim_on_ends.txt", "seed470_chain_in_view.txt"),
+                         ::testing::Values("seed96_dim_on_ends.txt", "seed470_chain_in_view.txt",
+                                           "seed2982_aux_front_edge.txt", "seed613_aux_first_angle.txt",
+                                           "seed589_detail_points.txt", "seed280_detail_plain.txt"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('_'));

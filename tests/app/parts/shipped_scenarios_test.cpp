@@ -31,6 +31,9 @@ struct Road {
 };
 
 const Road roads[] = {
+    // A bracket (7) with a round boss on its slope, drawn in a third-angle auxiliary view
+    // (its side and top).
+    {"aux_bracket.txt", "ANGLE_BRACKET", 9, 1656 * 30 + kPi * 25 * 5},
     // A wedge (6) with a boss on its slope (5).
     {"aux_view.txt", "WEDGE", 11, 1516},
     // A plate drawn in BOTTOM and LEFT: its corner cut (8), a tunnel from its left face
@@ -55,6 +58,8 @@ const Road roads[] = {
     {"datum_plane.txt", "DPLANE", 6, 2000},
     // A block (6), a pocket (5), a blind hole (2).
     {"depth_change.txt", "DEPTHS", 13, 2000 - 160 - 12 * kPi},
+    // A bar (6) with a groove across its top (its two walls and floor; the top in two).
+    {"detail_groove.txt", "GROOVED_BAR", 10, 60 * 10 * 20 - 3 * 2 * 20},
     // A block (6) and a hole through it (1).
     {"hidden_lines.txt", "HIDDEN", 7, 40 * 10 * 30 - kPi * 9 * 10},
     // A block (6) and two holes through it (1 each).

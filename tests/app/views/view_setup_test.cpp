@@ -872,6 +872,86 @@ TEST_F(ViewSetup, ATypedScaleTheHostWouldNotGiveIsToldAsSuch) {
   EXPECT_EQ(dwg_scale(), 2.0);
 }
 
+// A scale may be typed as a ratio a:b, as the range of scales is written (1:5 draws the
+// part at a fifth of its size): on the orthographic page it is the drawing's scale, on
+// the others the view's, and a view picked while its field holds one takes it. Blanks
+// around its numbers are no matter. A ratio that is no scale (a zero or negative side,
+// both sides negative, text, a third number, a side missing, one that is no finite
+// number) is refused as text that is no number, and the scale stays. Fault: "1:5" was refused as "not a number" though the message writes the
+// range as "1:1000 to 1000:1".
+TEST_F(ViewSetup, AScaleTypedAsARatioIsTaken) {
+  user("type yrlviewsetup OrtVScaleInput 1:5 focusout");
+  check([] { EXPECT_DOUBLE_EQ(dwg_scale(), 0.2); });
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput a_a none");
+  user("type yrlviewsetup SecVScaleInput 2:1 none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  check([] { EXPECT_DOUBLE_EQ(record("A_A").scale, 2.0); });
+  user("option yrlviewsetup SecOptViewSel A_A");
+  user("type yrlviewsetup SecVScaleInput \" 1 : 4 \" focusout");
+  check([] { EXPECT_DOUBLE_EQ(record("A_A").scale, 0.25); });
+  for (const char* refused : {"1:0", "0:1", "-1:2", "-1:-2", "1:x", "1:5:2", ":5", "1:", "1e999:1", "inf:1", "nan:1"})
+    user(std::string("type yrlviewsetup SecVScaleInput \"") + refused + "\" focusout");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_DOUBLE_EQ(dwg_scale(), 0.2);
+  EXPECT_DOUBLE_EQ(record("A_A").scale, 0.25);
+  const auto messages = yrlhost::messages_displayed();
+  int not_numbers = 0;
+  for (const std::string& m : messages) not_numbers += m.find("The scale typed is not a number") != std::string::npos;
+  EXPECT_EQ(not_numbers, 11);
+}
+
+// Close tells which views lack a pick their features need, one message a view, and
+// closes all the same: a section without its cutting-plane line, an auxiliary view
+// without its cutting-plane and view-reference lines, a detail view without its position
+// line. A view with all its picks is not named. Fault: Close said nothing, and the
+// wizard met the views unusable later (a detail of FRONT without its position line was
+// refused with a message about RIGHT or LEFT views).
+TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
+  line_entity(30, {200, 0, 0}, {220, 0, 0});  // the detail's view-reference line
+  line_entity(31, {220, 0, 0}, {220, 10, 0});
+  line_entity(40, {300, 0, 0}, {320, 0, 0});  // the auxiliary view
+  line_entity(41, {320, 0, 0}, {320, 10, 0});
+  user("press yrlviewsetup OrtViewPickBtn");
+  box_select(-1, -1, 41, 21);
+  user("tab yrlviewsetup MainTab Sec");
+  user("type yrlviewsetup SecVNameInput sec_a none");
+  user("press yrlviewsetup SecViewPickBtn");
+  box_select(99, -1, 121, 21);
+  user("tab yrlviewsetup MainTab Aux");
+  user("type yrlviewsetup AuxVNameInput aux_b none");
+  user("press yrlviewsetup AuxViewPickBtn");
+  box_select(299, -1, 321, 11);
+  user("tab yrlviewsetup MainTab Det");
+  user("type yrlviewsetup DetVNameInput det_c none");
+  user("press yrlviewsetup DetViewPickBtn");
+  box_select(199, -1, 221, 11);
+  user("press yrlviewsetup DetVPRPickBtn");
+  user("pick 77 30");
+  user("press yrlviewsetup Close");
+  ASSERT_EQ(YrlViewSetup(), 0);
+  EXPECT_FALSE(yrlhost::ui_dialog_is_open("yrlviewsetup"));
+  std::vector<std::string> told;
+  for (const std::string& m : yrlhost::messages_displayed())
+    if (m.find(" lacks ") != std::string::npos) told.push_back(m);
+  const std::vector<std::string> want = {
+      "YRLFORM WARN The section view SEC_A lacks its cutting-plane line (SecCPPickBtn): pick it on View Setup's "
+      "Sec page, or its features cannot use the view.",
+      "YRLFORM WARN The auxiliary view AUX_B lacks its cutting-plane line (AuxCPPickBtn) and view-reference line "
+      "(AuxVPRPickBtn): pick them on View Setup's Aux page, or its features cannot use the view.",
+      "YRLFORM WARN The detail view DET_C lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
+      "or its features cannot use the view.",
+  };
+  std::sort(told.begin(), told.end());
+  std::vector<std::string> sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(told, sorted);
+}
+
 // A measured scale that the drawing would not store is not shown as the drawing's: the
 // panel shows the stored scale again, and the refusal is said.
 TEST_F(ViewSetup, AComputedScaleThatIsNotStoredIsNotShown) {
@@ -973,6 +1053,49 @@ TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
   EXPECT_EQ(section, 1);
 }
 
+// Found by the refusal sweep on the detail road: a detail's scale from its lines that the
+// host would not show in DetVScaleInput was dropped without a word (the field, read again,
+// gave the old scale). It is told, and the scale stays as it was; so are lines the host
+// would not read.
+TEST_F(ViewSetup, ADetailScaleTheHostWouldNotShowIsTold) {
+  line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
+  line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
+  YrlViewData front{};
+  front.view_type = 1;
+  front.group_id = 2;
+  std::strcpy(front.view_name, "FRONT");
+  ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
+  YrlViewData det{};
+  det.view_type = 4;
+  det.group_id = 10;
+  std::strcpy(det.view_name, "DET_A");
+  det.scale = 1;
+  det.vpr_id = 30;
+  det.position_id = 31;
+  ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
+  ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 1.0), 0);
+  const struct {
+    const char* key;
+    const char* told;
+  } cases[] = {
+      {"VynUIInputpanelDoubleSet_v", "The scale 2 of DET_A could not be shown in DetVScaleInput (status -1); it was not "
+                                     "taken."},
+      {"VynDtlentityDataGet_v", "The lines of DET_A could not be read (status -1); no scale was taken from them."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    user("tab yrlviewsetup MainTab Det");
+    user("option yrlviewsetup DetOptViewSel DET_A");
+    check([&] { yrlhost::call_log_fail_on_call(c.key, 1, -1); });
+    user("press yrlviewsetup DetCalcScalePickBtn");
+    user("press yrlviewsetup Close");
+    ASSERT_EQ(YrlViewSetup(), 0);
+    EXPECT_EQ(record("DET_A").scale, 1.0);
+    const std::vector<std::string> shown = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("YRLFORM ERROR ") + c.told), 1);
+  }
+}
+
 TEST_F(ViewSetup, DetailScaleFromItsLines) {
   line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
   line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
@@ -1006,8 +1129,10 @@ TEST_F(ViewSetup, DetailScaleFromItsLines) {
   user("press yrlviewsetup Close");
   ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(record("DET_A").scale, 2.0);
-  ASSERT_FALSE(yrlhost::messages_displayed().empty());
-  EXPECT_NE(yrlhost::messages_displayed().back().find("no length"), std::string::npos);
+  // (Close then names what the view lacks: its entities, and a position line in a view.)
+  const std::vector<std::string> shown = yrlhost::messages_displayed();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const std::string& m) { return m.find("no length") != std::string::npos; }));
 }
 
 }  // namespace
