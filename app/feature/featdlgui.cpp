@@ -925,10 +925,16 @@ void YrlExtDlgCBSketchPlaneFlip(char*, char*, void* app_data) {
     } else {
       // The preview would face the old way: it goes, and the driver draws it afresh.
       YrlSketchedDatumPreviewFeatDelete(info);
-      if (!feature_exists(info)) YrlExtDlgValidate(dlg);
     }
   }
-  if (feature_exists(info)) feature_redefine_after(dlg, YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir));
+  if (feature_exists(info)) {
+    feature_redefine_after(dlg, YrlFeatElemtreeSktPlaneViewDirSet(info->tree, dir));
+    return;
+  }
+  // A build that failed (a cut through all run out of the part) left no feature to turn:
+  // the flip is the user's next try, as the depth's flip is, and the driver builds from it.
+  info->failure = 0;
+  YrlExtDlgValidate(dlg);
 }
 
 void YrlExtDlgCBDatumPlanePick(char*, char*, void* app_data) {

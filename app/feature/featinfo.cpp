@@ -225,9 +225,10 @@ int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, Vyn
   }
   if (status == VYN_TK_NO_ERROR) status = redefine(info, feature, *tree);
   if (status != VYN_TK_NO_ERROR) {
-    // The run's feature goes with what it made; the preview alone.
-    if (feature == &info->feature) YrlFeatInfoIncompleteFeatureDelete(info);
-    else YrlFeatIncompleteFeatureDelete(feature, nullptr, nullptr);
+    // The feature goes; the sketch plane the run made stays, with the pick that chose it,
+    // so that the user's next try (a flip, another depth) builds on it again.
+    if (feature == &info->feature) info->created = 0;
+    YrlFeatIncompleteFeatureDelete(feature, nullptr, nullptr);
     info->failure = 1;
     return VYN_TK_GENERAL_ERROR;
   }
@@ -236,7 +237,8 @@ int YrlFeatInfoMiscElemAdd(YrlFeatInfo* info, VynFeature* feature, int type, Vyn
 
 int YrlFeatInfoFeatRefresh(YrlFeatInfo* info) {
   if (redefine(info, &info->feature, info->tree) != VYN_TK_NO_ERROR) {
-    YrlFeatInfoIncompleteFeatureDelete(info);
+    // As after a failed build: the sketch plane the run made stays for the next try.
+    YrlFeatInfoIncompleteFeatureOnlyDelete(info);
     info->failure = 1;
     return VYN_TK_GENERAL_ERROR;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/geometry/geometry.h"
+#include "host/plugin/call_log.h"
 #include "host/script/scenario.h"
 #include "host/util/text_read.h"
 #include "host/store/model_store.h"
@@ -624,4 +626,237 @@ TEST_F(DrawingRoad, TheDepthLinesSideIsReadAgainWithItsDepth) {
     yrlhost::script_take_failures();
     yrlhost::host_models_erase_all();
   }
+}
+
+namespace {
+
+// A plate 40 by 10 by 30 (x, y, z) with a boss of 10 by 10 on its top, x 15 to 25, z 10 to
+// 20, up to y 16. FRONT 1 to 8: 1 the bottom, 7 and 3 the plate's top (y 10) beside the
+// boss, 5 the boss's top (y 16). TOP above it: its outline 9 to 12 (9 the front, z 30), the
+// boss 13 to 16, and a hole's circle 25 of radius 2 at x 32, z 15. RIGHT beside FRONT: 17 to
+// 24, 19 and 23 the plate's top, 21 the boss's. The road builds the plate: TOP's outline on
+// FRONT's bottom line, Until the plate's top.
+const std::string kBossPlate = R"(begin drawing
+yrlhost-model 1
+type drawing
+name BOSS_DRW
+next-id 40
+entity 1 1 background 0 default line 0 0 0 40 0 0
+entity 2 1 background 0 default line 40 0 0 40 10 0
+entity 3 1 background 0 default line 40 10 0 25 10 0
+entity 4 1 background 0 default line 25 10 0 25 16 0
+entity 5 1 background 0 default line 25 16 0 15 16 0
+entity 6 1 background 0 default line 15 16 0 15 10 0
+entity 7 1 background 0 default line 15 10 0 0 10 0
+entity 8 1 background 0 default line 0 10 0 0 0 0
+entity 9 1 background 0 default line 0 30 0 40 30 0
+entity 10 1 background 0 default line 40 30 0 40 60 0
+entity 11 1 background 0 default line 40 60 0 0 60 0
+entity 12 1 background 0 default line 0 60 0 0 30 0
+entity 13 1 background 0 default line 15 40 0 25 40 0
+entity 14 1 background 0 default line 25 40 0 25 50 0
+entity 15 1 background 0 default line 25 50 0 15 50 0
+entity 16 1 background 0 default line 15 50 0 15 40 0
+entity 17 1 background 0 default line 60 0 0 90 0 0
+entity 18 1 background 0 default line 90 0 0 90 10 0
+entity 19 1 background 0 default line 90 10 0 80 10 0
+entity 20 1 background 0 default line 80 10 0 80 16 0
+entity 21 1 background 0 default line 80 16 0 70 16 0
+entity 22 1 background 0 default line 70 16 0 70 10 0
+entity 23 1 background 0 default line 70 10 0 60 10 0
+entity 24 1 background 0 default line 60 10 0 60 0 0
+entity 25 1 background 0 default arc 1 0 0 0 1 0 32 45 0 0 6.283185307179586 2
+end
+end drawing
+menu YrlMenuBar YrlViewSetup
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 1 + 77 2 + 77 3 + 77 4 + 77 5 + 77 6 + 77 7 + 77 8
+press yrlselobj Close
+radio yrlviewsetup RadioViewType TOP
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 9 + 77 10 + 77 11 + 77 12 + 77 13 + 77 14 + 77 15 + 77 16 + 77 25
+press yrlselobj Close
+radio yrlviewsetup RadioViewType RIGHT
+press yrlviewsetup OrtViewPickBtn
+radio yrlselobj RadioSelType single
+press yrlselobj Add
+pick 77 17 + 77 18 + 77 19 + 77 20 + 77 21 + 77 22 + 77 23 + 77 24
+press yrlselobj Close
+press yrlviewsetup Close
+menu YrlMenuBar YrlPartSetup
+type yrlnewpart PartNameInput BOSS none
+press yrlnewpart OK
+menu YrlMenuBar YrlPartSetup
+press yrlpartsetup OK
+menu YrlFeatMenuBar YrlFProtrusion
+press yrlfeatdlg next_btn
+press yrlfeatdlg sketch_btn
+radio yrlselobj RadioSelType chain
+press yrlselobj Add
+pick 77 9
+press yrlselobj Close
+press yrlfeatdlg next_btn
+press yrlfeatdlg skt_plane_btn
+pick 77 1
+press yrlfeatdlg next_btn
+option yrlfeatdlg depth_type_list Until
+press yrlfeatdlg depth_ref_btn
+pick 77 7
+press yrlfeatdlg ok_btn
+)";
+
+// A feature of the boss's outline (TOP's 13 to 16), a cut with cut, up to its depth page
+// with the sketch plane on the line given.
+std::string boss_outline_road(int plane, bool cut) {
+  return std::string("menu YrlFeatMenuBar YrlFProtrusion\n") + (cut ? "press yrlfeatdlg ftype_btn\n" : "") +
+         "press yrlfeatdlg next_btn\npress yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType chain\n"
+         "press yrlselobj Add\npick 77 13\npress yrlselobj Close\npress yrlfeatdlg next_btn\n"
+         "press yrlfeatdlg skt_plane_btn\npick 77 " +
+         std::to_string(plane) + "\npress yrlfeatdlg next_btn\n";
+}
+
+// A hole of TOP's circle 25, up to its depth page with the sketch plane on the line given.
+std::string hole_road(int plane) {
+  return "menu YrlFeatMenuBar YrlFSHole\npress yrlfeatdlg next_btn\npress yrlfeatdlg hole_prf_btn\npick 77 25\n"
+         "press yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 " +
+         std::to_string(plane) + "\npress yrlfeatdlg next_btn\n";
+}
+
+// The plate, 0.5 in from two opposite corners.
+const std::string kPlateChecks = "inside BOSS 0.5 0.5 0.5\ninside BOSS 39.5 9.5 29.5\n";
+// The boss on the plate: in it near its top and its foot's corners, none above it or
+// beside it either way.
+const std::string kBossChecks =
+    "inside BOSS 20 15.5 15\ninside BOSS 15.5 10.5 10.5\ninside BOSS 24.5 10.5 19.5\noutside BOSS 20 16.5 15\n"
+    "outside BOSS 14.5 13 15\noutside BOSS 25.5 13 15\noutside BOSS 20 13 9.5\noutside BOSS 20 13 20.5\n";
+
+// The first line of actions, and which occurrence of it in road + actions is the one in
+// actions (scenario_check_before's count).
+std::pair<std::string, int> first_action(const std::string& road, const std::string& actions) {
+  const std::string line = actions.substr(0, actions.find('\n'));
+  int n = 1;
+  for (std::size_t at = road.find(line + "\n"); at != std::string::npos; at = road.find(line + "\n", at + 1))
+    n += at == 0 || road[at - 1] == '\n';
+  return {line, n};
+}
+
+int offset_planes(const std::string& part) {
+  VynMdl model = yrlhost::host_model_find(yrlhost::model_type_part, part);
+  if (model == nullptr) return -1;
+  const yrlhost::StoredModel* stored = yrlhost::stored_model(model);
+  return static_cast<int>(std::count_if(stored->features.begin(), stored->features.end(),
+                                        [](const yrlhost::StoredFeature& f) {
+                                          return f.name.rfind(u"OFFSET_DTM_PLN", 0) == 0;
+                                        }));
+}
+
+}  // namespace
+
+// Fault: a boss sketched on its own top (the wizard makes a datum plane there) and given a
+// Blind depth ran up, away from the part, and was refused as the message says; the flip the
+// message asks for then built nothing, without a word, and OK stayed off: the failed build
+// had deleted the made plane and forgotten the pick. The plane and the pick stay: the
+// user's next try builds on them, a flip or another depth alike. A cut and a hole into the
+// plate from a plane in the air, flipped the same way, and a cut through all run out of the
+// part, turned on the plane's page (which did nothing either while no feature stood), are
+// cut.
+TEST_F(DrawingRoad, AFeatureWhoseBuildFailedIsBuiltByTheNextTry) {
+  struct Case {
+    const char* name;
+    std::string start;    // up to the depth page
+    const char* failing;  // the depth page's actions whose build is refused
+    const char* next_try;
+    int made_planes;
+    std::string checks;
+  };
+  const Case cases[] = {
+      {"boss, Blind flipped", boss_outline_road(5, false),
+       "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt 6 focusout\n",
+       "press yrlfeatdlg depth_flip_btn\n", 1, kBossChecks},
+      {"boss, Until the plate's top", boss_outline_road(5, false),
+       "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt 6 focusout\n",
+       "option yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\npick 77 7\n", 1, kBossChecks},
+      {"cut from the boss's height, Blind flipped", boss_outline_road(5, true),
+       "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt 8 focusout\n",
+       "press yrlfeatdlg depth_flip_btn\n", 1,
+       "outside BOSS 20 9.5 15\noutside BOSS 20 8.5 15\ninside BOSS 20 7.5 15\ninside BOSS 14.5 9.5 15\n"
+       "inside BOSS 25.5 9.5 15\ninside BOSS 20 9.5 9.5\ninside BOSS 20 9.5 20.5\n"},
+      // A hole runs down from the plane unless flipped: flipped, it runs up and away.
+      {"hole from the boss's height, flipped back", hole_road(5),
+       "option yrlfeatdlg depth_type_list Blind\npress yrlfeatdlg depth_flip_btn\n"
+       "type yrlfeatdlg depth_val_txt 8 focusout\n",
+       "press yrlfeatdlg depth_flip_btn\n", 1,
+       "outside BOSS 32 9.5 15\noutside BOSS 32 8.5 15\ninside BOSS 32 7.5 15\ninside BOSS 32 9.5 17.5\n"
+       "inside BOSS 29.5 9.5 15\n"},
+      {"cut on the plate's top, All turned on the plane's page", boss_outline_road(7, true),
+       "option yrlfeatdlg depth_type_list All\n", "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_flip_btn\n", 0,
+       "outside BOSS 20 9.5 15\noutside BOSS 20 0.5 15\ninside BOSS 14.5 5 15\ninside BOSS 25.5 5 15\n"
+       "inside BOSS 20 5 9.5\ninside BOSS 20 5 20.5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The events of one run stay for the next: refusals are counted from the feature's start.
+    auto refusals = [] {
+      const std::vector<yrlhost::MessageRecord>& log = yrlhost::message_log();
+      return std::count_if(log.begin(), log.end(),
+                           [](const yrlhost::MessageRecord& r) { return r.key == "YRL_FEAT_NO_INTERSECTION"; });
+    };
+    std::ptrdiff_t at_start = -1, at_next_try = -1;
+    const std::string failing = kBossPlate + c.start + c.failing;
+    const std::string report =
+        run(failing + c.next_try + "press yrlfeatdlg ok_btn\n" + kPlateChecks + c.checks, [&](yrlhost::Scenario& scenario) {
+          const auto [menu, menu_occurrence] = first_action(kBossPlate, c.start);
+          yrltest::scenario_check_before(scenario, menu, menu_occurrence, [&] { at_start = refusals(); });
+          const auto [line, occurrence] = first_action(failing, c.next_try);
+          yrltest::scenario_check_before(scenario, line, occurrence, [&] { at_next_try = refusals(); });
+        });
+    EXPECT_GE(at_start, 0);
+    EXPECT_EQ(at_next_try, at_start + 1) << report;  // the road's first build was refused, once
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_EQ(offset_planes("BOSS"), c.made_planes);
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// The same for a redefinition that failed: the boss built on the plane made at its top
+// (flipped, Blind 6), then 8 typed, and the host refuses the redefinition that follows the
+// change in place. The boss goes (the user is told), the plane and the pick stay, and the
+// next depth typed builds the boss again on them.
+TEST_F(DrawingRoad, AFeatureWhoseRedefinitionFailedIsBuiltByTheNextTry) {
+  const std::string built = kBossPlate + boss_outline_road(5, false) +
+                            "option yrlfeatdlg depth_type_list Blind\npress yrlfeatdlg depth_flip_btn\n"
+                            "type yrlfeatdlg depth_val_txt 6 focusout\n";
+  const std::string report =
+      run(built + "type yrlfeatdlg depth_val_txt 8 focusout\ntype yrlfeatdlg depth_val_txt 6 focusout\n"
+                  "press yrlfeatdlg ok_btn\n" + kPlateChecks + kBossChecks,
+          [&](yrlhost::Scenario& scenario) {
+            // The change in place redefines the boss (call 1), then the driver does (call 2).
+            yrltest::scenario_check_before(scenario, "type yrlfeatdlg depth_val_txt 8 focusout", 1,
+                                           [] { yrlhost::call_log_refuse_call("VynFeatureRedefine_v", 2); });
+          });
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_TRUE(clean(report)) << report;
+  EXPECT_TRUE(said(report, "host refused VynFeatureRedefine_v")) << report;
+  EXPECT_TRUE(said(report, "[YRL_FEAT_BUILD_FAILED]")) << report;
+  EXPECT_EQ(offset_planes("BOSS"), 1);
+}
+
+// The plane a failed build leaves for the next try is the run's: Cancel takes it out with
+// the rest, and the part is the plate alone.
+TEST_F(DrawingRoad, ACancelAfterAFailedBuildTakesTheMadePlaneOut) {
+  const std::string report =
+      run(kBossPlate + boss_outline_road(5, false) +
+          "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt 6 focusout\n"
+          "press yrlfeatdlg cancel_btn\npress yrlconfirmdlg yes_btn\n" + kPlateChecks + "outside BOSS 20 13 15\n");
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_TRUE(clean(report)) << report;
+  EXPECT_TRUE(said(report, "[YRL_FEAT_NO_INTERSECTION]")) << report;
+  EXPECT_EQ(offset_planes("BOSS"), 0);
+  EXPECT_NEAR(solid("BOSS").volume, 40.0 * 10 * 30, 1e-6);
 }
