@@ -1789,6 +1789,49 @@ TEST_F(FeatureBuild, InclinedDepthLineSeenInAViewOfOtherAxes) {
   YrlFeatInfoEnd(&block);
 }
 
+// The search from a TOP profile whose depth line is the wedge's slope seen from the front
+// or from behind: the profile's first line (x 8, z 4 to 6) meets the slope at y 6. REAR
+// draws x to the left, the origin's image at its lower right (60, 0): x 8 stands at sheet
+// x 52 there, and a search that read it at 68 followed the slope past the wedge.
+TEST_F(FeatureBuild, InclinedDepthLineFromTheFrontAndFromBehind) {
+  ASSERT_NO_FATAL_FAILURE(wedge_built());
+  const double corners[4][2] = {{7, 94}, {9, 94}, {9, 96}, {7, 96}};
+  for (int i = 0; i < 4; ++i) {
+    line_entity(i + 7, {corners[i][0], corners[i][1], 0}, {corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 0});
+    ASSERT_EQ(YrlViewSetupEntityAdd("TOP", i + 7), 0);
+  }
+  // REAR: the wedge's outline, x 10 at sheet x 50.
+  const double rear[4][2] = {{50, 0}, {60, 0}, {60, 10}, {50, 5}};
+  for (int i = 0; i < 4; ++i)
+    line_entity(i + 11, {rear[i][0], rear[i][1], 0}, {rear[(i + 1) % 4][0], rear[(i + 1) % 4][1], 0});
+  declare_view("REAR", 5, 50, 10, {11, 12, 13, 14});
+  struct Case {
+    int view;
+    double p[3], a[3], b[3];
+  } cases[] = {
+      {2, {0, 0, 0}, {10, 5, 0}, {0, 10, 0}},    // FRONT's slope
+      {5, {60, 0, 0}, {50, 5, 0}, {60, 10, 0}},  // REAR's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    profile(info, {7, 8, 9, 10});
+    info.plane.ref_view_id = c.view;
+    VynModelitem item{};
+    int found = -1;
+    EXPECT_EQ(YrlSketchIncSurfFindForPoint(&info, 2, c.p, c.a, c.b, &item, &found), 0);
+    ASSERT_EQ(found, 1);
+    VynGeomitemdata* data = nullptr;
+    ASSERT_EQ(VynGeomitemdataGet(&item, &data), 0);
+    const double* n = data->data.p_surface_data->shape.plane.e3;
+    EXPECT_NEAR(std::fabs(n[0]), 1 / std::sqrt(5.0), 1e-9);  // the slope
+    EXPECT_NEAR(std::fabs(n[1]), 2 / std::sqrt(5.0), 1e-9);
+    VynGeomitemdataFree(&data);
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 // The same search on the block drawn at the drawing's scale: at 1, and at 2 with the
 // block drawn twice its size. The depth line falls from 28 to 12 across the 20 of the
 // sketch-plane line's run: at the middle of FRONT's bottom edge (x 5) it stands 24 deep,

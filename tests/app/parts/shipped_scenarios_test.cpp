@@ -70,6 +70,9 @@ const Road roads[] = {
     // with round ends (4): 80 by 10 by 50, a boss of radius 8 and 8 high, holes of radius
     // 4, a slot 20 long between its ends' centres and 8 wide.
     {"plate.txt", "PLATE", 14, 80 * 10 * 50 + kPi * 64 * 8 - 2 * kPi * 16 * 10 - (20 * 8 + kPi * 16) * 10},
+    // A block drawn in REAR: stepped (8), a hole through it (1), a pocket in its back
+    // face (four walls and its floor).
+    {"rear_view.txt", "REAR_VIEW", 14, 30 * 20 * 16 - 10 * 8 * 16 - kPi * 4 * 16 - 6 * 5 * 6},
     // A block (6) and a hole through it (1).
     {"repick.txt", "REPICK", 7, 2000 - kPi * 4 * 10},
     {"repick_built.txt", "REBUILT", 7, 2000 - kPi * 4 * 10},
