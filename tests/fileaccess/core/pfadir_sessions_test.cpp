@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -698,8 +699,19 @@ TEST_F(TreeSessions, AFileAddedDuringAMoveByCopyingIsNeverLost) {
             // named rest of the source.
             EXPECT_FALSE(yrltest::on_disk(drive_.file("t"))) << why;
             for (const auto& [name, entries] : beside) EXPECT_EQ(name, rest) << why << ": unnamed rest";
+            EXPECT_EQ(yrltest::tree_of(unc_.file("srv/share/t")), tree) << why;
+            const std::vector<std::string> came_since =
+                into == "t" ? std::vector<std::string>{"late.txt=late"}
+                            : std::vector<std::string>{"sub/", "sub/late.txt=late"};
+            EXPECT_EQ(beside.count(rest) ? beside.at(rest) : std::vector<std::string>{}, came_since)
+                << why << ": the rest holds more or less than what came since";
           } else {
-            EXPECT_TRUE(yrltest::on_disk(drive_.file("t"))) << why;
+            // Not moved: the source whole with late.txt, nothing at the target or beside.
+            std::vector<std::string> with_late = tree;
+            with_late.push_back(into == "t" ? "late.txt=late" : "sub/late.txt=late");
+            std::sort(with_late.begin(), with_late.end());
+            EXPECT_EQ(yrltest::tree_of(drive_.file("t")), with_late) << why;
+            EXPECT_FALSE(yrltest::on_disk(unc_.file("srv/share/t"))) << why;
           }
         }
       }
