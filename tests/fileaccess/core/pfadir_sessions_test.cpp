@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -586,34 +587,54 @@ TEST_F(TreeSessions, AReplacementThatStandsNowhereNamesTheOldTreeAndTheCopy) {
 
 // The portable walk takes names in the system's own form, which a session whose names
 // are not the system's cannot tell from its own: there a name with a byte above ASCII is
-// refused, and neither the directory the session means nor the one the system code page
-// reads in those bytes is removed. Where the session's names are the system's, it goes.
+// refused where a directory of it would go (removed, or replaced by a rename over it),
+// and neither the directory the session means nor the one the system code page reads in
+// those bytes is touched. Where the session's names are the system's, it goes.
 TEST_F(TreeSessions, PortableRemovalRefusesANameTheSystemReadsOtherwise) {
+  struct Removal {
+    const char* label;
+    int (*remove)(const std::string& name);
+  };
+  const Removal removals[] = {
+      {"rmdir", [](const std::string& n) { return vek::pfu_rmdir_ext(n.c_str(), 0, 0); }},
+      {"rmdir forced", [](const std::string& n) { return vek::pfu_rmdir_ext(n.c_str(), 0, 1); }},
+      {"rmdir recursive", [](const std::string& n) { return vek::pfu_rmdir_ext(n.c_str(), 1, 0); }},
+      {"rmdir recursive forced",
+       [](const std::string& n) { return vek::pfu_rmdir_ext(n.c_str(), 1, 1); }},
+      {"rename over", [](const std::string& n) { return vek::pfu_rename_ext("C:\\keep", n.c_str(), 1); }},
+  };
+  const std::vector<std::string> keep = {"k.txt=k"};
   for (const Session& s : sessions()) {
     SCOPED_TRACE(std::string(s.label) + " session");
     start(s);
-    clear();
     // What the system code page makes of the session's bytes (glibc's iconv decides).
     const std::string cp = "CP" + std::to_string(s.code_page);
     const std::optional<std::string> twin = yrltest::run_iconv("UTF-8", cp.c_str(), s.session_name);
     ASSERT_TRUE(twin.has_value());
-    yrltest::put_tree(drive_.file(s.disk_name), {"a.txt=a"});
-    yrltest::put_tree(drive_.file(*twin), {"b.txt=b"});
     const bool own = s.language == vek::LANG_ENGLISH && s.system == 0x0409;
     const std::string name = "C:\\" + s.session_name;
-    if (own) {
-      // The system reads the session's name as the directory meant (the twin is it).
-      EXPECT_EQ(*twin, s.disk_name);
-      EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), 1, 0), vek::PFU_SUCCESS);
-      EXPECT_TRUE(entries_of(drive_.path()).empty());
-      continue;
-    }
-    for (int force : {0, 1}) {
-      for (int recursive : {0, 1}) {
-        EXPECT_EQ(vek::pfu_rmdir_ext(name.c_str(), recursive, force), vek::PFU_INVALID_ARG);
-        EXPECT_EQ(yrltest::tree_of(drive_.file(s.disk_name)), (std::vector<std::string>{"a.txt=a"}));
-        EXPECT_EQ(yrltest::tree_of(drive_.file(*twin)), (std::vector<std::string>{"b.txt=b"}));
+    for (const Removal& removal : removals) {
+      SCOPED_TRACE(removal.label);
+      clear();
+      yrltest::put_tree(drive_.file(s.disk_name), {"a.txt=a"});
+      yrltest::put_tree(drive_.file(*twin), {"b.txt=b"});
+      yrltest::put_tree(drive_.file("keep"), keep);
+      if (own) {
+        // The system reads the session's name as the directory meant (the twin is it).
+        EXPECT_EQ(*twin, s.disk_name);
+        if (std::string(removal.label) == "rmdir recursive") {
+          EXPECT_EQ(removal.remove(name), vek::PFU_SUCCESS);
+          EXPECT_FALSE(yrltest::on_disk(drive_.file(s.disk_name)));
+        } else if (std::string(removal.label) == "rename over") {
+          EXPECT_EQ(removal.remove(name), vek::PFU_SUCCESS);
+          EXPECT_EQ(yrltest::tree_of(drive_.file(s.disk_name)), keep);
+        }
+        continue;
       }
+      EXPECT_EQ(removal.remove(name), vek::PFU_INVALID_ARG);
+      EXPECT_EQ(yrltest::tree_of(drive_.file(s.disk_name)), (std::vector<std::string>{"a.txt=a"}));
+      EXPECT_EQ(yrltest::tree_of(drive_.file(*twin)), (std::vector<std::string>{"b.txt=b"}));
+      EXPECT_EQ(yrltest::tree_of(drive_.file("keep")), keep);
     }
   }
 }
@@ -698,8 +719,19 @@ TEST_F(TreeSessions, AFileAddedDuringAMoveByCopyingIsNeverLost) {
             // named rest of the source.
             EXPECT_FALSE(yrltest::on_disk(drive_.file("t"))) << why;
             for (const auto& [name, entries] : beside) EXPECT_EQ(name, rest) << why << ": unnamed rest";
+            EXPECT_EQ(yrltest::tree_of(unc_.file("srv/share/t")), tree) << why;
+            const std::vector<std::string> came_since =
+                into == "t" ? std::vector<std::string>{"late.txt=late"}
+                            : std::vector<std::string>{"sub/", "sub/late.txt=late"};
+            EXPECT_EQ(beside.count(rest) ? beside.at(rest) : std::vector<std::string>{}, came_since)
+                << why << ": the rest holds more or less than what came since";
           } else {
-            EXPECT_TRUE(yrltest::on_disk(drive_.file("t"))) << why;
+            // Not moved: the source whole with late.txt, nothing at the target or beside.
+            std::vector<std::string> with_late = tree;
+            with_late.push_back(into == "t" ? "late.txt=late" : "sub/late.txt=late");
+            std::sort(with_late.begin(), with_late.end());
+            EXPECT_EQ(yrltest::tree_of(drive_.file("t")), with_late) << why;
+            EXPECT_FALSE(yrltest::on_disk(unc_.file("srv/share/t"))) << why;
           }
         }
       }
