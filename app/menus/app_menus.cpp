@@ -132,8 +132,14 @@ int YrlFeatureMenuBarCreate() {
 
 int YrlNotificationsSet() {
   // The host calls the function with the retrieved model and takes its status.
-  return VynNotificationSet(kNotificationModelRetrieve,
-                            reinterpret_cast<VynNotificationFunction>(YrlModelRetrievePostActions));
+  const int status = VynNotificationSet(kNotificationModelRetrieve,
+                                        reinterpret_cast<VynNotificationFunction>(YrlModelRetrievePostActions));
+  // Without the notice every drawing retrieved later comes back with no active part.
+  if (status != VYN_TK_NO_ERROR)
+    YrlErrorTell("The host would not tell the plug-in of retrieved drawings (status %d): a drawing retrieved in this "
+                 "session does not get its active part back; choose it in Part Setup.",
+                 status);
+  return status;
 }
 
 int YrlMenuBarAccessFunction() {

@@ -116,6 +116,19 @@ class FeatureBuild : public PartDrawingTest {
     ASSERT_GE(info.feature.id, 1);
   }
 
+  // FRONT's 10 x 5 rectangle and TOP's one line 5 at y: a sketch plane off FRONT's plane
+  // where nothing stands, which the pick has to make. The profile is picked and the
+  // references read.
+  void profile_with_plane_to_make(YrlFeatInfo& info, double y) {
+    rectangle(0, 0, 10, 5);
+    line_entity(5, {0, y, 0}, {10, y, 0});
+    declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
+    declare_view("TOP", 1, 0, 100, {5});
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+    profile(info, {1, 2, 3, 4});
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  }
+
   // An extrusion of FRONT's lines 1 to 4, its plane line 5 and depth line 6 picked in
   // TOP; built with build_from_front.
   void picks_from_front(YrlFeatInfo& info) { picks_of_extrusion(info, {1, 2, 3, 4}, 5, 6); }
@@ -298,14 +311,9 @@ TEST_F(FeatureBuild, AReferenceTheHostWouldNotProjectFailsTheSection) {
 // again: only the making kept its record. The run holds it now, and deletes it with its
 // leftovers (before OK or Cancel closes the wizard).
 TEST_F(FeatureBuild, AnUnfinishedPlaneTheHostWouldNotDeleteGoesWithTheRunsLeftovers) {
-  rectangle(0, 0, 10, 5);
-  line_entity(5, {0, 110, 0}, {10, 110, 0});  // TOP: 10 off FRONT's plane, where nothing stands
-  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
-  declare_view("TOP", 1, 0, 100, {5});
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  profile(info, {1, 2, 3, 4});
-  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  // TOP: 10 off FRONT's plane, where nothing stands
+  ASSERT_NO_FATAL_FAILURE(profile_with_plane_to_make(info, 110));
   const size_t before = feature_count();
   yrlhost::call_log_refuse_call("VynModelitemNameSet_v", 1);
   yrlhost::call_log_refuse_call("VynFeatureDelete_v", 1);
@@ -387,14 +395,9 @@ TEST_F(FeatureBuild, CancelledFeatureLeavesThePartAsItWas) {
 // pick fails, the user is told once, the part keeps no new plane and the record keeps
 // the plane it had.
 TEST_F(FeatureBuild, ASketchPlaneTheHostWouldNotMakeIsToldOnce) {
-  rectangle(0, 0, 10, 5);
-  line_entity(5, {0, 107, 0}, {10, 107, 0});  // TOP: a plane 7 behind FRONT: nothing there
-  declare_view("FRONT", 2, 0, 0, {1, 2, 3, 4});
-  declare_view("TOP", 1, 0, 100, {5});
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
-  profile(info, {1, 2, 3, 4});
-  ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+  // TOP: a plane 7 behind FRONT: nothing there
+  ASSERT_NO_FATAL_FAILURE(profile_with_plane_to_make(info, 107));
   const std::string told = "The sketch plane could not be taken from the line (status -1); pick it again.";
   for (const char* key : {"VynElementAlloc_v", "VynFeatureCreate_v", "VynModelitemNameSet_v"}) {
     SCOPED_TRACE(key);

@@ -288,6 +288,18 @@ TEST_F(Menus, StartUpSucceedsWhateverTheHostRefuses) {
   EXPECT_EQ(preferences.loaded, 1);
 }
 
+// Fault (found by the refusal sweep): a start-up whose call for the retrieve notice the
+// host refused went on without a word, and every drawing retrieved later came back
+// without its active part. The user is told at start-up.
+TEST_F(Menus, ARetrieveNoticeTheHostWouldNotSetIsTold) {
+  yrlhost::call_log_refuse_call("VynNotificationSet_v", 1);
+  EXPECT_EQ(start_app(), 0);
+  EXPECT_EQ(yrlhost::messages_displayed(),
+            (std::vector<std::string>{"YRLFORM ERROR The host would not tell the plug-in of retrieved drawings "
+                                      "(status -1): a drawing retrieved in this session does not get its active "
+                                      "part back; choose it in Part Setup."}));
+}
+
 TEST_F(Menus, CommandsRegisterTheClassesTheyNeed) {
   ASSERT_EQ(start_app(), 0);
   new_drawing();
