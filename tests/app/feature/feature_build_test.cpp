@@ -2057,7 +2057,15 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
                {3, 8, 7, 0, nullptr},
                {3, 0, 0, -1, "The auxiliary view AUX-1 has no view-reference line: pick it on View Setup's Aux page "
                              "(AuxVPRPickBtn)."},
-               {9, 8, 0, -1, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE"}};
+               {9, 8, 0, -1, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE"},
+               // A position line in FRONT shows no plane across FRONT's depth.
+               {3, 8, 9, -1, "The position line of AUX-1 (entity 9) is no line of TOP, RIGHT, BOTTOM or LEFT across "
+                             "FRONT's depth: pick one that is on View Setup's Aux page."},
+               // TOP's back edge (z = 0) for the front edge the view shows: the face runs
+               // back from it, out of the part.
+               {3, 8, 5, -1, "The face the cutting line of AUX-1 shows does not run the way the view goes from its "
+                             "position line (0 along FRONT's depth): pick the position lines of the face's edges again "
+                             "(View Setup's Aux page)."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut * 100 + c.vpr * 10 + c.position);
     YrlViewData view = {};
@@ -2109,6 +2117,23 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
     }
     YrlFeatInfoEnd(&info);
   }
+  // TOP drawn 30 deep: the front edge the view shows would stand at z = 30, where the
+  // 20 deep wedge has no face; the user is told to pick where the edge stands.
+  line_entity(6, {20, 100, 0}, {20, 70, 0});
+  const std::string beyond =
+      "The face the cutting line of AUX-1 shows does not reach 30 along FRONT's depth, where its view-reference line "
+      "stands: pick the position line of that edge in TOP, RIGHT, BOTTOM or LEFT (View Setup's Aux page).";
+  YrlViewData view{};
+  ASSERT_EQ(YrlViewDataRead("AUX-1", &view), 0);
+  view.position_id = 0;
+  ASSERT_EQ(YrlViewDataWrite("AUX-1", view), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {10});
+  EXPECT_EQ(YrlSketchPlaneforAuxViewGet(&info), -1);
+  EXPECT_EQ(message_count(beyond), 1);
+  EXPECT_EQ(info.sketch.aux_placed, 0);
+  YrlFeatInfoEnd(&info);
 }
 
 // Where an auxiliary view's profile stands on the face it shows. Its view-reference line
