@@ -2288,6 +2288,11 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
       {"turned a quarter", false, true, true, 20, 0, {0, 0},
        "Which edge of its face the view-reference line of A stands for cannot be told: draw it along the cutting "
        "line, or pick on View Setup's Aux page the position lines of both edges in TOP, RIGHT, BOTTOM or LEFT."},
+      // A view-reference line through the view's middle (35 out) has its content on
+      // neither side.
+      {"middle on the line", false, false, true, 25, 0, {0, 0},
+       "Which edge of its face the view-reference line of A stands for cannot be told: draw it along the cutting "
+       "line, or pick on View Setup's Aux page the position lines of both edges in TOP, RIGHT, BOTTOM or LEFT."},
       {"no TOP, far edge", false, false, false, 21, 0, {0, 0}, nullptr},
       {"no TOP, near edge", false, false, false, 20, 0, {0, 0},
        "The view-reference line of A stands for its face's edge at FRONT's front, which no declared view shows: "
@@ -2352,7 +2357,9 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
     line(23, 40, 20, 40, 50);
     const std::vector<double> centre = at(18, 40);
     arc_entity(24, {1, 0, 0}, {centre[0], centre[1], 0}, 0, 2 * pi, 5);
-    const std::vector<double> picked = c.picked == 0 ? at(0, c.vpr == 20 ? 20 : 50) : at(40, c.vpr == 20 ? 20 : 50);
+    const double vpr_out = c.vpr == 20 ? 20 : c.vpr == 21 ? 50 : 35;
+    line(25, 0, 35, 40, 35);
+    const std::vector<double> picked = at(c.picked == 0 ? 0 : 40, vpr_out);
     double bounds[6] = {1e9, 1e9, 0, -1e9, -1e9, 0};
     for (double along : {0.0, 40.0})
       for (double out : {20.0, 50.0}) {
@@ -2363,7 +2370,7 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
         }
       }
     ASSERT_NO_FATAL_FAILURE(
-        aux_view_declare(3, picked.data(), bounds, {20, 21, 22, 23, 24}, "A", c.vpr, c.positions[0], c.positions[1]));
+        aux_view_declare(3, picked.data(), bounds, {20, 21, 22, 23, 24, 25}, "A", c.vpr, c.positions[0], c.positions[1]));
 
     const int told = c.told ? message_count(c.told) : 0;
     YrlFeatInfo info;

@@ -900,6 +900,18 @@ TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
   line_entity(31, {220, 0, 0}, {220, 10, 0});
   line_entity(40, {300, 0, 0}, {320, 0, 0});  // the auxiliary view
   line_entity(41, {320, 0, 0}, {320, 10, 0});
+  // A detail whose position line no view holds (its view lost it): it has no parent.
+  line_entity(50, {500, 0, 0}, {520, 0, 0});
+  line_entity(51, {400, 0, 0}, {440, 0, 0});
+  YrlViewData orphan{};
+  orphan.view_type = YRL_VIEW_DETAIL;
+  orphan.group_id = 12;
+  std::strcpy(orphan.view_name, "DET_E");
+  orphan.scale = 2;
+  orphan.vpr_id = 51;
+  orphan.position_id = 50;
+  ASSERT_EQ(YrlViewDataWrite("DET_E", orphan), 0);
+  ASSERT_EQ(YrlViewSetupEntityAdd("DET_E", 51), 0);
   user("press yrlviewsetup OrtViewPickBtn");
   box_select(-1, -1, 41, 21);
   user("tab yrlviewsetup MainTab Sec");
@@ -928,6 +940,8 @@ TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
       "YRLFORM WARN The auxiliary view AUX_B lacks its cutting-plane line (AuxCPPickBtn) and view-reference line "
       "(AuxVPRPickBtn): pick them on View Setup's Aux page, or its features cannot use the view.",
       "YRLFORM WARN The detail view DET_C lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
+      "or its features cannot use the view.",
+      "YRLFORM WARN The detail view DET_E lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
       "or its features cannot use the view.",
   };
   std::sort(told.begin(), told.end());
