@@ -1448,7 +1448,7 @@ bool line_across_axis(const YrlDrawInfo* draw, int entity_id, int k, double* pla
       YrlSketTrf2dPntTo3dPnt(view, a, ref, 0, pa) != VYN_TK_NO_ERROR ||
       YrlSketTrf2dPntTo3dPnt(view, b, ref, 0, pb) != VYN_TK_NO_ERROR || std::fabs(pa[k] - pb[k]) > kLineTol)
     return false;
-  *place = (pa[k] + pb[k]) / 2;
+  *place = (pa[k] + pb[k]) / 2 + 0.0;  // no -0 in what the user is told
   return true;
 }
 

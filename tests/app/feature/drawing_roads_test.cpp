@@ -398,13 +398,15 @@ std::string aux_road(const std::string& reference_line) {
 // outline built the boss 3 along the slope, and the run ended clean. A view-reference
 // line longer than the face its cutting line shows (11.18 here) reaches past it: the
 // profile's plane is refused, its step stays incomplete and the user is told. Drawn
-// within the face (the road's own 10), the plane is found.
+// within the face (the road's own 10), or as long as it, the plane is found.
 TEST_F(DrawingRoad, AnAuxiliaryReferenceLineDrawnPastTheFaceIsRefused) {
   struct Case {
     const char* line;
-    bool refused;
+    const char* length;  // as told on a refusal; nullptr when the plane is found
   };
-  for (const Case& c : {Case{"100 0 0 110 0 0", false}, Case{"97 0 0 110 0 0", true}, Case{"100 0 0 113 0 0", true}}) {
+  for (const Case& c : {Case{"100 0 0 110 0 0", nullptr}, Case{"100 0 0 111.18 0 0", nullptr},
+                        Case{"97 0 0 110 0 0", "13"}, Case{"100 0 0 113 0 0", "13"}, Case{"100 0 0 112 0 0", "12"}}) {
+    const bool refused = c.length != nullptr;
     SCOPED_TRACE(c.line);
     bool looked = false;
     const std::string report = run(aux_road(c.line), [&](yrlhost::Scenario& scenario) {
@@ -412,13 +414,15 @@ TEST_F(DrawingRoad, AnAuxiliaryReferenceLineDrawnPastTheFaceIsRefused) {
         looked = true;
         const YrlExtDlgInfo* dlg = yrltest::wizard_state();
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->info->sketch.aux_placed, c.refused ? 0 : 1);
+        EXPECT_EQ(dlg->info->sketch.aux_placed, refused ? 0 : 1);
       });
     });
     EXPECT_TRUE(looked);
     EXPECT_TRUE(clean(report)) << report;
-    EXPECT_EQ(said(report, "is 13 long, longer than the face its cutting line shows (11.1803): it reaches past"), c.refused)
-        << report;
+    EXPECT_EQ(said(report, "longer than the face its cutting line shows (11.1803): it reaches past"), refused) << report;
+    if (refused) {
+      EXPECT_TRUE(said(report, std::string("is ") + c.length + " long, longer than the face")) << report;
+    }
     yrlhost::host_models_erase_all();
   }
 }

@@ -2331,7 +2331,15 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
                {3, 8, 7, 0, nullptr},
                {3, 0, 0, -1, "The auxiliary view AUX-1 has no view-reference line: pick it on View Setup's Aux page "
                              "(AuxVPRPickBtn)."},
-               {9, 8, 0, -1, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE"}};
+               {9, 8, 0, -1, "YRL_AUX_SEC_VIEW_NO_SRF_EDGE"},
+               // A position line in FRONT shows no plane across FRONT's depth.
+               {3, 8, 9, -1, "The position line of AUX-1 (entity 9) is no line of TOP, RIGHT, BOTTOM or LEFT across "
+                             "FRONT's depth: pick one that is on View Setup's Aux page."},
+               // TOP's back edge (z = 0) for the front edge the view shows: the face runs
+               // back from it, out of the part.
+               {3, 8, 5, -1, "The face the cutting line of AUX-1 shows does not run the way the view goes from its "
+                             "position line (0 along FRONT's depth): pick the position lines of the face's edges again "
+                             "(View Setup's Aux page)."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut * 100 + c.vpr * 10 + c.position);
     YrlViewData view = {};
@@ -2383,6 +2391,23 @@ TEST_F(FeatureBuild, AuxiliaryViewPlaneIsTheFaceItsCuttingLineShows) {
     }
     YrlFeatInfoEnd(&info);
   }
+  // TOP drawn 30 deep: the front edge the view shows would stand at z = 30, where the
+  // 20 deep wedge has no face; the user is told to pick where the edge stands.
+  line_entity(6, {20, 100, 0}, {20, 70, 0});
+  const std::string beyond =
+      "The face the cutting line of AUX-1 shows does not reach 30 along FRONT's depth, where its view-reference line "
+      "stands: pick the position line of that edge in TOP, RIGHT, BOTTOM or LEFT (View Setup's Aux page).";
+  YrlViewData view{};
+  ASSERT_EQ(YrlViewDataRead("AUX-1", &view), 0);
+  view.position_id = 0;
+  ASSERT_EQ(YrlViewDataWrite("AUX-1", view), 0);
+  YrlFeatInfo info;
+  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  profile(info, {10});
+  EXPECT_EQ(YrlSketchPlaneforAuxViewGet(&info), -1);
+  EXPECT_EQ(message_count(beyond), 1);
+  EXPECT_EQ(info.sketch.aux_placed, 0);
+  YrlFeatInfoEnd(&info);
 }
 
 // Where an auxiliary view's profile stands on the face it shows. Its view-reference line
@@ -2537,6 +2562,11 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
       {"turned a quarter", false, true, true, 20, 0, {0, 0},
        "Which edge of its face the view-reference line of A stands for cannot be told: draw it along the cutting "
        "line, or pick on View Setup's Aux page the position lines of both edges in TOP, RIGHT, BOTTOM or LEFT."},
+      // A view-reference line through the view's middle (35 out) has its content on
+      // neither side.
+      {"middle on the line", false, false, true, 25, 0, {0, 0},
+       "Which edge of its face the view-reference line of A stands for cannot be told: draw it along the cutting "
+       "line, or pick on View Setup's Aux page the position lines of both edges in TOP, RIGHT, BOTTOM or LEFT."},
       {"no TOP, far edge", false, false, false, 21, 0, {0, 0}, nullptr},
       {"no TOP, near edge", false, false, false, 20, 0, {0, 0},
        "The view-reference line of A stands for its face's edge at FRONT's front, which no declared view shows: "
@@ -2601,7 +2631,9 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
     line(23, 40, 20, 40, 50);
     const std::vector<double> centre = at(18, 40);
     arc_entity(24, {1, 0, 0}, {centre[0], centre[1], 0}, 0, 2 * pi, 5);
-    const std::vector<double> picked = c.picked == 0 ? at(0, c.vpr == 20 ? 20 : 50) : at(40, c.vpr == 20 ? 20 : 50);
+    const double vpr_out = c.vpr == 20 ? 20 : c.vpr == 21 ? 50 : 35;
+    line(25, 0, 35, 40, 35);
+    const std::vector<double> picked = at(c.picked == 0 ? 0 : 40, vpr_out);
     double bounds[6] = {1e9, 1e9, 0, -1e9, -1e9, 0};
     for (double along : {0.0, 40.0})
       for (double out : {20.0, 50.0}) {
@@ -2612,7 +2644,7 @@ TEST_F(FeatureBuild, AuxiliaryReferenceLineOnEitherEdgeBuildsTheDrawnBoss) {
         }
       }
     ASSERT_NO_FATAL_FAILURE(
-        aux_view_declare(3, picked.data(), bounds, {20, 21, 22, 23, 24}, "A", c.vpr, c.positions[0], c.positions[1]));
+        aux_view_declare(3, picked.data(), bounds, {20, 21, 22, 23, 24, 25}, "A", c.vpr, c.positions[0], c.positions[1]));
 
     const int told = c.told ? message_count(c.told) : 0;
     YrlFeatInfo info;

@@ -57,6 +57,26 @@ class ViewSetup : public yrltest::UtilTest {
     return r;
   }
 
+  // FRONT declared (the other pages open after an orthographic view) and a detail DET_A
+  // at scale 1 whose view-reference line (30) is twice as long as its position line (31).
+  void detail_of_front_declared() {
+    line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
+    line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
+    YrlViewData front{};
+    front.view_type = 1;
+    front.group_id = 2;
+    std::strcpy(front.view_name, "FRONT");
+    ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
+    YrlViewData det{};
+    det.view_type = 4;
+    det.group_id = 10;
+    std::strcpy(det.view_name, "DET_A");
+    det.scale = 1;
+    det.vpr_id = 30;
+    det.position_id = 31;
+    ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
+  }
+
   static double dwg_scale() {
     double scale = -1;
     EXPECT_EQ(YrlViewDoubleRetrieve("YRL_DWGSCALE", &scale), 0);
@@ -916,6 +936,18 @@ TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
   line_entity(31, {220, 0, 0}, {220, 10, 0});
   line_entity(40, {300, 0, 0}, {320, 0, 0});  // the auxiliary view
   line_entity(41, {320, 0, 0}, {320, 10, 0});
+  // A detail whose position line no view holds (its view lost it): it has no parent.
+  line_entity(50, {500, 0, 0}, {520, 0, 0});
+  line_entity(51, {400, 0, 0}, {440, 0, 0});
+  YrlViewData orphan{};
+  orphan.view_type = YRL_VIEW_DETAIL;
+  orphan.group_id = 12;
+  std::strcpy(orphan.view_name, "DET_E");
+  orphan.scale = 2;
+  orphan.vpr_id = 51;
+  orphan.position_id = 50;
+  ASSERT_EQ(YrlViewDataWrite("DET_E", orphan), 0);
+  ASSERT_EQ(YrlViewSetupEntityAdd("DET_E", 51), 0);
   user("press yrlviewsetup OrtViewPickBtn");
   box_select(-1, -1, 41, 21);
   user("tab yrlviewsetup MainTab Sec");
@@ -944,6 +976,8 @@ TEST_F(ViewSetup, CloseTellsWhichViewsLackAPick) {
       "YRLFORM WARN The auxiliary view AUX_B lacks its cutting-plane line (AuxCPPickBtn) and view-reference line "
       "(AuxVPRPickBtn): pick them on View Setup's Aux page, or its features cannot use the view.",
       "YRLFORM WARN The detail view DET_C lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
+      "or its features cannot use the view.",
+      "YRLFORM WARN The detail view DET_E lacks its position line (DetPosPickBtn): pick it on View Setup's Det page, "
       "or its features cannot use the view.",
   };
   std::sort(told.begin(), told.end());
@@ -1058,21 +1092,7 @@ TEST_F(ViewSetup, ASectionPickedAgainKeepsItsNameAndGetsANewGroup) {
 // gave the old scale). It is told, and the scale stays as it was; so are lines the host
 // would not read.
 TEST_F(ViewSetup, ADetailScaleTheHostWouldNotShowIsTold) {
-  line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
-  line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
-  YrlViewData front{};
-  front.view_type = 1;
-  front.group_id = 2;
-  std::strcpy(front.view_name, "FRONT");
-  ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);
-  YrlViewData det{};
-  det.view_type = 4;
-  det.group_id = 10;
-  std::strcpy(det.view_name, "DET_A");
-  det.scale = 1;
-  det.vpr_id = 30;
-  det.position_id = 31;
-  ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
+  ASSERT_NO_FATAL_FAILURE(detail_of_front_declared());
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 1.0), 0);
   const struct {
     const char* key;
@@ -1097,22 +1117,8 @@ TEST_F(ViewSetup, ADetailScaleTheHostWouldNotShowIsTold) {
 }
 
 TEST_F(ViewSetup, DetailScaleFromItsLines) {
-  line_entity(30, {200, 0, 0}, {220, 0, 0});  // view reference, length 20
-  line_entity(31, {0, 5, 0}, {10, 5, 0});     // position, length 10
-  line_entity(32, {0, 7, 0}, {0, 7, 0});      // a position line of no length
-  YrlViewData front{};
-  front.view_type = 1;
-  front.group_id = 2;
-  std::strcpy(front.view_name, "FRONT");
-  ASSERT_EQ(YrlViewDataWrite("FRONT", front), 0);  // the other pages open after an orthographic view
-  YrlViewData det{};
-  det.view_type = 4;
-  det.group_id = 10;
-  std::strcpy(det.view_name, "DET_A");
-  det.scale = 1;
-  det.vpr_id = 30;
-  det.position_id = 31;
-  ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
+  ASSERT_NO_FATAL_FAILURE(detail_of_front_declared());
+  line_entity(32, {0, 7, 0}, {0, 7, 0});  // a position line of no length
   user("tab yrlviewsetup MainTab Det");
   user("option yrlviewsetup DetOptViewSel DET_A");
   user("press yrlviewsetup DetCalcScalePickBtn");
@@ -1120,7 +1126,7 @@ TEST_F(ViewSetup, DetailScaleFromItsLines) {
   ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", 1.0), 0);
   ASSERT_EQ(YrlViewSetup(), 0);
   EXPECT_EQ(record("DET_A").scale, 2.0);
-  det = record("DET_A");
+  YrlViewData det = record("DET_A");
   det.position_id = 32;
   ASSERT_EQ(YrlViewDataWrite("DET_A", det), 0);
   user("tab yrlviewsetup MainTab Det");
