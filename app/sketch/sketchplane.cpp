@@ -416,6 +416,21 @@ bool along(const double* n, const double* want) {
   return 1 - std::fabs(n[0] * want[0] + n[1] * want[1] + n[2] * want[2]) <= kNormalTol;
 }
 
+// Whether a surface found at a point is one of the feature this run builds: while the
+// feature stands (the wizard redefines it as the user goes on), its own faces are no
+// plane to sketch it on or to run it up to. The host's status when it would not say.
+int own_face(const YrlFeatInfo* info, const VynModelitem& surface, bool* own) {
+  *own = false;
+  if (info->feature.id < 1) return VYN_TK_NO_ERROR;
+  VynGeomitem item = surface;
+  VynFeature owner{};
+  const int status = VynGeomitemFeatureGet(&item, &owner);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;  // a surface of no feature
+  if (status != VYN_TK_NO_ERROR) return status;
+  *own = owner.id == info->feature.id && owner.owner == info->feature.owner;
+  return VYN_TK_NO_ERROR;
+}
+
 }  // namespace
 
 int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const double* dir) {
@@ -490,12 +505,19 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
     YrlOrthoViewPointToModel(profile, m, ref, depth, point);
     VynArray hits = nullptr;
     int n_hits = 0;
-    if (VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits) != VYN_TK_NO_ERROR || hits == nullptr) continue;
+    // A face the host would not read or place is no proof that none lies there (it may be
+    // the feature's own): the look ends with the host's status.
+    int read = VynGeometryAtPointFind(info->part.part, point, &hits, &n_hits);
+    if (read == VYN_TK_E_NOT_FOUND) read = VYN_TK_NO_ERROR;  // nothing there
+    if (read != VYN_TK_NO_ERROR) return read;
+    if (hits == nullptr) continue;
     auto* sels = static_cast<VynSelection*>(hits);
     for (int k = 0; k < n_hits; ++k) {
       VynModelitem hit{};
-      if (!*found && VynSelectionModelitemGet(sels[k], &hit) == VYN_TK_NO_ERROR && hit.type == 5 &&
-          YrlSketchCheckIncSurfOrientation(&hit, view)) {
+      bool own = false;
+      if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
+      if (!*found && read == VYN_TK_NO_ERROR && hit.type == 5) read = own_face(info, hit, &own);
+      if (!*found && read == VYN_TK_NO_ERROR && hit.type == 5 && !own && YrlSketchCheckIncSurfOrientation(&hit, view)) {
         *found_item = hit;
         *found = 1;
       }
@@ -503,8 +525,9 @@ int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, c
     }
     VynArrayFree(&hits);
     if (*found) return VYN_TK_NO_ERROR;
+    if (read != VYN_TK_NO_ERROR) return read;
   }
-  return VYN_TK_GENERAL_ERROR;
+  return VYN_TK_E_NOT_FOUND;
 }
 
 int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
@@ -544,8 +567,10 @@ int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selection
       auto* sels = static_cast<VynSelection*>(hits);
       for (int k = 0; k < n_hits; ++k) {
         VynModelitem hit{};
+        bool own = false;
         if (!*found && read == VYN_TK_NO_ERROR) read = VynSelectionModelitemGet(sels[k], &hit);
-        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5
+        if (!*found && read == VYN_TK_NO_ERROR && hit.type == 5) read = own_face(info, hit, &own);
+        const int facing = !*found && read == VYN_TK_NO_ERROR && hit.type == 5 && !own
                                ? YrlSketchCheckSurfOrientation(&hit, view_id, nullptr)
                                : 0;
         if (facing < 0) read = VYN_TK_GENERAL_ERROR;
@@ -961,8 +986,13 @@ int extent_from_line(YrlFeatInfo* info, const double* ref, const double* pa, con
     // plane at the line's distance, looked for where the profile lies.
     if (YrlLineOrientationGet(a, b) == 0) {
       double mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
-      if (info->part.has_first_feature) {
-        YrlSketchIncSurfFindForPoint(info, YrlLineOrientationGet(pa, pb), ref, a, b, &x.reference, &x.surface_found);
+      const int mode = YrlLineOrientationGet(pa, pb);
+      const int looked = info->part.has_first_feature
+                             ? YrlSketchIncSurfFindForPoint(info, mode, ref, a, b, &x.reference, &x.surface_found)
+                             : VYN_TK_E_NOT_FOUND;
+      if (looked != VYN_TK_NO_ERROR && looked != VYN_TK_E_NOT_FOUND) {
+        x = before;
+        return looked;
       }
       distance = IsYrlViewTypeNonOrtho(info->sketch.view_id) ? line_distance(mid, pa, pb)
                                                                : std::hypot(mid[0] - ref[0], mid[1] - ref[1]);

@@ -70,9 +70,10 @@ int YrlFeatInfoExtentSelect(YrlFeatInfo* info);
 // not taken from a line is left alone (0).
 int YrlFeatInfoExtentReread(YrlFeatInfo* info);
 
-// The plane at the profile: an existing plane surface seen edge-on, the view group's
-// default datum (offset 0) or a datum plane through the point; 0 and found 1, else
-// VYN_TK_E_NOT_FOUND, or the host's status when an entity or a surface could not be read.
+// The plane at the profile: an existing plane surface seen edge-on (no face of the
+// feature the run builds), the view group's default datum (offset 0) or a datum plane
+// through the point; 0 and found 1, else VYN_TK_E_NOT_FOUND, or the host's status when
+// an entity or a surface (or whose it is) could not be read.
 int YrlSketchPlaneFindForEntity(YrlFeatInfo* info, const VynSelection* selections, int count, int view_id,
                                 double offset, const double* ref_point, VynModelitem* found_item, int* found);
 // 1 when the surface is a plane whose normal lies along the view group's normal (or dir),
@@ -83,7 +84,9 @@ int YrlSketchCheckSurfOrientation(const VynGeomitem* surface, int view_id, const
 int YrlSketchCheckIncSurfOrientation(const VynGeomitem* surface, int view_id);
 // The surface under an inclined depth line a-b (model units, in the reference view whose
 // point is p; mode the sketch-plane line's orientation there), looked for where each
-// profile entity lies at the line's depth; 0 and found 1, else -1.
+// profile entity lies at the line's depth, none of them a face of the feature the run
+// builds; 0 and found 1, VYN_TK_E_NOT_FOUND when none lies there, or the host's status
+// when a face there could not be read or owned.
 int YrlSketchIncSurfFindForPoint(YrlFeatInfo* info, int mode, const double* p, const double* a, const double* b,
                                  VynModelitem* found_item, int* found);
 // The distance for an inclined reference line; -1 for a line that does not rise

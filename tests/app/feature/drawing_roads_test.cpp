@@ -723,6 +723,13 @@ std::string boss_outline_road(int plane, bool cut) {
          std::to_string(plane) + "\npress yrlfeatdlg next_btn\n";
 }
 
+// The plate, and the boss on the plane line given, Until the depth line given.
+std::string boss_until_road(int plane, int depth) {
+  return kBossPlate + boss_outline_road(plane, false) +
+         "option yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\npick 77 " + std::to_string(depth) +
+         "\n";
+}
+
 // A hole of TOP's circle 25, up to its depth page with the sketch plane on the line given.
 std::string hole_road(int plane) {
   return "menu YrlFeatMenuBar YrlFSHole\npress yrlfeatdlg next_btn\npress yrlfeatdlg hole_prf_btn\npick 77 25\n"
@@ -863,4 +870,83 @@ TEST_F(DrawingRoad, ACancelAfterAFailedBuildTakesTheMadePlaneOut) {
   EXPECT_TRUE(said(report, "[YRL_FEAT_NO_INTERSECTION]")) << report;
   EXPECT_EQ(offset_planes("BOSS"), 0);
   EXPECT_NEAR(solid("BOSS").volume, 40.0 * 10 * 30, 1e-6);
+}
+
+// Fault: a boss built, then its sketch plane picked again on its top (the same line, or
+// the top seen in RIGHT): the plane search found the boss's own top face, the boss went
+// (a changed plane rebuilds it) and its face with it, and every build after failed, OK
+// off. And a boss whose depth line (its top: no face there yet, Blind 6) was picked again
+// once it stood ran up to its own top, which failed the same way. The faces of the
+// feature the wizard redefines are no plane and no depth for it: the plane made at its
+// top is found again, the depth is Blind 6 again, and the boss stands where it stood.
+TEST_F(DrawingRoad, AFeaturesOwnFacesAreNoPlaneOrDepthForIt) {
+  struct Case {
+    const char* name;
+    int plane, depth;
+    const char* again;  // after the depth's pick, with the boss built
+  };
+  const Case cases[] = {
+      {"plane again on the same line", 5, 7, "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\n"
+                                             "press yrlfeatdlg next_btn\n"},
+      {"plane again in RIGHT, depth there", 5, 7,
+       "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 21\npress yrlfeatdlg next_btn\n"
+       "option yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\npick 77 19\n"},
+      {"depth line again", 7, 5, "press yrlfeatdlg depth_ref_btn\npick 77 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool built = false;
+    const std::string road = boss_until_road(c.plane, c.depth);
+    const std::string report =
+        run(road + c.again + "press yrlfeatdlg ok_btn\n" + kPlateChecks + kBossChecks,
+            [&](yrlhost::Scenario& scenario) {
+              const auto [line, occurrence] = first_action(road, c.again);
+              yrltest::scenario_check_before(scenario, line, occurrence, [&] {
+                const YrlExtDlgInfo* dlg = yrltest::wizard_state();
+                ASSERT_NE(dlg, nullptr);
+                built = dlg->info->created && dlg->info->feature.id > 0;
+              });
+            });
+    EXPECT_TRUE(built);  // the boss stood when its pick was made again
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    EXPECT_FALSE(said(report, "YRL_FEAT_BUILD_FAILED")) << report;
+    EXPECT_EQ(offset_planes("BOSS"), c.plane == 5 ? 1 : 0);
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
+}
+
+// The host refusing to say whose a face is, while the boss stands: the face may be the
+// boss's own, so the look for a plane or a depth ends there and the user is told; the
+// pick is not taken for one that found no face. The boss stands as it stood, and OK keeps it.
+TEST_F(DrawingRoad, AFaceWhoseFeatureIsNotToldEndsTheLookTold) {
+  struct Case {
+    const char* name;
+    int plane, depth;
+    const char* again;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"plane again", 5, 7, "press yrlfeatdlg prev_btn\npress yrlfeatdlg skt_plane_btn\npick 77 5\n",
+       "The sketch plane could not be taken from the line"},
+      {"depth again", 7, 5, "press yrlfeatdlg depth_ref_btn\npick 77 5\n", "[YRL_SELECT_SECTPLN_FAILED]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string built = boss_until_road(c.plane, c.depth);
+    const std::string report =
+        run(built + c.again + "press yrlfeatdlg ok_btn\n" + kPlateChecks + kBossChecks,
+            [&](yrlhost::Scenario& scenario) {
+              const auto [line, occurrence] = first_action(built, c.again);
+              yrltest::scenario_check_before(scenario, line, occurrence,
+                                             [] { yrlhost::call_log_refuse_call("VynGeomitemFeatureGet_v", 1); });
+            });
+    EXPECT_TRUE(said(report, "host refused VynGeomitemFeatureGet_v")) << report;
+    EXPECT_TRUE(said(report, c.told)) << report;
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(clean(report)) << report;
+    yrlhost::script_take_failures();
+    yrlhost::host_models_erase_all();
+  }
 }

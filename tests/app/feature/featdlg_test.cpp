@@ -780,41 +780,43 @@ TEST_F(FeatDlgWizard, ADepthTheHostWouldNotBuildIsToldAndBuiltAgain) {
   YrlFeatInfoEnd(&info);
 }
 
-// A redefinition that fails deletes the feature and the datum plane made for its sketch
-// plane. Fault: the sketch plane's pick still named the deleted plane, so its step stayed
-// complete and the next build failed on it without a word. The pick is forgotten: the
-// step asks for it again, and with it picked again the feature is built afresh.
-TEST_F(FeatDlgWizard, FailedRedefineForgetsTheDatumPlaneItDeleted) {
+// A redefinition that fails deletes the feature but keeps the datum plane made for its
+// sketch plane, and the pick that chose it, for the user's next try. Fault (before the
+// plane was kept): the pick still named the deleted plane, so its step stayed complete
+// and the next build failed on it without a word. The pick names the plane that stands:
+// the next depth typed builds the feature on it, and OK keeps the plane and the feature.
+TEST_F(FeatDlgWizard, FailedRedefineKeepsTheDatumPlaneForTheNextTry) {
   YrlFeatInfo info;
   const size_t empty = features();
+  VynModelitem made{};
   ASSERT_NO_FATAL_FAILURE(on_made_plane_to_depth(info));
   check([&] {
     ASSERT_GE(info.feature.id, 1);
     ASSERT_GE(info.sketch.created_plane.id, 1);
+    made = info.sketch.created_plane;
     // The value's own redefinition passes, the wizard's refresh after it fails.
     yrlhost::call_log_fail_on_call("VynFeatureRedefine_v", 2);
   });
   user("type yrlfeatdlg depth_val_txt 30");
   check([&] {
     EXPECT_EQ(info.feature.id, 0);
-    EXPECT_EQ(info.sketch.created_plane.id, 0);
-    EXPECT_EQ(info.plane.line_item.id, 0);
-    EXPECT_EQ(info.plane.plane.id, 0);
-    EXPECT_EQ(features(), empty + (info.preview.id >= 1 ? 1 : 0));  // the sketch's preview stays
+    EXPECT_EQ(info.sketch.created_plane.id, made.id);
+    EXPECT_GE(info.plane.line_item.id, 1);
+    EXPECT_EQ(info.plane.plane.id, made.id);
+    // The plane stays, and the sketch's preview with it.
+    EXPECT_EQ(features(), empty + 1 + (info.preview.id >= 1 ? 1 : 0));
     EXPECT_FALSE(component("ok_btn").enabled);
   });
-  user("press yrlfeatdlg prev_btn");
-  check([&] { EXPECT_FALSE(component("next_btn").enabled); });
-  user("press yrlfeatdlg skt_plane_btn");
-  user("pick 77 6");
+  user("type yrlfeatdlg depth_val_txt 30");
   check([&] {
     EXPECT_GE(info.feature.id, 1);
+    EXPECT_EQ(info.sketch.created_plane.id, made.id);
     EXPECT_NEAR(volume(), 10 * 5 * 30, 1e-6);
     EXPECT_TRUE(component("ok_btn").enabled);
   });
   user("press yrlfeatdlg ok_btn");
   EXPECT_EQ(YrlFeatExtrusionDlg(&info), 0);
-  EXPECT_EQ(features(), empty + 2);  // the plane made again, and the feature
+  EXPECT_EQ(features(), empty + 2);  // the plane, and the feature
   YrlFeatInfoEnd(&info);
 }
 

@@ -1719,24 +1719,37 @@ TEST_F(FeatureBuild, SketchedDatumPreviewIsBuiltOnce) {
   YrlFeatInfoEnd(&info);
 }
 
-// The surface under an inclined depth line: the block's bottom face lies where the
-// profile's first line meets the line's depth (12.5); a line beyond the block (32.5 and
-// more) finds nothing.
+// The surface under an inclined depth line, looked for by a later feature's run on the
+// built block: the block's bottom face lies where the profile's first line meets the
+// line's depth (12.5); a line beyond the block (32.5 and more) finds nothing. Fault: the
+// run that redefines the block found the block's own face, a depth it cannot be built up
+// to; its own faces are not taken. The host refusing to say whose the face is (it may be
+// the run's own) or to read it ends the look with its status, which is not "none there".
 TEST_F(FeatureBuild, InclinedDepthLineFindsTheFaceAtItsDepth) {
   YrlFeatInfo info;
   ASSERT_NO_FATAL_FAILURE(build_block(info));
+  YrlFeatInfo later = info;
+  later.feature = VynFeature{};
   const double p[3] = {0, 0, 0};
   struct Case {
+    YrlFeatInfo* run;
     double a[3], b[3];
+    const char* refused;
     int status, found;
   } cases[] = {
-      {{0, 10, 0}, {20, 20, 0}, 0, 1},
-      {{0, 30, 0}, {20, 40, 0}, -1, 0},
+      {&later, {0, 10, 0}, {20, 20, 0}, nullptr, 0, 1},
+      {&later, {0, 30, 0}, {20, 40, 0}, nullptr, VYN_TK_E_NOT_FOUND, 0},
+      {&info, {0, 10, 0}, {20, 20, 0}, nullptr, VYN_TK_E_NOT_FOUND, 0},
+      {&info, {0, 10, 0}, {20, 20, 0}, "VynGeomitemFeatureGet_v", VYN_TK_GENERAL_ERROR, 0},
+      {&later, {0, 10, 0}, {20, 20, 0}, "VynSelectionModelitemGet_v", VYN_TK_GENERAL_ERROR, 0},
+      {&later, {0, 10, 0}, {20, 20, 0}, "VynGeometryAtPointFind_v", VYN_TK_GENERAL_ERROR, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused ? c.refused : "");
+    if (c.refused) yrlhost::call_log_refuse_call(c.refused, 1);
     VynModelitem item{};
     int found = -1;
-    EXPECT_EQ(YrlSketchIncSurfFindForPoint(&info, 2, p, c.a, c.b, &item, &found), c.status) << c.a[1];
+    EXPECT_EQ(YrlSketchIncSurfFindForPoint(c.run, 2, p, c.a, c.b, &item, &found), c.status) << c.a[1];
     EXPECT_EQ(found, c.found) << c.a[1];
     if (!c.found) continue;
     ASSERT_EQ(item.type, 5);
@@ -1857,7 +1870,9 @@ TEST_F(FeatureBuild, InclinedDepthLineFindsTheFaceAtADrawingScale) {
     const double p[3] = {0, 0, 0}, a[3] = {0, 28, 0}, b[3] = {20, 12, 0};
     VynModelitem item{};
     int found = -1;
-    EXPECT_EQ(YrlSketchIncSurfFindForPoint(&info, 2, p, a, b, &item, &found), 0);
+    YrlFeatInfo later = info;  // a later feature's run: the block's faces are not its own
+    later.feature = VynFeature{};
+    EXPECT_EQ(YrlSketchIncSurfFindForPoint(&later, 2, p, a, b, &item, &found), 0);
     EXPECT_EQ(found, 1);
     if (found == 1) {
       ASSERT_EQ(item.type, 5);
