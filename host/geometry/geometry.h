@@ -276,7 +276,7 @@ struct CombineSteps {
   double material = 0;  // the material taken or added, measured by itself (volume kept)
   double apart = 0;     // whether added material stands apart from the part
   double check = 0;     // whether the result is a valid solid
-  double merge = 0;     // faces on one surface merged (the merge checked too)
+  double merge = 0;     // faces on one surface merged (and checked when that changed the shape)
   double index = 0;     // faces and edges numbered
   int calls = 0;
 };

@@ -174,7 +174,9 @@ bool older(const FaceOrigin& a, const FaceOrigin& b) {
 // lines, a gap closed by a line in line with its neighbours, a boss flush with the side
 // it stands on leave no seam. A merged face takes the oldest origin of its pieces, so it
 // keeps the item id that piece had (the others' ids end with their faces). Where the
-// kernel cannot merge (or its merge is no valid solid), the shape stays as it is.
+// kernel cannot merge (or its merge is no valid solid), the shape stays as it is. The
+// shape comes checked valid; a merge that returns it as it was is not checked again, as
+// the check grows faster than the part (with the square of a face's edges and holes).
 void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
   TopoDS_Shape merged;
   OriginMap carried;
@@ -182,7 +184,8 @@ void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
     ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
     unify.Build();
     merged = unify.Shape();
-    if (merged.IsNull() || !has_solid(merged) || !BRepCheck_Analyzer(merged).IsValid())
+    if (merged.IsNull() || !has_solid(merged) ||
+        (!merged.IsEqual(shape) && !BRepCheck_Analyzer(merged).IsValid()))
       return Status::kernel_failure;
     const Handle(BRepTools_History)& history = unify.History();
     TopTools_IndexedMapOfShape faces;
