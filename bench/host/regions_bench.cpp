@@ -1,10 +1,14 @@
 // One protrusion of many regions on a part of as many teeth: a comb of n teeth, a boss of
 // n regions, one standing on each tooth. Whether a region stands apart from the part is
 // judged from the one boolean that adds the regions, so the combine grows about linearly
-// with n, as the boolean itself does.
+// with n, as the boolean itself does. The steps' benchmark shows the seconds of each step
+// of the combine per call (the fuse is "boolean"), so that a step growing faster than the
+// fuse shows.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/geometry/geometry.h"
@@ -73,5 +77,30 @@ void BM_regions_on_a_comb(benchmark::State& state) {
   state.SetComplexityN(teeth);
 }
 BENCHMARK(BM_regions_on_a_comb)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_combine_steps_on_a_comb(benchmark::State& state) {
+  const int teeth = static_cast<int>(state.range(0));
+  const geom::Shape part = comb(teeth), tool = bosses(teeth);
+  geom::CombineSteps steps;
+  geom::combine_steps_tally(&steps);
+  for (auto _ : state) {
+    geom::Shape out;
+    if (geom::combine(part, tool, geom::Combine::add, out) != geom::Status::ok) std::abort();
+    benchmark::DoNotOptimize(out.data);
+  }
+  geom::combine_steps_tally(nullptr);
+  const std::pair<const char*, double> shown[] = {
+      {"boolean", steps.boolean}, {"origins", steps.origins}, {"volumes", steps.volumes},
+      {"material", steps.material}, {"apart", steps.apart},     {"check", steps.check},
+      {"merge", steps.merge},       {"index", steps.index}};
+  double beyond = 0;
+  for (const auto& [name, seconds] : shown) {
+    state.counters[name] = benchmark::Counter(seconds / steps.calls);
+    if (name != std::string_view("boolean")) beyond += seconds;
+  }
+  state.counters["beyond_boolean"] = benchmark::Counter(beyond / steps.calls);
+  state.SetComplexityN(teeth);
+}
+BENCHMARK(BM_combine_steps_on_a_comb)->Arg(40)->Arg(80)->Arg(160)->Arg(320)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -267,6 +267,22 @@ enum class Combine { add, remove };
 // tolerance (1e-7) is contact.
 Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out);
 
+// The processor seconds combine spends in each of its steps, added up over the calls made while a
+// tally is set: a benchmark sees where the cost of a boolean goes as the part grows.
+struct CombineSteps {
+  double boolean = 0;   // the kernel's fuse or cut
+  double origins = 0;   // carrying the arguments' face origins to the result
+  double volumes = 0;   // the volumes before and after
+  double material = 0;  // the material taken or added, measured by itself (volume kept)
+  double apart = 0;     // whether added material stands apart from the part
+  double check = 0;     // whether the result is a valid solid
+  double merge = 0;     // faces on one surface merged (and checked when that changed the shape)
+  double index = 0;     // faces and edges numbered
+  int calls = 0;
+};
+// Where combine adds the times of its steps from now on (nullptr, the default: nowhere).
+void combine_steps_tally(CombineSteps* tally);
+
 // ---- Queries -------------------------------------------------------------------------
 
 struct Box {

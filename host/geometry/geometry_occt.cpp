@@ -66,6 +66,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,24 @@
 namespace yrlhost::geom {
 
 namespace {
+
+CombineSteps* combine_tally = nullptr;
+
+// Adds the processor time since the last lap (the process's, which a shared machine
+// disturbs less than the clock) to one step of the tally, when one is set; without a
+// tally it reads no clock.
+class StepClock {
+ public:
+  void lap(double CombineSteps::*step) {
+    if (!combine_tally) return;
+    const std::clock_t now = std::clock();
+    combine_tally->*step += static_cast<double>(now - last_) / CLOCKS_PER_SEC;
+    last_ = now;
+  }
+
+ private:
+  std::clock_t last_ = combine_tally ? std::clock() : 0;
+};
 
 Vec3 unit(const Vec3& v) {
   double length = norm(v);
@@ -155,7 +174,9 @@ bool older(const FaceOrigin& a, const FaceOrigin& b) {
 // lines, a gap closed by a line in line with its neighbours, a boss flush with the side
 // it stands on leave no seam. A merged face takes the oldest origin of its pieces, so it
 // keeps the item id that piece had (the others' ids end with their faces). Where the
-// kernel cannot merge (or its merge is no valid solid), the shape stays as it is.
+// kernel cannot merge (or its merge is no valid solid), the shape stays as it is. The
+// shape comes checked valid; a merge that returns it as it was is not checked again, as
+// the check grows faster than the part (with the square of a face's edges and holes).
 void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
   TopoDS_Shape merged;
   OriginMap carried;
@@ -163,7 +184,8 @@ void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
     ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
     unify.Build();
     merged = unify.Shape();
-    if (merged.IsNull() || !has_solid(merged) || !BRepCheck_Analyzer(merged).IsValid())
+    if (merged.IsNull() || !has_solid(merged) ||
+        (!merged.IsEqual(shape) && !BRepCheck_Analyzer(merged).IsValid()))
       return Status::kernel_failure;
     const Handle(BRepTools_History)& history = unify.History();
     TopTools_IndexedMapOfShape faces;
@@ -188,14 +210,18 @@ void merge_same_domain(TopoDS_Shape& shape, OriginMap& origins) {
 }
 
 // The result of a sweep or boolean, checked, its faces on one surface merged, numbered
-// and with its faces' origins.
-Status finish(const TopoDS_Shape& result, const OriginMap& origins, Shape& out) {
+// and with its faces' origins (a boolean's steps timed on its clock).
+Status finish(const TopoDS_Shape& result, const OriginMap& origins, Shape& out, StepClock* clock = nullptr) {
   if (result.IsNull() || !has_solid(result)) return Status::kernel_failure;
-  if (!BRepCheck_Analyzer(result).IsValid()) return Status::kernel_failure;
+  const bool valid = BRepCheck_Analyzer(result).IsValid();
+  if (clock) clock->lap(&CombineSteps::check);
+  if (!valid) return Status::kernel_failure;
   TopoDS_Shape shape = result;
   OriginMap kept = origins;
   merge_same_domain(shape, kept);
+  if (clock) clock->lap(&CombineSteps::merge);
   out.data = index_shape(shape, kept);
+  if (clock) clock->lap(&CombineSteps::index);
   return Status::ok;
 }
 
@@ -641,14 +667,18 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
     out = tool;
     return Status::ok;
   }
+  if (combine_tally) ++combine_tally->calls;
   return guarded([&] {
     const TopoDS_Shape& a = part.data->shape;
     const TopoDS_Shape& b = tool.data->shape;
+    StepClock clock;
     auto run = [&](BRepAlgoAPI_BooleanOperation& op) {
+      clock.lap(&CombineSteps::boolean);
       if (!op.IsDone() || op.HasErrors()) return Status::kernel_failure;
       OriginMap origins;
       carry_origins(op, a, part.data->origins, origins);
       carry_origins(op, b, tool.data->origins, origins);
+      clock.lap(&CombineSteps::origins);
       if (how == Combine::remove && !has_solid(op.Shape())) return Status::empty_result;
       // A feature that changes no material fails (a tool that only touches the part would
       // leave its imprint on the part's faces), and so does material added apart from the
@@ -658,9 +688,11 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
       GProp_GProps before, after;
       BRepGProp::VolumeProperties(a, before);
       BRepGProp::VolumeProperties(op.Shape(), after);
+      clock.lap(&CombineSteps::volumes);
       if (std::fabs(after.Mass() - before.Mass()) <= 1e-9 * std::max(1.0, before.Mass())) {
         bool changes = false;
         Status measured = changes_material(a, b, how, changes);
+        clock.lap(&CombineSteps::material);
         if (measured != Status::ok) return measured;
         if (!changes)
           return how == Combine::remove ? Status::no_intersection : Status::adds_nothing;
@@ -668,10 +700,11 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
       if (how == Combine::add) {
         bool apart = false;
         Status judged = stands_apart(op, a, b, apart);
+        clock.lap(&CombineSteps::apart);
         if (judged != Status::ok) return judged;
         if (apart) return Status::no_intersection;
       }
-      return finish(op.Shape(), origins, out);
+      return finish(op.Shape(), origins, out, &clock);
     };
     if (how == Combine::add) {
       BRepAlgoAPI_Fuse op(a, b);
@@ -681,6 +714,8 @@ Status combine(const Shape& part, const Shape& tool, Combine how, Shape& out) {
     return run(op);
   });
 }
+
+void combine_steps_tally(CombineSteps* tally) { combine_tally = tally; }
 
 // ---- Queries -----------------------------------------------------------------------------
 
