@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedRoads, ::testing::ValuesIn(seeds()),
 // The generator's checks proven: for each kind of feature a road can move (a family's, or
 // the block's hole, slot, pocket or boss alone in its road) and each way (x, y, z, either
 // sign) it moves, the first fixed seed whose road runs in the fixed set and holds that
-// kind alone; drawn 1 unit off, the road must fail a check of its material.
+// kind alone; drawn 1 unit off, the road must fail a check of its material. A kind and
+// way without such a seed is a failure too (seed 0).
 struct Moved {
   std::uint64_t seed;
   Mutant mutant;
@@ -183,16 +184,21 @@ struct Moved {
 };
 
 std::vector<Moved> moved_roads() {
-  const std::vector<std::pair<std::string, std::string>> kinds{
-      {"block", "through-hole"}, {"block", "blind-hole"},   {"block", "slot"},      {"block", "slot-rounded"},
-      {"block", "pocket"},       {"block", "boss"},         {"step", "through-hole"}, {"section", ""},
-      {"aux", "aux-boss"},       {"detail", "detail-hole"}, {"detail", "detail-cut"}, {"detail", "detail-window"}};
+  // Family, kind (a way its road names; empty: the family's one feature), the axes it
+  // moves along: a feature through the part has no wall across its length.
+  const std::vector<std::tuple<std::string, std::string, std::string>> kinds{
+      {"block", "through-hole", "xz"}, {"block", "blind-hole", "xyz"},  {"block", "slot", "xz"},
+      {"block", "slot-rounded", "xz"}, {"block", "pocket", "xyz"},      {"block", "boss", "xyz"},
+      {"step", "through-hole", "xz"},  {"section", "", "xyz"},          {"aux", "aux-boss", "xyz"},
+      {"detail", "detail-hole", "xy"}, {"detail", "detail-cut", "xy"}, {"detail", "detail-window", "xy"}};
   const std::vector<std::string> block_kinds{"through-hole", "blind-hole", "slot", "slot-rounded", "pocket", "boss"};
   std::vector<Moved> list;
-  for (const auto& [family, kind] : kinds) {
-    for (int axis = 0; axis < 3; ++axis) {
+  for (const auto& [family, kind, axes] : kinds) {
+    for (char axis_name : axes) {
       for (double by : {1.0, -1.0}) {
-        for (std::uint64_t seed = 1; seed <= 800; ++seed) {
+        const Mutant mutant{static_cast<int>(axis_name - 'x'), by};
+        Moved found{0, mutant, family + (kind.empty() ? "" : "_" + kind)};
+        for (std::uint64_t seed = 1; seed <= 800 && !found.seed; ++seed) {
           const Road plain = yrltest::road::road_generate(seed);
           if (plain.family != family || !plain.refusal.empty() || known_elsewhere_in(plain)) continue;
           auto has = [&](const std::string& way) {
@@ -202,11 +208,9 @@ std::vector<Moved> moved_roads() {
           if (family == "block" &&
               std::count_if(block_kinds.begin(), block_kinds.end(), [&](const std::string& k) { return has(k); }) != 1)
             continue;
-          const Mutant mutant{axis, by};
-          if (yrltest::road::road_generate(seed, mutant).moved == 0) continue;
-          list.push_back({seed, mutant, family + (kind.empty() ? "" : "_" + kind)});
-          break;
+          if (yrltest::road::road_generate(seed, mutant).moved > 0) found.seed = seed;
         }
+        list.push_back(found);
       }
     }
   }
@@ -217,6 +221,7 @@ class MovedFeatures : public yrltest::AppTest, public ::testing::WithParamInterf
 
 TEST_P(MovedFeatures, FailTheirMaterialChecks) {
   const Moved& m = GetParam();
+  ASSERT_GT(m.seed, 0u) << "no fixed seed's road holds " << m.kind << " alone";
   const Road road = yrltest::road::road_generate(m.seed, m.mutant);
   ASSERT_GT(road.moved, 0);
   ASSERT_EQ(start_app(), 0);
