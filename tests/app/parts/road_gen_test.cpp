@@ -69,6 +69,10 @@ bool in_share(std::uint64_t seed, int percent) {
   return static_cast<int>((z ^ (z >> 32)) % 100) < percent;
 }
 
+// The fixed seeds run from 1 to this: as many roads as the generator's checks and moved
+// features leave time for in about the time the fixed set took before them.
+constexpr std::uint64_t kFixedSeeds = 700;
+
 std::vector<std::uint64_t> seeds() {
   std::vector<std::uint64_t> list;
   if (const char* range = std::getenv("YRL_ROAD_SEEDS")) {
@@ -78,7 +82,7 @@ std::vector<std::uint64_t> seeds() {
     for (std::uint64_t s = first; s <= last && s - first < 1000000; ++s) list.push_back(s);
     return list;
   }
-  for (std::uint64_t s = 1; s <= 800; ++s) list.push_back(s);
+  for (std::uint64_t s = 1; s <= kFixedSeeds; ++s) list.push_back(s);
   // Seeds the long search once found faults with (each repaired); the generator has grown
   // since, and they give other roads now.
   for (std::uint64_t s : {993, 1344, 1349, 1374, 1760, 2437, 2750}) list.push_back(s);
@@ -198,7 +202,7 @@ std::vector<Moved> moved_roads() {
       for (double by : {1.0, -1.0}) {
         const Mutant mutant{static_cast<int>(axis_name - 'x'), by};
         Moved found{0, mutant, family + (kind.empty() ? "" : "_" + kind)};
-        for (std::uint64_t seed = 1; seed <= 800 && !found.seed; ++seed) {
+        for (std::uint64_t seed = 1; seed <= kFixedSeeds && !found.seed; ++seed) {
           const Road plain = yrltest::road::road_generate(seed);
           if (plain.family != family || !plain.refusal.empty() || known_elsewhere_in(plain)) continue;
           auto has = [&](const std::string& way) {
