@@ -1427,16 +1427,13 @@ void detail_family(Build& b, double W, double H, double D, double factor) {
   for (double& at : b.detail_pick) at = rng.pick(std::vector<double>{-1, 0.25, 0.75});
   // The application pairs the ends nearer each pick (the first end without a point): the
   // known fault's road where those are not the same end of the floor.
-  auto chosen_x = [&](int handle, double at) {
+  auto rightwards = [&](int handle) {
     const Entity& e = s.entities[static_cast<std::size_t>(handle)];
-    return at > 0.5 ? e.x1 : e.x0;
+    return e.x1 > e.x0;
   };
-  const bool same_way = (s.entities[static_cast<std::size_t>(floor_detail)].x1 > s.entities[static_cast<std::size_t>(floor_detail)].x0) ==
-                        (s.entities[static_cast<std::size_t>(front_outline[4])].x1 >
-                         s.entities[static_cast<std::size_t>(front_outline[4])].x0);
+  const bool same_way = rightwards(floor_detail) == rightwards(front_outline[4]);
   b.road.ways.push_back(same_way ? "detail-lines-same-way" : "detail-lines-opposite");
-  const bool reference_second = chosen_x(floor_detail, b.detail_pick[0]) != s.entities[static_cast<std::size_t>(floor_detail)].x0;
-  const bool position_second = chosen_x(front_outline[4], b.detail_pick[1]) != s.entities[static_cast<std::size_t>(front_outline[4])].x0;
+  const bool reference_second = b.detail_pick[0] > 0.5, position_second = b.detail_pick[1] > 0.5;
   if ((reference_second == position_second) != same_way) b.road.known.push_back("65-detail-ends");
   b.scale_a = front_outline.back();
   b.scale_b = front_outline[1];

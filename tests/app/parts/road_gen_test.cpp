@@ -2,7 +2,8 @@
 // yrlhost runs a scenario, and the part it builds checked: one solid of the known volume and
 // box, material where each feature has it and none where it has none, 0.5 either side of
 // each of its walls. CI runs the fixed seeds below (YRL_ROAD_SHARE percent of them, all by
-// default); scripts/road-search runs others through YRL_ROAD_SEEDS ("FIRST-LAST").
+// default; below 100 MovedFeatures is left out); scripts/road-search runs others through
+// YRL_ROAD_SEEDS ("FIRST-LAST").
 // A road that fails prints its seed and leaves its scenario (and DXF) in YRL_ROAD_KEEP, or
 // in road-failures/ of the test's folder, for yrlhost --scenario.
 #include <gtest/gtest.h>
@@ -179,72 +180,72 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedRoads, ::testing::ValuesIn(seeds()),
 // The generator's checks proven: for each kind of feature a road can move (a family's, or
 // the block's hole, slot, pocket or boss alone in its road) and each way (x, y, z, either
 // sign) it moves, the first fixed seed whose road runs in the fixed set and holds that
-// kind alone; drawn 1 unit off, the road must fail a check of its material. A kind and
-// way without such a seed is a failure too (seed 0).
+// kind alone; drawn 1 unit off, the road must fail a check of its material. The seed is
+// looked for in the test, not when the program starts, which every test process does.
 struct Moved {
-  std::uint64_t seed;
+  std::string family, kind;  // kind: a way its road names; empty: the family's one feature
   Mutant mutant;
-  std::string kind;
 };
 
-std::vector<Moved> moved_roads() {
-  // Family, kind (a way its road names; empty: the family's one feature), the axes it
-  // moves along: a feature through the part has no wall across its length.
+std::vector<Moved> moved_kinds() {
+  // The axes each kind moves along: a feature through the part has no wall across it.
   const std::vector<std::tuple<std::string, std::string, std::string>> kinds{
       {"block", "through-hole", "xz"}, {"block", "blind-hole", "xyz"},  {"block", "slot", "xz"},
       {"block", "slot-rounded", "xz"}, {"block", "pocket", "xyz"},      {"block", "boss", "xyz"},
       {"step", "through-hole", "xz"},  {"section", "", "xyz"},          {"aux", "aux-boss", "xyz"},
       {"detail", "detail-hole", "xy"}, {"detail", "detail-cut", "xy"}, {"detail", "detail-window", "xy"}};
-  const std::vector<std::string> block_kinds{"through-hole", "blind-hole", "slot", "slot-rounded", "pocket", "boss"};
   std::vector<Moved> list;
-  for (const auto& [family, kind, axes] : kinds) {
-    for (char axis_name : axes) {
-      for (double by : {1.0, -1.0}) {
-        const Mutant mutant{static_cast<int>(axis_name - 'x'), by};
-        Moved found{0, mutant, family + (kind.empty() ? "" : "_" + kind)};
-        for (std::uint64_t seed = 1; seed <= kFixedSeeds && !found.seed; ++seed) {
-          const Road plain = yrltest::road::road_generate(seed);
-          if (plain.family != family || !plain.refusal.empty() || known_elsewhere_in(plain)) continue;
-          auto has = [&](const std::string& way) {
-            return std::find(plain.ways.begin(), plain.ways.end(), way) != plain.ways.end();
-          };
-          if (!kind.empty() && !has(kind)) continue;
-          if (family == "block" &&
-              std::count_if(block_kinds.begin(), block_kinds.end(), [&](const std::string& k) { return has(k); }) != 1)
-            continue;
-          if (yrltest::road::road_generate(seed, mutant).moved > 0) found.seed = seed;
-        }
-        list.push_back(found);
-      }
-    }
-  }
+  for (const auto& [family, kind, axes] : kinds)
+    for (char axis : axes)
+      for (double by : {1.0, -1.0}) list.push_back({family, kind, {static_cast<int>(axis - 'x'), by}});
   return list;
+}
+
+// The first fixed seed whose road runs in the fixed set, holds m's kind of feature alone
+// and has one the mutant moves; 0 when none does.
+std::uint64_t moved_seed(const Moved& m) {
+  const std::vector<std::string> block_kinds{"through-hole", "blind-hole", "slot", "slot-rounded", "pocket", "boss"};
+  for (std::uint64_t seed = 1; seed <= kFixedSeeds; ++seed) {
+    const Road plain = yrltest::road::road_generate(seed);
+    if (plain.family != m.family || !plain.refusal.empty() || known_elsewhere_in(plain)) continue;
+    auto has = [&](const std::string& way) { return std::find(plain.ways.begin(), plain.ways.end(), way) != plain.ways.end(); };
+    if (!m.kind.empty() && !has(m.kind)) continue;
+    if (m.family == "block" &&
+        std::count_if(block_kinds.begin(), block_kinds.end(), [&](const std::string& k) { return has(k); }) != 1)
+      continue;
+    if (yrltest::road::road_generate(seed, m.mutant).moved > 0) return seed;
+  }
+  return 0;
 }
 
 class MovedFeatures : public yrltest::AppTest, public ::testing::WithParamInterface<Moved> {};
 
 TEST_P(MovedFeatures, FailTheirMaterialChecks) {
   const Moved& m = GetParam();
-  ASSERT_GT(m.seed, 0u) << "no fixed seed's road holds " << m.kind << " alone";
-  const Road road = yrltest::road::road_generate(m.seed, m.mutant);
+  // They prove the generator, not the application: a build that runs a share of the fixed
+  // roads leaves them to the build that runs them all.
+  if (share_percent() < 100) GTEST_SKIP() << "YRL_ROAD_SHARE is below 100";
+  const std::uint64_t seed = moved_seed(m);
+  ASSERT_GT(seed, 0u) << "no fixed seed's road holds " << m.family << " " << m.kind << " alone";
+  const Road road = yrltest::road::road_generate(seed, m.mutant);
   ASSERT_GT(road.moved, 0);
   ASSERT_EQ(start_app(), 0);
   const Verdict verdict = run_road(road);
   EXPECT_TRUE(verdict.material_failed) << yrltest::road::road_summary(road) << ": moved by " << m.mutant.by
                                        << " along axis " << m.mutant.axis << ", not caught by a check\n"
                                        << verdict.failure << "\nrerun: yrlhost --scenario "
-                                       << keep_road(road, "moved-" + std::to_string(m.seed));
+                                       << keep_road(road, "moved-" + std::to_string(seed));
 }
 
 std::string moved_name(const ::testing::TestParamInfo<Moved>& info) {
   const Moved& m = info.param;
-  std::string name = m.kind + (m.mutant.by > 0 ? "_plus_" : "_minus_") + "xyz"[m.mutant.axis] + "_seed" +
-                     std::to_string(m.seed);
+  std::string name = m.family + (m.kind.empty() ? "" : "_" + m.kind) + (m.mutant.by > 0 ? "_plus_" : "_minus_") +
+                     "xyz"[m.mutant.axis];
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generator, MovedFeatures, ::testing::ValuesIn(moved_roads()), moved_name);
+INSTANTIATE_TEST_SUITE_P(Generator, MovedFeatures, ::testing::ValuesIn(moved_kinds()), moved_name);
 
 // The roads that found faults, kept as the generator wrote them then (the generator has
 // grown since, so their seeds now give other roads): each runs clean, its part where its
