@@ -199,6 +199,53 @@ double radius_of(const VynModelitem& item) {
   return radius;
 }
 
+// A dimension whose value is 0 after its text was read (the host gave none, and its
+// text shows none that can be read): the user is told which text, and that 0 is all it
+// gives, so that the value it stands for can be typed in. A text that is the number 0
+// says so itself; one the host would not give is told with the host's status.
+void zero_value_tell(VynModelitem* dimension) {
+  VynArray lines = nullptr;
+  const int status = VynDimensionTextGet(dimension, &lines);
+  char message[256];
+  if (status != VYN_TK_NO_ERROR || !lines) {
+    std::snprintf(message, sizeof message,
+                  "The dimension's value is 0 and its text could not be read (status %d). Type the value it stands "
+                  "for into the dimension value, or select a different dimension.",
+                  status);
+    VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", message);
+    return;
+  }
+  int count = 0;
+  VynArraySizeGet(lines, &count);
+  char shown[80] = "";
+  for (int i = 0; i < count; ++i) {
+    const VynWchar* line = static_cast<VynWchar**>(lines)[i];
+    if (!line) continue;
+    char narrow[80];
+    vek::wstostr_bounded(narrow, sizeof narrow, line);
+    if (i > 0 && shown[0]) std::strncat(shown, " ", sizeof shown - std::strlen(shown) - 1);
+    std::strncat(shown, narrow, sizeof shown - std::strlen(shown) - 1);
+  }
+  VynWstringArrayFree(&lines);
+  // A number in digits alone ("0", "0.00", "0,0" with a decimal comma): not "nan" or
+  // "inf", which are words here.
+  char number[sizeof shown];
+  std::memcpy(number, shown, sizeof shown);
+  for (char* c = number; *c; ++c)
+    if (*c == ',') *c = '.';
+  const char* first = number + std::strspn(number, " \t");
+  char* end = nullptr;
+  const bool digits = *first && std::strchr("0123456789+-.", *first) != nullptr;
+  std::strtod(first, &end);
+  const bool zero_shown = digits && end != first && end[std::strspn(end, " \t")] == '\0';
+  if (!*first || zero_shown) return;
+  std::snprintf(message, sizeof message,
+                "The dimension's text \"%s\" shows no value that can be read: its value is taken as 0. Type the value "
+                "it stands for into the dimension value, or select a different dimension.",
+                shown);
+  VynMessageDisplay(YrlMsgFile, "YRLFORM ERROR %0s", message);
+}
+
 }  // namespace
 
 int YrlDimensionValueGet(VynDimension* dimension, double* value) {
@@ -282,6 +329,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
     dim_type = 0;
     VynDimensionTypeGet(&dim_mdlitem, &dim_type);
     YrlDimensionValueGet(&dim_mdlitem, &dim_value);
+    if (std::fabs(dim_value) <= 0.01) zero_value_tell(&dim_mdlitem);
     word = dim_type == kLinear ? "LINEAR" : dim_type == kRadius ? "RADIUS" : dim_type == kDiameter ? "DIAMETER"
                                                                  : dim_type == kAngle ? "ANGLE" : " ";
     // A new dimension is measured afresh: the entities and the length of the one before

@@ -25,8 +25,9 @@ struct DxfItem {
   std::string entity;  // the DXF entity it came from: "LINE", "LWPOLYLINE", "MTEXT", ...
   std::u16string layer;  // that entity's layer name ("0" when the file gives none)
   int line = 0;        // the line of the file where that entity starts
-  // A dimension: what its points measure (a distance in the drawing's units, or an angle
-  // in degrees), before its style's linear factor or a number as its text; 0 otherwise.
+  // A dimension: what its points measure where its block defines it (a distance in the
+  // drawing's units, or an angle in degrees), before its style's linear factor or the
+  // value its text shows; 0 otherwise.
   double measured = 0;
 };
 

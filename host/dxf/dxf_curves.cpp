@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "host/dxf/dxf_read.h"
 
@@ -174,14 +175,45 @@ std::vector<DraftCurve> control_spline_curves(const DxfSpline& s, std::string& r
   return curves;
 }
 
-// Through the fit points: chord-length parameters, the tangent at a point along the
-// chord of its neighbours, at the ends the file's end tangents (made as long as the
-// parameter runs) or the end chords.
+// The direction of a tangent the file gives; nothing for none, one without length or
+// not finite.
+std::optional<Vec> unit_of(const std::optional<Vec>& tangent) {
+  if (!tangent) return std::nullopt;
+  const double length = length_of(*tangent);
+  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+  return Vec{(*tangent)[0] / length, (*tangent)[1] / length, (*tangent)[2] / length};
+}
+
+// The directions at the first and last of the points (three or more) where the file
+// gives none, as CAD programs estimate them from five points: the steps before and after
+// a point, weighed by how much their neighbouring steps turn. At an end the steps beyond
+// it continue the first two steps linearly, so that both weigh the same: at the first
+// point (3 q1 - q2) / 2 of its steps q1 = P1 - P0 and q2 = P2 - P1, at the last alike.
+std::array<Vec, 2> end_directions(const std::vector<Vec>& points) {
+  const std::size_t n = points.size();
+  auto end_direction = [](const Vec& a, const Vec& b, const Vec& c) {
+    Vec v{};
+    for (int i = 0; i < 3; ++i) v[i] = (3 * (b[i] - a[i]) - (c[i] - b[i])) / 2;
+    return v;
+  };
+  const Vec start = end_direction(points[0], points[1], points[2]);
+  const Vec reversed = end_direction(points[n - 1], points[n - 2], points[n - 3]);
+  return {start, Vec{-reversed[0], -reversed[1], -reversed[2]}};
+}
+
+// Through the fit points as CAD programs draw them: the cubic spline, twice continuously
+// differentiable, with chord-length parameters, its knots at the points, that leaves the
+// first point and reaches the last in the file's end tangents (12/22/32, 13/23/33) or,
+// where the file gives none, in the directions end_directions estimates (along the
+// chord between two points; a closed one's at its seam along the chord of the points
+// beside it). The tangents at the inner points follow from the curve's continuity
+// (a tridiagonal system); then each piece is the cubic Hermite piece between two points.
 std::vector<DraftCurve> fit_spline_curves(const DxfSpline& s, std::string& reason) {
   std::vector<Vec> points;
   for (const Vec& p : s.fit)
     if (points.empty() || p != points.back()) points.push_back(p);
-  if ((s.flags & 1) && points.size() > 2 && points.back() != points.front()) points.push_back(points.front());
+  const bool closed = (s.flags & 1) && points.size() > 2;
+  if (closed && points.back() != points.front()) points.push_back(points.front());
   if (points.size() < 2) {
     reason = s.fit.size() < 2 ? "fewer than 2 points" : "no length";
     return {};
@@ -192,25 +224,63 @@ std::vector<DraftCurve> fit_spline_curves(const DxfSpline& s, std::string& reaso
     Vec chord{points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1], points[i][2] - points[i - 1][2]};
     t[i] = t[i - 1] + length_of(chord);
   }
-  auto difference = [&](std::size_t a, std::size_t b) {
-    Vec d{};
-    for (int c = 0; c < 3; ++c) d[c] = (points[b][c] - points[a][c]) / (t[b] - t[a]);
-    return d;
-  };
-  auto given = [](const std::optional<Vec>& tangent, const Vec& otherwise) {
-    if (!tangent) return otherwise;
-    const double length = length_of(*tangent);
-    if (!(length > 0) || !std::isfinite(length)) return otherwise;
-    return Vec{(*tangent)[0] / length, (*tangent)[1] / length, (*tangent)[2] / length};
-  };
-  std::vector<SplineKnot> knots;
-  for (std::size_t i = 0; i < count; ++i) {
-    Vec tangent;
-    if (i == 0) tangent = given(s.start_tangent, difference(0, 1));
-    else if (i + 1 == count) tangent = given(s.end_tangent, difference(count - 2, count - 1));
-    else tangent = difference(i - 1, i + 1);
-    knots.push_back(knot_at(t[i], points[i], tangent));
+  // The end directions; a tangent of unit length is the derivative along chord length.
+  std::optional<Vec> start = unit_of(s.start_tangent), end = unit_of(s.end_tangent);
+  if (!start || !end) {
+    std::array<Vec, 2> estimated{};
+    if (closed) {
+      const Vec& before = points[count - 2];
+      const Vec& after = points[1];
+      estimated[0] = estimated[1] = Vec{after[0] - before[0], after[1] - before[1], after[2] - before[2]};
+    } else if (count == 2) {
+      estimated[0] = estimated[1] = Vec{points[1][0] - points[0][0], points[1][1] - points[0][1], points[1][2] - points[0][2]};
+    } else {
+      estimated = end_directions(points);
+    }
+    if (!start) start = unit_of(estimated[0]);
+    if (!end) end = unit_of(estimated[1]);
   }
+  std::vector<Vec> tangent(count);
+  tangent.front() = start.value_or(Vec{});
+  tangent.back() = end.value_or(Vec{});
+  // For each inner point i: h[i] m[i-1] + 2 (h[i-1] + h[i]) m[i] + h[i-1] m[i+1] =
+  // 3 (h[i] d[i-1] + h[i-1] d[i]), h the parameter steps and d the chords over them;
+  // solved forwards and back (its matrix is diagonally dominant).
+  if (count > 2) {
+    const std::size_t inner = count - 2;
+    std::vector<double> upper(inner);
+    std::vector<Vec> right(inner);
+    double previous_upper = 0;
+    for (std::size_t row = 0; row < inner; ++row) {
+      const std::size_t i = row + 1;
+      const double h0 = t[i] - t[i - 1], h1 = t[i + 1] - t[i];
+      double diagonal = 2 * (h0 + h1);
+      Vec r{};
+      for (int c = 0; c < 3; ++c)
+        r[c] = 3 * (h1 * (points[i][c] - points[i - 1][c]) / h0 + h0 * (points[i + 1][c] - points[i][c]) / h1);
+      const double lower = h1;  // the weight of m[i-1]
+      if (row == 0) {
+        for (int c = 0; c < 3; ++c) r[c] -= lower * tangent.front()[c];
+      } else {
+        diagonal -= lower * previous_upper;
+        for (int c = 0; c < 3; ++c) r[c] -= lower * right[row - 1][c];
+      }
+      if (row + 1 == inner)
+        for (int c = 0; c < 3; ++c) r[c] -= h0 * tangent.back()[c];
+      upper[row] = row + 1 == inner ? 0 : h0 / diagonal;
+      for (int c = 0; c < 3; ++c) r[c] /= diagonal;
+      right[row] = r;
+      previous_upper = upper[row];
+    }
+    for (std::size_t row = inner; row-- > 0;) {
+      Vec m = right[row];
+      if (row + 1 < inner)
+        for (int c = 0; c < 3; ++c) m[c] -= upper[row] * tangent[row + 2][c];
+      tangent[row + 1] = m;
+    }
+  }
+  std::vector<SplineKnot> knots;
+  for (std::size_t i = 0; i < count; ++i) knots.push_back(knot_at(t[i], points[i], tangent[i]));
   if (!finite_all(knots)) {
     reason = "not finite";
     return {};

@@ -259,13 +259,14 @@ struct PendingDimension {
   double ends[2][3] = {};
   double centre[3] = {};
   double radius = 0;
-  // What the value measures, in sheet coordinates before the entity's placement: along
-  // a direction between the ends (linear), straight between them (aligned, radius from
-  // the centre ends[0], diameter), or the angle between two legs.
+  // What the value measures, in sheet coordinates before the entity's placement (where
+  // its block defines it): along a direction between the ends (linear), straight between
+  // them (aligned, radius from the centre ends[0], diameter), or the angle between two
+  // legs.
   enum class Measure { along, between, radius, diameter, angle } measure = Measure::between;
   double direction[3] = {};
   double legs[2][3] = {};
-  double measured = 0;  // what the points measure, before the factor and the text
+  double measured = 0;  // what the points measure in their block, before the factor and the text
 };
 
 struct Failure {
@@ -679,19 +680,11 @@ class Importer : public DL_CreationAdapter {
     dimension_end(data, pending);
   }
 
-  // The dimension's points carried by its entity's placement, and what it measures there.
+  // What the dimension's points measure, where its block defines it: a block reference's
+  // scale is the scale the drawing shows the block at, and the dimension shows the value
+  // of the block's own units. Then its points carried by its entity's placement, where
+  // it hangs on the drawing's entities.
   void dimension_place(PendingDimension& pending) const {
-    const DxfPlacement* placement = placement_of(pending.start);
-    if (placement) {
-      for (double* point : {pending.ends[0], pending.ends[1], pending.dimension.position}) {
-        const std::array<double, 3> p = dxf_placed_point(*placement, point, import_.scale);
-        std::copy(p.begin(), p.end(), point);
-      }
-      for (double* direction : {pending.direction, pending.legs[0], pending.legs[1]}) {
-        const std::array<double, 3> d = dxf_placed_direction(*placement, direction);
-        std::copy(d.begin(), d.end(), direction);
-      }
-    }
     using Measure = PendingDimension::Measure;
     const double* e = pending.ends[0];
     const double* f = pending.ends[1];
@@ -703,35 +696,26 @@ class Importer : public DL_CreationAdapter {
         break;
       }
       case Measure::between:
-        value = distance(e, f);
-        break;
       case Measure::radius:
-      case Measure::diameter: {
-        const bool diameter = pending.measure == Measure::diameter;
+      case Measure::diameter:
         value = distance(e, f);
-        pending.radius = diameter ? value / 2 : value;
-        for (int i = 0; i < 3; ++i) pending.centre[i] = diameter ? (e[i] + f[i]) / 2 : e[i];
         break;
-      }
       case Measure::angle:
         value = angle_between(pending.legs[0], pending.legs[1]);
         break;
     }
-  }
-
-  // A radius's text without its leading R, a diameter's without its diameter sign (the
-  // %%c of the file, or a slashed O): "R5" and "%%c4" show the numbers 5 and 4. Another
-  // dimension's text, or one with other words, is left as it stands.
-  static std::u16string without_own_sign(const std::u16string& text, int type) {
-    std::size_t at = text.find_first_not_of(u' ');
-    if (at == std::u16string::npos) return text;
-    if (type == dimension_diameter && text.compare(at, 2, u"%%") == 0 && at + 2 < text.size() &&
-        (text[at + 2] == u'c' || text[at + 2] == u'C'))
-      return text.substr(at + 3);
-    const char16_t sign = text[at];
-    const bool own = (type == dimension_radius && (sign == u'R' || sign == u'r')) ||
-                     (type == dimension_diameter && (sign == u'\u2300' || sign == u'\u00D8' || sign == u'\u00F8'));
-    return own ? text.substr(at + 1) : text;
+    if (const DxfPlacement* placement = placement_of(pending.start)) {
+      for (double* point : {pending.ends[0], pending.ends[1], pending.dimension.position}) {
+        const std::array<double, 3> p = dxf_placed_point(*placement, point, import_.scale);
+        std::copy(p.begin(), p.end(), point);
+      }
+    }
+    if (pending.measure == Measure::radius || pending.measure == Measure::diameter) {
+      const bool diameter = pending.measure == Measure::diameter;
+      const double across = distance(e, f);
+      pending.radius = diameter ? across / 2 : across;
+      for (int i = 0; i < 3; ++i) pending.centre[i] = diameter ? (e[i] + f[i]) / 2 : e[i];
+    }
   }
 
   // The linear factor of a dimension's style: its own override, else its DIMSTYLE
@@ -748,22 +732,41 @@ class Importer : public DL_CreationAdapter {
     return factor > 0 ? factor : 1;
   }
 
+  // A value a text shows in the drawing's units: a plain number is of the file's units
+  // (an angle's of degrees), a length marked in feet and inches or named in a unit is
+  // converted.
+  double drawing_value(const DxfTextValue& shown, bool angle) const {
+    const bool inch = import_.units == "INCH";
+    switch (shown.unit) {
+      case DxfTextUnit::inch: return inch ? shown.value : shown.value * 25.4;
+      case DxfTextUnit::mm: return inch ? shown.value / 25.4 : shown.value;
+      case DxfTextUnit::file: break;
+    }
+    return angle ? shown.value : shown.value * import_.scale;
+  }
+
   // The value the drawing shows: what the points measure times the style's linear
-  // factor (lengths only), or the text when it is a number in place of the measurement;
-  // the text ("<>" or none: the value) with the value put in for "<>"; and the checks.
+  // factor (lengths only) where the text shows it ("<>", or no text), else the value
+  // the text shows (dxf_dimension_text_value), or 0 for a text that shows none; the text
+  // with the value put in for "<>"; and the checks.
   void dimension_end(const DL_DimensionData& data, PendingDimension& pending) {
     dimension_place(pending);
     DrawingDimension& dimension = pending.dimension;
+    const bool angle = dimension.type == dimension_angle;
     pending.measured = dimension.value;
-    if (dimension.type != dimension_angle) dimension.value *= dimension_factor(groups_.entities[pending.start]);
+    if (!angle) dimension.value *= dimension_factor(groups_.entities[pending.start]);
     std::u16string text = dxf_text_decode(data.text, coding_);
-    double shown = 0;
-    if (text.find(u"<>") == std::u16string::npos && number_from_text(utf8_from_utf16(without_own_sign(text, dimension.type)), shown))
-      dimension.value = shown;
+    if (!text.empty() && text.find(u"<>") == std::u16string::npos) {
+      const std::optional<DxfTextValue> shown = dxf_dimension_text_value(text, angle);
+      dimension.value = shown ? drawing_value(*shown, angle) : 0;
+      // A radius shown as a diameter, or a diameter as a radius: the dimension's own.
+      if (shown && dimension.type == dimension_radius && shown->sign == DxfTextSign::diameter) dimension.value /= 2;
+      if (shown && dimension.type == dimension_diameter && shown->sign == DxfTextSign::radius) dimension.value *= 2;
+    }
     std::u16string value = value_text(dimension.value);
     if (dimension.type == dimension_radius) value = u"R" + value;
     if (dimension.type == dimension_diameter) value = u"\u2300" + value;
-    if (dimension.type == dimension_angle) value += u"\u00B0";
+    if (angle) value += u"\u00B0";
     if (text.empty()) text = u"<>";
     for (std::size_t at = text.find(u"<>"); at != std::u16string::npos; at = text.find(u"<>", at + value.size()))
       text.replace(at, 2, value);

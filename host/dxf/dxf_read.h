@@ -1,8 +1,8 @@
 // The parts of the DXF import (host/dxf/dxf.h) below the conversion into the drawing: the
 // check and cut-down of the file's groups before dxflib sees them, with block references
 // exploded (dxf_groups.cpp), splines and ellipses as the drawing's curves and curves
-// carried by a block reference's placement (dxf_curves.cpp), and the DXF text codes
-// (dxf_text.cpp).
+// carried by a block reference's placement (dxf_curves.cpp), the DXF text codes
+// (dxf_text.cpp) and the value a dimension's text shows (dxf_dimension_text.cpp).
 #pragma once
 
 #include <array>
@@ -68,10 +68,11 @@ struct DxfSpline {
 // repeated degree times is a corner), through its points at each knot with the curve's
 // own tangents (exact for a degree up to 3; a rational or higher-degree curve is cut
 // into 32 pieces a knot span, fewer on a long one: at most 100000 points), a degree-1
-// spline as lines; a spline of fit points alone runs through them (cubic Hermite,
-// chord-length parameters, tangents from the neighbouring points or the file's end
-// tangents). Empty with the reason for one the import cannot take ("knots do not fit",
-// "fewer than 2 points", "no length", ...).
+// spline as lines; a spline of fit points alone is the curve CAD programs draw through
+// them (the twice differentiable cubic with chord-length parameters whose ends take the
+// file's end tangents or directions estimated from five points). Empty with the reason
+// for one the import cannot take ("knots do not fit", "fewer than 2 points", "no
+// length", ...).
 std::vector<DraftCurve> dxf_spline_curves(const DxfSpline& spline, std::string& reason);
 
 // An ELLIPSE as the file gives it: centre and major axis (from the centre) in world
@@ -172,12 +173,53 @@ DxfTextCoding dxf_text_coding(const std::string& version, const std::string& cod
 // A text value of the file as UTF-16; what is not valid in its coding becomes U+FFFD.
 std::u16string dxf_text_decode(const std::string& raw, const DxfTextCoding& coding);
 
-// The lines a text shows: the special codes (%%d degree, %%p plus-minus, %%c diameter,
-// %%% percent, %%nnn a character by number; the toggles %%u, %%o, %%k are dropped), the
-// characters by number (\U+XXXX), and,
-// for mtext, its formatting (\P, \X and ^J break the line; \~ is a no-break space;
-// \\, \{ and \} are the characters; \S stacks a fraction as "a/b"; braces and the other
-// codes, up to their ';', are dropped).
+// A fraction, tolerance or limits stacked by mtext's \S: its upper and lower part and
+// what parted them: '^' (one over the other: a tolerance or limits), '/' (a fraction),
+// '#' (a diagonal fraction), 0 (nothing: the upper part alone).
+struct DxfStack {
+  std::u16string upper, lower;
+  char16_t kind = 0;
+};
+
+// What a text shows, line by line: characters, and stacks where mtext has them.
+struct DxfShownPiece {
+  char16_t character = 0;
+  int stack = -1;  // an index into DxfShownText::stacks; -1 for a character
+};
+struct DxfShownText {
+  std::vector<std::vector<DxfShownPiece>> lines;
+  std::vector<DxfStack> stacks;
+};
+
+// What a text shows: the special codes (%%d degree, %%p plus-minus, %%c diameter, %%%
+// percent, %%nnn a character by number; the toggles %%u, %%o, %%k are dropped), the
+// characters by number (\U+XXXX), and, for mtext, its formatting (\P, \X, \N and ^J
+// break the line; \~ is a no-break space; \\, \{ and \} are the characters; \S stacks
+// its argument; braces and the other codes, up to their ';', are dropped).
+DxfShownText dxf_text_shown(const std::u16string& text, bool mtext);
+
+// The lines a text shows, as dxf_text_shown reads it, a stack as "upper/lower" (the
+// upper part alone when nothing parts it), after a blank when it follows a letter or a
+// digit: 40\S+0.1^-0.2; is "40 +0.1/-0.2", 1\S1/2; is "1 1/2".
 std::vector<std::u16string> dxf_text_lines(const std::u16string& text, bool mtext);
+
+// ---- Dimension texts (dxf_dimension_text.cpp) --------------------------------------------
+
+// The value a dimension's text shows, and in what: a number of the file's units (or of
+// degrees, for an angle), or a length marked in feet and inches or named in a unit.
+enum class DxfTextUnit { file, inch, mm };
+// The sign before the number: a diameter's, a radius's (R, SR, CR), another or none.
+enum class DxfTextSign { none, diameter, radius, other };
+struct DxfTextValue {
+  double value = 0;
+  DxfTextUnit unit = DxfTextUnit::file;
+  DxfTextSign sign = DxfTextSign::none;
+};
+
+// Reads the value a dimension's text (mtext, as the file gives it, with no "<>") shows,
+// as host/resources/README.md ("DXF drawings", Dimensions) lists the forms: its first
+// line that is not blank, after a count (2x) and the known signs, up to a tolerance, a
+// fit or a note. Nothing for a text that shows no value the reader can take.
+std::optional<DxfTextValue> dxf_dimension_text_value(const std::u16string& text, bool angle);
 
 }  // namespace yrlhost

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -122,26 +123,39 @@ std::filesystem::path same_file_name(const std::string& path) {
   return failed ? std::filesystem::path(path).lexically_normal() : name;
 }
 
+// A path made absolute without the "." elements and doubled slashes its spelling may hold
+// ("./a.prt" -> "<folder>/a.prt"); ".." stays, as a link may stand before it.
+std::string plain_path(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+  if (failed) absolute = path;
+  std::filesystem::path plain;
+  for (const std::filesystem::path& element : absolute)
+    if (!element.empty() && element != ".") plain /= element;
+  return plain.string();
+}
+
 // ---- Names beside a target -------------------------------------------------------------
 
 // The suffixes of the names beside a target: the mark, whose six X a new name's own
 // letters and digits replace, then nothing (a new file), the kept or the journal ending.
 // The mark keeps a save's names apart from the user's own files beside the target
 // ("d.drw.backup", "d.drw.backup.old"). The journal's suffix is the longest.
-constexpr const char made_mark[] = ".yrlhost-XXXXXX";
+constexpr std::string_view made_mark = ".yrlhost-XXXXXX";
 constexpr std::size_t random_length = 6;
 constexpr const char kept_suffix[] = ".old";
 constexpr const char journal_suffix[] = ".save";
-constexpr std::size_t longest_suffix = sizeof made_mark - 1 + sizeof journal_suffix - 1;
+constexpr std::size_t longest_suffix = made_mark.size() + sizeof journal_suffix - 1;
 
 // The target's path with its name cut short, at a whole UTF-8 character, where the
-// folder's name limit would leave no room for the longest suffix.
-std::string side_base(const std::string& target) {
+// folder's name limit would leave no room for the longest suffix (an earlier build's, for
+// the names that build gave).
+std::string side_base(const std::string& target, std::size_t longest = longest_suffix) {
   std::filesystem::path path(target);
   std::string name = path.filename().string();
   long limit = ::pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
   std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-  std::size_t room = most > longest_suffix ? most - longest_suffix : 1;
+  std::size_t room = most > longest ? most - longest : 1;
   if (name.size() > room) {
     std::size_t cut = room;
     while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
@@ -153,7 +167,7 @@ std::string side_base(const std::string& target) {
 // A new file of a name made from the pattern base + ".yrlhost-XXXXXX" + suffix; "" with
 // errno set when none can be made.
 std::string file_make(const std::string& base, const std::string& suffix, int* fd_out = nullptr) {
-  std::string name = base + made_mark + suffix;
+  std::string name = base + std::string(made_mark) + suffix;
   int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return "";
   if (fd_out) *fd_out = fd;
@@ -182,6 +196,18 @@ bool side_name_of(const std::string& name, const std::string& base_name, const s
   return made_base_length(name, suffix) == base_name.size() && name.starts_with(base_name);
 }
 
+// Whether a file name is one that file_make gives for the base name, of any suffix.
+bool side_name_of(const std::string& name, const std::string& base_name) {
+  return side_name_of(name, base_name, "") || side_name_of(name, base_name, kept_suffix) ||
+         side_name_of(name, base_name, journal_suffix);
+}
+
+// Whether a file name is one that file_make gives for any base name.
+bool made_name(const std::string& name) {
+  return made_base_length(name, "") != std::string::npos || made_base_length(name, kept_suffix) != std::string::npos ||
+         made_base_length(name, journal_suffix) != std::string::npos;
+}
+
 // Whether a path is one that file_make gives beside the target.
 bool beside(const std::string& path, const std::string& target, const std::string& suffix) {
   std::filesystem::path side(path), of(side_base(target));
@@ -193,33 +219,92 @@ bool beside(const std::string& path, const std::string& target, const std::strin
 
 using Placement = FileSetPlacement;
 
-// A file's device and inode as a placement keeps them ("" when it is not there).
-std::string file_id(const std::string& path) {
+// A digest of the bytes read from fd to its end (FNV-1a, 64 bits): it tells a file
+// written since from the one a save left, it guards against no one.
+bool bytes_digest(int fd, std::uint64_t& digest) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3u;
+  }
+  digest = hash;
+  return true;
+}
+
+// What a placement keeps of a file, to know it again as the one the save made or kept:
+// "<device>:<inode>:<size>:<seconds>.<nanoseconds>:<digest>", its modification time and
+// the digest of its bytes (16 hex digits, "-" for a file this user cannot read), so that
+// a file written in place since (the same inode) is told from it; "" for a name that
+// holds no file. Without the digest (with_digest false), the stamp's start up to it.
+std::string file_stamp(const std::string& path, bool with_digest = true) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return "";
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  char time[48];
+  std::snprintf(time, sizeof time, "%lld.%09ld", static_cast<long long>(info.st_mtim.tv_sec),
+                static_cast<long>(info.st_mtim.tv_nsec));
+  std::string stamp = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+                      std::to_string(info.st_size) + ":" + time + ":";
+  if (!with_digest) return stamp;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES ? stamp + "-" : "";
+  struct stat opened {};
+  std::uint64_t digest = 0;
+  // The file opened must be the one looked at: a name that changed between is no match.
+  const bool read = ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+                    bytes_digest(fd, digest);
+  ::close(fd);
+  if (!read) return "";
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  return stamp + hex;
 }
 
-// Whether a target may take its old file back, or lose the new one: while it is missing
-// or still the very file the save placed, never a file that took its name since.
-bool target_is_the_saves(const Placement& p) {
-  return !exists(p.target) || (!p.made.empty() && file_id(p.target) == p.made);
+// Whether a word is a stamp as file_stamp writes it.
+bool is_stamp(std::string_view word) {
+  std::size_t at = 0;
+  auto digits = [&](std::size_t least, std::size_t most, const char* set) {
+    const std::size_t end = std::min(word.size(), word.find_first_not_of(set, at));
+    const bool taken = end - at >= least && end - at <= most;
+    at = end;
+    return taken;
+  };
+  auto next = [&](char c) { return at < word.size() && word[at++] == c; };
+  const char* const decimal = "0123456789";
+  if (!digits(1, 20, decimal) || !next(':') || !digits(1, 20, decimal) || !next(':') || !digits(1, 20, decimal) ||
+      !next(':'))
+    return false;
+  if (at < word.size() && word[at] == '-') ++at;
+  if (!digits(1, 20, decimal) || !next('.') || !digits(9, 9, decimal) || !next(':')) return false;
+  if (word.substr(at) == "-") return true;
+  return digits(16, 16, "0123456789abcdef") && at == word.size();
 }
 
-// Whether a file beside the target is still the one the save made there (its device and
-// inode id), never a file the user put at that name since.
-bool still_the_saves(const std::string& path, const std::string& id) { return !id.empty() && file_id(path) == id; }
+// Whether a name still holds the very file a placement's stamp keeps, as the save left
+// it; never a file put there since, nor that file written over in place. The digest is
+// read only for a file of the same inode, size and time.
+bool holds(const std::string& path, const std::string& stamp) {
+  if (stamp.empty()) return false;
+  const std::string start = file_stamp(path, false);
+  return !start.empty() && stamp.starts_with(start) && file_stamp(path) == stamp;
+}
 
-// Puts every old target back and takes away what the set wrote, by what the folder holds:
-// a kept file that is still the target is a second name and goes; any other goes back
-// over the target while the target is the save's; a target that had no old file and was
-// placed goes while it is the file placed; a temporary file goes. A target that holds a
-// file put there since stays, and its kept old file with it, both told in left (that is
-// no failure: undone again later, the set could do no more). A step that fails leaves
-// its file and adds a sentence to left (with *mixed set when a target keeps the new
-// file); the others go on. A kept or temporary name that holds another file than the
-// save left there (the user's, put there since) is told and left. The targets put back
-// are added to put_back. True when all worked.
+// Puts every old target back and takes away what the set wrote, by what the folder holds.
+// A file the save made or kept is put back or taken away only while it is as the save
+// left it (holds); a file put at its name since, or written over in place, stays and is
+// told in left, and so does what it would have replaced (that is no failure: undone again
+// later, the set could do no more). So: a kept file that is a second name of the target
+// (never replaced) goes; one that holds the old file goes back over the target while the
+// target is missing or holds the new file; a target that had no old file and was placed
+// goes while it holds the new file; a temporary file goes. While a target is missing and
+// its old file cannot go back (its kept name holds another file, or none), the new file
+// takes its place, so that no target that was there is lost. A step that fails leaves
+// its file and adds a sentence to left; the others go on. *mixed is set when a target is
+// left as the new save has it. The targets put back are added to put_back. True when all
+// worked.
 bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, bool& mixed,
           std::vector<std::string>* put_back = nullptr) {
   bool whole = true;
@@ -229,15 +314,12 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
   };
   for (std::size_t i = set.size(); i-- > 0;) {
     const Placement& p = set[i];
-    if (!p.kept.empty() && exists(p.kept) && !still_the_saves(p.kept, p.old)) {
-      left.push_back(p.kept + " holds a file put there since the save" +
-                     (target_is_the_saves(p) && exists(p.target) ? ", " + p.target + " the new one" : ""));
-      mixed = mixed || (target_is_the_saves(p) && exists(p.target));
-    } else if (!p.kept.empty() && exists(p.kept)) {
-      if (same_file(p.kept, p.target)) {
-        if (!step_allowed() || ::unlink(p.kept.c_str()) != 0)
-          failed(p.kept + " is left, a second name of " + p.target);
-      } else if (!target_is_the_saves(p)) {
+    const bool target_new = holds(p.target, p.made);
+    bool temporary_stays = false;  // the only new file of a target that is missing
+    if (!p.kept.empty() && exists(p.kept) && same_file(p.kept, p.target)) {
+      if (!step_allowed() || ::unlink(p.kept.c_str()) != 0) failed(p.kept + " is left, a second name of " + p.target);
+    } else if (!p.kept.empty() && holds(p.kept, p.old)) {
+      if (exists(p.target) && !target_new) {
         left.push_back(p.target + " holds a file put there since the save, the old one is " + p.kept);
       } else if (!step_allowed() || std::rename(p.kept.c_str(), p.target.c_str()) != 0) {
         const int reason = errno;  // the rename's, before the look at the target
@@ -248,17 +330,38 @@ bool undo(const std::vector<Placement>& set, std::vector<std::string>& left, boo
       } else if (put_back) {
         put_back->push_back(p.target);
       }
-    } else if (p.kept.empty() && p.placed && exists(p.target) && target_is_the_saves(p)) {
-      // Only the file this save placed goes, never one that took its name since.
-      if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
+    } else if (!p.kept.empty() && (exists(p.kept) || target_new || !exists(p.target))) {
+      // The old file cannot go back: its kept name holds a file put there since, or it is
+      // gone (a kept name that was never made leaves the old file at its target).
+      std::string told = exists(p.kept) ? p.kept + " holds a file put there since the save"
+                                        : "the old " + p.target + " is gone from " + p.kept;
+      bool placed = target_new;
+      int reason = 0;  // why the new file could not take the target's place
+      if (!exists(p.target) && holds(p.temporary, p.made)) {
+        placed = step_allowed() && std::rename(p.temporary.c_str(), p.target.c_str()) == 0;
+        reason = errno;
+        temporary_stays = !placed;
+      }
+      if (placed) told += ", " + p.target + " the new one";
+      else if (!temporary_stays && !exists(p.target)) told += ", " + p.target + " is missing";
+      // A target left missing by a file that goes is as the new save has it.
+      mixed = mixed || placed || (!temporary_stays && p.temporary.empty() && !exists(p.target));
+      left.push_back(told);
+      errno = reason;
+      if (temporary_stays) failed(p.target + " is missing, the new one is " + p.temporary);
+    } else if (p.kept.empty() && p.placed && exists(p.target)) {
+      // Only the file this save placed goes, never one put there or written since.
+      if (!target_new) {
+        left.push_back(p.target + " holds a file put there since the save");
+      } else if (!step_allowed() || ::unlink(p.target.c_str()) != 0) {
         mixed = true;
         failed(p.target + " holds the new file, where there was none");
       } else if (put_back) {
         put_back->push_back(p.target);
       }
     }
-    if (!p.temporary.empty() && exists(p.temporary)) {
-      if (!still_the_saves(p.temporary, p.made))
+    if (!p.temporary.empty() && exists(p.temporary) && !temporary_stays) {
+      if (!holds(p.temporary, p.made))
         left.push_back(p.temporary + " holds a file put there since the save");
       else if (!step_allowed() || ::unlink(p.temporary.c_str()) != 0)
         failed(p.temporary + " is left, a new file for " + p.target);
@@ -289,26 +392,39 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
 
 // ---- Journals --------------------------------------------------------------------------------
 
-constexpr const char journal_first_line[] = "yrlhost-save-set 2";
+constexpr const char journal_first_line[] = "yrlhost-save-set 3";
 
-// The journals of earlier builds: names without the mark, a first line of their own, and
-// no device and inode of the old files, so that a file put at a kept name since cannot be
-// told from the save's. They are told, never undone.
-constexpr const char earlier_pattern[] = ".XXXXXX";
-constexpr const char earlier_first_line[] = "yrlhost-save-set 1\n";
+// The journals of earlier builds, told and never undone, as they do not keep what this
+// one checks before it renames a file: the first build's names had no mark and its
+// journals kept no device and inode of the old files; the next one's kept the device and
+// inode alone, which a file written in place since shares. Each build cut a long target's
+// name short to leave room for its own pattern and the journal's suffix.
+struct EarlierBuild {
+  std::string_view pattern;
+  std::string_view first_line;
+};
+constexpr EarlierBuild earlier_builds[] = {
+    {".XXXXXX", "yrlhost-save-set 1\n"},
+    {made_mark, "yrlhost-save-set 2\n"},
+};
 
-// Whether a file beside a target is an earlier build's journal for a target of that base
-// name: the name, and the first line, which a file of the user's of the same name lacks.
-bool earlier_journal(const std::string& folder, const std::string& name, const std::string& base_name) {
-  if (made_base_length(name, journal_suffix, earlier_pattern) != base_name.size() || !name.starts_with(base_name))
-    return false;
-  const std::string path = (std::filesystem::path(folder) / name).string();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  char first[sizeof earlier_first_line - 1];
-  const ssize_t n = ::read(fd, first, sizeof first);
-  ::close(fd);
-  return n == static_cast<ssize_t>(sizeof first) && std::memcmp(first, earlier_first_line, sizeof first) == 0;
+// Whether a file beside a target is an earlier build's journal for that target: the name
+// that build gave, and the first line, which a file of the user's of the same name lacks.
+bool earlier_journal(const std::string& folder, const std::string& name, const std::string& target) {
+  for (const EarlierBuild& build : earlier_builds) {
+    const std::string base_name =
+        std::filesystem::path(side_base(target, build.pattern.size() + sizeof journal_suffix - 1)).filename().string();
+    if (made_base_length(name, journal_suffix, build.pattern) != base_name.size() || !name.starts_with(base_name))
+      continue;
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    std::string first(build.first_line.size(), '\0');
+    const ssize_t n = ::read(fd, first.data(), first.size());
+    ::close(fd);
+    if (n == static_cast<ssize_t>(first.size()) && first == build.first_line) return true;
+  }
+  return false;
 }
 
 // Only a journal this user wrote is taken, and only the names a save gives beside each of
@@ -324,7 +440,7 @@ bool journal_read(const std::string& path, std::vector<Placement>& set) {
         (!p.kept.empty() && !beside(p.kept, p.target, kept_suffix)))
       return false;
     // A new file that had no old one was placed once its temporary name no longer holds it.
-    p.placed = p.kept.empty() && !p.temporary.empty() && !still_the_saves(p.temporary, p.made);
+    p.placed = p.kept.empty() && !p.temporary.empty() && !holds(p.temporary, p.made);
   }
   return true;
 }
@@ -372,9 +488,7 @@ bool keep(const std::string& target, const std::string& kept) {
 
 std::string file_set_journal_text(const std::vector<FileSetPlacement>& set) {
   std::string text = std::string(journal_first_line) + "\n";
-  auto word = [](const std::string& path) {
-    return path.empty() ? std::string("-") : escape_text(std::filesystem::absolute(path).string(), true);
-  };
+  auto word = [](const std::string& path) { return path.empty() ? std::string("-") : escape_text(plain_path(path), true); };
   auto id = [](const std::string& made) { return made.empty() ? std::string("-") : made; };
   for (const Placement& p : set)
     text += word(p.target) + " " + word(p.temporary) + " " + word(p.kept) + " " + id(p.made) + " " + id(p.old) + "\n";
@@ -391,28 +505,25 @@ bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacemen
   if (lines.size() < 2 || lines[0] != journal_first_line) return false;
   std::vector<Placement> read;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    // Five words: the target, its temporary file, its kept file ("-" for none), the new
-    // file's device and inode and the old one's ("-" for none).
+    // Five words: the target, its temporary file, its kept file ("-" for none), each
+    // plain and absolute, the new file's stamp and the old one's ("-" for none).
     std::vector<std::string> words = split_words(lines[i]);
     if (words.size() != 5) return false;
     std::string paths[3];
     for (int k = 0; k < 3; ++k)
       if (words[k] != "-" && (!unescape_text(words[k], paths[k]) || paths[k].empty() || paths[k][0] != '/' ||
-                              paths[k].find('\0') != std::string::npos))
+                              paths[k].find('\0') != std::string::npos || plain_path(paths[k]) != paths[k]))
         return false;
-    auto is_id = [](const std::string& id) {
-      std::size_t colon = id.find(':');
-      return id == "-" || (colon != 0 && colon != std::string::npos && colon + 1 != id.size() &&
-                           id.find_first_not_of("0123456789:") == std::string::npos &&
-                           id.find(':', colon + 1) == std::string::npos);
-    };
-    if (paths[0].empty() || !is_id(words[3]) || !is_id(words[4])) return false;
+    if (paths[0].empty() || !(words[3] == "-" || is_stamp(words[3])) || !(words[4] == "-" || is_stamp(words[4])))
+      return false;
     read.push_back({paths[0], paths[1], paths[2], words[3] == "-" ? "" : words[3], false,
                     words[4] == "-" ? "" : words[4]});
   }
   set = std::move(read);
   return true;
 }
+
+std::string file_set_stamp(const std::string& path) { return file_stamp(path); }
 
 std::string folder_of(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
@@ -510,9 +621,13 @@ bool FileSet::commit(std::string& error) {
     ::fchmod(fd, ::stat(set[i].target.c_str(), &old) == 0 ? old.st_mode & 07777 : new_file_mode());
     ::close(fd);
     set[i].temporary = name;
-    set[i].made = file_id(name);
-    if (!step_allowed() || !entry.writer(name) || !flushed(name))
-      return fail(reason(set[i].target, "cannot be written"));
+    const bool written = step_allowed() && entry.writer(name) && flushed(name);
+    // The journal knows the new file by what it holds once written; one that failed is
+    // known by what it holds then, so that its own undo takes it away.
+    const int saved = errno;
+    set[i].made = file_stamp(name);
+    errno = saved;
+    if (!written) return fail(reason(set[i].target, "cannot be written"));
   }
   // The second names of the old targets, then the journal that lists them all.
   for (std::size_t i = 0; i < set.size(); ++i) {
@@ -532,7 +647,7 @@ bool FileSet::commit(std::string& error) {
     }
   }
   for (std::size_t i = 0; i < set.size(); ++i)
-    if (had_old[i]) set[i].old = file_id(set[i].target);
+    if (had_old[i]) set[i].old = file_stamp(set[i].target);
   journal = journal_write(set, left);
   if (journal.empty())
     return fail(set.back().target + ": cannot be written (the journal of its save cannot be written: " + why() + ")");
@@ -594,7 +709,8 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
       if (undo_with_journal(set, journal, left, mixed, &undone)) {
         notes.push_back(journal + ": a save that did not finish was undone" +
                         (undone.empty() ? std::string() : ", the old " + joined(undone, ", ") + " put back") +
-                        (left.empty() ? "" : "; " + joined(left, "; ")));
+                        (left.empty() ? ""
+                                      : (mixed ? "; not undone, the files mix two saves: " : "; ") + joined(left, "; ")));
       } else {
         recovered = false;
         notes.push_back(journal + ": a save that did not finish cannot be undone: " + joined(left, "; "));
@@ -605,20 +721,29 @@ bool file_set_recover(const std::vector<std::string>& files, std::vector<std::st
   // was written or after it went, and a journal that does not read (cut short as it was
   // written): they are told, never taken away.
   for (const std::string& target : targets) {
-    std::string base = std::filesystem::path(side_base(target)).filename().string();
-    std::vector<std::string> found = folder_files(folder_of(target), [&](const std::string& name) {
-      return side_name_of(name, base, "") || side_name_of(name, base, kept_suffix) ||
-             side_name_of(name, base, journal_suffix);
+    const std::string folder = folder_of(target);
+    const std::string base = std::filesystem::path(side_base(target)).filename().string();
+    const std::vector<std::string> earlier =
+        folder_files(folder, [&](const std::string& name) { return earlier_journal(folder, name, target); });
+    std::vector<std::string> found = folder_files(folder, [&](const std::string& name) {
+      return side_name_of(name, base) && !earlier_journal(folder, name, target);
     });
     if (!found.empty())
       notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " beside it");
-    for (const std::string& journal : folder_files(folder_of(target), [&](const std::string& name) {
-           return earlier_journal(folder_of(target), name, base);
-         }))
+    for (const std::string& journal : earlier)
       notes.push_back(target + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
                       "two saves: see its journal " + journal);
   }
   return recovered;
+}
+
+void file_set_folder_leftovers(const std::string& file, std::vector<std::string>& notes) {
+  std::string target, error;
+  if (!file_set_link_target(file, target, error)) return;
+  const std::string base = std::filesystem::path(side_base(target)).filename().string();
+  const std::vector<std::string> found = folder_files(
+      folder_of(target), [&](const std::string& name) { return made_name(name) && !side_name_of(name, base); });
+  if (!found.empty()) notes.push_back(target + ": an earlier save left " + joined(found, ", ") + " in its folder");
 }
 
 void file_set_failure_testing_set(int step, bool no_links, int second) {

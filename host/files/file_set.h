@@ -8,11 +8,15 @@
 //
 // A failure before the journal goes puts every old target back, by what the folder holds
 // (so a put-back that fails does not take the next one with it), and takes away what the
-// set wrote; a target that holds a file put there since the save keeps it, and its old
-// file stays under its kept name, both told. What cannot be undone stays under its name,
-// named in the message: a target left holding the new file, an old file left under its
-// kept name, a temporary file, a journal cut short; the journal then stays too, and the next save of any of its files, or the next open of a
-// file in its folder (file_set_recover), puts the old files back. A process that ends
+// set wrote. A file the set made or kept is put back or taken away only while it is as
+// the set left it (its device, inode, size, modification time and the digest of its
+// bytes, which the journal keeps): a file put at its name since, or written over in
+// place, stays, and so does the file it would have replaced, both told; a target that is
+// missing while its old file cannot go back gets the new file. What cannot be undone
+// stays under its name, named in the message: a target left holding the new file, an
+// old file left under its kept name, a temporary file, a journal cut short; the journal
+// then stays too, and the next save of any of its files, or the next open of a file in
+// its folder (file_set_recover), puts the old files back. A process that ends
 // during a save leaves the journal the same way. A kept old file that cannot be removed
 // after the set is in place, like an earlier save undone first, is told in notes().
 //
@@ -58,8 +62,9 @@ class FileSet {
 
 // What one file of a set does, as its journal lists it: where it goes (its links
 // followed), the new file beside it ("" for a file that goes), the old target's second
-// name ("" when there was none), the new file's device and inode ("<dev>:<ino>", "" for
-// none) and the old target's (its second name's, "" for none).
+// name ("" when there was none), the new file's stamp and the old target's ("" for none):
+// "<dev>:<ino>:<size>:<seconds>.<nanoseconds>:<digest>", the modification time and 16 hex
+// digits of a digest of its bytes ("-" for a file that could not be read).
 struct FileSetPlacement {
   std::string target;
   std::string temporary;
@@ -68,11 +73,13 @@ struct FileSetPlacement {
   bool placed = false;  // the target was replaced or taken away (not in the journal)
   std::string old;
 };
-// A journal's text (its paths made absolute), and the set a journal's text lists: false
-// for a text that is no journal (each path absolute and escaped as a one-word name of the
-// model files, the last two words "-" or "<digits>:<digits>").
+// A journal's text (its paths made absolute and plain, with no "." element), and the set
+// a journal's text lists: false for a text that is no journal (each path absolute, plain
+// and escaped as a one-word name of the model files, the last two words "-" or a stamp).
 std::string file_set_journal_text(const std::vector<FileSetPlacement>& set);
 bool file_set_journal_parse(const std::string& text, std::vector<FileSetPlacement>& set);
+// The stamp a journal keeps of the file a path names ("" for none).
+std::string file_set_stamp(const std::string& path);
 
 // The folder of a path ("." for a bare name).
 std::string folder_of(const std::string& path);
@@ -89,14 +96,21 @@ bool file_set_link_target(const std::string& path, std::string& target, std::str
 // notes. False when a journal's save could not be undone; its journal then stays.
 bool file_set_recover(const std::vector<std::string>& files, std::vector<std::string>& notes);
 
+// For a file that is not there to be read: the files that saves left in its folder beside
+// other targets than it (file_set_recover tells those beside it), as one sentence added to
+// notes. A first save of a drawing that ended before its journal leaves its parts' new
+// files, and no drawing that would name the parts.
+void file_set_folder_leftovers(const std::string& file, std::vector<std::string>& notes);
+
 // For tests: the n-th step of the file sets from now on (from 0, in the order they run:
 // each file written and flushed, the kept name of each file that goes made free, the
 // journal written, each old target kept under its second name, each target replaced or
 // taken away, the journal removed, each kept file removed; and the steps that undo a
-// set: a journal whose writing failed removed, each target put back or taken away, each
-// temporary file removed, the journal removed) fails as a full disk or a lost permission
-// would, and so does the step `second`; -1 makes none fail. With no_links the file system
-// is taken to have no hard links, so that an old target moves to its second name. The
+// set: a journal whose writing failed removed, each target put back or taken away (or
+// given the new file, its old one gone), each temporary file removed, the journal
+// removed) fails as a full disk or a lost permission would, and so does the step
+// `second`; -1 makes none fail. With no_links the file system is taken to have no hard
+// links, so that an old target moves to its second name. The
 // steps run so far are counted in file_set_steps; the end set below is cleared.
 void file_set_failure_testing_set(int step, bool no_links = false, int second = -1);
 int file_set_steps();

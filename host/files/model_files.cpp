@@ -225,6 +225,15 @@ bool saves_finished(const std::vector<std::string>& files, std::string& error) {
   return true;
 }
 
+// A model file that is not there to be read: what saves left in its folder is told in the
+// events, as a first save that ended before its journal leaves its parts' new files with
+// no drawing to name the parts.
+void folder_leftovers_told(const std::string& file) {
+  std::vector<std::string> notes;
+  file_set_folder_leftovers(file, notes);
+  for (const std::string& note : notes) host_event(note);
+}
+
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(path, failure)) return false;
@@ -461,6 +470,7 @@ VynMdl host_model_open(const std::string& path, std::string& error) {
   std::vector<std::string> lines;
   if (!read_lines(path, lines)) {
     error = path + ": cannot be read";
+    folder_leftovers_told(file);
     return nullptr;
   }
   return model_read(lines, path, folder_of(file), error);
@@ -503,6 +513,7 @@ VynError host_model_load(const VynWchar* path, int type, VynMdl* model) {
   std::vector<std::string> lines;
   if (!read_lines(posix, lines)) {
     error = where + ": no such file";
+    folder_leftovers_told(linked);
     return VYN_TK_E_NOT_FOUND;
   }
   ModelFile file;

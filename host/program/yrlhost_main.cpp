@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   else
     outcome = yrlhost::scenario_run(scenario, stdout);
   if (!line.call_counts_path.empty() && !call_counts_write(line.call_counts_path)) {
-    std::fprintf(stderr, "yrlhost: cannot write the call counts to %s\n", line.call_counts_path.c_str());
+    told("cannot write the call counts to " + line.call_counts_path);
     outcome = 2;
   }
   if (status == 0 && line.pictures &&

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "host/files/model_files.h"
 #include "host/util/utf16.h"
 #include "host_test.h"
+#include "tests/host/ezdxf_reference.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -360,7 +363,8 @@ TEST_F(DxfTest, BlockReferencesArePlacedWhereTheySay) {
 // Splines and ellipses: a cubic through its end points with its own tangents, a rational
 // quarter circle, a degree-1 spline as lines, a spline with a corner as two, one of fit
 // points through them; ellipses as splines, or as arcs when their axes are equal (seen
-// from below, turned round). Ones the import cannot take are counted with the reason.
+// from below, turned round, whole or in part). Ones the import cannot take are counted
+// with the reason.
 TEST_F(DxfTest, SplinesAndEllipsesBecomeCurves) {
   std::string error;
   VynMdl drawing = yrlhost::host_dxf_open(fixture("curves.dxf"), import, error);
@@ -368,7 +372,7 @@ TEST_F(DxfTest, SplinesAndEllipsesBecomeCurves) {
   EXPECT_EQ(import.skipped, (std::map<std::string, int>{{"ELLIPSE (radius not positive)", 1},
                                                         {"SPLINE (knots do not fit)", 1}}));
   const yrlhost::DrawingContent& content = *yrlhost::host_drawing(drawing);
-  ASSERT_EQ(content.entities.size(), 11u);
+  ASSERT_EQ(content.entities.size(), 12u);
   const double c = 5 / std::sqrt(2.0), e = 10 / std::sqrt(2.0);
   const CurveThrough curves[] = {
       {1, VYN_CURVE_SPLINE, {{0, 0}, {20, 15}, {40, 0}}},
@@ -380,6 +384,9 @@ TEST_F(DxfTest, SplinesAndEllipsesBecomeCurves) {
       {9, VYN_CURVE_ARC, {{100, 55}, {100 - c, 50 + c}, {95, 50}}},
       {10, VYN_CURVE_SPLINE, {{10, -50}, {e, -50 - c}, {0, -55}}},
       {11, VYN_CURVE_ARC, {{5, -80}, {-5, -80}, {5, -80}}},
+      // A quarter circle seen from below: its parameters run clockwise as seen from
+      // above, from the major axis's end (10, -100) to (0, -110).
+      {12, VYN_CURVE_ARC, {{0, -110}, {e, -100 - e}, {10, -100}}},
   };
   for (const CurveThrough& curve : curves) {
     SCOPED_TRACE("entity " + std::to_string(curve.id));
@@ -463,6 +470,100 @@ TEST(DxfCurves, AHigherDegreeSplineKeepsToItsCurve) {
   EXPECT_EQ(reason, "no length");
 }
 
+// Fault: a SPLINE of fit points alone was drawn through them with tangents along the
+// chords of their neighbours, up to 0.78 off the curve CAD programs draw. It is now that
+// curve: the cubic spline through the points, twice continuously differentiable, with
+// chord-length parameters and the file's end tangents or, without them, the ends'
+// directions estimated from five points; compared with ezdxf's curve through the same
+// points (fit_points_to_cad_cv) at 41 parameters each.
+TEST(DxfCurves, AFitPointSplineIsTheCurveCadProgramsDrawThroughItsPoints) {
+  struct Case {
+    std::vector<std::array<double, 3>> fit;
+    std::optional<std::array<double, 3>> start, end;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {10, 8, 0}, {20, 0, 0}, {35, 12, 0}, {40, -6, 0}, {60, 0, 0}}, {}, {}},
+      {{{0, 0, 0}, {10, 10, 0}, {30, 10, 0}, {40, 0, 0}}, {{0, 1, 0}}, {{1, -2, 0}}},
+      {{{0, 0, 0}, {5, 5, 5}, {10, 0, 12}}, {}, {}},
+      {{{0, 0, 0}, {1, 3, 0}, {2, 0, 0}, {3, 3, 0}, {4, 0, 0}, {5, 3, 0}, {6, 0, 0}, {7, 3, 0}, {8, 0, 0}}, {}, {}},
+      {{{0, 0, 0}, {100, 1, 0}, {101, 50, 0}}, {{1, 0, 0}}, {{0, 1, 0}}},
+  };
+  std::string input;
+  std::vector<yrlhost::DraftCurve> ours;
+  for (const Case& c : cases) {
+    yrlhost::DxfSpline spline;
+    spline.degree = 3;
+    spline.fit = c.fit;
+    spline.start_tangent = c.start;
+    spline.end_tangent = c.end;
+    std::string reason;
+    std::vector<yrlhost::DraftCurve> curves = yrlhost::dxf_spline_curves(spline, reason);
+    ASSERT_EQ(curves.size(), 1u) << reason;
+    ours.push_back(curves[0]);
+    auto triple = [](const std::array<double, 3>& p) {
+      return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    std::string line;
+    for (const auto& p : c.fit) line += (line.empty() ? "" : ";") + triple(p);
+    if (c.start) line += "|" + triple(*c.start) + ";" + triple(*c.end);
+    input += line + "\n";
+  }
+  std::string why;
+  const std::optional<std::string> reference = yrltest::ezdxf_output(
+      "import sys\nfrom ezdxf.math import fit_points_to_cad_cv\n"
+      "def triples(text):\n    return [tuple(float(v) for v in p.split(',')) for p in text.split(';')]\n"
+      "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
+      "    parts = line.split('|')\n"
+      "    curve = fit_points_to_cad_cv(triples(parts[0]), tangents=triples(parts[1]) if len(parts) > 1 else None)\n"
+      "    print(' '.join('%.17g %.17g %.17g' % tuple(curve.point(i / 40)) for i in range(41)))\n",
+      input, why);
+  if (!reference && why.find("has no ezdxf") != std::string::npos) GTEST_SKIP() << why;
+  ASSERT_TRUE(reference) << why;
+  std::istringstream lines(*reference);
+  for (std::size_t n = 0; n < ours.size(); ++n) {
+    SCOPED_TRACE("case " + std::to_string(n));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::istringstream numbers(line);
+    for (int i = 0; i <= 40; ++i) {
+      double theirs[3], at[3];
+      ASSERT_TRUE(numbers >> theirs[0] >> theirs[1] >> theirs[2]);
+      ASSERT_TRUE(yrlhost::draft_curve_point(ours[n], i / 40.0, at));
+      EXPECT_NEAR(std::hypot(at[0] - theirs[0], at[1] - theirs[1], at[2] - theirs[2]), 0, 1e-9) << "at " << i;
+    }
+  }
+}
+
+// Points on a line give the line through them; two points the chord; a closed spline is
+// smooth at its seam, along the chord of the points either side of it.
+TEST(DxfCurves, FitPointSplinesThatDoNotTurnOrThatClose) {
+  yrlhost::DxfSpline line;
+  line.fit = {{0, 0, 0}, {1, 1, 0}, {3, 3, 0}, {4, 4, 0}};
+  std::string reason;
+  std::vector<yrlhost::DraftCurve> curves = yrlhost::dxf_spline_curves(line, reason);
+  ASSERT_EQ(curves.size(), 1u) << reason;
+  for (double t = 0; t <= 1; t += 0.05) {
+    double at[3];
+    ASSERT_TRUE(yrlhost::draft_curve_point(curves[0], t, at));
+    EXPECT_NEAR(at[0], at[1], 1e-12) << t;
+  }
+  line.fit = {{0, 0, 0}, {3, 4, 0}};
+  curves = yrlhost::dxf_spline_curves(line, reason);
+  ASSERT_EQ(curves.size(), 1u);
+  expect_point(curves[0].spline[0].tangent, 0.6, 0.8);
+  expect_point(curves[0].spline[1].tangent, 0.6, 0.8);
+  yrlhost::DxfSpline closed;
+  closed.flags = 1;
+  closed.fit = {{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 0}};
+  curves = yrlhost::dxf_spline_curves(closed, reason);
+  ASSERT_EQ(curves.size(), 1u);
+  const std::vector<yrlhost::SplineKnot>& knots = curves[0].spline;
+  ASSERT_EQ(knots.size(), 5u);
+  expect_point(knots.back().point, 10, 0);
+  expect_point(knots.front().tangent, 0, 1);
+  expect_point(knots.back().tangent, 0, 1);
+}
+
 // A block's curves in a file of centimetres: lengths, the reference's point and the
 // curves read without dxflib (splines, ellipses) all scaled into millimetres.
 TEST_F(DxfTest, BlockCurvesAreScaledIntoTheDrawingsUnits) {
@@ -494,9 +595,10 @@ TEST_F(DxfTest, BlockCurvesAreScaledIntoTheDrawingsUnits) {
     EXPECT_EQ(content.entities.at(c.id).curve.record.point.type, c.type);
     expect_curve_through(content.entities.at(c.id).curve, c.points);
   }
-  // The dimension measures 2 cm of the block, scaled 2: 40 mm.
+  // The dimension measures 2 cm of the block: 20 mm, whatever scale the block is shown
+  // at; it stands where the reference places it.
   ASSERT_EQ(content.dimensions.size(), 1u);
-  EXPECT_DOUBLE_EQ(content.dimensions.at(4).value, 40);
+  EXPECT_DOUBLE_EQ(content.dimensions.at(4).value, 20);
   expect_point(content.dimensions.at(4).position, 50, 70);
 }
 
@@ -1160,14 +1262,16 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
       {{{70, "1"}, {13, "0"}, {23, "0"}, {14, "3"}, {24, "4"}, {1, "<> typ.\\P(<>)"}},
        yrlhost::dimension_linear, 5, {u"5 typ.", u"(5)"}},
       {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}}, yrlhost::dimension_radius, 5, {u"R5"}},
-      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "HOLE"}}, yrlhost::dimension_diameter, 5, {u"HOLE"}},
-      // A number after the dimension's own sign is the value the drawing shows: R for a
-      // radius, the diameter sign (%%c, or a slashed O) for a diameter; not another's.
+      // A text that shows no value gives 0, never the measurement.
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "HOLE"}}, yrlhost::dimension_diameter, 0, {u"HOLE"}},
+      // A number after a known sign is the value the drawing shows: R for a radius, the
+      // diameter sign (%%c, or a slashed O) for a diameter; a diameter shown as a radius
+      // is twice it, and a diameter sign on a linear dimension names its size.
       {{{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R3"}}, yrlhost::dimension_radius, 3, {u"R3"}},
       {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "%%c4"}}, yrlhost::dimension_diameter, 4, {u"\u23004"}},
       {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "\xC3\x98" "2.5"}}, yrlhost::dimension_diameter, 2.5, {u"\u00D82.5"}},
-      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R4"}}, yrlhost::dimension_diameter, 5, {u"R4"}},
-      {{{70, "1"}, {13, "0"}, {23, "0"}, {14, "3"}, {24, "4"}, {1, "%%c4"}}, yrlhost::dimension_linear, 5, {u"\u23004"}},
+      {{{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}, {1, "R4"}}, yrlhost::dimension_diameter, 8, {u"R4"}},
+      {{{70, "1"}, {13, "0"}, {23, "0"}, {14, "3"}, {24, "4"}, {1, "%%c4"}}, yrlhost::dimension_linear, 4, {u"\u23004"}},
       {{{70, "2"}, {13, "0"}, {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "0"}, {10, "1"}, {20, "1"}},
        yrlhost::dimension_angle, 45, {u"45\u00B0"}},
       {{{70, "5"}, {13, "1"}, {23, "0"}, {14, "-1"}, {24, "0"}, {15, "0"}, {25, "0"}},
@@ -1189,7 +1293,7 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
 
 // A dimension's value is what the drawing shows: what its points measure times the
 // linear factor of its style (DIMLFAC of its DIMSTYLE entry, or of the style override in
-// its extended data), or its text when that is a number; the measurement is kept. A
+// its extended data), or the value its text shows; the measurement is kept. A
 // drawing at 1:2 measures 40 where it shows 80, one at 2:1 measures 80 where it shows 40.
 TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
   // The style table: SCALE_HALF for 1:2 drawings (factor 2), TWICE for 2:1 (0.5), and
@@ -1231,11 +1335,13 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
       {"another application's data is not the override", 40, {{3, "Standard"}, {1001, "OTHER"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "144"}, {1040, "2"}, {1002, "}"}}, 40, u"40"},
       {"a number as text overrides the measurement", 40, {{3, "SCALE_HALF"}, {1, "75"}}, 75, u"75"},
       {"a text around the value shows it scaled", 40, {{3, "SCALE_HALF"}, {1, "<> typ."}}, 80, u"80 typ."},
-      {"a text that is no number leaves the value", 40, {{3, "SCALE_HALF"}, {1, "2x 40"}}, 80, u"2x 40"},
-      // A prefix or a unit makes no number alone: the value stays the scaled measurement.
-      {"a prefix", 40, {{3, "SCALE_HALF"}, {1, "R40"}}, 80, u"R40"},
-      {"a unit", 40, {{3, "SCALE_HALF"}, {1, "40 mm"}}, 80, u"40 mm"},
+      // A count, a sign or a unit around the number: the number (every form in
+      // dxf_dimension_text_test.cpp); a text around "<>" shows the scaled measurement.
+      {"a count", 40, {{3, "SCALE_HALF"}, {1, "2x 40"}}, 40, u"2x 40"},
+      {"a sign", 40, {{3, "SCALE_HALF"}, {1, "R40"}}, 40, u"R40"},
+      {"a unit", 40, {{3, "SCALE_HALF"}, {1, "40 mm"}}, 40, u"40 mm"},
       {"a number before the value", 40, {{3, "SCALE_HALF"}, {1, "80<>"}}, 80, u"8080"},
+      {"a text that shows no value", 40, {{3, "SCALE_HALF"}, {1, "REF"}}, 0, u"REF"},
       // "0" is a number: the value 0, which Calculate Scale refuses with its message.
       {"the text 0", 40, {{3, "SCALE_HALF"}, {1, "0"}}, 0, u"0"},
   };

@@ -1,8 +1,9 @@
 // A drawing's save: its file, its part's and the part's solid put in place as one set.
 // Whatever fails, once or twice, and wherever the process ends, no old file is lost, and a
 // folder that is not as the last save left it is named file by file; the next open puts
-// an unfinished save back. Any name the file system takes saves again; a save through a
-// link writes the file the link leads to.
+// an unfinished save back, and never takes what the user wrote since. Any name the file
+// system takes saves again; a save through a link writes the file the link leads to.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,15 @@ class Saves : public FeatureTest {
   void user_file_put(const std::string& name, const std::string& text) {
     write_file(file("user.tmp"), text);
     ASSERT_EQ(std::rename(file("user.tmp").c_str(), file(name).c_str()), 0);
+  }
+
+  // A file of the user's written over the file a name holds, in place (as cp writes onto
+  // a file that is there: the same inode, every name of it showing the new bytes).
+  void user_file_write(const std::string& name, const std::string& text) {
+    const int fd = ::open(file(name).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size())) << name;
+    ASSERT_EQ(::close(fd), 0);
   }
 
   // Saves the drawing to `to` in a process of its own that ends at the step given, as a
@@ -312,62 +322,166 @@ TEST_F(Saves, ASaveEndedAtAnyStepIsPutBackOrKeptWholeWhenItsFilesAreOpened) {
 
 // Fault: a save ended after its renames left its journal; a file the user then put at
 // the part's name (a new file) was taken by the next open, which put the old part back
-// over it and said so: the user's file was kept nowhere. The process is ended at every
-// step of a save in turn, and a file of the user's is put at each of the set's names in
-// turn before the next look at the files: that file stays, the other files are the last
-// save whole (or the new one, once it was in place), and an old file that cannot go back
-// to its name while the user's file holds it stays under its kept name, named.
-TEST_F(Saves, AFileTheUserPutsAtANameAfterAnEndedSaveIsNeverTaken) {
-  const Files drawing_alone = {{"d.drw", old.at("d.drw")}};
-  const std::string mine = "the user's own\n";
-  // Saves from start to after, ended at every step in turn; the runs made.
+// over it and said so: the user's file was kept nowhere.
+// Fault: the same with the user's part copied onto BLOCK.prt in place (the save's own new
+// file, its inode unchanged): undone away, and removed where the part had no old file.
+// Fault: without hard links, a file of the user's at the kept name of a drawing that was
+// missing made the undo remove the new drawing too: the folder held no drawing.
+// The process is ended at every step of a save in turn, over the last save's three files,
+// its drawing alone, an empty folder and (the part without a solid) a save that removes
+// the stale .brep; then the user writes a file of their own at one name: a target, a new
+// file's name or a kept file's name the save made, as a new file or in place (as cp
+// writes onto a file that is there, here to the same size), before the next look at the
+// files. Nothing is lost: the user's file stays where it was written; every target that
+// was there is there; every old file (every new one, once the set was in place) that the
+// user did not write over stays at its name or where the message says; any target that
+// is not as the last save (or the new one) left it is named, a mix of two saves as such.
+TEST_F(Saves, AFileTheUserWritesAtANameAfterAnEndedSaveIsNeverLost) {
+  enum class Write { new_file, in_place };
+  enum class Role { target, temporary, kept };
+  // The name the role of a target has after the ended save: the target, or the name its
+  // journal or the folder gives ("" for none).
+  auto role_name = [&](const Files& ended, const std::string& target, Role role) -> std::string {
+    if (role == Role::target) return target;
+    const std::string suffix = role == Role::kept ? ".old" : "";
+    for (const auto& [name, bytes] : ended) {
+      if (name.ends_with(".save")) {
+        std::vector<yrlhost::FileSetPlacement> set;
+        if (!yrlhost::file_set_journal_parse(bytes, set)) continue;
+        for (const auto& p : set)
+          if (p.target == file(target) && !(role == Role::kept ? p.kept : p.temporary).empty())
+            return std::filesystem::path(role == Role::kept ? p.kept : p.temporary).filename().string();
+      }
+    }
+    const std::string prefix = target + ".yrlhost-";
+    for (const auto& [name, bytes] : ended)
+      if (name.starts_with(prefix) && !name.ends_with(".save") && name.ends_with(".old") == (role == Role::kept))
+        return name;
+    return "";
+  };
+  auto inode = [&](const std::string& name) {
+    struct stat info {};
+    return ::lstat(file(name).c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  struct Action {
+    Write write;
+    std::string target;
+    Role role;
+  };
+  // Each process ended costs a copy of this one's memory as it runs on: a sanitized build
+  // (several times slower) runs every third action, the others each.
+#ifdef YRL_SANITIZED_BUILD
+  const int share = 3;
+#else
+  const int share = 1;
+#endif
+  int runs = 0, actions = 0;
+  // Saves from start to after, ended at every step in turn.
   auto sweep = [&](const Files& start, const Files& after, bool no_links) {
-    int runs = 0;
     for (int step = 0;; ++step) {
-      for (const std::string& name : set_names) {
-        SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links") + ", over " +
-                     std::to_string(start.size()) + " old files, the user's file at " + name);
-        restore(start);
-        const int ended_as = save_ended_at(step, path, no_links);
-        if (ended_as == 3) return runs;
-        if (ended_as != 0) {  // a save that fails never runs to its end: stop there
-          ADD_FAILURE() << "the save ended as " << ended_as;
-          return runs;
+      // The folder as the save ended there tells which names the step leaves (the same at
+      // every end there; only the names' random letters differ).
+      restore(start);
+      int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) return;
+      ASSERT_EQ(ended_as, 0) << "step " << step;
+      Files ended = folder_files(dir);
+      std::vector<Action> taken;
+      for (Write write : {Write::new_file, Write::in_place})
+        for (const std::string& target : set_names)
+          for (Role role : {Role::target, Role::temporary, Role::kept}) {
+            const std::string name = role_name(ended, target, role);
+            if (!name.empty() && (write == Write::new_file || ended.count(name)) && actions++ % share == 0)
+              taken.push_back({write, target, role});
+          }
+      for (std::size_t at = 0; at < taken.size(); ++at) {
+        const auto& [write, target, role] = taken[at];
+        if (at > 0) {
+          restore(start);
+          ended_as = save_ended_at(step, path, no_links);
+          ASSERT_EQ(ended_as, 0) << "step " << step;
+          ended = folder_files(dir);
         }
+        const std::string name = role_name(ended, target, role);
+        ASSERT_FALSE(name.empty());
+        SCOPED_TRACE("ended at step " + std::to_string(step) + (no_links ? " without" : " with") +
+                     " hard links over " + std::to_string(start.size()) + " old files, the user's file " +
+                     (write == Write::in_place ? "written in place at " : "put at ") + name);
         ++runs;
         bool journal = false;
-        for (const auto& [each, bytes] : folder_files(dir)) journal |= each.ends_with(".save");
-        const bool in_place = !journal && read_file(file("d.drw")) == after.at("d.drw");
-        // A copy of the old file that the save kept under a second name.
-        bool copied = false;
-        for (const auto& [other, held] : folder_files(dir))
-          copied |= other != name && start.count(name) && held == start.at(name);
-        user_file_put(name, mine);
+        for (const auto& [each, bytes] : ended) journal |= each.ends_with(".save");
+        const bool in_place = !journal && ended.count("d.drw") && ended.at("d.drw") == after.at("d.drw");
+        // In place, every name of that file shows the user's bytes.
+        std::set<std::string> written = {name};
+        std::string mine = "the user's own " + name + "\n";
+        if (write == Write::in_place) {
+          if (!ended.at(name).empty()) mine = std::string(ended.at(name).size() - 1, 'u') + "\n";
+          for (const auto& [each, bytes] : ended)
+            if (inode(each) == inode(name)) written.insert(each);
+          user_file_write(name, mine);
+        } else {
+          user_file_put(name, mine);
+        }
+        const Files acted = folder_files(dir);
         const std::string told = recovered();
+        const Files now = folder_files(dir);
+        // Whether bytes were still in the folder after the user wrote: at a name the
+        // user did not write at.
+        auto held_anywhere = [&](const std::string& bytes) {
+          for (const auto& [other, had] : acted)
+            if (had == bytes && !written.count(other)) return true;
+          return false;
+        };
+        auto named = [&](const std::string& each) { return told.find(file(each)) != std::string::npos; };
+        // The user's file, where it was written (in place, under one of that file's names).
+        bool mine_kept = false;
+        for (const std::string& each : written) mine_kept |= now.count(each) && now.at(each) == mine;
+        EXPECT_TRUE(mine_kept) << told;
+        if (write == Write::new_file) {
+          EXPECT_EQ(now.count(name) ? now.at(name) : "-", mine) << told;
+        }
         Files expected = in_place ? after : start;
-        expected[name] = mine;
-        expect_set_as(expected, told);
-        // The old file the user's took the place of, once the save had kept it, is still
-        // there, named, unless that save was in place.
-        if (!in_place && copied) {
-          bool kept = false;
-          for (const auto& [other, held] : folder_files(dir))
-            kept |= held == start.at(name) && told.find(file(other)) != std::string::npos;
-          EXPECT_TRUE(kept) << told;
+        for (const std::string& each : written)
+          if (set_names_has(each)) expected[each] = mine;
+        // A target not as expected holds one of the two saves' files, or none where
+        // one of them has none, and is named; one that holds the new save's file (or
+        // lacks the file the new save removes) while the rest was undone is a mix.
+        bool mixed = false;
+        for (const std::string& each : set_names) {
+          const bool there = now.count(each);
+          if (expected.count(each) == there && (!there || now.at(each) == expected.at(each))) continue;
+          EXPECT_TRUE(named(each)) << each << ": " << told;
+          const bool new_one = there ? after.count(each) && now.at(each) == after.at(each) : !after.count(each);
+          const bool old_one = there ? start.count(each) && now.at(each) == start.at(each) : !start.count(each);
+          EXPECT_TRUE(new_one || old_one || (!there && start.count(each) && !held_anywhere(start.at(each))))
+              << each << ": " << told;
+          mixed |= !in_place && new_one;
+        }
+        EXPECT_EQ(told.find("the files mix two saves") != std::string::npos, mixed) << told;
+        // Each old file (each new one, once the set was in place) that the user did
+        // not write over is at its name or where the message says.
+        for (const auto& [each, bytes] : in_place ? after : start) {
+          if (!held_anywhere(bytes) || (now.count(each) && now.at(each) == bytes)) continue;
+          bool found = false;
+          for (const auto& [other, has] : now) found |= has == bytes && named(other);
+          EXPECT_TRUE(found) << each << ": " << told;
+        }
+        for (const std::string& each : unlike(expected)) {
+          if (!written.count(each)) {
+            EXPECT_TRUE(named(each)) << each << ": " << told;
+          }
         }
       }
     }
   };
-  int runs = 0;
+  const Files drawing_alone = {{"d.drw", old.at("d.drw")}}, none_before;
   for (bool no_links : {false, true})
-    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone}) runs += sweep(*before, fresh, no_links);
-  // Each step of a save over three old files and over one, a user's file at each name.
-  EXPECT_EQ(runs, 3 * 2 * (14 + 10));
-  // A save that removes the stale .brep: two files written, its kept name made free.
+    for (const Files* before : std::vector<const Files*>{&old, &drawing_alone, &none_before})
+      sweep(*before, fresh, no_links);
   const Files stale = solid_removed();
-  runs = 0;
-  for (bool no_links : {false, true}) runs += sweep(old, stale, no_links);
-  EXPECT_EQ(runs, 3 * 2 * 14);
+  for (bool no_links : {false, true}) sweep(old, stale, no_links);
+  EXPECT_EQ(actions, 1017);
+  EXPECT_EQ(runs, (actions + share - 1) / share);
 }
 
 // Fault: a file the user put at a name the ended save's journal gives (its temporary
@@ -445,6 +559,112 @@ TEST_F(Saves, AFileTheUserPutsAtASavesOwnNameAfterAnEndedSaveIsNeverTaken) {
   EXPECT_GT(runs, 60);
 }
 
+// The one file of the folder whose name begins with prefix and ends with suffix ("" for
+// none): a name a save made beside its target.
+std::string name_made(const Files& files, const std::string& prefix, const std::string& suffix) {
+  std::string found;
+  for (const auto& [name, bytes] : files)
+    if (name.starts_with(prefix) && name.ends_with(suffix)) found = name;
+  return found;
+}
+
+// Fault: a save ended after the part's file was placed; the user then copied a part of
+// their own onto BLOCK.prt (cp writes into the file that is there: the save's new file,
+// its inode unchanged), and the next open put the old part back over it, saying "the old
+// BLOCK.prt put back": no file held the user's part. Where the part was saved for the
+// first time, the user's part was removed as the save's new file. A file the save placed
+// is undone only while it holds what the save wrote: written since, even to the same
+// size and time, it stays, and the old part with it under its kept name, both named.
+TEST_F(Saves, AFileTheUserWritesInPlaceAfterAnEndedSaveStays) {
+  // As long as the save's new part, so that only what it holds tells it apart.
+  std::string mine(fresh.at("BLOCK.prt").size() - 1, 'u');
+  mine += "\n";
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "the part saved for the first time" : "the part saved again");
+    restore(first ? Files{{"d.drw", old.at("d.drw")}} : old);
+    // The files written, the journal, the old files kept and the part's file placed.
+    ASSERT_EQ(save_ended_at(first ? 6 : 8, path), 0);
+    ASSERT_EQ(read_file(file("BLOCK.prt")), fresh.at("BLOCK.prt"));
+    struct stat placed {};
+    ASSERT_EQ(::stat(file("BLOCK.prt").c_str(), &placed), 0);
+    user_file_write("BLOCK.prt", mine);
+    // Even its time as the save left it (cp -p from a copy of that time): only the bytes
+    // tell the user's part from the save's.
+    const struct timespec times[2] = {placed.st_atim, placed.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file("BLOCK.prt").c_str(), times, 0), 0);
+    const std::string told = recovered();
+    EXPECT_EQ(read_file(file("BLOCK.prt")), mine) << told;
+    EXPECT_EQ(read_file(file("d.drw")), old.at("d.drw")) << told;
+    if (first) {
+      EXPECT_NE(told.find(file("BLOCK.prt") + " holds a file put there since the save"), std::string::npos) << told;
+      EXPECT_FALSE(std::filesystem::exists(file("BLOCK.brep"))) << told;
+      EXPECT_EQ(folder_files(dir).size(), 2u) << told;
+      continue;
+    }
+    EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep")) << told;
+    const std::string kept = name_made(folder_files(dir), "BLOCK.prt.yrlhost-", ".old");
+    ASSERT_FALSE(kept.empty()) << told;
+    EXPECT_EQ(read_file(file(kept)), old.at("BLOCK.prt"));
+    EXPECT_NE(told.find(file("BLOCK.prt") + " holds a file put there since the save, the old one is " + file(kept)),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("the old " + file("BLOCK.prt") + " put back"), std::string::npos) << told;
+  }
+}
+
+// Fault: on a file system without hard links, a save ended while the drawing was moved
+// to its kept name and the new drawing still lay under its temporary name; a file of the
+// user's put at the kept name was reported, then the new drawing was removed as "still
+// the save's", and the folder held no drawing at all. While a target is missing and its
+// old file cannot go back, the new file takes its place: the drawing is there, named with
+// the user's file and the mix of two saves.
+TEST_F(Saves, ATargetWhoseOldFileCannotGoBackKeepsTheNewOne) {
+  restore(old);
+  // The files written, the journal, the three old files moved aside, the part's two
+  // placed: the drawing is missing.
+  ASSERT_EQ(save_ended_at(9, path, true), 0);
+  ASSERT_FALSE(std::filesystem::exists(path));
+  const std::string kept = name_made(folder_files(dir), "d.drw.yrlhost-", ".old");
+  ASSERT_FALSE(kept.empty());
+  user_file_put(kept, "the user's own\n");
+  const std::string told = recovered();
+  EXPECT_EQ(read_file(file("d.drw")), fresh.at("d.drw")) << told;
+  EXPECT_EQ(read_file(file(kept)), "the user's own\n") << told;
+  EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt")) << told;
+  EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep")) << told;
+  EXPECT_NE(told.find(file(kept) + " holds a file put there since the save, " + file("d.drw") + " the new one"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("the files mix two saves"), std::string::npos) << told;
+  EXPECT_EQ(folder_files(dir).size(), 4u) << told;
+
+  // The new drawing's rename refused (the undo's first step): it stays under its name,
+  // named with the reason, and the journal with it; the next look places it.
+  restore(old);
+  ASSERT_EQ(save_ended_at(9, path, true), 0);
+  const std::string kept_again = name_made(folder_files(dir), "d.drw.yrlhost-", ".old");
+  const std::string temporary = kept_again.substr(0, kept_again.size() - 4);  // the kept name is "<new file>.old"
+  user_file_put(kept_again, "the user's own\n");
+  yrlhost::file_set_failure_testing_set(0, true);
+  std::vector<std::string> notes;
+  EXPECT_FALSE(yrlhost::file_set_recover({path}, notes));
+  yrlhost::file_set_failure_testing_set(-1);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_NE(notes[0].find(".save: a save that did not finish cannot be undone: "), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find(path + " is missing, the new one is " + file(temporary) + " (Input/output error)"),
+            std::string::npos)
+      << notes[0];
+  EXPECT_NE(notes[0].find(".save stays: "), std::string::npos) << notes[0];
+  EXPECT_EQ(read_file(file(temporary)), fresh.at("d.drw"));
+  EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
+  notes.clear();
+  EXPECT_TRUE(yrlhost::file_set_recover({path}, notes));
+  EXPECT_EQ(read_file(path), fresh.at("d.drw"));
+  EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
+  EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
+  EXPECT_EQ(folder_files(dir).size(), 4u);
+}
+
 // A journal is taken only as a save writes it: its names beside their targets. One that
 // names a file elsewhere as a target's kept file, or a kept file of another name, is no
 // save's to undo and is left, told as a file beside the target; a file that took a new
@@ -455,24 +675,21 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   const std::string victim = temp.file("victim.txt");
   write_file(victim, "mine\n");
   const std::string odd_name = file("d.drw.yrlhost-AAAAAA.save"), other_name = file("d.drw.yrlhost-BBBBBB.save");
-  write_file(odd_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + victim + " - -\n");
-  write_file(other_name, "yrlhost-save-set 2\n" + file("d.drw") + " - " + file("other.yrlhost-CCCCCC.old") + " - -\n");
+  write_file(odd_name, "yrlhost-save-set 3\n" + file("d.drw") + " - " + victim + " - -\n");
+  write_file(other_name, "yrlhost-save-set 3\n" + file("d.drw") + " - " + file("other.yrlhost-CCCCCC.old") + " - -\n");
   write_file(file("other.yrlhost-CCCCCC.old"), "kept\n");
   // A new file placed by a save, whose name another file took since.
   write_file(file("d.drw.yrlhost-DDDDDD.save"),
-             "yrlhost-save-set 2\n" + file("new.prt") + " " + file("new.prt.yrlhost-EEEEEE") + " - 1:1 -\n");
+             "yrlhost-save-set 3\n" + file("new.prt") + " " + file("new.prt.yrlhost-EEEEEE") +
+                 " - 1:1:15:0.000000000:0123456789abcdef -\n");
   write_file(file("new.prt"), "not the save's\n");
   // The journal of another drawing's save, whose new file is in place: it is that
   // drawing's to undo, not this one's.
   write_file(file("o.drw"), "new\n");
   write_file(file("o.drw.yrlhost-FFFFFF.old"), "old\n");
-  struct stat o {}, o_old {};
-  ASSERT_EQ(::stat(file("o.drw").c_str(), &o), 0);
-  ASSERT_EQ(::stat(file("o.drw.yrlhost-FFFFFF.old").c_str(), &o_old), 0);
-  const std::string other_journal = "yrlhost-save-set 2\n" + file("o.drw") + " " + file("o.drw.yrlhost-FFFFFF") + " " +
-                                    file("o.drw.yrlhost-FFFFFF.old") + " " + std::to_string(o.st_dev) + ":" +
-                                    std::to_string(o.st_ino) + " " + std::to_string(o_old.st_dev) + ":" +
-                                    std::to_string(o_old.st_ino) + "\n";
+  const std::string other_journal = "yrlhost-save-set 3\n" + file("o.drw") + " " + file("o.drw.yrlhost-FFFFFF") + " " +
+                                    file("o.drw.yrlhost-FFFFFF.old") + " " + yrlhost::file_set_stamp(file("o.drw")) +
+                                    " " + yrlhost::file_set_stamp(file("o.drw.yrlhost-FFFFFF.old")) + "\n";
   write_file(file("o.drw.yrlhost-GGGGGG.save"), other_journal);
   std::vector<std::string> notes;
   EXPECT_TRUE(yrlhost::file_set_recover({file("d.drw"), file("new.prt")}, notes));
@@ -504,6 +721,106 @@ TEST_F(Saves, AJournalIsTakenOnlyForTheNamesASaveGives) {
   EXPECT_EQ(read_file(file("BLOCK.prt")), old.at("BLOCK.prt"));
   EXPECT_EQ(read_file(file("BLOCK.brep")), old.at("BLOCK.brep"));
   EXPECT_EQ(folder_files(dir).size(), 3u);
+}
+
+// Fault: a first save of a drawing and its part, ended before its journal, left the new
+// files of the part beside d.drw, and the next open of d.drw (which could not be read)
+// named only the drawing's. With no drawing to name its parts, the open names every file
+// a save left in the folder. The process is ended at every step of a first save: whatever
+// the folder then holds but the files of a save in place is named by the open.
+TEST_F(Saves, AFirstSaveEndedAtAnyStepHasEveryFileItLeftNamedAtTheOpen) {
+  int unreadable = 0;
+  for (bool no_links : {false, true}) {
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(std::to_string(step) + (no_links ? " without hard links" : " with hard links"));
+      restore({});
+      const int ended_as = save_ended_at(step, path, no_links);
+      if (ended_as == 3) break;
+      ASSERT_EQ(ended_as, 0);
+      yrlhost::events_testing_reset();
+      std::string error;
+      // The drawing is in session: a drawing that reads is refused as such.
+      EXPECT_EQ(yrlhost::host_model_open(path, error), nullptr);
+      std::string told = error + "\n";
+      for (const std::string& event : yrlhost::host_events()) told += event + "\n";
+      const bool read = std::filesystem::exists(path);
+      unreadable += !read;
+      EXPECT_EQ(error, read ? error : path + ": cannot be read");
+      for (const std::string& name : unlike(read ? fresh : Files{}))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+      // The plug-in's load of the drawing tells the same.
+      yrlhost::events_testing_reset();
+      const std::u16string wide(path.begin(), path.end());
+      VynMdl loaded = nullptr;
+      EXPECT_EQ(yrlhost::host_function<yrlhost::HostApi::VynMdlLoad>(table)(1, wide.c_str(), -1, 0, &loaded),
+                read ? VYN_TK_NO_ERROR : VYN_TK_E_NOT_FOUND);
+      told.clear();
+      for (const std::string& event : yrlhost::host_events()) told += event + "\n";
+      for (const std::string& name : unlike(read ? fresh : Files{}))
+        EXPECT_NE(told.find(file(name)), std::string::npos) << name << ": " << told;
+    }
+  }
+  EXPECT_GT(unreadable, 8);
+}
+
+// A journal reads only as a save writes it: each path absolute and plain, each file's
+// stamp its device, inode, size, modification time to the nanosecond (seconds may be
+// negative) and digest (16 lower-case hex digits, or "-" for a file that could not be
+// read); a journal that reads writes back as the same text.
+TEST(SaveJournals, ReadOnlyTheStampsAndPlainPathsASaveWrites) {
+  const std::string stamp = "2049:1311:1420:1797127780.277150355:a9a9de43f5427d56";
+  auto journal = [](const std::string& target, const std::string& made) {
+    return "yrlhost-save-set 3\n" + target + " " + target + ".yrlhost-Ab12Cd - " + made + " -\n";
+  };
+  struct Case {
+    std::string target, made;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"/d/a.prt", stamp, true},
+      {"/d/a.prt", "1:2:0:-86400.500000000:-", true},
+      {"/d/a.prt", "-", true},
+      {"/d/../a.prt", stamp, true},
+      {"/d/./a.prt", stamp, false},
+      {"/d//a.prt", stamp, false},
+      {"d/a.prt", stamp, false},
+      {"/d/a.prt", "2049:1311", false},
+      {"/d/a.prt", "2049:1311:1420:1797127780.27715035:a9a9de43f5427d56", false},
+      {"/d/a.prt", "2049:1311:1420:1797127780:a9a9de43f5427d56", false},
+      {"/d/a.prt", "2049:1311:1420:1797127780.277150355:A9A9DE43F5427D56", false},
+      {"/d/a.prt", "2049:1311:1420:1797127780.277150355:a9a9de43f5427d5", false},
+      {"/d/a.prt", "2049:1311:1420:1797127780.277150355:a9a9de43f5427d56x", false},
+      {"/d/a.prt", "2049:1311:-1420:1797127780.277150355:a9a9de43f5427d56", false},
+      {"/d/a.prt", "2049::1420:1797127780.277150355:a9a9de43f5427d56", false},
+      {"/d/a.prt", "2049:1311:1420:--1.277150355:a9a9de43f5427d56", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + " " + c.made);
+    const std::string text = journal(c.target, c.made);
+    std::vector<yrlhost::FileSetPlacement> set;
+    ASSERT_EQ(yrlhost::file_set_journal_parse(text, set), c.reads);
+    if (!c.reads) continue;
+    EXPECT_EQ(set.at(0).made, c.made == "-" ? "" : c.made);
+    EXPECT_EQ(yrlhost::file_set_journal_text(set), text);
+  }
+  // An earlier build's first line does not read.
+  std::vector<yrlhost::FileSetPlacement> set;
+  EXPECT_FALSE(yrlhost::file_set_journal_parse("yrlhost-save-set 2\n/d/a.prt - - 1:2 -\n", set));
+  // The stamp changes with a write in place of the same size, and not with a rename.
+  yrltest::TempDir temp;
+  write_file(temp.file("a"), "one\n");
+  const std::string before = yrlhost::file_set_stamp(temp.file("a"));
+  ASSERT_TRUE(yrlhost::file_set_journal_parse(journal("/d/a.prt", before), set)) << before;
+  ASSERT_EQ(std::rename(temp.file("a").c_str(), temp.file("b").c_str()), 0);
+  EXPECT_EQ(yrlhost::file_set_stamp(temp.file("b")), before);
+  // Its bytes as they were, its time another (touched, or written again alike): written
+  // since, it is no longer the file the save left.
+  const struct timespec touched[2] = {{0, UTIME_OMIT}, {86400, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, temp.file("b").c_str(), touched, 0), 0);
+  EXPECT_NE(yrlhost::file_set_stamp(temp.file("b")), before);
+  write_file(temp.file("b"), "two\n");
+  EXPECT_NE(yrlhost::file_set_stamp(temp.file("b")), before);
+  EXPECT_EQ(yrlhost::file_set_stamp(temp.file("a")), "");
 }
 
 // Fault: the user's own files beside the targets, d.drw.backup and BLOCK.prt.v2copy,
@@ -554,6 +871,58 @@ TEST_F(Saves, AJournalOfAnEarlierBuildIsToldAndLeft) {
   EXPECT_EQ(told, file("d.drw") + ": a save of an earlier yrlhost did not finish and is not undone, the files may mix "
                                    "two saves: see its journal " + file("d.drw.Ab12Cd.save") + "\n");
   EXPECT_EQ(folder_files(dir), start);
+}
+
+// Fault: beside a drawing whose name had 236 to 243 bytes, the journal an earlier build
+// left was not found: that build cut its names short at 243 bytes (room for ".XXXXXX" and
+// ".save"), the look for it at today's 235. Each earlier build's journal is looked for
+// under the names that build gave: one of the build before the mark, and one of the build
+// whose journals kept no more than the device and inode of each file, beside names of
+// every length around both cuts.
+TEST_F(Saves, AJournalOfAnEarlierBuildBesideALongNameIsTold) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 30);
+  struct Build {
+    const char* mark;
+    const char* first_line;
+  };
+  for (const Build& build : {Build{".Ab12Cd", "yrlhost-save-set 1\n"}, Build{".yrlhost-Ab12Cd", "yrlhost-save-set 2\n"}}) {
+    const long room = most - static_cast<long>(std::string(build.mark).size()) - 5;
+    for (long length : {most - 21, most - 20, most - 19, most - 15, most - 12, most - 11, most}) {
+      SCOPED_TRACE(std::string(build.first_line) + std::to_string(length) + " bytes");
+      const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'd') + ".drw";
+      const std::string journal = name.substr(0, static_cast<std::size_t>(std::min(length, room))) + build.mark + ".save";
+      restore({{name, old.at("d.drw")}, {journal, build.first_line + file(name) + " - - 1:2 -\n"}});
+      std::vector<std::string> notes;
+      EXPECT_TRUE(yrlhost::file_set_recover({file(name)}, notes));
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0], file(name) + ": a save of an earlier yrlhost did not finish and is not undone, the files may "
+                                       "mix two saves: see its journal " + file(journal));
+    }
+  }
+}
+
+// Fault: a drawing saved under a bare name ("d.drw", its part's file "./BLOCK.prt") kept
+// "<folder>/./BLOCK.prt" in its journal, and the undo of that save named the part so. The
+// journal keeps each path plain.
+TEST_F(Saves, AJournalKeepsItsPathsPlain) {
+  restore(old);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  const std::string here = std::filesystem::current_path().string();
+  // The files written, the journal, the old files kept and the part's file placed.
+  const int ended_as = save_ended_at(8, "d.drw");
+  const std::string journal = name_made(folder_files(dir), "d.drw.yrlhost-", ".save");
+  const std::string text = read_file(file(journal));
+  std::vector<std::string> notes;
+  EXPECT_TRUE(yrlhost::file_set_recover({"d.drw"}, notes));
+  ASSERT_EQ(::chdir(previous.c_str()), 0);
+  ASSERT_EQ(ended_as, 0);
+  EXPECT_EQ(text.find("/./"), std::string::npos) << text;
+  EXPECT_NE(text.find(here + "/BLOCK.prt "), std::string::npos) << text;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "./" + journal + ": a save that did not finish was undone, the old " + here + "/BLOCK.prt put back");
+  EXPECT_EQ(folder_files(dir), old);
 }
 
 // A journal that another user owns is no save's of this user: a journal left by a save

@@ -294,6 +294,12 @@ TEST(YrlhostProgram, RefusedCallsCountsAndShortRuns) {
   }
   EXPECT_TRUE(lines.eof());
   EXPECT_EQ(dialogs, 1u) << counts;  // View Setup's
+  // Counts that cannot be written are told, the file's name as a report shows it.
+  run = run_yrlhost({"--call-counts", "no\x1b[2Jsuch/counts", "--user-actions", "0"}, dir.string());
+  EXPECT_EQ(run.exit_code, 2) << run.out;
+  EXPECT_NE(run.out.find("yrlhost: cannot write the call counts to no\\x1b[2Jsuch/counts\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
 
   // View Setup's dialog refused: the road is told and goes on without it.
   run = run_yrlhost({"--refuse", "VynUIDialogCreate_v:1"}, dir.string());

@@ -291,6 +291,90 @@ TEST_F(Measure, AZeroValueIsReadFromTheTextOrRefused) {
   EXPECT_TRUE(shown("Cannot compute scale. Please select a different dimension."));
 }
 
+// A dimension whose value is 0 and whose text shows no number to read (a DXF text such
+// as "REF", which the host reads as no value): the user is told which text could not be
+// read and that 0 is its value, besides the dialog's own error, and no scale is made. A
+// text that is the number 0 (with a decimal comma too), or no text, needs no such
+// telling; a text the host refuses is told with its status.
+TEST_F(Measure, ADimensionTextThatShowsNoValueIsNamed) {
+  dimension(10, 9, 0.0, {1, 2}, u"SEE NOTE 3");
+  dimension(11, 9, 0.0, {1, 2}, u"0");
+  dimension(12, 9, 0.0, {1, 2});
+  dimension(13, 9, 0.0, {1, 2}, u"NAN");
+  dimension(14, 9, 0.0, {1, 2}, u"0,0");
+  double scale = 0;
+  const std::string told = "YRLFORM ERROR The dimension's text \"SEE NOTE 3\" shows no value that can be read: its "
+                           "value is taken as 0. Type the value it stands for into the dimension value, or select a "
+                           "different dimension.";
+  std::size_t before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(dimension_measured(10, &scale), -1);
+  EXPECT_EQ(scale, 0.0);
+  std::vector<std::string> all = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), told), 1);
+  EXPECT_TRUE(shown("Cannot compute scale. Please select a different dimension."));
+  // A word the C library would read as a number is a word.
+  before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(dimension_measured(13, &scale), -1);
+  all = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                          [](const std::string& m) { return m.find("text \"NAN\" shows no value") != std::string::npos; }),
+            1);
+  for (int id : {11, 12, 14}) {
+    before = yrlhost::messages_displayed().size();
+    EXPECT_EQ(dimension_measured(id, &scale), -1);
+    all = yrlhost::messages_displayed();
+    EXPECT_EQ(std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                            [](const std::string& m) { return m.find("dimension's text") != std::string::npos; }),
+              0)
+        << id;
+  }
+  // The text refused: said with the host's status.
+  yrlhost::call_log_refuse_call("VynDimensionTextGet_v", 2);
+  before = yrlhost::messages_displayed().size();
+  EXPECT_EQ(dimension_measured(10, &scale), -1);
+  all = yrlhost::messages_displayed();
+  EXPECT_EQ(std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                          [](const std::string& m) {
+                            return m.find("its text could not be read (status") != std::string::npos;
+                          }),
+            1);
+}
+
+// Fault: a DXF dimension whose text showed its value in any form but the number alone
+// (\A1;40 on a plate drawn at 1:2) was taken at its measurement, and Calculate Scale
+// gave 1; so was one in a block inserted at 0.5. Both give 0.5 now.
+TEST_F(Measure, DxfDimensionTextsAndScaledBlocksGiveTheDrawingsScale) {
+  const std::string header = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n";
+  const std::string plate = "0\nLINE\n10\n0\n20\n0\n11\n0\n21\n30\n0\nLINE\n10\n40\n20\n0\n11\n40\n21\n30\n";
+  const std::string dimension = "0\nDIMENSION\n70\n0\n13\n0\n23\n0\n14\n40\n24\n0\n10\n0\n20\n-10\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a text with a format code at 1:2",
+       header + "0\nSECTION\n2\nENTITIES\n" +
+           "0\nLINE\n10\n0\n20\n0\n11\n0\n21\n15\n0\nLINE\n10\n20\n20\n0\n11\n20\n21\n15\n" +
+           "0\nDIMENSION\n70\n0\n13\n0\n23\n0\n14\n20\n24\n0\n10\n0\n20\n-10\n1\n\\A1;40\n0\nENDSEC\n0\nEOF\n"},
+      {"a block of the plate inserted at 0.5",
+       header + "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPLATE\n10\n0\n20\n0\n" + plate + dimension +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nPLATE\n10\n0\n20\n0\n41\n0.5\n42\n0.5\n"
+           "0\nENDSEC\n0\nEOF\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    yrlhost::DxfImport import;
+    std::string error;
+    const std::string name = "PLATE" + std::to_string(n++);
+    ASSERT_NE(yrlhost::host_dxf_load(c.text, name, name + ".dxf", import, error), nullptr) << error;
+    ASSERT_EQ(import.items.size(), 3u);
+    double scale = -1;
+    EXPECT_EQ(dimension_measured(import.items[2].id, &scale), 0);
+    EXPECT_DOUBLE_EQ(scale, 0.5);
+  }
+}
+
 TEST_F(Measure, ValuesOfRadiusAndDiameterDimensionsFromTheirTexts) {
   struct Case {
     int type;
