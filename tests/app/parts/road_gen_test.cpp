@@ -36,15 +36,13 @@ using yrltest::road::Road;
 // Classes of faults known and repaired on other branches, skipped by the fixed set until
 // they are merged: views drawn from the other side (REAR, BOTTOM, LEFT) built mirrored; an
 // auxiliary view's reference line on the part's front edge built turned; a detail view's
-// ends paired by where each line was picked; DXF dimension texts with format codes, and
-// dimensions in a block inserted at a scale, misread by Calculate Scale. And two the
+// ends paired by where each line was picked. And two the
 // generator found in the wizard, told on the board for the wizard's owners: a boss sketched
 // on its top (a datum plane the wizard makes) and typed up from there, apart from the part,
 // that the flip then leaves unbuilt; and a boss built down from its top whose sketch plane,
 // picked again, is taken for the boss's own top face.
-const char* const known_elsewhere[] = {"65-opposite-views",         "65-aux-reference-edge", "65-detail-ends",
-                                       "65-dxf-dim-text",           "65-dxf-dim-block",      "65-flip-after-failed-build",
-                                       "65-repick-own-face"};
+const char* const known_elsewhere[] = {"65-opposite-views", "65-aux-reference-edge", "65-detail-ends",
+                                       "65-flip-after-failed-build", "65-repick-own-face"};
 
 bool known_elsewhere_in(const Road& road) {
   for (const char* known : known_elsewhere)
