@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -184,6 +185,12 @@ struct Moved {
   std::string family, kind;  // kind: a way its road names; empty: the family's one feature
   Mutant mutant;
 };
+
+// Named as the test is, in place of the structure's bytes, where a failure prints its parameter.
+void PrintTo(const Moved& m, std::ostream* os) {
+  *os << m.family << (m.kind.empty() ? "" : " " + m.kind) << " moved " << m.mutant.by << " along "
+      << "xyz"[m.mutant.axis];
+}
 
 std::vector<Moved> moved_kinds() {
   // The axes each kind moves along: a feature through the part has no wall across it.
