@@ -54,9 +54,24 @@ std::string num(double value) {
   return std::string(text, result.ptr);
 }
 
-enum View { front, top, right, section, aux, title, view_count };
-const char* const view_names[] = {"FRONT", "TOP", "RIGHT", "A_A", "AUX_A", "TITLE"};
+// The views a drawing may hold. FRONT, TOP and RIGHT are slots: a drawing may show the
+// part from the other side in each instead, as REAR, BOTTOM and LEFT.
+enum View { front, top, right, section, aux, detail, title, view_count };
 enum class Font { solid, hidden, centre, phantom };
+
+// How the drawing is laid out: the projection (third angle: TOP above FRONT, RIGHT to its
+// right, BOTTOM below, LEFT to its left; first angle the other way round) and which slots
+// show the part from the other side.
+struct Layout {
+  bool first_angle = false;
+  std::array<bool, 3> opposite{};  // front, top, right drawn as REAR, BOTTOM, LEFT
+};
+
+const char* view_name(const Layout& layout, View view) {
+  static const char* const names[] = {"FRONT", "TOP", "RIGHT", "A_A", "AUX_A", "DET_A", "TITLE"};
+  static const char* const opposite_names[] = {"REAR", "BOTTOM", "LEFT"};
+  return view <= right && layout.opposite[view] ? opposite_names[view] : names[view];
+}
 
 struct Entity {
   View view = front;
@@ -77,7 +92,9 @@ struct Note {
 // A linear dimension between two entities (each as a whole), of a value in model units.
 // Or a diameter dimension (type 4) of the circle a; or (host's format only) a linear one
 // from the centre of the half circle a to the line b, which the known arc fault measures
-// wrong.
+// wrong. In DXF, text is the text it shows (empty: its value as a plain number), and a
+// dimension in a block stands in a block of its own, defined at the part's size and
+// inserted at the drawing's scale (its text then shows the measurement, <>).
 struct Dimension {
   int type = 9;
   int a = -1, b = -1;
@@ -85,29 +102,45 @@ struct Dimension {
   double ax = 0, ay = 0, bx = 0, by = 0;  // the points it measures between, on the sheet
   int id = 0;
   std::string known;  // the class of known fault it exercises, if any
+  std::string text;
+  bool in_block = false;
 };
 
-// The drawing: each view placed on the sheet at the drawing scale, third angle (TOP above
-// FRONT, RIGHT to its right), entities given in the view's own model coordinates: FRONT
-// (x, y), TOP (x, z), RIGHT (z, y).
+// The drawing: each view placed on the sheet at the drawing scale as the layout puts it,
+// entities given in the view's own model coordinates: FRONT and REAR (x, y), TOP and
+// BOTTOM (x, z), RIGHT and LEFT (z, y). Each view shows the part as seen from its side:
+// FRONT x right and y up, REAR x left, TOP x right and z down, BOTTOM z up, RIGHT z left,
+// LEFT z right (the front of the part nearest FRONT in third angle).
 class Sheet {
  public:
-  Sheet(double scale, double width, double height, double depth, double ox, double oy, double gap)
-      : k_(scale), ox_(ox), oy_(oy) {
-    top_y_ = oy + scale * height + gap + scale * depth;
-    right_x_ = ox + scale * width + gap + scale * depth;
+  Sheet() = default;
+  Sheet(double scale, double width, double height, double depth, double ox, double oy, double gap, Layout layout)
+      : k_(scale), w_(width), d_(depth), layout_(layout), fx_(ox), fy_(oy) {
+    // TOP above FRONT in third angle, BOTTOM in first; RIGHT to its right in third angle,
+    // LEFT in first.
+    const bool above = layout.opposite[top] == layout.first_angle;
+    ty_ = above ? oy + scale * height + gap : oy - gap - scale * depth;
+    const bool to_the_right = layout.opposite[right] == layout.first_angle;
+    rx_ = to_the_right ? ox + scale * width + gap : ox - gap - scale * depth;
   }
   // The sheet point of a view's model point.
   std::pair<double, double> at(View view, double a, double b) const {
     switch (view) {
-      case front: return {ox_ + k_ * a, oy_ + k_ * b};
-      case top: return {ox_ + k_ * a, top_y_ - k_ * b};
-      case right: return {right_x_ - k_ * a, oy_ + k_ * b};
+      case front: return {fx_ + k_ * (layout_.opposite[front] ? w_ - a : a), fy_ + k_ * b};
+      case top: return {fx_ + k_ * a, ty_ + k_ * (layout_.opposite[top] ? b : d_ - b)};
+      case right: return {rx_ + k_ * (layout_.opposite[right] ? a : d_ - a), fy_ + k_ * b};
       case section: return {section_x_ + section_k_ * a, section_y_ - section_k_ * b};
-      case aux: return {section_x_ + k_ * a, section_y_ + k_ * b};
+      case aux: return {aux_x_ + k_ * (a * aux_u_[0] + b * aux_v_[0]), aux_y_ + k_ * (a * aux_u_[1] + b * aux_v_[1])};
+      case detail: {
+        // FRONT's point, magnified about the detail's own anchor.
+        const auto p = at(front, a, b), o = at(front, detail_a_, detail_b_);
+        return {detail_x_ + detail_f_ * (p.first - o.first), detail_y_ + detail_f_ * (p.second - o.second)};
+      }
       default: return {a, b};
     }
   }
+  // The sheet length of a model length in a view.
+  double factor(View view) const { return view == section ? section_k_ : view == detail ? k_ * detail_f_ : k_; }
   int line(View view, Font font, double a0, double b0, double a1, double b1) {
     Entity e;
     e.view = view;
@@ -123,17 +156,19 @@ class Sheet {
     e.font = font;
     e.circle = true;
     std::tie(e.cx, e.cy) = at(view, a, b);
-    e.r = (view == section ? section_k_ : k_) * r;
+    e.r = factor(view) * r;
     entities.push_back(e);
     return static_cast<int>(entities.size()) - 1;
   }
-  // The right (side 1) or left (side -1) half of a circle, counter-clockwise on the sheet.
-  int half_circle(View view, double a, double b, double r, int side) {
+  // The right (side 1) or left (side -1) half of a circle, counter-clockwise on the sheet
+  // (in the view's own coordinates when side is not turned by the view).
+  int half_circle(View view, Font font, double a, double b, double r, int side) {
     Entity e;
     e.view = view;
+    e.font = font;
     e.half = side;
     std::tie(e.cx, e.cy) = at(view, a, b);
-    e.r = k_ * r;
+    e.r = factor(view) * r;
     e.x0 = e.x1 = e.cx;
     e.y0 = e.cy - side * e.r;
     e.y1 = e.cy + side * e.r;
@@ -141,32 +176,33 @@ class Sheet {
     return static_cast<int>(entities.size()) - 1;
   }
   // A closed outline through the points, one line each side; the handles in order.
-  std::vector<int> outline(View view, const std::vector<std::pair<double, double>>& points) {
+  std::vector<int> outline(View view, const std::vector<std::pair<double, double>>& points, Font font = Font::solid) {
     std::vector<int> handles;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const auto& p = points[i];
       const auto& q = points[(i + 1) % points.size()];
-      handles.push_back(line(view, Font::solid, p.first, p.second, q.first, q.second));
+      handles.push_back(line(view, font, p.first, p.second, q.first, q.second));
     }
     return handles;
   }
   // A centre line across a circle in each direction, overshoot past it on the sheet.
   void centre_cross(View view, double a, double b, double r, double overshoot) {
-    const double o = overshoot / k_;
+    const double o = overshoot / factor(view);
     line(view, Font::centre, a - r - o, b, a + r + o, b);
     line(view, Font::centre, a, b - r - o, a, b + r + o);
   }
+  // A line turned round: drawn from its other end.
+  void reverse(int handle) {
+    Entity& e = entities[static_cast<std::size_t>(handle)];
+    std::swap(e.x0, e.x1);
+    std::swap(e.y0, e.y1);
+  }
   double scale() const { return k_; }
+  const Layout& layout() const { return layout_; }
+  // Whether the slot view shows the part from the other side (REAR, BOTTOM, LEFT).
+  bool opposite(View view) const { return view <= right && layout_.opposite[view]; }
+  const char* name(View view) const { return view_name(layout_, view); }
 
-  std::vector<Entity> entities;
-  std::vector<Note> notes;
-  std::vector<Dimension> dimensions;
-
- private:
-  double k_, ox_, oy_, top_y_ = 0, right_x_ = 0;
-  double section_x_ = 0, section_y_ = 0, section_k_ = 1;
-
- public:
   // A section read as TOP (x to the right, z down from its upper edge), its upper left
   // corner at (x, y), drawn at factor times the drawing's scale.
   void section_place(double x, double y, double factor) {
@@ -174,12 +210,34 @@ class Sheet {
     section_y_ = y;
     section_k_ = k_ * factor;
   }
-  double top_edge() const { return top_y_; }
-  // An auxiliary view: a along its reference line from (x, y), b up from it.
-  void aux_place(double x, double y) {
-    section_x_ = x;
-    section_y_ = y;
+  // An auxiliary view: a along u and b along v (unit sheet directions) from (x, y).
+  void aux_place(double x, double y, std::pair<double, double> u, std::pair<double, double> v) {
+    aux_x_ = x;
+    aux_y_ = y;
+    aux_u_ = {u.first, u.second};
+    aux_v_ = {v.first, v.second};
   }
+  // A detail of FRONT: its point (a, b) drawn at (x, y), everything magnified by factor.
+  void detail_place(double x, double y, double a, double b, double factor) {
+    detail_x_ = x;
+    detail_y_ = y;
+    detail_a_ = a;
+    detail_b_ = b;
+    detail_f_ = factor;
+  }
+
+  std::vector<Entity> entities;
+  std::vector<Note> notes;
+  std::vector<Dimension> dimensions;
+
+ private:
+  double k_ = 1, w_ = 1, d_ = 1;
+  Layout layout_;
+  double fx_ = 0, fy_ = 0, ty_ = 0, rx_ = 0;
+  double section_x_ = 0, section_y_ = 0, section_k_ = 1;
+  double aux_x_ = 0, aux_y_ = 0;
+  std::array<double, 2> aux_u_{1, 0}, aux_v_{0, 1};
+  double detail_x_ = 0, detail_y_ = 0, detail_a_ = 0, detail_b_ = 0, detail_f_ = 1;
 };
 
 struct Box2 {
@@ -189,6 +247,9 @@ struct Box2 {
     y0 = std::min(y0, y);
     x1 = std::max(x1, x);
     y1 = std::max(y1, y);
+  }
+  bool meets(const Box2& o, double margin) const {
+    return x0 - margin < o.x1 && o.x0 < x1 + margin && y0 - margin < o.y1 && o.y0 < y1 + margin;
   }
 };
 
@@ -207,6 +268,23 @@ Box2 entity_box(const Entity& e) {
   return box;
 }
 
+Box2 handles_box(const Sheet& sheet, const std::vector<int>& handles) {
+  Box2 box;
+  for (int h : handles) {
+    const Box2 b = entity_box(sheet.entities[static_cast<std::size_t>(h)]);
+    box.add(b.x0, b.y0);
+    box.add(b.x1, b.y1);
+  }
+  return box;
+}
+
+// The box of everything drawn so far.
+Box2 sheet_box(const Sheet& sheet) {
+  std::vector<int> every(sheet.entities.size());
+  std::iota(every.begin(), every.end(), 0);
+  return handles_box(sheet, every);
+}
+
 // The scenario under construction, and what the road is.
 struct Writer {
   Rng& rng;
@@ -221,13 +299,27 @@ struct Writer {
   void known(const std::string& what) {
     if (std::find(road.known.begin(), road.known.end(), what) == road.known.end()) road.known.push_back(what);
   }
-  int id(int handle) const { return sheet.entities[static_cast<std::size_t>(handle)].id; }
+  const Entity& entity(int handle) const { return sheet.entities[static_cast<std::size_t>(handle)]; }
+  int id(int handle) const { return entity(handle).id; }
+  // A feature's pick of entities of a view that shows the part from the other side.
+  void uses(const std::vector<int>& handles) {
+    for (int h : handles)
+      if (sheet.opposite(entity(h).view)) known("65-opposite-views");
+  }
   std::string picks(const std::vector<int>& handles) const {
     std::string text = "pick";
     for (std::size_t i = 0; i < handles.size(); ++i) text += (i ? " + 77 " : " 77 ") + std::to_string(id(handles[i]));
     return text;
   }
   void pick(int handle) { add("pick 77 " + std::to_string(id(handle))); }
+  // A pick of a line at t along it from its first end (0.5: its middle), or without a
+  // point for t below 0.
+  void pick_along(int handle, double t) {
+    if (t < 0) return pick(handle);
+    const Entity& e = entity(handle);
+    add("pick 77 " + std::to_string(e.id) + " 0 " + num(e.x0 + t * (e.x1 - e.x0)) + " " + num(e.y0 + t * (e.y1 - e.y0)) +
+        " 0");
+  }
 
   // The selection dialog, singly: the handles in a random order, in one or two picks.
   // The handles in the order picked.
@@ -298,7 +390,7 @@ struct Writer {
   // among the entities with an end at either open end, until the ends meet or none does.
   std::vector<int> chain_from(int start, const std::vector<int>& among) const {
     const double tolerance = 0.01;
-    const Entity& picked = sheet.entities[static_cast<std::size_t>(start)];
+    const Entity& picked = entity(start);
     std::vector<int> taken{start};
     if (picked.circle) return taken;
     std::pair<double, double> ends[2] = {{picked.x0, picked.y0}, {picked.x1, picked.y1}};
@@ -308,14 +400,14 @@ struct Writer {
     while (!near(ends[0], ends[1].first, ends[1].second)) {
       int best = -1;
       for (int h : among) {
-        const Entity& e = sheet.entities[static_cast<std::size_t>(h)];
+        const Entity& e = entity(h);
         if (e.circle || std::find(taken.begin(), taken.end(), h) != taken.end()) continue;
         bool meets = false;
         for (const auto& end : ends) meets = meets || near(end, e.x0, e.y0) || near(end, e.x1, e.y1);
         if (meets && (best < 0 || id(h) < id(best))) best = h;
       }
       if (best < 0) break;
-      const Entity& e = sheet.entities[static_cast<std::size_t>(best)];
+      const Entity& e = entity(best);
       // The app moves the chain's end first when the entity meets it, else its start.
       bool moved = false;
       for (int side : {1, 0}) {
@@ -332,7 +424,8 @@ struct Writer {
 // The reference corner of a view over the box of its edges (solid and hidden), and whether
 // the corner taken from the first member's lower-left corner, folding only the others,
 // differs from it for the first member of members (any member, with any_first): a view
-// the known corner fault builds off.
+// the known corner fault builds off. TOP and REAR take the upper-left corner, RIGHT the
+// lower-right one, the others the lower-left one.
 bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::vector<int>& members, bool any_first) {
   std::vector<Box2> boxes;
   for (int h : members) {
@@ -340,7 +433,8 @@ bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::ve
     if (e.font != Font::centre) boxes.push_back(entity_box(e));
   }
   if (boxes.empty()) return false;
-  const bool x_small = view != right, y_large = view == top;
+  const std::string name = sheet.name(view);
+  const bool x_small = name != "RIGHT", y_large = name == "TOP" || name == "REAR";
   auto fold = [&](std::size_t first_index) {
     double rx = boxes[first_index].x0, ry = boxes[first_index].y0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -362,18 +456,20 @@ bool corner_depends_on_first_member(const Sheet& sheet, View view, const std::ve
   return false;
 }
 
-
 // The sketch plane's page: one of the lines that show the plane edge-on, sometimes picked
 // again in another view before going on.
-int plane_page(Writer& w, const std::vector<int>& planes) {
+int plane_page(Writer& w, const std::vector<int>& planes, bool symmetric = false) {
   w.add("press yrlfeatdlg skt_plane_btn");
   const int first = w.rng.pick(planes);
   w.pick(first);
+  // A circle through a turned part's axis stands where it stands seen from either side.
+  if (!symmetric) w.uses({first});
   if (planes.size() > 1 && w.rng.chance(25)) {
     int again = first;
     while (again == first) again = w.rng.pick(planes);
     w.add("press yrlfeatdlg skt_plane_btn");
     w.pick(again);
+    if (!symmetric) w.uses({again});
     w.way("plane-repicked");
     w.add("press yrlfeatdlg next_btn");
     return again;
@@ -383,29 +479,76 @@ int plane_page(Writer& w, const std::vector<int>& planes) {
 }
 
 // The depth page: Until a line where the feature ends (no face there yet, so Blind the
-// distance) or Blind typed; flip turns a typed depth round (a pocket cut from the top).
-// The line of Until lies in the view of the sketch plane's line, plane.
-void depth_page(Writer& w, int plane, std::vector<int> until, double blind, bool flip = false) {
-  std::erase_if(until, [&](int h) {
-    return w.sheet.entities[static_cast<std::size_t>(h)].view != w.sheet.entities[static_cast<std::size_t>(plane)].view;
-  });
-  if (!until.empty() && !flip && w.rng.chance(60)) {
+// distance) or Blind typed; flip turns a typed depth round (a pocket cut from the top, a
+// feature sketched on its far face). The line of Until lies in the view of the sketch
+// plane's line, plane. The Until line picked, or -1 for a typed depth.
+int depth_page(Writer& w, int plane, std::vector<int> until, double blind, bool flip = false) {
+  std::erase_if(until, [&](int h) { return w.entity(h).view != w.entity(plane).view; });
+  if (!until.empty() && w.rng.chance(60)) {
+    const int line = w.rng.pick(until);
     w.add("option yrlfeatdlg depth_type_list Until");
     w.add("press yrlfeatdlg depth_ref_btn");
-    w.pick(w.rng.pick(until));
+    w.pick(line);
+    w.uses({line});
     w.way("depth-until");
-  } else {
-    w.add("option yrlfeatdlg depth_type_list Blind");
-    w.add("type yrlfeatdlg depth_val_txt " + num(blind) + (w.rng.chance(50) ? " focusout" : ""));
-    if (flip) w.add("press yrlfeatdlg depth_flip_btn");
-    w.way("depth-typed");
+    return line;
   }
+  w.add("option yrlfeatdlg depth_type_list Blind");
+  w.add("type yrlfeatdlg depth_val_txt " + num(blind) + (w.rng.chance(50) ? " focusout" : ""));
+  if (flip) w.add("press yrlfeatdlg depth_flip_btn");
+  w.way("depth-typed");
+  return -1;
+}
+
+// The sketch plane and the depth, a plane among planes and a depth line among until (the
+// lines of the face where the feature ends); far: the planes show the face where the
+// feature ends, the depth running back from there (a typed depth flipped). Now and then the
+// sketch plane is picked again once the depth is set: back to its page, another line of
+// the same face, on again. A depth line of another view than the new plane's is forgotten
+// then, and picked again in the new plane's view. Whether the depth was typed, and whether
+// the plane was picked again after it.
+struct PlaneAndDepth {
+  bool typed = false;
+  bool plane_after_depth = false;
+};
+
+PlaneAndDepth plane_and_depth(Writer& w, const std::vector<int>& planes, const std::vector<int>& until, double blind,
+                     bool flip = false, bool far = false) {
+  if (far) w.way("plane-far");
+  const int plane = plane_page(w, planes);
+  const int line = depth_page(w, plane, until, blind, flip || far);
+  if (planes.size() < 2 || !w.rng.chance(15)) return {line < 0, false};
+  int again = plane;
+  while (again == plane) again = w.rng.pick(planes);
+  w.add("press yrlfeatdlg prev_btn");
+  w.add("press yrlfeatdlg skt_plane_btn");
+  w.pick(again);
+  w.uses({again});
+  w.add("press yrlfeatdlg next_btn");
+  w.way("plane-after-depth");
+  if (line < 0 || w.entity(line).view == w.entity(again).view) return {line < 0, true};
+  std::vector<int> there = until;
+  std::erase_if(there, [&](int h) { return w.entity(h).view != w.entity(again).view; });
+  w.way("depth-forgotten");
+  if (there.empty()) {
+    w.add("option yrlfeatdlg depth_type_list Blind");
+    w.add("type yrlfeatdlg depth_val_txt " + num(blind) + " focusout");
+    if (flip || far) w.add("press yrlfeatdlg depth_flip_btn");
+    return {true, true};
+  }
+  const int repicked = w.rng.pick(there);
+  w.add("option yrlfeatdlg depth_type_list Until");
+  w.add("press yrlfeatdlg depth_ref_btn");
+  w.pick(repicked);
+  w.uses({repicked});
+  return {false, true};
 }
 
 // The profile page: the profile's entities singly, by chain, or (when box is not empty) by
 // a box around them that takes only the part's visible edges.
-void profile_page(Writer& w, const std::vector<int>& profile, const Box2* box, double margin) {
+void profile_page(Writer& w, const std::vector<int>& profile, const Box2* box, double margin, bool next = true) {
   w.add("press yrlfeatdlg sketch_btn");
+  w.uses(profile);
   const int how = w.rng.between(0, box ? 2 : 1);
   if (how == 0) {
     w.select_single(profile);
@@ -417,36 +560,54 @@ void profile_page(Writer& w, const std::vector<int>& profile, const Box2* box, d
     w.select_box(*box, margin);
     w.way("profile-box");
   }
-  w.add("press yrlfeatdlg next_btn");
-}
-
-Box2 handles_box(const Sheet& sheet, const std::vector<int>& handles) {
-  Box2 box;
-  for (int h : handles) {
-    const Box2 b = entity_box(sheet.entities[static_cast<std::size_t>(h)]);
-    box.add(b.x0, b.y0);
-    box.add(b.x1, b.y1);
-  }
-  return box;
+  if (next) w.add("press yrlfeatdlg next_btn");
 }
 
 struct Build {
   Rng rng;
   Road road;
   Sheet sheet;
+  Mutant move;
   std::array<std::vector<int>, view_count> members;
   std::vector<std::function<void(Writer&)>> features;
   int scale_a = -1, scale_b = -1;  // FRONT's left and right sides, which a dimension measures
   double scale_value = 0;
   int section_cut = -1;        // the section's cutting line, when the drawing has a section
   double section_factor = 1;   // the section's scale over the drawing's
-  int aux_cut = -1, aux_reference = -1;  // an auxiliary view's sloping line and reference line
-  double aux_pick_x = 0, aux_pick_y = 0; // where the reference line is picked: its end that
-                                         // stands for the slope's lower end
+  // An auxiliary view's sloping line and reference line, where the reference line is
+  // picked (t along it; none: without a point) and the line of its plane in TOP, which
+  // the road picks as the view's position now and then (-1: none).
+  int aux_cut = -1, aux_reference = -1, aux_position = -1;
+  double aux_pick = -1;
+  // A detail view's reference line and position line, where each is picked, its scale.
+  int detail_reference = -1, detail_position = -1;
+  double detail_pick[2] = {-1, -1};
+  double detail_factor = 1;
+
+  // How far the mutant moves a feature along axis; counted as a move when it does.
+  double shift(int axis) {
+    if (move.axis != axis) return 0;
+    ++road.moved;
+    return move.by;
+  }
 };
 
 void check(Road& road, double x, double y, double z, bool inside, const std::string& what) {
   road.checks.push_back({{x, y, z}, inside, what});
+}
+
+// Material on both sides of a wall: 0.5 in from it on the feature's side (void for a cut,
+// material for a boss) and 0.5 out of it, along axis (0 x, 1 y, 2 z) at p, the wall's
+// point, whose side step the feature lies towards (+1 or -1).
+void wall_checks(Road& road, Point3 p, int axis, int step, bool cut, const std::string& what) {
+  auto at = [&](double by) {
+    Point3 q = p;
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) += by;
+    return q;
+  };
+  const Point3 in = at(0.5 * step), out = at(-0.5 * step);
+  check(road, in.x, in.y, in.z, !cut, what + ": just inside its wall");
+  check(road, out.x, out.y, out.z, cut, what + ": just outside its wall");
 }
 
 enum class Cut { through_hole, blind_hole, slot, pocket, boss };
@@ -460,11 +621,14 @@ struct BlockFeature {
 };
 
 // A block W by H by D with a feature standing in each of its cells along x: a through hole,
-// a blind hole, a slot or a pocket (profiles in TOP), or one boss on its top face.
+// a blind hole, a slot or a pocket (profiles in TOP), or one boss on its top face. The
+// views show the part from either side: TOP or BOTTOM (a feature on the top seen from
+// below in hidden lines), FRONT or REAR, RIGHT or LEFT.
 void block_family(Build& b, double W, double H, double D, int cells, bool step) {
   Sheet& s = b.sheet;
   Road& road = b.road;
   Rng& rng = b.rng;
+  const bool from_below = s.opposite(top), from_left = s.opposite(right);
   const double overshoot = rng.between(2, 5);
   // The step: FRONT an L, high at the left up to x a, low (h1) at the right.
   const double a = step ? std::round(W * rng.between(35, 60) / 100.0) : W;
@@ -495,9 +659,18 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
     }
     cuts.push_back(f);
   }
+  // Where each feature is drawn: where it stands, unless the mutant moves it (along y its
+  // floor or top, for the features that have one).
+  std::vector<BlockFeature> drawn = cuts;
+  for (BlockFeature& g : drawn) {
+    g.cx += b.shift(0);
+    g.cz += b.shift(2);
+    if (g.cut == Cut::blind_hole || g.cut == Cut::pocket) g.d -= b.shift(1);
+    if (g.cut == Cut::boss) g.d += b.shift(1);
+  }
   const BlockFeature* boss = nullptr;
-  for (const BlockFeature& f : cuts)
-    if (f.cut == Cut::boss) boss = &f;
+  for (const BlockFeature& g : drawn)
+    if (g.cut == Cut::boss) boss = &g;
   const double top_h = boss ? H + boss->d : H;
 
   // FRONT: the outline (split where the boss stands on the top or at the step), the hidden
@@ -531,7 +704,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   // TOP: the outline (with the step's edge), the features' circles and rectangles.
   const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
   for (int h : top_outline) b.members[top].push_back(h);
-  if (step) b.members[top].push_back(s.line(top, Font::solid, a, 0, a, D));
+  if (step) b.members[top].push_back(s.line(top, from_below ? Font::hidden : Font::solid, a, 0, a, D));
   // RIGHT: z 0 at its right edge; the outline (with the boss's bump, the step's edge).
   std::vector<std::pair<double, double>> right_points{{0, 0}, {D, 0}, {D, H}};
   if (boss) {
@@ -549,7 +722,8 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   }
   std::vector<int> right_bottom{right_outline[0]}, right_top;
   if (step) {
-    right_top.push_back(s.line(right, Font::solid, 0, h1, D, h1));
+    // The low step's top, seen from the right; from the left the high step hides it.
+    right_top.push_back(s.line(right, from_left ? Font::hidden : Font::solid, 0, h1, D, h1));
     b.members[right].push_back(right_top.back());
   } else {
     for (int h : right_outline) {
@@ -560,21 +734,27 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
 
   double volume = step ? (W * h1 + a * (H - h1)) * D : W * H * D;
   road.box_min = {0, 0, 0};
-  road.box_max = {W, top_h, D};
+  road.box_max = {W, H, D};
+  for (const BlockFeature& f : cuts)
+    if (f.cut == Cut::boss) road.box_max.y = H + f.d;
   check(road, 0.5, 0.5, 0.5, true, "block corner");
   check(road, W - 0.5, 0.5, D - 0.5, true, "block corner");
   check(road, 0.5, H - 0.5, D - 0.5, true, "block corner");
   check(road, W / 2, -0.5, D / 2, false, "under the block");
   check(road, W + 0.5, 0.5, D / 2, false, "beside the block");
+  check(road, -0.5, 0.5, D / 2, false, "beside the block");
   check(road, 0.5, H - 0.5, D + 0.5, false, "before the block");
+  check(road, 0.5, 0.5, -0.5, false, "behind the block");
   if (step) {
     check(road, a - 0.5, H - 0.5, D / 2, true, "high step");
     check(road, a + 0.5, h1 + 0.5, D / 2, false, "above the low step");
     check(road, W - 0.5, h1 - 0.5, D / 2, true, "low step");
   }
 
-  // The base: its profile in TOP, FRONT (no boss) or RIGHT (no boss).
+  // The base: its profile in TOP, FRONT (no boss) or RIGHT (no boss); now and then sketched
+  // on its far face, the depth running back to the near one.
   const int base_view = step ? front : boss ? top : rng.pick(std::vector<int>{top, front, right});
+  const bool far = rng.chance(25);
   std::vector<int> top_back, top_front, top_left, top_right, front_left, front_right, right_left, right_right;
   // The lines where the base starts and ends, seen edge-on in the other views.
   top_back = {top_outline[0]};    // z 0: TOP's upper line
@@ -589,13 +769,12 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
   b.features.push_back([=, &s](Writer& w) {
     w.add("menu YrlFeatMenuBar YrlFProtrusion");
     w.add("press yrlfeatdlg next_btn");
+    std::vector<int> near, distant;
     if (base_view == top) {
       profile_page(w, top_outline, nullptr, 0);
-      std::vector<int> planes = front_bottom;
-      planes.push_back(right_bottom[0]);
-      std::vector<int> until = front_top;
-      until.insert(until.end(), right_top.begin(), right_top.end());
-      depth_page(w, plane_page(w, planes), until, H);
+      near = {front_bottom[0], right_bottom[0]};
+      distant = front_top;
+      distant.insert(distant.end(), right_top.begin(), right_top.end());
       w.way("base-top");
     } else {
       // FRONT's outline sketched on the back (z 0) through D, or RIGHT's on the left side
@@ -604,68 +783,78 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       const std::vector<int>& outline = in_front ? front_outline : right_outline;
       const Box2 box = handles_box(s, outline);
       profile_page(w, outline, &box, margin * s.scale() + 0.5);
-      const std::vector<int> planes = in_front ? std::vector<int>{top_back[0], right_right[0]}
-                                               : std::vector<int>{top_left[0], front_left[0]};
-      const std::vector<int> until = in_front ? std::vector<int>{top_front[0], right_left[0]}
-                                              : std::vector<int>{top_right[0], front_right[0]};
-      depth_page(w, plane_page(w, planes), until, in_front ? D : W);
+      near = in_front ? std::vector<int>{top_back[0], right_right[0]} : std::vector<int>{top_left[0], front_left[0]};
+      distant = in_front ? std::vector<int>{top_front[0], right_left[0]} : std::vector<int>{top_right[0], front_right[0]};
       w.way(in_front ? "base-front" : "base-right");
     }
+    plane_and_depth(w, far ? distant : near, far ? near : distant, base_view == top ? H : base_view == front ? D : W,
+                    false, far);
     w.add("press yrlfeatdlg ok_btn");
   });
 
-  for (const BlockFeature& f : cuts) {
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const BlockFeature& f = cuts[i];
+    const BlockFeature& g = drawn[i];
     const double h = step ? h1 : H;
+    const std::string which = "feature " + std::to_string(i + 1);
     if (f.cut == Cut::slot || f.cut == Cut::pocket) {
       // A slot with round ends (half circles of radius b) where it is long enough.
       const bool rounded = f.cut == Cut::slot && f.a >= f.b + 1 && rng.chance(50);
       const double e = rounded ? f.a - f.b : f.a;  // the straight sides' half length
+      const Font font = f.cut == Cut::pocket && from_below ? Font::hidden : Font::solid;
       std::vector<int> rect;
       if (rounded) {
-        rect = {s.line(top, Font::solid, f.cx - e, f.cz - f.b, f.cx + e, f.cz - f.b),
-                s.half_circle(top, f.cx + e, f.cz, f.b, 1),
-                s.line(top, Font::solid, f.cx + e, f.cz + f.b, f.cx - e, f.cz + f.b),
-                s.half_circle(top, f.cx - e, f.cz, f.b, -1)};
+        rect = {s.line(top, font, g.cx - e, g.cz - g.b, g.cx + e, g.cz - g.b),
+                s.half_circle(top, font, g.cx + e, g.cz, g.b, 1),
+                s.line(top, font, g.cx + e, g.cz + g.b, g.cx - e, g.cz + g.b),
+                s.half_circle(top, font, g.cx - e, g.cz, g.b, -1)};
       } else {
-        rect = s.outline(top, {{f.cx - e, f.cz - f.b}, {f.cx + e, f.cz - f.b}, {f.cx + e, f.cz + f.b}, {f.cx - e, f.cz + f.b}});
+        rect = s.outline(top, {{g.cx - e, g.cz - g.b}, {g.cx + e, g.cz - g.b}, {g.cx + e, g.cz + g.b}, {g.cx - e, g.cz + g.b}},
+                         font);
       }
-      for (int e : rect) b.members[top].push_back(e);
+      for (int r : rect) b.members[top].push_back(r);
       if (rounded) {
         // From the right end's centre to TOP's back side, across the half circle's ends:
         // the known arc fault's road.
         Dimension d;
         d.a = rect[1];
         d.b = top_outline[0];
-        d.value = f.cz;
+        d.value = g.cz;
         d.ax = d.bx = s.entities[static_cast<std::size_t>(rect[1])].cx;
-        d.ay = s.at(top, 0, f.cz).second;
+        d.ay = s.at(top, 0, g.cz).second;
         d.by = s.at(top, 0, 0).second;
         d.known = "57-calc-scale-arc";
         s.dimensions.push_back(d);
       }
       const double floor = f.cut == Cut::slot ? 0 : h - f.d;
-      for (double x : {f.cx - f.a, f.cx + f.a}) b.members[front].push_back(s.line(front, Font::hidden, x, floor, x, h));
-      for (double z : {f.cz - f.b, f.cz + f.b}) b.members[right].push_back(s.line(right, Font::hidden, z, floor, z, h));
+      const double drawn_floor = f.cut == Cut::slot ? 0 : h - g.d;
+      for (double x : {g.cx - g.a, g.cx + g.a})
+        b.members[front].push_back(s.line(front, Font::hidden, x, drawn_floor, x, h));
+      for (double z : {g.cz - g.b, g.cz + g.b})
+        b.members[right].push_back(s.line(right, Font::hidden, z, drawn_floor, z, h));
       if (f.cut == Cut::pocket) {
-        b.members[front].push_back(s.line(front, Font::hidden, f.cx - f.a, floor, f.cx + f.a, floor));
-        b.members[right].push_back(s.line(right, Font::hidden, f.cz - f.b, floor, f.cz + f.b, floor));
+        b.members[front].push_back(s.line(front, Font::hidden, g.cx - g.a, drawn_floor, g.cx + g.a, drawn_floor));
+        b.members[right].push_back(s.line(right, Font::hidden, g.cz - g.b, drawn_floor, g.cz + g.b, drawn_floor));
       }
       volume -= (4 * e * f.b + (rounded ? kPi * f.b * f.b : 0)) * (h - floor);
-      check(road, f.cx, (floor + h) / 2, f.cz, false, "in the slot or pocket");
-      check(road, f.cx + f.a + 0.5, (floor + h) / 2, f.cz, true, "beside the slot or pocket");
-      check(road, f.cx + e - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, false, "in the slot's or pocket's corner");
-      check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz, false, "in the slot's or pocket's end");
-      if (rounded) check(road, f.cx + f.a - 0.5, (floor + h) / 2, f.cz + f.b - 0.5, true, "beside the slot's round end");
-      check(road, f.cx, (floor + h) / 2, f.cz - f.b - 0.5, true, "behind the slot or pocket");
-      if (f.cut == Cut::pocket) check(road, f.cx, floor - 0.5, f.cz, true, "under the pocket's floor");
+      const double mid = (floor + h) / 2;
+      const std::string what = which + (f.cut == Cut::slot ? " (slot)" : " (pocket)");
+      check(road, f.cx, mid, f.cz, false, what + ": its middle");
+      wall_checks(road, {f.cx - f.a, mid, f.cz}, 0, 1, true, what);
+      wall_checks(road, {f.cx + f.a, mid, f.cz}, 0, -1, true, what);
+      wall_checks(road, {f.cx, mid, f.cz - f.b}, 2, 1, true, what);
+      wall_checks(road, {f.cx, mid, f.cz + f.b}, 2, -1, true, what);
+      check(road, f.cx + e - 0.5, mid, f.cz + f.b - 0.5, false, what + ": its corner");
+      if (rounded) check(road, f.cx + f.a - 0.5, mid, f.cz + f.b - 0.5, true, what + ": beside its round end");
+      if (f.cut == Cut::pocket) wall_checks(road, {f.cx, floor, f.cz}, 1, 1, true, what + " floor");
       const bool slot = f.cut == Cut::slot;
-      const double pocket_depth = f.d;
+      const bool hidden = font != Font::solid;
       b.features.push_back([=, &s](Writer& w) {
         w.add("menu YrlFeatMenuBar YrlFProtrusion");
         w.add("press yrlfeatdlg ftype_btn");
         w.add("press yrlfeatdlg next_btn");
         const Box2 box = handles_box(s, rect);
-        profile_page(w, rect, &box, 0.5 * s.scale());
+        profile_page(w, rect, hidden ? nullptr : &box, 0.5 * s.scale());
         if (slot) {
           std::vector<int> planes = front_bottom;
           planes.push_back(right_bottom[0]);
@@ -675,34 +864,49 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
         } else {
           std::vector<int> planes = front_top;
           planes.insert(planes.end(), right_top.begin(), right_top.end());
-          depth_page(w, plane_page(w, planes), {}, pocket_depth, true);
+          plane_and_depth(w, planes, {}, g.d, true);
           w.way("pocket");
         }
         w.add("press yrlfeatdlg ok_btn");
       });
     } else if (f.cut == Cut::boss) {
-      const int circle = s.circle(top, Font::solid, f.cx, f.cz, f.r);
+      const int circle = s.circle(top, from_below ? Font::hidden : Font::solid, g.cx, g.cz, g.r);
       b.members[top].push_back(circle);
       volume += kPi * f.r * f.r * f.d;
-      check(road, f.cx, H + f.d - 0.5, f.cz, true, "boss");
-      check(road, f.cx, H + f.d + 0.5, f.cz, false, "above the boss");
-      check(road, f.cx + f.r + 0.5, H + f.d / 2, f.cz, false, "beside the boss");
-      check(road, f.cx, H + f.d / 2, f.cz + f.r - 0.5, true, "boss's front");
-      const double height = f.d;
+      const double mid = H + f.d / 2;
+      const std::string what = which + " (boss)";
+      check(road, f.cx, mid, f.cz, true, what + ": its axis");
+      wall_checks(road, {f.cx - f.r, mid, f.cz}, 0, 1, false, what);
+      wall_checks(road, {f.cx + f.r, mid, f.cz}, 0, -1, false, what);
+      wall_checks(road, {f.cx, mid, f.cz - f.r}, 2, 1, false, what);
+      wall_checks(road, {f.cx, mid, f.cz + f.r}, 2, -1, false, what);
+      wall_checks(road, {f.cx, H + f.d, f.cz}, 1, -1, false, what + " top");
+      const double height = g.d;
+      // Now and then sketched on its top, Until the block's top or typed down from there.
+      const bool far = rng.chance(25);
       b.features.push_back([=](Writer& w) {
         w.add("menu YrlFeatMenuBar YrlFProtrusion");
         w.add("press yrlfeatdlg next_btn");
         profile_page(w, {circle}, nullptr, 0);
-        std::vector<int> planes = front_top;
-        planes.insert(planes.end(), right_top.begin(), right_top.end());
-        depth_page(w, plane_page(w, planes), front_boss_top, height);
+        std::vector<int> block_top = front_top;
+        block_top.insert(block_top.end(), right_top.begin(), right_top.end());
+        const PlaneAndDepth road =
+            plane_and_depth(w, far ? front_boss_top : block_top, far ? block_top : front_boss_top, height, false, far);
+        // Typed from its top, it is built up from there first, apart from the part, and
+        // flipped then: the known fault forgets the plane made for it with that build (a
+        // plane picked again after it is made afresh).
+        if (far && road.typed && !road.plane_after_depth) w.known("65-flip-after-failed-build");
+        // Built down from its top Until the block, it has a face of its own there: the
+        // known fault takes that for the plane picked again.
+        if (far && !road.typed && road.plane_after_depth) w.known("65-repick-own-face");
         w.add("press yrlfeatdlg ok_btn");
         w.way("boss");
       });
     } else {
       const bool through = f.cut == Cut::through_hole;
       const double floor = through ? 0 : h - f.d;
-      const int circle = s.circle(top, Font::solid, f.cx, f.cz, f.r);
+      const double drawn_floor = through ? 0 : h - g.d;
+      const int circle = s.circle(top, through || !from_below ? Font::solid : Font::hidden, g.cx, g.cz, g.r);
       b.members[top].push_back(circle);
       {
         Dimension d;
@@ -715,26 +919,31 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
         d.ay = d.by = e.cy;
         s.dimensions.push_back(d);
       }
-      for (double x : {f.cx - f.r, f.cx + f.r}) b.members[front].push_back(s.line(front, Font::hidden, x, floor, x, h));
-      for (double z : {f.cz - f.r, f.cz + f.r}) b.members[right].push_back(s.line(right, Font::hidden, z, floor, z, h));
+      for (double x : {g.cx - g.r, g.cx + g.r})
+        b.members[front].push_back(s.line(front, Font::hidden, x, drawn_floor, x, h));
+      for (double z : {g.cz - g.r, g.cz + g.r})
+        b.members[right].push_back(s.line(right, Font::hidden, z, drawn_floor, z, h));
       if (!through) {
-        b.members[front].push_back(s.line(front, Font::hidden, f.cx - f.r, floor, f.cx + f.r, floor));
-        b.members[right].push_back(s.line(right, Font::hidden, f.cz - f.r, floor, f.cz + f.r, floor));
+        b.members[front].push_back(s.line(front, Font::hidden, g.cx - g.r, drawn_floor, g.cx + g.r, drawn_floor));
+        b.members[right].push_back(s.line(right, Font::hidden, g.cz - g.r, drawn_floor, g.cz + g.r, drawn_floor));
       }
       // Centre lines past the outline: the hole's axis in FRONT and RIGHT, a cross in TOP.
       const double o = overshoot / s.scale();
-      b.members[front].push_back(s.line(front, Font::centre, f.cx, -o, f.cx, h + o));
-      b.members[right].push_back(s.line(right, Font::centre, f.cz, -o, f.cz, h + o));
+      b.members[front].push_back(s.line(front, Font::centre, g.cx, -o, g.cx, h + o));
+      b.members[right].push_back(s.line(right, Font::centre, g.cz, -o, g.cz, h + o));
       const std::size_t before = s.entities.size();
-      s.centre_cross(top, f.cx, f.cz, f.r, overshoot);
+      s.centre_cross(top, g.cx, g.cz, g.r, overshoot);
       for (std::size_t e = before; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
       volume -= kPi * f.r * f.r * (h - floor);
-      check(road, f.cx, (floor + h) / 2, f.cz, false, "on the hole's axis");
-      check(road, f.cx + f.r + 0.5, (floor + h) / 2, f.cz, true, "beside the hole");
-      check(road, f.cx - f.r + 0.5, (floor + h) / 2, f.cz, false, "just inside the hole's wall");
-      check(road, f.cx, (floor + h) / 2, f.cz + f.r + 0.5, true, "before the hole");
-      if (!through) check(road, f.cx, floor - 0.5, f.cz, true, "under the blind hole");
-      const double hole_depth = f.d;
+      const double mid = (floor + h) / 2;
+      const std::string what = which + (through ? " (through hole)" : " (blind hole)");
+      check(road, f.cx, mid, f.cz, false, what + ": its axis");
+      wall_checks(road, {f.cx - f.r, mid, f.cz}, 0, 1, true, what);
+      wall_checks(road, {f.cx + f.r, mid, f.cz}, 0, -1, true, what);
+      wall_checks(road, {f.cx, mid, f.cz - f.r}, 2, 1, true, what);
+      wall_checks(road, {f.cx, mid, f.cz + f.r}, 2, -1, true, what);
+      if (!through) wall_checks(road, {f.cx, floor, f.cz}, 1, 1, true, what + " floor");
+      const double hole_depth = g.d;
       std::vector<int> starts = front_top;
       starts.insert(starts.end(), right_top.begin(), right_top.end());
       if (through && rng.chance(30)) starts = {front_bottom[0], right_bottom[0]};
@@ -743,6 +952,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
         w.add("press yrlfeatdlg next_btn");
         w.add("press yrlfeatdlg hole_prf_btn");
         w.pick(circle);
+        w.uses({circle});
         w.add("press yrlfeatdlg next_btn");
         plane_page(w, starts);
         if (through) {
@@ -773,28 +983,31 @@ void section_family(Build& b, double W, double H, double D, double factor) {
   const double cx = rng.between(static_cast<int>(r) + 2, static_cast<int>(W - r) - 2);
   const double cz = rng.between(static_cast<int>(r) + 2, static_cast<int>(D - r) - 2);
   const double overshoot = rng.between(2, 5);
+  // Where the hole is drawn, and the cutting line (its floor) with it.
+  const double gx = cx + b.shift(0), gz = cz + b.shift(2), g_cut = cut + b.shift(1);
   const std::vector<int> front_outline = s.outline(front, {{0, 0}, {W, 0}, {W, H}, {0, H}});
   const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
   const std::vector<int> right_outline = s.outline(right, {{0, 0}, {D, 0}, {D, H}, {0, H}});
   const bool phantom = rng.chance(50);
   const double o = phantom ? overshoot / s.scale() : 0;
-  const int cutting = s.line(front, phantom ? Font::phantom : Font::solid, -o, cut, W + o, cut);
+  const int cutting = s.line(front, phantom ? Font::phantom : Font::solid, -o, g_cut, W + o, g_cut);
   b.members[front] = front_outline;
   b.members[front].push_back(cutting);
   b.members[top] = top_outline;
-  const int top_circle = s.circle(top, Font::solid, cx, cz, r);
+  // The hole from the top: seen from below, hidden.
+  const int top_circle = s.circle(top, s.opposite(top) ? Font::hidden : Font::solid, gx, gz, r);
   b.members[top].push_back(top_circle);
   const std::size_t cross = s.entities.size();
-  s.centre_cross(top, cx, cz, r, overshoot);
+  s.centre_cross(top, gx, gz, r, overshoot);
   for (std::size_t e = cross; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
   b.members[right] = right_outline;
-  for (double z : {cz - r, cz + r}) b.members[right].push_back(s.line(right, Font::hidden, z, cut, z, H));
-  for (double x : {cx - r, cx + r}) b.members[front].push_back(s.line(front, Font::hidden, x, cut, x, H));
-  // The section beside RIGHT, its upper edge level with TOP's.
-  const Box2 sheet_box = handles_box(s, right_outline);
-  s.section_place(sheet_box.x1 + rng.between(16, 30), s.top_edge(), factor);
+  for (double z : {gz - r, gz + r}) b.members[right].push_back(s.line(right, Font::hidden, z, g_cut, z, H));
+  for (double x : {gx - r, gx + r}) b.members[front].push_back(s.line(front, Font::hidden, x, g_cut, x, H));
+  // The section right of the views, its upper edge level with their top.
+  const Box2 views = sheet_box(s);
+  s.section_place(views.x1 + rng.between(16, 30), views.y1, factor);
   b.members[section] = s.outline(section, {{0, 0}, {W, 0}, {W, D}, {0, D}});
-  const int hole = s.circle(section, Font::solid, cx, cz, r);
+  const int hole = s.circle(section, Font::solid, gx, gz, r);
   b.members[section].push_back(hole);
   b.section_cut = cutting;
   b.section_factor = factor;
@@ -805,14 +1018,16 @@ void section_family(Build& b, double W, double H, double D, double factor) {
   road.volume = W * H * D - kPi * r * r * (H - cut);
   road.box_min = {0, 0, 0};
   road.box_max = {W, H, D};
+  const double mid = (cut + H) / 2;
   check(road, 0.5, 0.5, 0.5, true, "block corner");
   check(road, W - 0.5, H - 0.5, D - 0.5, true, "block corner");
   check(road, W / 2, -0.5, D / 2, false, "under the block");
-  check(road, cx, (cut + H) / 2, cz, false, "on the hole's axis");
-  check(road, cx, cut - 0.5, cz, true, "under the hole's floor");
-  check(road, cx + r + 0.5, (cut + H) / 2, cz, true, "beside the hole");
-  check(road, cx + r - 0.5, (cut + H) / 2, cz, false, "just inside the hole's wall");
-  check(road, cx, (cut + H) / 2, cz - r - 0.5, true, "behind the hole");
+  check(road, cx, mid, cz, false, "the hole: its axis");
+  wall_checks(road, {cx, cut, cz}, 1, 1, true, "the hole's floor");
+  wall_checks(road, {cx - r, mid, cz}, 0, 1, true, "the hole");
+  wall_checks(road, {cx + r, mid, cz}, 0, -1, true, "the hole");
+  wall_checks(road, {cx, mid, cz - r}, 2, 1, true, "the hole");
+  wall_checks(road, {cx, mid, cz + r}, 2, -1, true, "the hole");
 
   const int base_view = rng.pick(std::vector<int>{top, right});
   b.features.push_back([=, &s](Writer& w) {
@@ -820,12 +1035,12 @@ void section_family(Build& b, double W, double H, double D, double factor) {
     w.add("press yrlfeatdlg next_btn");
     if (base_view == top) {
       profile_page(w, top_outline, nullptr, 0);
-      depth_page(w, plane_page(w, {front_outline[0], right_outline[0]}), {front_outline[2], right_outline[2]}, H);
+      plane_and_depth(w, {front_outline[0], right_outline[0]}, {front_outline[2], right_outline[2]}, H);
       w.way("base-top");
     } else {
       const Box2 box = handles_box(s, right_outline);
       profile_page(w, right_outline, &box, 0.5 * s.scale());
-      depth_page(w, plane_page(w, {top_outline[3], front_outline[3]}), {top_outline[1], front_outline[1]}, W);
+      plane_and_depth(w, {top_outline[3], front_outline[3]}, {top_outline[1], front_outline[1]}, W);
       w.way("base-right");
     }
     w.add("press yrlfeatdlg ok_btn");
@@ -846,13 +1061,14 @@ void section_family(Build& b, double W, double H, double D, double factor) {
 }
 
 // A wedge W wide and D deep, H0 high at the left and H1 at the right, with a boss of t
-// standing on its slope: the auxiliary view AUX_A, cut by FRONT's sloping line, holds the
-// boss's rectangle (u0 to u1 up the slope from its lower end, z0 to z1) and the view's
-// reference line, the slope's edge at z 0, picked at the end that stands for the slope's
-// lower end. The view is drawn level, its content below the reference line: turned back
-// to run along the slope, on the slope's inner side of it, which makes the line the
-// face's far edge (z 0); its picked end is its right end, the rectangle's u running
-// leftwards from it. A reference line drawn past the slope is the known aux fault's road.
+// standing on its slope: the auxiliary view AUX_A, cut by FRONT's sloping line (drawn from
+// either end), is projected square to the slope in the drawing's projection (beyond the
+// slope in third angle, across FRONT in first), the slope's face seen from outside: u up
+// the slope from its lower end, z across it, the part's front (z D) towards FRONT in
+// both. It holds the face's outline and the boss's rectangle (u0 to u1, z0 to z1), one of
+// the face's long edges (its back at z 0 or its front at z D) the view's reference line,
+// picked at either end, in its middle or without a point. A reference line drawn past
+// the face is refused: the part left is the wedge.
 void aux_family(Build& b, double W, double H0, double H1, double D) {
   Sheet& s = b.sheet;
   Road& road = b.road;
@@ -860,49 +1076,91 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
   const double L = length(W, H0 - H1);
   const double ux = -W / L, uy = (H0 - H1) / L;  // up the slope
   const double nx = uy, ny = W / L;              // out of the slope
+  // The boss off the face's middle either way, its sides at whole units.
   const double u0 = rng.between(1, static_cast<int>(L / 2) - 1), u1 = u0 + rng.between(2, static_cast<int>(L / 2) - 1);
   const double z0 = rng.between(1, static_cast<int>(D / 2) - 1), z1 = z0 + rng.between(2, static_cast<int>(D / 2) - 1);
-  const double t = rng.between(1, 6);
+  const double t = rng.between(2, 6);
+  // Where the boss is drawn: moved up the slope (x), out of it (y), across it (z).
+  const double du = b.shift(0), dt = b.shift(1), dz = b.shift(2);
+  const double g_u0 = u0 + du, g_u1 = u1 + du, g_z0 = z0 + dz, g_z1 = z1 + dz, g_t = t + dt;
   const std::vector<int> front_outline = s.outline(front, {{0, 0}, {W, 0}, {W, H1}, {0, H0}});
   const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
   b.members[front] = front_outline;
   b.members[top] = top_outline;
-  // TOP: the wedge's outline; the boss seen from above is left out of it, as the road
-  // takes the boss from AUX_A alone.
-  const Box2 front_box = handles_box(s, front_outline);
-  s.aux_place(front_box.x1 + rng.between(30, 50) + s.scale() * std::max(W, D), front_box.y0);
-  // Drawn past the slope now and then: at its far end, or at the end that is picked.
-  const int past = rng.chance(30) ? rng.between(1, 2) : 0;
+  const bool slope_down = rng.chance(50);  // the slope drawn from its upper end
+  if (slope_down) {
+    s.reverse(front_outline[2]);
+    b.road.ways.push_back("aux-slope-drawn-down");
+  }
+  // The view: square to the slope on the sheet, far enough from it to stand clear of the
+  // other views.
+  const std::pair<double, double> foot = s.at(front, W, H1);
+  const double k = s.scale();
+  const bool first = s.layout().first_angle;
+  const std::pair<double, double> along{ux, uy}, out{nx, ny};
+  const Box2 others = sheet_box(s);
+  double gap = rng.between(16, 30);
+  auto view_box = [&](double g) {
+    Box2 box;
+    for (double u : {0.0, L})
+      for (double z : {0.0, D}) {
+        const double off = first ? -(g + k * z) : g + k * (D - z);
+        box.add(foot.first + k * u * along.first + off * out.first, foot.second + k * u * along.second + off * out.second);
+      }
+    return box;
+  };
+  while (view_box(gap).meets(others, 8)) gap += 5;
+  const double off0 = first ? -gap : gap + k * D;  // where z 0 stands out of the slope
+  s.aux_place(foot.first + off0 * out.first, foot.second + off0 * out.second, along, {-out.first, -out.second});
+  // The face's outline; its reference edge drawn past the face now and then: at its far
+  // end, or at the end that is picked.
+  const bool front_edge = rng.chance(50);
+  const double ref_z = front_edge ? D : 0;
+  const int past = rng.chance(20) ? rng.between(1, 2) : 0;
   const double over = past ? rng.between(2, 4) : 0;
-  // Along the line leftwards from its picked end (at L), down from it.
-  auto in_view = [L](double u, double z) { return std::pair<double, double>{L - u, -z}; };
-  const int reference = s.line(aux, Font::solid, L + (past == 2 ? over : 0), 0, past == 1 ? -over : 0, 0);
-  const std::vector<int> rect = s.outline(aux, {in_view(u0, z0), in_view(u1, z0), in_view(u1, z1), in_view(u0, z1)});
+  const int back_edge = s.line(aux, Font::solid, past && !front_edge ? (past == 2 ? -over : 0) : 0, 0,
+                               L + (past == 1 && !front_edge ? over : 0), 0);
+  const int upper_end = s.line(aux, Font::solid, L, 0, L, D);
+  const int front_line = s.line(aux, Font::solid, L + (past == 1 && front_edge ? over : 0), D,
+                                past == 2 && front_edge ? -over : 0, D);
+  const int lower_end = s.line(aux, Font::solid, 0, D, 0, 0);
+  const int reference = front_edge ? front_line : back_edge;
+  const std::vector<int> rect = s.outline(aux, {{g_u0, g_z0}, {g_u1, g_z0}, {g_u1, g_z1}, {g_u0, g_z1}});
   b.members[aux] = rect;
-  b.members[aux].push_back(reference);
+  for (int h : {back_edge, upper_end, front_line, lower_end}) b.members[aux].push_back(h);
   b.aux_cut = front_outline[2];
   b.aux_reference = reference;
-  std::tie(b.aux_pick_x, b.aux_pick_y) = s.at(aux, L + (past == 2 ? over : 0), 0);
-  // A reference line past the face would move the boss along it: the feature refuses it.
-  if (past) {
-    b.road.ways.push_back("aux-reference-past");
-    road.refusal = "YRLFORM ERROR The view-reference line of AUX_A (entity ";
+  // Where the reference line is picked: at the slope's lower end, its upper end, in its
+  // middle, or without a point (its middle too).
+  const Entity& ref_line = s.entities[static_cast<std::size_t>(reference)];
+  const int pick_at = rng.between(0, 3);
+  if (pick_at < 2) {
+    // t along the line of the point a quarter in from the end at u = 0 (or u = L).
+    const auto lower = s.at(aux, 0, ref_z);
+    const bool first_end_lower = length(ref_line.x0 - lower.first, ref_line.y0 - lower.second) <
+                                 length(ref_line.x1 - lower.first, ref_line.y1 - lower.second);
+    b.aux_pick = (pick_at == 0) == first_end_lower ? 0.25 : 0.75;
+    b.road.ways.push_back(pick_at == 0 ? "aux-pick-lower-end" : "aux-pick-upper-end");
+  } else {
+    b.aux_pick = pick_at == 2 ? 0.5 : -1;
+    b.road.ways.push_back(pick_at == 2 ? "aux-pick-middle" : "aux-pick-no-point");
   }
+  if (rng.chance(40)) {
+    b.aux_position = front_edge ? top_outline[2] : top_outline[0];
+    b.road.ways.push_back("aux-position");
+  }
+  b.road.ways.push_back(front_edge ? "aux-reference-front" : "aux-reference-back");
+  b.road.ways.push_back(first ? "aux-first-angle" : "aux-third-angle");
+  // The boss a reference line on the front edge places turned: a road the known aux fault
+  // builds wrong (a refused one builds no boss).
+  if (front_edge && !past) b.road.known.push_back("65-aux-reference-edge");
   b.scale_a = front_outline[3];
   b.scale_b = front_outline[1];
   b.scale_value = W;
 
-  road.volume = W * (H0 + H1) / 2 * D + (u1 - u0) * (z1 - z0) * t;
   road.box_min = {0, 0, 0};
-  double max_x = W, max_y = H0;
-  for (double u : {u0, u1}) {
-    const double px = W + u * ux + t * nx, py = H1 + u * uy + t * ny;
-    max_x = std::max(max_x, px);
-    max_y = std::max(max_y, py);
-  }
-  road.box_max = {max_x, max_y, D};
-  auto on_slope = [&](double u, double out, double z, bool inside, const std::string& what) {
-    check(road, W + u * ux + out * nx, H1 + u * uy + out * ny, z, inside, what);
+  auto on_slope = [&](double u, double outward, double z, bool inside, const std::string& what) {
+    check(road, W + u * ux + outward * nx, H1 + u * uy + outward * ny, z, inside, what);
   };
   check(road, 0.5, 0.5, 0.5, true, "wedge corner");
   check(road, W - 0.5, 0.5, D - 0.5, true, "wedge corner");
@@ -910,19 +1168,39 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
   on_slope(L / 2, -0.5, z0 / 2, true, "under the slope");
   on_slope(L / 2, 0.5, z0 / 2, false, "over the slope beside the boss");
   const double um = (u0 + u1) / 2, zm = (z0 + z1) / 2;
-  on_slope(um, t / 2, zm, true, "boss");
-  on_slope(um, t + 0.5, zm, false, "over the boss");
-  on_slope(u0 + 0.5, t / 2, zm, true, "boss's lower end");
-  on_slope(u0 - 0.5, t / 2, zm, false, "below the boss");
-  on_slope(u1 + 0.5, t / 2, zm, false, "above the boss");
-  on_slope(um, t / 2, z1 + 0.5, false, "beside the boss");
+  // A reference line past the face moves the boss along it: the feature refuses it, and
+  // the part keeps no boss.
+  const bool boss = !past;
+  if (past) {
+    b.road.ways.push_back("aux-reference-past");
+    road.refusal = "YRLFORM ERROR The view-reference line of AUX_A (entity ";
+  }
+  road.volume = W * (H0 + H1) / 2 * D + (boss ? (u1 - u0) * (z1 - z0) * t : 0);
+  double max_x = W, max_y = H0;
+  for (double u : {u0, u1}) {
+    if (!boss) break;
+    const double px = W + u * ux + t * nx, py = H1 + u * uy + t * ny;
+    max_x = std::max(max_x, px);
+    max_y = std::max(max_y, py);
+  }
+  road.box_max = {max_x, max_y, D};
+  on_slope(um, t / 2, zm, boss, "the boss: its middle");
+  auto boss_wall = [&](double u, double outward, double z, double du_, double dout, double dz_, const std::string& what) {
+    on_slope(u + 0.5 * du_, outward + 0.5 * dout, z + 0.5 * dz_, boss, what + ": just inside its wall");
+    on_slope(u - 0.5 * du_, outward - 0.5 * dout, z - 0.5 * dz_, false, what + ": just outside its wall");
+  };
+  boss_wall(u0, t / 2, zm, 1, 0, 0, "the boss's lower end");
+  boss_wall(u1, t / 2, zm, -1, 0, 0, "the boss's upper end");
+  boss_wall(um, t / 2, z0, 0, 0, 1, "the boss's back");
+  boss_wall(um, t / 2, z1, 0, 0, -1, "the boss's front");
+  boss_wall(um, t, zm, 0, -1, 0, "the boss's top");
 
   b.features.push_back([=, &s](Writer& w) {
     w.add("menu YrlFeatMenuBar YrlFProtrusion");
     w.add("press yrlfeatdlg next_btn");
     const Box2 box = handles_box(s, front_outline);
     profile_page(w, front_outline, &box, 0.5 * s.scale());
-    depth_page(w, plane_page(w, {top_outline[0]}), {top_outline[2]}, D);
+    plane_and_depth(w, {top_outline[0]}, {top_outline[2]}, D);
     w.add("press yrlfeatdlg ok_btn");
     w.way("wedge");
   });
@@ -930,11 +1208,17 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
     w.add("menu YrlFeatMenuBar YrlFProtrusion");
     w.add("press yrlfeatdlg next_btn");
     const Box2 box = handles_box(s, rect);
-    profile_page(w, rect, &box, 0.5 * s.scale());
+    profile_page(w, rect, &box, 0.5 * s.scale(), boss);
+    if (!boss) {
+      // Refused: the user gives the feature up.
+      w.add("press yrlfeatdlg cancel_btn");
+      w.add("press yrlconfirmdlg yes_btn");
+      return;
+    }
     // The sketch plane is the slope's: its page is complete at once.
     w.add("press yrlfeatdlg next_btn");
     w.add("option yrlfeatdlg depth_type_list Blind");
-    w.add("type yrlfeatdlg depth_val_txt " + num(t) + (w.rng.chance(50) ? " focusout" : ""));
+    w.add("type yrlfeatdlg depth_val_txt " + num(g_t) + (w.rng.chance(50) ? " focusout" : ""));
     w.add("press yrlfeatdlg ok_btn");
     w.way("aux-boss");
   });
@@ -942,9 +1226,10 @@ void aux_family(Build& b, double W, double H0, double H1, double D) {
 
 // A part turned about a vertical axis: steps of radius r[i] and height h[i] up from the
 // bottom, a bore of radius bore (0: none). A disc is one low step, a bushing a flange and
-// a hub about a bore, a stepped shaft two or three steps without one. FRONT draws it in
-// section: the right and left halves, the bore's walls, the axis as a centre line past the
-// outline (and, without a bore, as the solid edge both halves share); TOP its circles.
+// a hub about a bore, a stepped shaft two or three steps without one. FRONT (or REAR)
+// draws it in section: the right and left halves, the bore's walls, the axis as a centre
+// line past the outline (and, without a bore, as the solid edge both halves share); TOP
+// (or BOTTOM) its circles.
 struct Turned {
   std::vector<double> r, h;
   double bore = 0;
@@ -1001,11 +1286,14 @@ void revolve_family(Build& b, const Turned& t) {
   b.scale_b = right_half[1 + 2 * widest];
   b.scale_value = 2 * R;
   // TOP: each step's circle, solid where seen from above (no wider step above it), hidden
-  // where a wider one covers it; the bore's circle; the centre cross.
+  // where a wider one covers it; BOTTOM the same seen from below; the bore's circle; the
+  // centre cross.
+  const bool from_below = s.opposite(top);
   std::vector<int> circles;
   for (std::size_t i = 0; i < n; ++i) {
     bool covered = false, repeated = false;
-    for (std::size_t j = i + 1; j < n; ++j) covered = covered || t.r[j] > t.r[i];
+    for (std::size_t j = 0; j < n; ++j)
+      if (from_below ? j < i : j > i) covered = covered || t.r[j] > t.r[i];
     for (std::size_t j = i + 1; j < n; ++j) repeated = repeated || t.r[j] == t.r[i];
     if (repeated) continue;
     circles.push_back(s.circle(top, covered ? Font::hidden : Font::solid, c, c, t.r[i]));
@@ -1023,12 +1311,20 @@ void revolve_family(Build& b, const Turned& t) {
   road.box_max = {2 * R, top_y, 2 * R};
   for (std::size_t i = 0; i < n; ++i) {
     const double mid = (y[i] + y[i + 1]) / 2;
-    check(road, c + t.r[i] - 0.5, mid, c, true, "step's rim");
-    check(road, c, mid, c - t.r[i] + 0.5, true, "step's back");
-    if (t.r[i] < R) check(road, c + t.r[i] + 0.5, mid, c, false, "past the step's rim");
+    const std::string what = "step " + std::to_string(i + 1);
+    wall_checks(road, {c + t.r[i], mid, c}, 0, -1, false, what + "'s rim");
+    wall_checks(road, {c, mid, c - t.r[i]}, 2, 1, false, what + "'s rim");
     check(road, c, mid, c, t.bore == 0, t.bore > 0 ? "in the bore" : "on the axis");
-    if (t.bore > 0) check(road, c - t.bore - 0.5, mid, c, true, "beside the bore");
-    if (t.bore > 0) check(road, c, mid, c + t.bore - 0.5, false, "just inside the bore's wall");
+    if (t.bore > 0) {
+      wall_checks(road, {c - t.bore, mid, c}, 0, 1, true, what + "'s bore");
+      wall_checks(road, {c, mid, c + t.bore}, 2, -1, true, what + "'s bore");
+    }
+    // The shoulder to the next step, between the two radii.
+    if (i + 1 < n && t.r[i] != t.r[i + 1]) {
+      const bool wider_below = t.r[i] > t.r[i + 1];
+      wall_checks(road, {c + (t.r[i] + t.r[i + 1]) / 2, y[i + 1], c}, 1, wider_below ? -1 : 1, false,
+                  what + "'s shoulder");
+    }
   }
   check(road, c, -0.5, c, false, "under the part");
   check(road, c, top_y + 0.5, c, false, "above the part");
@@ -1042,9 +1338,12 @@ void revolve_family(Build& b, const Turned& t) {
     w.add("menu YrlFeatMenuBar YrlFRevolve");
     w.add("press yrlfeatdlg next_btn");
     w.add("press yrlfeatdlg rev_axis_btn");
-    w.pick(axis_edge >= 0 && w.rng.chance(50) ? axis_edge : axis);
+    const int picked_axis = axis_edge >= 0 && w.rng.chance(50) ? axis_edge : axis;
+    w.pick(picked_axis);
+    w.uses({picked_axis});
     w.add("press yrlfeatdlg next_btn");
     w.add("press yrlfeatdlg sketch_btn");
+    w.uses(right_half);
     const int how = w.rng.between(0, 2);
     if (how == 0) {
       w.select_single(right_half);
@@ -1059,17 +1358,147 @@ void revolve_family(Build& b, const Turned& t) {
       w.way("profile-chain");
     }
     w.add("press yrlfeatdlg next_btn");
-    plane_page(w, planes);
+    plane_page(w, planes, true);
     w.add("option yrlfeatdlg angle_val_list Angle360");
     w.add("press yrlfeatdlg ok_btn");
     w.way("revolve");
   });
 }
 
+// A block W by H by D whose FRONT has a notch in its top edge (nx to nx + nw, ne deep,
+// through the block along z) and, below it, a hole or a rectangular window through the
+// block along z; the detail view DET_A shows the notch and the hole at factor times the
+// drawing's scale. Its reference line is the notch's floor drawn there, its position line
+// the floor in FRONT, the two drawn the same way or opposite ways. The base is FRONT's
+// outline (the notch with it); the hole or window is made from DET_A: a hole from its
+// circle, or a cut from its circle or rectangle.
+void detail_family(Build& b, double W, double H, double D, double factor) {
+  Sheet& s = b.sheet;
+  Road& road = b.road;
+  Rng& rng = b.rng;
+  const double nw = rng.between(2, 6), ne = rng.between(1, 3);
+  const double nx = rng.between(static_cast<int>(W / 4), static_cast<int>(W / 2));
+  const bool window = rng.chance(35);
+  // The hole's (or window's) half sizes along x and y, its centre below the notch's floor,
+  // off the notch's middle either way.
+  const double hr = rng.between(1, 2);
+  const double ha = window ? rng.between(1, 3) : hr, hb = window ? rng.between(1, 2) : hr;
+  const double hx = nx + nw / 2 + rng.between(-2, 2), hy = H - ne - hb - rng.between(1, 3);
+  const double gx = hx + b.shift(0), gy = hy + b.shift(1);
+  const std::vector<int> front_outline =
+      s.outline(front, {{0, 0}, {W, 0}, {W, H}, {nx + nw, H}, {nx + nw, H - ne}, {nx, H - ne}, {nx, H}, {0, H}});
+  const std::vector<int> top_outline = s.outline(top, {{0, 0}, {W, 0}, {W, D}, {0, D}});
+  const std::vector<int> right_outline = s.outline(right, {{0, 0}, {D, 0}, {D, H}, {0, H}});
+  b.members[front] = front_outline;
+  b.members[top] = top_outline;
+  b.members[right] = right_outline;
+  // The notch through along z: its sides in TOP (hidden from below), its floor in RIGHT
+  // (hidden from the left... and from the right: the block's sides hide it).
+  for (double x : {nx, nx + nw}) b.members[top].push_back(s.line(top, s.opposite(top) ? Font::hidden : Font::solid, x, 0, x, D));
+  b.members[right].push_back(s.line(right, Font::hidden, 0, H - ne, D, H - ne));
+  auto hole_in = [&](View v) {
+    std::vector<int> loop;
+    if (window) loop = s.outline(v, {{gx - ha, gy - hb}, {gx + ha, gy - hb}, {gx + ha, gy + hb}, {gx - ha, gy + hb}});
+    else loop = {s.circle(v, Font::solid, gx, gy, hr)};
+    return loop;
+  };
+  for (int h : hole_in(front)) b.members[front].push_back(h);
+  // Its sides hidden in TOP and RIGHT.
+  for (double x : {gx - ha, gx + ha}) b.members[top].push_back(s.line(top, Font::hidden, x, 0, x, D));
+  for (double y : {gy - hb, gy + hb}) b.members[right].push_back(s.line(right, Font::hidden, 0, y, D, y));
+  // The detail right of the views, about the notch and the hole.
+  const double margin = 2;
+  const Box2 views = sheet_box(s);
+  s.detail_place(views.x1 + rng.between(20, 30), views.y0, std::min(nx - margin, gx - ha) - 1, gy - hb - 1, factor);
+  // The detail's stubs of the top edge, the notch, the hole.
+  std::vector<int> in_detail{s.line(detail, Font::solid, nx - margin, H, nx, H), s.line(detail, Font::solid, nx, H, nx, H - ne)};
+  const int floor_detail = rng.chance(50) ? s.line(detail, Font::solid, nx, H - ne, nx + nw, H - ne)
+                                          : s.line(detail, Font::solid, nx + nw, H - ne, nx, H - ne);
+  in_detail.push_back(floor_detail);
+  in_detail.push_back(s.line(detail, Font::solid, nx + nw, H - ne, nx + nw, H));
+  in_detail.push_back(s.line(detail, Font::solid, nx + nw, H, nx + nw + margin, H));
+  const std::vector<int> detail_hole = hole_in(detail);
+  for (int h : detail_hole) in_detail.push_back(h);
+  b.members[detail] = in_detail;
+  b.detail_reference = floor_detail;
+  b.detail_position = front_outline[4];  // the notch's floor in FRONT, drawn towards -x
+  b.detail_factor = factor;
+  // Each line picked without a point, or a quarter in from one end or the other.
+  for (double& at : b.detail_pick) at = rng.pick(std::vector<double>{-1, 0.25, 0.75});
+  // The application pairs the ends nearer each pick (the first end without a point): the
+  // known fault's road where those are not the same end of the floor.
+  auto rightwards = [&](int handle) {
+    const Entity& e = s.entities[static_cast<std::size_t>(handle)];
+    return e.x1 > e.x0;
+  };
+  const bool same_way = rightwards(floor_detail) == rightwards(front_outline[4]);
+  b.road.ways.push_back(same_way ? "detail-lines-same-way" : "detail-lines-opposite");
+  const bool reference_second = b.detail_pick[0] > 0.5, position_second = b.detail_pick[1] > 0.5;
+  if ((reference_second == position_second) != same_way) b.road.known.push_back("65-detail-ends");
+  b.scale_a = front_outline.back();
+  b.scale_b = front_outline[1];
+  b.scale_value = W;
+
+  road.volume = W * H * D - nw * ne * D - (window ? 4 * ha * hb : kPi * hr * hr) * D;
+  road.box_min = {0, 0, 0};
+  road.box_max = {W, H, D};
+  check(road, 0.5, 0.5, 0.5, true, "block corner");
+  check(road, W - 0.5, H - 0.5, D - 0.5, true, "block corner");
+  check(road, W / 2, -0.5, D / 2, false, "under the block");
+  check(road, nx + nw / 2, H - ne / 2, D / 2, false, "in the notch");
+  wall_checks(road, {nx, H - ne / 2, D / 2}, 0, 1, true, "the notch");
+  wall_checks(road, {nx + nw, H - ne / 2, D / 2}, 0, -1, true, "the notch");
+  wall_checks(road, {nx + nw / 2, H - ne, D / 2}, 1, 1, true, "the notch's floor");
+  const std::string what = window ? "the window" : "the hole";
+  check(road, hx, hy, D / 2, false, what + ": its middle");
+  wall_checks(road, {hx - ha, hy, D / 2}, 0, 1, true, what);
+  wall_checks(road, {hx + ha, hy, D / 2}, 0, -1, true, what);
+  wall_checks(road, {hx, hy - hb, D / 2}, 1, 1, true, what);
+  wall_checks(road, {hx, hy + hb, D / 2}, 1, -1, true, what);
+
+  const bool far = rng.chance(25);
+  b.features.push_back([=](Writer& w) {
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg next_btn");
+    // FRONT's hole lies inside its outline: no box, which would take it too.
+    profile_page(w, front_outline, nullptr, 0);
+    const std::vector<int> back{top_outline[0], right_outline.back()}, before{top_outline[2], right_outline[1]};
+    plane_and_depth(w, far ? before : back, far ? back : before, D, false, far);
+    w.add("press yrlfeatdlg ok_btn");
+    w.way("base-front");
+  });
+  const bool as_hole = !window && rng.chance(50);
+  b.features.push_back([=, &s](Writer& w) {
+    if (as_hole) {
+      w.add("menu YrlFeatMenuBar YrlFSHole");
+      w.add("press yrlfeatdlg next_btn");
+      w.add("press yrlfeatdlg hole_prf_btn");
+      w.pick(detail_hole[0]);
+      w.add("press yrlfeatdlg next_btn");
+      // The hole runs into the part from the face it starts on, back or front.
+      plane_page(w, {top_outline[0], top_outline[2], right_outline.back(), right_outline[1]});
+      w.add("option yrlfeatdlg depth_type_list All");
+      w.add("press yrlfeatdlg ok_btn");
+      w.way("detail-hole");
+      return;
+    }
+    w.add("menu YrlFeatMenuBar YrlFProtrusion");
+    w.add("press yrlfeatdlg ftype_btn");
+    w.add("press yrlfeatdlg next_btn");
+    const Box2 box = handles_box(s, detail_hole);
+    profile_page(w, detail_hole, &box, 0.5 * s.scale());
+    // Sketched on the back, through all along FRONT's normal.
+    plane_page(w, {top_outline[0], right_outline.back()});
+    w.add("option yrlfeatdlg depth_type_list All");
+    w.add("press yrlfeatdlg ok_btn");
+    w.way(window ? "detail-window" : "detail-cut");
+  });
+}
+
 // The drawing in the host's format: the entities in the order of their handles' ids.
-std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next_id) {
-  std::string t = "begin drawing\nyrlhost-model 1\ntype drawing\nname ROAD_DRW\nunits MM\nnext-id " +
-                  std::to_string(next_id) + "\n";
+std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next_id, bool inch) {
+  std::string t = "begin drawing\nyrlhost-model 1\ntype drawing\nname ROAD_DRW\nunits " + std::string(inch ? "INCH" : "MM") +
+                  "\nnext-id " + std::to_string(next_id) + "\n";
   for (int h : order) {
     const Entity& e = s.entities[static_cast<std::size_t>(h)];
     t += "entity " + std::to_string(e.id) + " 1 background 0 default ";
@@ -1096,8 +1525,10 @@ std::string host_drawing(const Sheet& s, const std::vector<int>& order, int next
 }
 
 // The same drawing as DXF: hidden and centre lines by their own line type or by their
-// layer's (the layer's name written in another case now and then), ids by file order.
-std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<int>& order) {
+// layer's (the layer's name written in another case now and then), ids by file order; a
+// dimension in a block of its own (defined at the part's size, inserted at the drawing's
+// scale) where the drawing says so.
+std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<int>& order, bool inch) {
   std::string t;
   auto g = [&](int code, const std::string& value) { t += std::to_string(code) + "\n" + value + "\n"; };
   auto mixed_case = [&](std::string name) {
@@ -1112,7 +1543,7 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
   g(9, "$ACADVER");
   g(1, "AC1009");
   g(9, "$INSUNITS");
-  g(70, "4");
+  g(70, inch ? "1" : "4");
   g(9, "$DIMLFAC");
   g(40, num(1 / s.scale()));
   g(0, "ENDSEC");
@@ -1132,6 +1563,48 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
   }
   g(0, "ENDTAB");
   g(0, "ENDSEC");
+  // A linear dimension from (ax, ay) to (bx, by), its line 6 below, relative to (x, y) and
+  // divided by k: where a block defined at the part's size holds it.
+  auto linear = [&](const Dimension& d, double x, double y, double k, const std::string& text) {
+    g(0, "DIMENSION");
+    g(8, "Dims");
+    g(10, num((d.bx - x) / k));
+    g(20, num((d.ay - 6 - y) / k));
+    g(30, "0");
+    g(11, num(((d.ax + d.bx) / 2 - x) / k));
+    g(21, num((d.ay - 6 - y) / k));
+    g(31, "0");
+    g(70, "1");
+    if (!text.empty()) g(1, text);
+    g(13, num((d.ax - x) / k));
+    g(23, num((d.ay - y) / k));
+    g(33, "0");
+    g(14, num((d.bx - x) / k));
+    g(24, num((d.by - y) / k));
+    g(34, "0");
+  };
+  bool blocks = false;
+  for (std::size_t i = 0; i < s.dimensions.size(); ++i) {
+    const Dimension& d = s.dimensions[i];
+    if (!d.in_block) continue;
+    if (!blocks) {
+      g(0, "SECTION");
+      g(2, "BLOCKS");
+      blocks = true;
+    }
+    g(0, "BLOCK");
+    g(8, "0");
+    g(2, "DIM" + std::to_string(i));
+    g(70, "0");
+    g(10, "0");
+    g(20, "0");
+    g(30, "0");
+    g(3, "DIM" + std::to_string(i));
+    linear(d, d.ax, d.ay, s.scale(), d.text);
+    g(0, "ENDBLK");
+    g(8, "0");
+  }
+  if (blocks) g(0, "ENDSEC");
   g(0, "SECTION");
   g(2, "ENTITIES");
   const char* const hidden_types[] = {"HIDDEN", "DASHED", "HIDDEN2", "hidden"};
@@ -1189,7 +1662,20 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
     g(40, "2.5");
     g(1, n.text);
   }
-  for (const Dimension& d : s.dimensions) {
+  for (std::size_t i = 0; i < s.dimensions.size(); ++i) {
+    const Dimension& d = s.dimensions[i];
+    if (d.in_block) {
+      g(0, "INSERT");
+      g(8, "Dims");
+      g(2, "DIM" + std::to_string(i));
+      g(10, num(d.ax));
+      g(20, num(d.ay));
+      g(30, "0");
+      g(41, num(s.scale()));
+      g(42, num(s.scale()));
+      g(43, num(s.scale()));
+      continue;
+    }
     if (d.type == 4) {
       // Across the circle, from (ax, ay) to (bx, by).
       g(0, "DIMENSION");
@@ -1201,29 +1687,14 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
       g(21, num(d.by + 3));
       g(31, "0");
       g(70, "3");
-      g(1, "%%c" + num(d.value));
+      g(1, d.text.empty() ? "%%c" + num(d.value) : d.text);
       g(15, num(d.bx));
       g(25, num(d.by));
       g(35, "0");
       continue;
     }
     if (d.b < 0 || s.entities[static_cast<std::size_t>(d.a)].half) continue;
-    g(0, "DIMENSION");
-    g(8, "Dims");
-    g(10, num(d.bx));
-    g(20, num(d.ay - 6));
-    g(30, "0");
-    g(11, num((d.ax + d.bx) / 2));
-    g(21, num(d.ay - 6));
-    g(31, "0");
-    g(70, "1");
-    g(1, num(d.value));
-    g(13, num(d.ax));
-    g(23, num(d.ay));
-    g(33, "0");
-    g(14, num(d.bx));
-    g(24, num(d.by));
-    g(34, "0");
+    linear(d, 0, 0, 1, d.text.empty() ? num(d.value) : d.text);
   }
   g(0, "ENDSEC");
   g(0, "EOF");
@@ -1232,21 +1703,66 @@ std::string dxf_drawing(Rng& rng, Road& road, const Sheet& s, const std::vector<
   return t;
 }
 
+// A dimension's text as CAD programs write it, with format codes around the number; the
+// code's name in way.
+std::string coded_text(Rng& rng, const std::string& number, std::string& way) {
+  const std::pair<const char*, std::string> forms[] = {{"A", "\\A1;" + number},
+                                                       {"H", "{\\H2.5;" + number + "}"},
+                                                       {"f", "{\\fArial|b0|i0|c0|p34;" + number + "}"},
+                                                       {"C", "\\C1;" + number},
+                                                       {"L", "{\\L" + number + "}"},
+                                                       {"P", number + "\\P"}};
+  const auto& form = forms[rng.between(0, 5)];
+  way = std::string("dim-text-code-") + form.first;
+  return form.second;
+}
+
+// A section, auxiliary or detail view on its page of View Setup (Sec, Aux, Det): its name
+// typed, its members picked singly, by a box or by chains.
+void view_page(Writer& w, const std::string& page, const std::string& name, const std::string& way,
+               const std::vector<int>& members) {
+  w.add("tab yrlviewsetup MainTab " + page);
+  w.add("type yrlviewsetup " + page + "VNameInput " + name + " none");
+  w.add("press yrlviewsetup " + page + "ViewPickBtn");
+  const int how = w.rng.between(0, 2);
+  if (how == 0) w.select_single(members);
+  else if (how == 1) w.select_box(handles_box(w.sheet, members), 1.5);
+  else w.select_chain(members);
+  w.way(way + (how == 0 ? "-single" : how == 1 ? "-box" : "-chain"));
+}
+
 }  // namespace
 
-Road road_generate(std::uint64_t seed) {
-  Build b{Rng(seed), Road{}, Sheet(1, 1, 1, 1, 0, 0, 0), {}, {}};
+Road road_generate(std::uint64_t seed, const Mutant& mutant) {
+  Build b{Rng(seed), Road{}, Sheet(), mutant, {}, {}};
   Rng& rng = b.rng;
   Road& road = b.road;
   road.seed = seed;
   road.part = "ROAD";
-  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft", "section", "aux"};
+  const std::vector<std::string> families{"block", "block", "step", "disc", "bushing", "shaft", "section", "aux", "detail"};
   road.family = rng.pick(families);
   road.format = rng.chance(50) ? "host" : "dxf";
   road.scale = rng.pick(std::vector<double>{1, 1, 2, 0.5, 0.02});
   // Now and then a drawing of 1:200, which the known small-scale fault builds at 1.
   if (rng.chance(4)) road.scale = 0.005;
-  if (road.family == "disc" || road.family == "bushing" || road.family == "shaft") {
+  // The drawing's conventions: its units, its projection, the slots that show the part
+  // from the other side.
+  const bool inch = rng.chance(15);
+  Layout layout;
+  layout.first_angle = rng.chance(30);
+  if (rng.chance(35)) {
+    while (!(layout.opposite[0] || layout.opposite[1] || layout.opposite[2]))
+      for (bool& side : layout.opposite) side = rng.chance(50);
+  }
+  // A view with a feature's lines drawn from FRONT keeps FRONT; a turned part has no RIGHT.
+  if (road.family == "section" || road.family == "aux" || road.family == "detail") layout.opposite[front] = false;
+  const bool turned = road.family == "disc" || road.family == "bushing" || road.family == "shaft";
+  if (turned) layout.opposite[right] = false;
+  if (inch) road.ways.push_back("inch");
+  road.ways.push_back(layout.first_angle ? "first-angle" : "third-angle");
+  for (View v : {front, top, right})
+    if (layout.opposite[v]) road.ways.push_back(std::string("view-") + view_name(layout, v));
+  if (turned) {
     Turned t;
     if (road.family == "disc") {
       t.r = {static_cast<double>(rng.between(10, 40))};
@@ -1270,40 +1786,40 @@ Road road_generate(std::uint64_t seed) {
     const double R = *std::max_element(t.r.begin(), t.r.end());
     double height = 0;
     for (double h : t.h) height += h;
-    b.sheet = Sheet(road.scale, 2 * R, height, 2 * R, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    b.sheet = Sheet(road.scale, 2 * R, height, 2 * R, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30), layout);
     revolve_family(b, t);
   } else if (road.family == "aux") {
     const double W = rng.between(10, 50), D = rng.between(12, 40), H1 = rng.between(4, 20);
     const double H0 = H1 + rng.between(4, 30);
-    b.sheet = Sheet(road.scale, W, H0, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    b.sheet = Sheet(road.scale, W, H0, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30), layout);
     aux_family(b, W, H0, H1, D);
   } else if (road.family == "section") {
     const double W = rng.between(16, 60), H = rng.between(8, 30), D = rng.between(16, 50);
-    b.sheet = Sheet(road.scale, W, H, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
+    b.sheet = Sheet(road.scale, W, H, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30), layout);
     section_family(b, W, H, D, rng.pick(std::vector<double>{1, 1, 2, 0.5}));
+  } else if (road.family == "detail") {
+    const double W = rng.between(24, 60), H = rng.between(12, 24), D = rng.between(10, 40);
+    b.sheet = Sheet(road.scale, W, H, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30), layout);
+    detail_family(b, W, H, D, rng.pick(std::vector<double>{2, 5}));
   } else {
-  const int cells = road.family == "step" ? rng.between(0, 1) : rng.between(1, 3);
-  const double W = road.family == "step" ? rng.between(40, 80) : rng.between(14 * cells + 8, std::max(80, 14 * cells + 20));
-  const double H = rng.between(road.family == "step" ? 12 : 8, 24);
-  const double D = rng.between(14, 50);
-  b.sheet = Sheet(road.scale, W, H + 12, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30));
-  block_family(b, W, H, D, cells, road.family == "step");
+    const int cells = road.family == "step" ? rng.between(0, 1) : rng.between(1, 3);
+    const double W = road.family == "step" ? rng.between(40, 80) : rng.between(14 * cells + 8, std::max(80, 14 * cells + 20));
+    const double H = rng.between(road.family == "step" ? 12 : 8, 24);
+    const double D = rng.between(14, 50);
+    b.sheet = Sheet(road.scale, W, H + 12, D, rng.between(0, 40), rng.between(0, 40), rng.between(16, 30), layout);
+    block_family(b, W, H, D, cells, road.family == "step");
   }
   Sheet& s = b.sheet;
 
   // A title block and notes, well clear of the views.
   {
-    const Box2 all = handles_box(s, [&] {
-      std::vector<int> every(s.entities.size());
-      std::iota(every.begin(), every.end(), 0);
-      return every;
-    }());
+    const Box2 all = sheet_box(s);
     const double tx = all.x1 + 30, ty = all.y0;
     for (int h : s.outline(title, {{tx, ty}, {tx + 80, ty}, {tx + 80, ty + 25}, {tx, ty + 25}})) (void)h;
     s.line(title, Font::solid, tx, ty + 12, tx + 80, ty + 12);
     s.notes.push_back({tx + 2, ty + 15, "ROAD " + std::to_string(seed), 0});
     s.notes.push_back({tx + 2, ty + 3, "SCALE " + num(road.scale), 0});
-    s.notes.push_back({all.x0, all.y0 - 15, "UNLESS NOTED ALL DIMENSIONS IN MM", 0});
+    s.notes.push_back({all.x0, all.y0 - 15, inch ? "UNLESS NOTED ALL DIMENSIONS IN INCHES" : "UNLESS NOTED ALL DIMENSIONS IN MM", 0});
   }
   // The dimension Calculate Scale reads: FRONT's width, between its left and right sides.
   {
@@ -1313,10 +1829,26 @@ Road road_generate(std::uint64_t seed) {
     d.value = b.scale_value;
     const Entity& left = s.entities[static_cast<std::size_t>(d.a)];
     const Entity& right_side = s.entities[static_cast<std::size_t>(d.b)];
-    d.ax = std::min(left.x0, left.x1);
-    d.ay = std::min(left.y0, left.y1);
-    d.bx = std::max(right_side.x0, right_side.x1);
+    d.ax = std::min({left.x0, left.x1, right_side.x0, right_side.x1});
+    d.ay = std::min({left.y0, left.y1, right_side.y0, right_side.y1});
+    d.bx = std::max({left.x0, left.x1, right_side.x0, right_side.x1});
     d.by = d.ay;
+    // In DXF its text carries format codes now and then, or it stands in a block of its
+    // own at the part's size, inserted at the drawing's scale, showing its measurement.
+    if (road.format == "dxf") {
+      const int how = rng.between(0, 9);
+      if (how < 3) {
+        std::string way;
+        d.text = coded_text(rng, num(d.value), way);
+        if (road.scale != 1) d.known = "65-dxf-dim-text";
+        road.ways.push_back(way);
+      } else if (how < 5) {
+        d.in_block = true;
+        d.text = rng.chance(50) ? "<>" : "";
+        if (road.scale != 1) d.known = "65-dxf-dim-block";
+        road.ways.push_back("dim-in-block");
+      }
+    }
     s.dimensions.insert(s.dimensions.begin(), d);
   }
   // In the host's format a dimension from a slot's round end is left out of DXF.
@@ -1335,9 +1867,9 @@ Road road_generate(std::uint64_t seed) {
   Writer w{rng, s, road, {}};
   if (road.scale < 0.01) w.known("57-small-scale");
   if (road.format == "host") {
-    w.add(host_drawing(s, order, next_id));
+    w.add(host_drawing(s, order, next_id, inch));
   } else {
-    road.dxf = dxf_drawing(rng, road, s, order);
+    road.dxf = dxf_drawing(rng, road, s, order, inch);
     w.add("open road.dxf");
   }
 
@@ -1352,7 +1884,7 @@ Road road_generate(std::uint64_t seed) {
   for (int i = 0; i < static_cast<int>(views.size()); ++i) {
     const View v = views[static_cast<std::size_t>(i)];
     const std::vector<int>& members = b.members[v];
-    w.add(std::string("radio yrlviewsetup RadioViewType ") + view_names[v]);
+    w.add(std::string("radio yrlviewsetup RadioViewType ") + s.name(v));
     w.add("press yrlviewsetup OrtViewPickBtn");
     const int how = rng.between(0, 2);
     std::vector<int> picked = members;
@@ -1385,7 +1917,7 @@ Road road_generate(std::uint64_t seed) {
         w.add("press yrlmeasure DistDimSelect");
         // A dimension on a slot's round end, where there is one, half the time.
         const auto on_arc = std::find_if(s.dimensions.begin(), s.dimensions.end(),
-                                         [](const Dimension& each) { return !each.known.empty(); });
+                                         [](const Dimension& each) { return each.known == "57-calc-scale-arc"; });
         const Dimension& d = on_arc == s.dimensions.end() || rng.chance(50) ? rng.pick(s.dimensions) : *on_arc;
         w.add("pick 8 " + std::to_string(d.id));
         if (!d.known.empty()) w.known(d.known);
@@ -1397,14 +1929,7 @@ Road road_generate(std::uint64_t seed) {
     }
   }
   if (!b.members[section].empty()) {
-    w.add("tab yrlviewsetup MainTab Sec");
-    w.add("type yrlviewsetup SecVNameInput a_a none");
-    w.add("press yrlviewsetup SecViewPickBtn");
-    const int how = rng.between(0, 2);
-    if (how == 0) w.select_single(b.members[section]);
-    else if (how == 1) w.select_box(handles_box(s, b.members[section]), 1.5);
-    else w.select_chain(b.members[section]);
-    w.way(how == 0 ? "section-single" : how == 1 ? "section-box" : "section-chain");
+    view_page(w, "Sec", "a_a", "section", b.members[section]);
     if (b.section_factor != 1) {
       const bool enter = rng.chance(30);
       w.add("type yrlviewsetup SecVScaleInput " + num(b.section_factor) + (enter ? "" : " focusout"));
@@ -1415,19 +1940,31 @@ Road road_generate(std::uint64_t seed) {
     w.pick(b.section_cut);
   }
   if (!b.members[aux].empty()) {
-    w.add("tab yrlviewsetup MainTab Aux");
-    w.add("type yrlviewsetup AuxVNameInput aux_a none");
-    w.add("press yrlviewsetup AuxViewPickBtn");
-    const int how = rng.between(0, 2);
-    if (how == 0) w.select_single(b.members[aux]);
-    else if (how == 1) w.select_box(handles_box(s, b.members[aux]), 1.5);
-    else w.select_chain(b.members[aux]);
-    w.way(how == 0 ? "aux-single" : how == 1 ? "aux-box" : "aux-chain");
+    view_page(w, "Aux", "aux_a", "aux", b.members[aux]);
     w.add("press yrlviewsetup AuxCPPickBtn");
     w.pick(b.aux_cut);
     w.add("press yrlviewsetup AuxVPRPickBtn");
-    w.add("pick 77 " + std::to_string(w.id(b.aux_reference)) + " 0 " + num(b.aux_pick_x) + " " + num(b.aux_pick_y) +
-          " 0");
+    w.pick_along(b.aux_reference, b.aux_pick);
+    if (b.aux_position >= 0) {
+      w.add("press yrlviewsetup AuxPosPickBtn");
+      w.pick(b.aux_position);
+    }
+  }
+  if (!b.members[detail].empty()) {
+    view_page(w, "Det", "det_a", "detail", b.members[detail]);
+    w.add("press yrlviewsetup DetVPRPickBtn");
+    w.pick_along(b.detail_reference, b.detail_pick[0]);
+    w.add("press yrlviewsetup DetPosPickBtn");
+    w.pick_along(b.detail_position, b.detail_pick[1]);
+    w.way(b.detail_pick[0] < 0 && b.detail_pick[1] < 0 ? "detail-picked-without-points" : "detail-picked-at-points");
+    if (rng.chance(50)) {
+      w.add("press yrlviewsetup DetCalcScalePickBtn");
+      w.way("detail-scale-computed");
+    } else {
+      w.add("type yrlviewsetup DetVScaleInput " + num(b.detail_factor) + " focusout");
+      w.way("detail-scale-typed");
+    }
+    w.way(b.detail_factor == 2 ? "detail-2:1" : "detail-5:1");
   }
   w.add("press yrlviewsetup Close");
   w.add("menu YrlMenuBar YrlPartSetup");
