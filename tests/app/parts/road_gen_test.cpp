@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,16 +35,9 @@ namespace {
 using yrltest::road::Mutant;
 using yrltest::road::Road;
 
-// Classes of faults known and repaired on other branches, skipped by the fixed set until
-// they are merged: views drawn from the other side (REAR, BOTTOM, LEFT) built mirrored; an
-// auxiliary view's reference line on the part's front edge built turned; a detail view's
-// ends paired by where each line was picked. And two the
-// generator found in the wizard, told on the board for the wizard's owners: a boss sketched
-// on its top (a datum plane the wizard makes) and typed up from there, apart from the part,
-// that the flip then leaves unbuilt; and a boss built down from its top whose sketch plane,
-// picked again, is taken for the boss's own top face.
-const char* const known_elsewhere[] = {"65-opposite-views", "65-aux-reference-edge", "65-detail-ends",
-                                       "65-flip-after-failed-build", "65-repick-own-face"};
+// Classes of faults known and being repaired on other branches, skipped by the fixed set
+// until the repair is merged (none open now: the generator's own classes are all repaired).
+const std::array<const char*, 0> known_elsewhere{};
 
 bool known_elsewhere_in(const Road& road) {
   for (const char* known : known_elsewhere)
