@@ -302,7 +302,7 @@ void YrlComputeAction(char* dialog, char*, void*) {
       VynUIInputpanelDoubleSet(dialog, "ComputeInput", dwg_scale);
       char ratio[48];
       YrlScaleRatioText(scale, ratio, sizeof ratio);
-      YrlInfoTell("The scale found is %g (%s).", scale, ratio);
+      YrlTell(YRL_TELL_INFO, "The scale found is %g (%s).", scale, ratio);
       return;
     }
     // A length and a value that give a scale the application cannot use: no scale, and

@@ -168,10 +168,6 @@ enum class YrlTold : int {
   sketch_plane_not_found, // none there: a datum plane is made (two messages)
 };
 void YrlToldTell(YrlTold told);
-// YrlTell of a warning (what the user should know and may act on) and of a note (what was
-// found or done).
-void YrlWarnTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void YrlInfoTell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Switches one component of an open dialog with switch_call (enable or disable, editable or
 // read-only, show or hide); one the host leaves as it was is told, naming the component
 // and the state it should have had (state: "available", "read-only", ...), since the user

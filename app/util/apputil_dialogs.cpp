@@ -132,20 +132,6 @@ void YrlErrorTell(const char* format, ...) {
   va_end(values);
 }
 
-void YrlWarnTell(const char* format, ...) {
-  va_list values;
-  va_start(values, format);
-  tell_values(YRL_TELL_WARN, format, values);
-  va_end(values);
-}
-
-void YrlInfoTell(const char* format, ...) {
-  va_list values;
-  va_start(values, format);
-  tell_values(YRL_TELL_INFO, format, values);
-  va_end(values);
-}
-
 void YrlToldTell(YrlTold told) {
   for (const ToldText& t : kToldTexts[static_cast<int>(told)])
     if (t.text) YrlTell(t.kind, "%s", t.text);

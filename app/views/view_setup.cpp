@@ -636,8 +636,9 @@ int view_lacks_tell(const char* name, const YrlViewData& r, void*) {
     ++count;
   }
   if (count > 0) {
-    YrlWarnTell("The %s view %s lacks its %s: pick %s on View Setup's %s page, or its features cannot use the view.",
-                kinds[type - 1], name, list, count > 1 ? "them" : "it", page);
+    YrlTell(YRL_TELL_WARN,
+            "The %s view %s lacks its %s: pick %s on View Setup's %s page, or its features cannot use the view.",
+            kinds[type - 1], name, list, count > 1 ? "them" : "it", page);
   }
   return 0;
 }
