@@ -9,6 +9,7 @@
 #include "app/menus/app_init.h"
 #include "app/sketch/sketchfix.h"
 #include "app/sketch/sketchplane.h"
+#include "app/sketch/sketchsel.h"
 #include "app/util/apputil.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/local/geomdata.h"
@@ -109,12 +110,16 @@ int YrlSketchCheckValidation(YrlFeatInfo* info, YrlSketchValInfo* sketch) {
   YrlSketchEntity axis{};
   bool revolve = info->type == YRL_FEAT_REVOLVE;
   bool has_axis = false;
+  // The axis is read as the profile's entities are, through the drawing's scaled sheet
+  // transform: read through the sheet's own, it stood apart from the profile at any drawing
+  // scale but 1, and a half ending on it was taken for one crossing it.
   if (revolve && info->rev_axis.view_id >= 1 && info->rev_axis.selection != nullptr) {
-    double a[3], b[3];
-    if (YrlGetEndPointsFromSelection(info->rev_axis.selection, a, b) == VYN_TK_NO_ERROR) {
-      YrlSketchEntityLineSet(&axis, a, b);
-      has_axis = true;
-    }
+    YrlSketchEntity read{};
+    has_axis = YrlSketchGetPointsFromSelection(&info->draw, &info->rev_axis.selection, 1, &read) == VYN_TK_NO_ERROR &&
+               (read.curve_type == VYN_CURVE_LINE ||
+                (read.curve_type == VYN_CURVE_ARC && !IsYrlSketchEntityCircle(&read)));
+    if (has_axis) YrlSketchEntityLineSet(&axis, read.start, read.end);
+    YrlSketchEntitiesFree(&read, 1);
   }
   YrlSketchValidate(sketch, revolve, has_axis ? &axis : nullptr);
   return 0;

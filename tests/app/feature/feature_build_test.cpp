@@ -564,6 +564,59 @@ TEST_F(FeatureBuild, RevolveSketchPlaneFromTheAxisCircle) {
   }
 }
 
+// A disc of radius 6 and thickness 4 turned about a vertical axis, its left half picked in
+// REAR (the part seen from behind, standing at its upper-left corner) at drawing scales 1,
+// 0.5 and 2: REAR's outline x 2 to 14, y 0 to 4 at scale 1, its axis line 5 at x 8, the
+// half x 2 to 8 ending on it (its own edge, line 2). REAR's x runs to the left: the axis
+// is x 6, and the disc spans x 0 to 12, y 0 to 4, z -6 to 6 at every scale. Fault: the
+// axis was read without the drawing scale, the profile with it: at 0.5 the half (read x 2
+// to 8) was found across the axis (read x 4) and refused; at 2 it lay beside it by luck.
+TEST_F(FeatureBuild, RevolvePickedInRearAtADrawingScale) {
+  const double pi = 3.141592653589793;
+  for (double scale : {1.0, 0.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    ASSERT_EQ(YrlViewDoubleSave("YRL_DWGSCALE", scale), 0);
+    const double s = scale;
+    line_entity(1, {2 * s, 0, 0}, {8 * s, 0, 0});
+    line_entity(2, {8 * s, 0, 0}, {8 * s, 4 * s, 0});
+    line_entity(3, {8 * s, 4 * s, 0}, {2 * s, 4 * s, 0});
+    line_entity(4, {2 * s, 4 * s, 0}, {2 * s, 0, 0});
+    line_entity(5, {8 * s, 0, 0}, {8 * s, 4 * s, 0});  // the axis
+    line_entity(6, {8 * s, 0, 0}, {14 * s, 0, 0});  // the other half's outline
+    line_entity(7, {14 * s, 0, 0}, {14 * s, 4 * s, 0});
+    line_entity(8, {14 * s, 4 * s, 0}, {8 * s, 4 * s, 0});
+    declare_view("REAR", 5, 2 * s, 4 * s, {1, 2, 3, 4, 5, 6, 7, 8});
+    YrlFeatInfo info;
+    ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_REVOLVE), 0);
+    user("pick 77 5");
+    ASSERT_EQ(YrlSketchRevAxisSelect(&info), 0);
+    profile(info, {1, 2, 3, 4});
+    EXPECT_EQ(info.sketch.revolve_sides, 1);
+    ASSERT_EQ(info.sketch.valid, 1);
+    ASSERT_EQ(YrlFeatInfoSketchPlaneAutoSelect(&info), 0);
+    ASSERT_EQ(YrlFeatInfoSketchReferencesGet(&info), 0);
+    info.extent = {YRL_DEPTH_BLIND, 0, 0, {}, 360, {}, 0, 0, 0};
+    ASSERT_EQ(YrlFeatInfoFeatRegen(&info), 0);
+    const double lo[3] = {0, 0, -6}, hi[3] = {12, 4, 6};
+    expect_solid(144 * pi, 3, lo, hi);
+    const yrlhost::geom::Shape& solid = yrlhost::stored_model(part)->solid;
+    using yrlhost::geom::PointPlace;
+    const struct {
+      double x, y, z;
+      PointPlace place;
+    } probes[] = {
+        {6, 2, 0, PointPlace::inside},    {11.5, 2, 0, PointPlace::inside},  {12.5, 2, 0, PointPlace::outside},
+        {0.5, 2, 0, PointPlace::inside},  {-0.5, 2, 0, PointPlace::outside}, {6, 2, 5.5, PointPlace::inside},
+        {6, 2, 6.5, PointPlace::outside}, {6, 2, -6.5, PointPlace::outside}, {6, 3.5, 0, PointPlace::inside},
+        {6, 4.5, 0, PointPlace::outside}, {6, 0.5, 0, PointPlace::inside},   {6, -0.5, 0, PointPlace::outside},
+    };
+    for (const auto& p : probes)
+      EXPECT_EQ(yrlhost::geom::point_place(solid, {p.x, p.y, p.z}, 1e-6), p.place) << p.x << " " << p.y << " " << p.z;
+    YrlFeatInfoIncompleteFeatureDelete(&info);  // an empty part for the next scale
+    YrlFeatInfoEnd(&info);
+  }
+}
+
 class HoleBuild : public FeatureBuild {
  protected:
   // A 10 x 10 x 10 block from FRONT, and a datum plane 10 above TOP to place holes on.

@@ -59,11 +59,12 @@ std::string num(double value) {
   return text;
 }
 
-// A drawing of a part whose box is size (model units, scale 1) in the views it needs, laid
-// out in first or third angle, with the road that declares them.
+// A drawing of a part whose box is size (model units) in the views it needs, laid out in
+// first or third angle and drawn at the drawing scale given, with the road that declares
+// them.
 class Sheet {
  public:
-  Sheet(const Vec& size, bool third_angle) : size_(size) {
+  Sheet(const Vec& size, bool third_angle, double scale = 1) : size_(size), scale_(scale) {
     const double g = 20, sx = size[0], sy = size[1], sz = size[2];
     place_[FRONT] = {0, 0};
     place_[TOP] = {0, third_angle ? sy + g : -g - sz};
@@ -82,7 +83,7 @@ class Sheet {
       x += d.right[k] * p[k] - std::min(0.0, d.right[k] * size_[k]);
       y += d.up[k] * p[k] - std::min(0.0, d.up[k] * size_[k]);
     }
-    return {x, y};
+    return {x * scale_, y * scale_};
   }
 
   int line(int view, const Vec& p, const Vec& q, const char* font = nullptr) {
@@ -96,7 +97,7 @@ class Sheet {
   int circle(int view, const Vec& centre, double radius) {
     use(view);
     const auto [x, y] = at(view, centre);
-    return add("arc 1 0 0 0 1 0 " + num(x) + " " + num(y) + " 0 0 6.283185307179586 " + num(radius));
+    return add("arc 1 0 0 0 1 0 " + num(x) + " " + num(y) + " 0 0 6.283185307179586 " + num(radius * scale_));
   }
   // A closed outline through model points; the ids in order.
   std::vector<int> outline(int view, const std::vector<Vec>& points) {
@@ -148,17 +149,21 @@ class Sheet {
     return text + "end\nend drawing\n";
   }
   // View Setup: each view used by a box around it (wide enough for a phantom line 5 off
-  // the part).
+  // the part), the drawing scale typed after the first.
   std::string view_setup() const {
     std::string text = "menu YrlMenuBar YrlViewSetup\n";
+    const double margin = 8 * scale_;
+    bool first = true;
     for (int view = 0; view < 6; ++view) {
       if (!used_[view]) continue;
       const auto [x0, y0] = at(view, {0, 0, 0});
       const auto [x1, y1] = at(view, size_);
       text += std::string("radio yrlviewsetup RadioViewType ") + kViews[view].name +
               "\npress yrlviewsetup OrtViewPickBtn\nradio yrlselobj RadioSelType inside\npress yrlselobj Add\n"
-              "mouse 1 " + num(std::min(x0, x1) - 8) + " " + num(std::min(y0, y1) - 8) + " 0\nbox " +
-              num(std::max(x0, x1) + 8) + " " + num(std::max(y0, y1) + 8) + " 0\npress yrlselobj Close\n";
+              "mouse 1 " + num(std::min(x0, x1) - margin) + " " + num(std::min(y0, y1) - margin) + " 0\nbox " +
+              num(std::max(x0, x1) + margin) + " " + num(std::max(y0, y1) + margin) + " 0\npress yrlselobj Close\n";
+      if (first && scale_ != 1) text += "type yrlviewsetup OrtVScaleInput " + num(scale_) + "\n";
+      first = false;
     }
     return text + "press yrlviewsetup Close\n";
   }
@@ -171,6 +176,7 @@ class Sheet {
   }
 
   Vec size_;
+  double scale_;
   std::pair<double, double> place_[6];
   bool used_[6] = {};
   bool outlined_[6] = {};
@@ -267,7 +273,11 @@ struct BlockCase {
   bool third_angle;
   Pair base, cut, hole;
   Depth base_depth, cut_depth, hole_depth;
+  double scale = 1;
 };
+
+// The name's mark of a drawing scale other than 1.
+std::string scale_name(double scale) { return scale == 1 ? "" : "_Scale" + std::to_string(static_cast<int>(scale * 100)); }
 
 // The wizard's depth page for a feature along axis n whose material runs from lo to hi,
 // after its sketch-plane page: the plane line and the depth.
@@ -350,8 +360,8 @@ Road block_road(const BlockCase& c) {
   road.name = std::string(c.third_angle ? "Third" : "First") + "_Block" + kViews[c.base.profile].name +
               kViews[c.base.line].name + depth_name(c.base_depth) + "_Cut" + kViews[c.cut.profile].name +
               kViews[c.cut.line].name + depth_name(c.cut_depth) + "_Hole" + kViews[c.hole.profile].name +
-              kViews[c.hole.line].name + depth_name(c.hole_depth);
-  Sheet sheet(kBlock, c.third_angle);
+              kViews[c.hole.line].name + depth_name(c.hole_depth) + scale_name(c.scale);
+  Sheet sheet(kBlock, c.third_angle, c.scale);
   std::string features;
 
   const int n = depth_axis(c.base.profile);
@@ -424,7 +434,7 @@ Road block_road(const BlockCase& c) {
 // n-th pair for its block and pairs further on for its cut and hole, and each feature's
 // depth kinds in turn, so every pair meets every feature and projection, and each depth
 // kind many pairs.
-std::vector<Road> block_roads() {
+std::vector<Road> block_roads(double scale = 1) {
   const std::vector<Pair> pairs = view_pairs();
   const Depth base[] = {Depth::until_far, Depth::until_near, Depth::blind};
   const Depth cut[] = {Depth::until_near, Depth::until_face, Depth::all, Depth::blind, Depth::until_far};
@@ -441,6 +451,9 @@ std::vector<Road> block_roads() {
       c.base_depth = base[(i + third) % 3];
       c.cut_depth = cut[(i + 2 * third) % 5];
       c.hole_depth = hole[(i + third) % 2];
+      c.scale = scale;
+      // At another scale, the roads whose block is drawn in BOTTOM, REAR or LEFT.
+      if (scale != 1 && c.base.profile < BOTTOM) continue;
       roads.push_back(block_road(c));
     }
   }
@@ -451,11 +464,11 @@ std::vector<Road> block_roads() {
 // datum plane (TOP's for BOTTOM, FRONT's for REAR, RIGHT's for LEFT) is the sketch plane,
 // the part's face the view sees nearest the origin, and the block runs from it into the
 // part.
-Road single_view_road(int view) {
+Road single_view_road(int view, double scale = 1) {
   Road road;
   road.part = "VIEWS";
-  road.name = std::string("Single_") + kViews[view].name;
-  Sheet sheet(kBlock, true);
+  road.name = std::string("Single_") + kViews[view].name + scale_name(scale);
+  Sheet sheet(kBlock, true, scale);
   const int n = depth_axis(view);
   const std::string features = protrusion_picks(notched_block(sheet, view, road)) +
                                "press yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Blind\n"
@@ -475,6 +488,7 @@ struct RevolveCase {
   int profile;
   int plane_view;
   bool by_circle;
+  double scale = 1;
 };
 
 Road revolve_road(const RevolveCase& c) {
@@ -482,9 +496,9 @@ Road revolve_road(const RevolveCase& c) {
   road.part = "VIEWS";
   const int v = c.profile, a = axis_of(kViews[v].right), b = axis_of(kViews[v].up), n = depth_axis(v);
   road.name = std::string(c.third_angle ? "Third" : "First") + "_Revolve" + kViews[v].name +
-              kViews[c.plane_view].name + (c.by_circle ? "Circle" : "Line");
+              kViews[c.plane_view].name + (c.by_circle ? "Circle" : "Line") + scale_name(c.scale);
   const Vec size = point(a, 16, b, 12, n, 16);
-  Sheet sheet(size, c.third_angle);
+  Sheet sheet(size, c.third_angle, c.scale);
   // The profile view: both halves, the profile's the one on the larger a.
   const std::vector<int> half = sheet.outline(v, {point(a, 8, b, 0, n, 8), point(a, 16, b, 0, n, 8),
                                                   point(a, 16, b, 6, n, 8), point(a, 12, b, 6, n, 8),
@@ -545,18 +559,18 @@ Road revolve_road(const RevolveCase& c) {
   return road;
 }
 
-std::vector<Road> revolve_roads() {
+std::vector<Road> revolve_roads(double scale = 1) {
   std::vector<Road> roads;
   int i = 0;
-  for (int v = 0; v < 6; ++v) {
+  for (int v = scale == 1 ? 0 : BOTTOM; v < 6; ++v) {
     const int b = axis_of(kViews[v].up), n = depth_axis(v);
     for (int pv = 0; pv < 6; ++pv) {
       if (!shows_edge_on(pv, n)) continue;
       // A line in every view that shows the plane, in either projection by turns; a
       // circle in the views along the axis, in both.
-      roads.push_back(revolve_road({i++ % 2 == 0, v, pv, false}));
+      roads.push_back(revolve_road({i++ % 2 == 0, v, pv, false, scale}));
       if (depth_axis(pv) == b)
-        for (bool third : {false, true}) roads.push_back(revolve_road({third, v, pv, true}));
+        for (bool third : {false, true}) roads.push_back(revolve_road({third, v, pv, true, scale}));
     }
   }
   return roads;
@@ -568,11 +582,11 @@ std::vector<Road> revolve_roads() {
 // horizontal one at 6 along its y axis (model coordinates), and a phantom line 5 off the
 // part on the origin's side, each where the line is: a line past the origin stands for
 // a plane there, not for one as far on the part's side.
-Road datum_road(int view, bool third_angle) {
+Road datum_road(int view, bool third_angle, double scale = 1) {
   Road road;
   road.part = "VIEWS";
-  road.name = std::string(third_angle ? "Third" : "First") + "_Datum" + kViews[view].name;
-  Sheet sheet(kBlock, third_angle);
+  road.name = std::string(third_angle ? "Third" : "First") + "_Datum" + kViews[view].name + scale_name(scale);
+  Sheet sheet(kBlock, third_angle, scale);
   const int a = axis_of(kViews[view].right), b = axis_of(kViews[view].up);
   std::string features;
   for (const auto& [axis, value] :
@@ -644,6 +658,15 @@ std::vector<Road> all_roads() {
   for (Road& r : revolve_roads()) roads.push_back(std::move(r));
   for (Road& r : datum_roads()) roads.push_back(std::move(r));
   for (int view = 0; view < 6; ++view) roads.push_back(single_view_road(view));
+  // BOTTOM, REAR and LEFT drawn at 1:2: each view's origin, turn and axis must be read at
+  // the drawing's scale as well.
+  const double half = 0.5;
+  for (Road& r : block_roads(half)) roads.push_back(std::move(r));
+  for (Road& r : revolve_roads(half)) roads.push_back(std::move(r));
+  for (int view = BOTTOM; view < 6; ++view) {
+    roads.push_back(datum_road(view, true, half));
+    roads.push_back(single_view_road(view, half));
+  }
   return roads;
 }
 
