@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"centre_lines", "VynArrayAlloc_v", 36, "The feature command could not start", 1},
         // A revolve's sketch-plane arc that cannot be carried into the part, and repair
         // entities that cannot be counted for their erase at the command's end.
-        PickRefusal{"revolve_whole", "VynPntTrfEval_v", 106, "The picked line could not be read", 1},
+        PickRefusal{"revolve_whole", "VynPntTrfEval_v", 108, "The picked line could not be read", 1},
         PickRefusal{"revolve_whole", "VynArraySizeGet_v", 79, "The sketch's repair lines could not be listed", 0},
         // The view check of a profile rebuilt by a repair: a pick whose item cannot be read.
         PickRefusal{"revolve_whole", "VynSelectionModelitemGet_v", 120, "The picked entities' views could not be read",
