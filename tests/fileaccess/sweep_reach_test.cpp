@@ -67,6 +67,9 @@ int run_sweeps(const std::string& log) {
       ::dup2(quiet, 2);
     }
     ::setenv(yrltest::SWEPT_CALLS_LOG, log.c_str(), 1);
+    // All the sweeps, whichever batch of this program's tests runs this one.
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
     // The tests that sweep: those with Sweep in their names, and these.
     const std::string filter =
         "--gtest_filter=*Sweep*"
