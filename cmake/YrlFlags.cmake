@@ -15,6 +15,10 @@ if(YRL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Programs linked at a fixed address: a sanitized position-independent test program
+  # starts by applying a million and a half relocations, most of a second for every test
+  # process.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Fuzz builds (clang): the code under test carries libFuzzer's coverage counters and
