@@ -21,6 +21,11 @@ if(YRL_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# The code the sanitized tests spend their time in (the product and the stand-in host) is
+# optimised a little in a sanitized debug build: instrumented code at -O0 runs two to three
+# times slower than at -O1, which keeps every check. The test code itself stays at -O0.
+set(YRL_SANITIZED_CODE_FLAGS $<$<AND:$<BOOL:${YRL_SANITIZE}>,$<CONFIG:Debug>>:-O1>)
+
 # Fuzz builds (clang): the code under test carries libFuzzer's coverage counters and
 # comparison hooks, so that the fuzz targets see which branches an input reaches. In the
 # fuzz targets libFuzzer serves the hooks; in every other program of the build the
@@ -42,7 +47,7 @@ endfunction()
 
 # Marks a target as product code (part of the plug-in or the launcher).
 function(yrl_product_target target)
-  target_compile_options(${target} PRIVATE ${YRL_WARNINGS} ${YRL_PRODUCT_FLAGS})
+  target_compile_options(${target} PRIVATE ${YRL_WARNINGS} ${YRL_PRODUCT_FLAGS} ${YRL_SANITIZED_CODE_FLAGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   yrl_fuzz_coverage(${target})
 endfunction()

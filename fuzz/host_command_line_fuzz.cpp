@@ -61,9 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (!parse(args, line, error)) {
     bool names_one = false;
-    for (const char* reason : {"unknown option: ", "missing value after: ", "not a whole number: "})
+    for (const char* reason : {"unknown option: ", "missing value after: ", "not a whole number: ", "below 0: ",
+                               "not KEY:N with N from 1: "})
       for (std::size_t i = 1; i < args.size(); ++i)
         names_one = names_one || error == reason + args[i];
+    // A refusal's key the host does not serve is named alone, without its ":N".
+    const std::string no_key = "no host function has the key: ";
+    for (std::size_t i = 1; i < args.size() && error.starts_with(no_key); ++i)
+      names_one = names_one || args[i].starts_with(error.substr(no_key.size()) + ":");
     require(names_one);
     return 0;
   }
