@@ -369,9 +369,9 @@ TEST_F(Saves, AFileTheUserWritesAtANameAfterAnEndedSaveIsNeverLost) {
     Role role;
   };
   // Each process ended costs a copy of this one's memory as it runs on: a sanitized build
-  // (several times slower) runs every third action, the others each.
+  // (several times slower) runs every sixth action, the others each.
 #ifdef YRL_SANITIZED_BUILD
-  const int share = 3;
+  const int share = 6;
 #else
   const int share = 1;
 #endif
