@@ -647,7 +647,7 @@ int YrlCleanupEntSelectedSet(const char* dialog, int count) {
   std::snprintf(text, sizeof text, " %d selected", count);
   int status = VynUIInputpanelStringSet(dialog, "LPEntSelected", text);
   if (count >= 1)
-    VynUIPushbuttonEnable(dialog, "LPClearBtn");
+    YrlComponentSwitch(VynUIPushbuttonEnable, dialog, "LPClearBtn", "available");
   else
     VynUIPushbuttonDisable(dialog, "LPClearBtn");
   return status;

@@ -401,7 +401,7 @@ void YrlDimPickAction(char* dialog, char*, void*) {
   } else if (dim_type == kLinear) {
     vek::strtows_bounded(layout, 16, "From");
     VynUILayoutTextSet(dialog, "DistFrom", layout);
-    VynUIPushbuttonEnable(dialog, "DistToSelect");
+    YrlComponentSwitch(VynUIPushbuttonEnable, dialog, "DistToSelect", "available");
   }
   // (Once: a scale computed from the measure has told its own failure.)
   if (!scale_told && dim_mdlitem.id != -1 && std::fabs(dim_value) <= 0.01) YrlErrorTell("%s", kCannotCompute);

@@ -200,8 +200,8 @@ void list_state_update(const char* dialog) {
     VynUIPushbuttonDisable(dialog, "Remove");
     VynUIPushbuttonDisable(dialog, "EntSelected");
   } else {
-    VynUIPushbuttonEnable(dialog, "Remove");
-    VynUIPushbuttonEnable(dialog, "EntSelected");
+    YrlComponentSwitch(VynUIPushbuttonEnable, dialog, "Remove", "available");
+    YrlComponentSwitch(VynUIPushbuttonEnable, dialog, "EntSelected", "available");
   }
   button_give_back(dialog, "Add");
   VynWindowRepaint(-1);
@@ -329,7 +329,7 @@ int bin_rows_set() {
   std::free(texts);
   std::free(wides);
   highlight_all(YRL_COLOR_SELECTION);
-  if (count >= 1) VynUIPushbuttonEnable(kBinDialog, "Remove");
+  if (count >= 1) YrlComponentSwitch(VynUIPushbuttonEnable, kBinDialog, "Remove", "available");
   else VynUIPushbuttonDisable(kBinDialog, "Remove");
   return status;
 }

@@ -796,8 +796,7 @@ void YrlViewSelAction(char*, char*, void*) {
     }
   }
   if (type == YRL_VIEW_DETAIL) {
-    if (r.vpr_id >= 1 && r.position_id >= 1) VynUIPushbuttonEnable(kDlg, "DetCalcScalePickBtn");
-    else VynUIPushbuttonDisable(kDlg, "DetCalcScalePickBtn");
+    button_set("%sCalcScalePickBtn", "Det", r.vpr_id >= 1 && r.position_id >= 1);
   }
 }
 
@@ -902,7 +901,7 @@ void YrlVPRPickBtnAction(char*, char*, void*) {
   entity_text("%sVPREntSelected", prefix, item.id);
   draw_all(f.name);
   button_set("%sPosPickBtn", prefix, true);
-  if (f.type == YRL_VIEW_DETAIL && position >= 1) VynUIPushbuttonEnable(kDlg, "DetCalcScalePickBtn");
+  if (f.type == YRL_VIEW_DETAIL && position >= 1) button_set("%sCalcScalePickBtn", "Det", true);
 }
 
 void YrlPosPickBtnAction(char*, char*, void*) {
@@ -949,7 +948,7 @@ void YrlPosPickBtnAction(char*, char*, void*) {
   entity_text("%sPosEntSelected", prefix, item.id);
   draw_all(name);
   if (f.type == YRL_VIEW_DETAIL) {
-    if (r.vpr_id >= 1) VynUIPushbuttonEnable(kDlg, "DetCalcScalePickBtn");
+    if (r.vpr_id >= 1) button_set("%sCalcScalePickBtn", "Det", true);
   } else {
     button_set("%s1PosPickBtn", prefix, true);
   }

@@ -478,7 +478,9 @@ int YrlViewOutlineGet(const char* view_name, double* outline) {
 int YrlViewNameRefPointGet(const char* view_name, double* point) {
   if (!view_name || !point) return VYN_TK_BAD_INPUTS;
   YrlViewData record;
-  if (YrlViewDataRead(view_name, &record) != VYN_TK_NO_ERROR) return VYN_TK_E_NOT_FOUND;
+  // A record the host would not read is handed on: taken for no view, it would place the
+  // part at the sheet's origin.
+  if (int status = YrlViewRecordRead(view_name, &record)) return status;
   if (record.view_type == YRL_VIEW_SECTION || record.view_type == YRL_VIEW_AUXILIARY)
     std::memcpy(point, record.vpr_point, sizeof record.vpr_point);
   else if (record.member_count != 0)

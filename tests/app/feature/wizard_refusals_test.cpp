@@ -362,4 +362,20 @@ INSTANTIATE_TEST_SUITE_P(FailingCallsRevolveSide, ActionRefused,
                                                          "radio yrlsketchvalidate rule2_rev_radio revside2",
                                                          "VynUIRadiogroupSelectednamesGet_v"}));
 
+// Fault (found by the refusal sweep): a section view's Next whose cutting view's record
+// the host would not read took that view's reference point for the sheet's origin: the
+// part was built 25 to one side, and nothing was said. The failure is handed on and told.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsSectionCuttingView, ActionRefused,
+    ::testing::Values(ActionRefusal{"section_scale.txt", "SECTION2", "press yrlfeatdlg next_btn", "VynMdlCurrentGet_v", 2},
+                      ActionRefusal{"section_scale.txt", "SECTION2", "press yrlfeatdlg next_btn", "VynExtdataSlotRead_v",
+                                    2}));
+
+// Fault (found by the refusal sweep): View Setup's detail page whose Calculate Scale button
+// the host would not make available after the position line's pick left the user without
+// the next step, and nothing was said. Told.
+INSTANTIATE_TEST_SUITE_P(FailingCallsDetailScaleButton, ActionRefused,
+                         ::testing::Values(ActionRefusal{"detail_groove.txt", "GROOVED_BAR", "pick 77 4",
+                                                         "VynUIPushbuttonEnable_v"}));
+
 }  // namespace

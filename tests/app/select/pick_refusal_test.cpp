@@ -88,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to the part's datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
         PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1},
+        // The selection dialog's Remove, made available by a pick.
+        PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 2, "The Remove of the dialog yrlselobj could not be made",
+                    0},
         // The wizard's profile: an entity whose item cannot be read makes no profile.
         PickRefusal{"yoke", "VynSelectionModelitemGet_v", 178, "The profile's entities could not be read", 1},
         // The wizard's sketch-plane line whose item, data or curve cannot be read: not
