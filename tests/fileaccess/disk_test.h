@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/w32/winpath.h"
+#include "tests/support/temp_dir.h"
 
 namespace yrltest {
 
@@ -27,6 +29,13 @@ inline std::string windows_name(const std::string& posix) {
   char out[4096];
   EXPECT_TRUE(w32::w32_windows_path_from_posix(posix.c_str(), out, sizeof out)) << posix;
   return out;
+}
+
+// Hooks run between two calls of an operation, with a std::string* naming a file: one
+// removes the file, one writes it as another program would.
+inline void unlink_hook(void* data) { ::unlink(static_cast<std::string*>(data)->c_str()); }
+inline void write_other_version(void* path) {
+  write_file(*static_cast<std::string*>(path), "written meanwhile");
 }
 
 }  // namespace yrltest

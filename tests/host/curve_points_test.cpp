@@ -7,10 +7,9 @@
 #include <numbers>
 
 #include "tests/host/host_test.h"
+#include "tests/support/angles.h"
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // An arc around (cx, cy) of radius r whose first axis points at angle axis.
 VynCurvedata arc(double cx, double cy, double r, double axis, double start, double sweep) {
@@ -40,16 +39,16 @@ TEST(CurvePoints, TheParameterOfAPointIsThatOfTheNearestCurvePoint) {
       {"line, before its start", yrltest::line_curve(0, 0, 10, 0), -1, 0, 0.0},
       {"line reversed", yrltest::line_curve(10, 0, 0, 0), 2.5, 0, 0.75},
       {"line of no length", yrltest::line_curve(3, 3, 3, 3), 9, 9, 0.0},
-      {"quarter arc, its end", arc(0, 0, 1, 0, 0, pi / 2), 0, 1, 1.0},
-      {"quarter arc, a third", arc(0, 0, 2, 0, 0, pi / 2), 2 * std::cos(pi / 6), 2 * std::sin(pi / 6),
+      {"quarter arc, its end", arc(0, 0, 1, 0, 0, yrltest::kPi / 2), 0, 1, 1.0},
+      {"quarter arc, a third", arc(0, 0, 2, 0, 0, yrltest::kPi / 2), 2 * std::cos(yrltest::kPi / 6), 2 * std::sin(yrltest::kPi / 6),
        1.0 / 3},
-      {"quarter arc, off its start", arc(0, 0, 1, 0, 0, pi / 2), std::cos(-0.2), std::sin(-0.2), 0.0},
-      {"quarter arc, off its end", arc(0, 0, 1, 0, 0, pi / 2), std::cos(2.2), std::sin(2.2), 1.0},
-      {"quarter arc, its axis turned", arc(0, 0, 1, pi / 2, 0, pi / 2), -1, 0, 1.0},
-      {"quarter arc, its start angle", arc(5, 5, 1, 0, pi, pi / 2), 5, 4, 1.0},
-      {"quarter arc, swept backwards", arc(0, 0, 1, 0, 0, -pi / 2), 0, -1, 1.0},
-      {"full circle", arc(0, 0, 1, 0, 0, 2 * pi), 0, -1, 0.75},
-      {"full circle starts at angle 0", arc(0, 0, 1, pi / 2, 1.0, 6.283185307179586), 0, -1, 0.75},
+      {"quarter arc, off its start", arc(0, 0, 1, 0, 0, yrltest::kPi / 2), std::cos(-0.2), std::sin(-0.2), 0.0},
+      {"quarter arc, off its end", arc(0, 0, 1, 0, 0, yrltest::kPi / 2), std::cos(2.2), std::sin(2.2), 1.0},
+      {"quarter arc, its axis turned", arc(0, 0, 1, yrltest::kPi / 2, 0, yrltest::kPi / 2), -1, 0, 1.0},
+      {"quarter arc, its start angle", arc(5, 5, 1, 0, yrltest::kPi, yrltest::kPi / 2), 5, 4, 1.0},
+      {"quarter arc, swept backwards", arc(0, 0, 1, 0, 0, -yrltest::kPi / 2), 0, -1, 1.0},
+      {"full circle", arc(0, 0, 1, 0, 0, 2 * yrltest::kPi), 0, -1, 0.75},
+      {"full circle starts at angle 0", arc(0, 0, 1, yrltest::kPi / 2, 1.0, 6.283185307179586), 0, -1, 0.75},
   };
   for (const Case& c : cases) {
     const double point[3] = {c.x, c.y, 0};
@@ -62,7 +61,7 @@ TEST(CurvePoints, TheParameterOfAPointIsThatOfTheNearestCurvePoint) {
 // The point at a parameter lies on the curve, and its parameter is the one asked for.
 TEST(CurvePoints, PointsAtParametersGoBackToTheirParameters) {
   const VynCurvedata curves[] = {yrltest::line_curve(1, 2, 5, 6), arc(1, 1, 3, 0.3, 0.2, 1.5),
-                                 arc(0, 0, 2, 0, 0, -pi), arc(0, 0, 1, 0, 0, 2 * pi)};
+                                 arc(0, 0, 2, 0, 0, -yrltest::kPi), arc(0, 0, 1, 0, 0, 2 * yrltest::kPi)};
   for (const VynCurvedata& curve : curves) {
     for (double t : {0.0, 0.1, 0.5, 0.9}) {
       double point[3] = {};
@@ -76,7 +75,7 @@ TEST(CurvePoints, PointsAtParametersGoBackToTheirParameters) {
   ASSERT_TRUE(yrlhost::curve_point_at(yrltest::line_curve(1, 2, 5, 6), 0.5, point));
   EXPECT_EQ(point[0], 3);
   EXPECT_EQ(point[1], 4);
-  ASSERT_TRUE(yrlhost::curve_point_at(arc(1, 1, 3, 0, 0, pi / 2), 1.0, point));
+  ASSERT_TRUE(yrlhost::curve_point_at(arc(1, 1, 3, 0, 0, yrltest::kPi / 2), 1.0, point));
   EXPECT_NEAR(point[0], 1, 1e-15);
   EXPECT_EQ(point[1], 4);
 }

@@ -9,12 +9,12 @@
 #include "host/util/host_arrays.h"
 #include "host/util/live_objects.h"
 #include "drawing_test.h"
+#include "tests/support/angles.h"
 
 namespace {
 
 using yrlhost::HostApi;
 
-constexpr double kPi = 3.141592653589793;
 
 class DrawingEntities : public yrltest::DrawingTest {
  protected:
@@ -248,14 +248,14 @@ TEST_F(DrawingEntities, CurvesTheHostKeepsAndCurvesItRefuses) {
 
 TEST_F(DrawingEntities, AFullCircleIsAnArcOfSweepExactlyTwoPi) {
   VynDtlentity circle{};
-  ASSERT_EQ(create(arc_record(0, 2 * kPi), &circle), 0);
+  ASSERT_EQ(create(arc_record(0, 2 * yrltest::kPi), &circle), 0);
   VynCurvedata read = curve_of(circle.id);
   EXPECT_EQ(read.arc.type, VYN_CURVE_ARC);
   EXPECT_EQ(read.arc.end_angle, 6.283185307179586);
   EXPECT_EQ(read.arc.start_angle, 0);
   // Drawn as a circle; a part of one as an arc from its start to its end.
   VynDtlentity arc{};
-  ASSERT_EQ(create(arc_record(kPi / 2, kPi), &arc), 0);
+  ASSERT_EQ(create(arc_record(yrltest::kPi / 2, yrltest::kPi), &arc), 0);
   ASSERT_EQ(call<HostApi::VynDtlentityDraw>(&circle), 0);
   ASSERT_EQ(call<HostApi::VynDtlentityDraw>(&arc), 0);
   const auto& list = yrlhost::window_find(yrlhost::window_current())->display_list;

@@ -102,14 +102,14 @@ struct Visit {
   std::function<void()> during;  // run by the first action
 };
 
-VynError visit_filter(VynModelitem* layer, void* data) {
+VynError visit_layer_filter(VynModelitem* layer, void* data) {
   auto* visit = static_cast<Visit*>(data);
   VynName name{};
   EXPECT_EQ(visit->test->call<HostApi::VynModelitemNameGet>(layer, name), 0);
   return yrlhost::utf8_from_utf16(std::u16string(name)) == visit->skip ? VYN_TK_CONTINUE : VYN_TK_NO_ERROR;
 }
 
-VynError visit_action(VynModelitem* layer, VynError filter_status, void* data) {
+VynError visit_layer_action(VynModelitem* layer, VynError filter_status, void* data) {
   auto* visit = static_cast<Visit*>(data);
   EXPECT_EQ(layer->type, yrlhost::item_type_layer);
   EXPECT_EQ(filter_status, 0);
@@ -164,10 +164,10 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirNameInAnyCaseAndVisitedInCreat
 
   create(u"THIRD");
   Visit all(this);
-  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_action, static_cast<VynLayerFilterAction>(nullptr), &all), 0);
+  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_layer_action, static_cast<VynLayerFilterAction>(nullptr), &all), 0);
   EXPECT_EQ(all.names, (std::vector<std::string>{"YRL_DIM", "YRL_NOTES", "THIRD"}));
   Visit filtered(this, "YRL_NOTES", "THIRD");
-  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_action, &visit_filter, &filtered), VYN_TK_GENERAL_ERROR);
+  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_layer_action, &visit_layer_filter, &filtered), VYN_TK_GENERAL_ERROR);
   EXPECT_EQ(filtered.names, (std::vector<std::string>{"YRL_DIM", "THIRD"}));
 
   // An action that deletes a layer not yet offered and creates one: neither is offered.
@@ -178,7 +178,7 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirNameInAnyCaseAndVisitedInCreat
     ASSERT_EQ(call<HostApi::VynLayerDelete>(&notes_layer), 0);
     create(u"MADE DURING THE VISIT");
   };
-  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_action, static_cast<VynLayerFilterAction>(nullptr), &changing), 0);
+  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_layer_action, static_cast<VynLayerFilterAction>(nullptr), &changing), 0);
   EXPECT_EQ(changing.names, (std::vector<std::string>{"YRL_DIM", "THIRD"}));
 
   // A drawing without layers: a visit offers none.
@@ -186,7 +186,7 @@ TEST_F(DrawingLayers, LayersAreCreatedFoundByTheirNameInAnyCaseAndVisitedInCreat
   std::string error;
   drawing = yrlhost::host_model_create(yrlhost::model_type_drawing, "EMPTY", error);
   Visit none(this);
-  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_action, static_cast<VynLayerFilterAction>(nullptr), &none), 0);
+  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, &visit_layer_action, static_cast<VynLayerFilterAction>(nullptr), &none), 0);
   EXPECT_TRUE(none.names.empty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(DrawingLayers, BadLayersNamesAndOutputsAreRefused) {
   VynLayer full = create(longest.c_str());
   EXPECT_EQ(content().layers.at(full.id).name, longest);
 
-  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(part, &visit_action, static_cast<VynLayerFilterAction>(nullptr), nullptr),
+  EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(part, &visit_layer_action, static_cast<VynLayerFilterAction>(nullptr), nullptr),
             VYN_TK_BAD_INPUTS);
   EXPECT_EQ(call<HostApi::VynMdlLayerVisit>(drawing, static_cast<VynLayerVisitAction>(nullptr),
                                             static_cast<VynLayerFilterAction>(nullptr), nullptr),

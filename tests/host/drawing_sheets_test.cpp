@@ -6,6 +6,7 @@
 #include "host/util/host_arrays.h"
 #include "host/files/model_files.h"
 #include "drawing_test.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ using yrlhost::HostApi;
 class DrawingSheets : public yrltest::DrawingTest {};
 
 std::u16string text(const VynWchar* name) { return std::u16string(name); }
-std::u16string wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
 TEST_F(DrawingSheets, ANewDrawingHasSheetOneCurrentAndSheetsAreNumberedOnward) {
   int sheet = 0;
   EXPECT_EQ(call<HostApi::VynDrawingCurrentSheetGet>(drawing, &sheet), 0);
@@ -220,7 +219,7 @@ TEST_F(DrawingSheets, GeneralViewsTakeTheModelsScaleForZeroAndAreNamedByTheirIds
 
   VynName name = {};
   EXPECT_EQ(call<HostApi::VynDrawingViewNameGet>(drawing, second, name), 0);
-  EXPECT_EQ(text(name), wide("VIEW_" + std::to_string(b.id)));
+  EXPECT_EQ(text(name), yrltest::widen("VIEW_" + std::to_string(b.id)));
   EXPECT_NE(a.id, b.id);
 
   VynArray views = nullptr;

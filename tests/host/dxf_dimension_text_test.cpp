@@ -17,6 +17,7 @@
 #include "host/store/drawings.h"
 #include "host/store/models.h"
 #include "host/util/utf16.h"
+#include "tests/host/dxf_groups.h"
 #include "tests/host/ezdxf_reference.h"
 #include "host_test.h"
 
@@ -218,13 +219,8 @@ TEST(DxfDimensionText, FormatCodesAreDroppedAsEzdxfDropsThem) {
 
 // ---- Through the import ----------------------------------------------------------------
 
-using Groups = std::vector<std::pair<int, std::string>>;
-
-std::string dxf_text(const Groups& groups) {
-  std::string text;
-  for (const auto& [code, value] : groups) text += std::to_string(code) + "\n" + value + "\n";
-  return text;
-}
+using yrltest::DxfGroups;
+using yrltest::dxf_text;
 
 // A text as a file of a version holds it: an R2018 file UTF-8, an older one every
 // character beyond ASCII as \U+XXXX (as CAD programs write what their code page lacks).
@@ -248,9 +244,9 @@ class DxfDimensionImport : public yrltest::HostTest {
   // A drawing of a line 20 long and a linear dimension of it with the text given, in a
   // file of the version and $INSUNITS given, its style's factor given; the dimension.
   const yrlhost::DrawingDimension* dimension_of(const std::string& text, const std::string& version, double factor,
-                                                int insunits = 4, const Groups& more = {}) {
+                                                int insunits = 4, const DxfGroups& more = {}) {
     const std::string f = std::to_string(factor);
-    Groups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$INSUNITS"},
+    DxfGroups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$INSUNITS"},
                   {70, std::to_string(insunits)}, {0, "ENDSEC"},
                   {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "STANDARD"},
                   {144, f}, {0, "ENDTAB"}, {0, "ENDSEC"},
@@ -344,13 +340,13 @@ TEST_F(DxfDimensionImport, TextValuesAreTakenIntoTheDrawingsUnits) {
 // diameter's sign on a radius, or a radius's on a diameter, shows the other size.
 TEST_F(DxfDimensionImport, RoundAndAngleDimensionsReadTheirTexts) {
   struct Case {
-    Groups groups;
+    DxfGroups groups;
     const char* text;
     double value;
   };
-  const Groups radius = {{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}};
-  const Groups diameter = {{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}};
-  const Groups angle = {{70, "2"}, {13, "0"}, {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "0"}, {10, "1"}, {20, "1"}};
+  const DxfGroups radius = {{70, "4"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}};
+  const DxfGroups diameter = {{70, "3"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"}};
+  const DxfGroups angle = {{70, "2"}, {13, "0"}, {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "0"}, {10, "1"}, {20, "1"}};
   const Case cases[] = {{radius, "R3", 3},          {radius, "\\A1;R3 TYP", 3}, {radius, "2x R3", 3},
                         {diameter, "%%c4 H7", 4},   {diameter, "\\U+23004", 4}, {diameter, "\xE2\x88\x85" "4", 4},
                         {angle, "\\A1;30%%d", 30}, {angle, "30%%d30'", 30.5}, {angle, "REF", 0},
@@ -359,7 +355,7 @@ TEST_F(DxfDimensionImport, RoundAndAngleDimensionsReadTheirTexts) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(trace(c.text));
-    Groups all = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}};
+    DxfGroups all = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}};
     all.insert(all.end(), c.groups.begin(), c.groups.end());
     all.insert(all.end(), {{1, c.text}, {0, "ENDSEC"}, {0, "EOF"}});
     std::string error;
@@ -381,19 +377,19 @@ TEST_F(DxfDimensionImport, RoundAndAngleDimensionsReadTheirTexts) {
 TEST_F(DxfDimensionImport, ADimensionInAScaledBlockKeepsItsBlocksValue) {
   struct Case {
     const char* what;
-    Groups dimension;  // the dimension's groups in the block
+    DxfGroups dimension;  // the dimension's groups in the block
     const char* scale;
     const char* factor;
     double value;
     std::u16string line;
   };
-  const Groups linear = {{0, "DIMENSION"}, {70, "0"}, {13, "0"},  {23, "0"},  {14, "40"},
+  const DxfGroups linear = {{0, "DIMENSION"}, {70, "0"}, {13, "0"},  {23, "0"},  {14, "40"},
                          {24, "0"},         {10, "0"}, {20, "-10"}, {11, "20"}, {21, "-10"}};
-  const Groups aligned = {{0, "DIMENSION"}, {70, "1"}, {13, "0"},  {23, "0"},  {14, "40"},
+  const DxfGroups aligned = {{0, "DIMENSION"}, {70, "1"}, {13, "0"},  {23, "0"},  {14, "40"},
                           {24, "0"},         {10, "0"}, {20, "-10"}, {11, "20"}, {21, "-10"}};
-  const Groups radius = {{0, "DIMENSION"}, {70, "4"}, {10, "20"}, {20, "20"}, {15, "30"}, {25, "20"}};
-  const Groups angle = {{0, "DIMENSION"}, {70, "5"}, {13, "40"}, {23, "0"}, {14, "20"}, {24, "20"}, {15, "0"}, {25, "0"}};
-  auto with_text = [](Groups groups, const char* text) {
+  const DxfGroups radius = {{0, "DIMENSION"}, {70, "4"}, {10, "20"}, {20, "20"}, {15, "30"}, {25, "20"}};
+  const DxfGroups angle = {{0, "DIMENSION"}, {70, "5"}, {13, "40"}, {23, "0"}, {14, "20"}, {24, "20"}, {15, "0"}, {25, "0"}};
+  auto with_text = [](DxfGroups groups, const char* text) {
     groups.push_back({1, text});
     return groups;
   };
@@ -409,7 +405,7 @@ TEST_F(DxfDimensionImport, ADimensionInAScaledBlockKeepsItsBlocksValue) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Groups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"},
+    DxfGroups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"},
                   {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "STANDARD"},
                   {144, c.factor}, {0, "ENDTAB"}, {0, "ENDSEC"},
                   {0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "PLATE"}, {10, "0"}, {20, "0"},

@@ -23,23 +23,18 @@
 #include "host/files/model_files.h"
 #include "host/util/utf16.h"
 #include "host_test.h"
+#include "tests/host/dxf_groups.h"
 #include "tests/host/ezdxf_reference.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Groups = std::vector<std::pair<int, std::string>>;
-
-// The text of a DXF file: its groups, two lines each.
-std::string dxf_text(const Groups& groups) {
-  std::string text;
-  for (const auto& [code, value] : groups) text += std::to_string(code) + "\n" + value + "\n";
-  return text;
-}
+using yrltest::DxfGroups;
+using yrltest::dxf_text;
 
 // A whole file: the header's groups, then the entities' in an ENTITIES section.
-std::string dxf_file(const Groups& entities, const Groups& header = {}) {
-  Groups all = {{0, "SECTION"}, {2, "HEADER"}};
+std::string dxf_file(const DxfGroups& entities, const DxfGroups& header = {}) {
+  DxfGroups all = {{0, "SECTION"}, {2, "HEADER"}};
   all.insert(all.end(), header.begin(), header.end());
   all.insert(all.end(), {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
   all.insert(all.end(), entities.begin(), entities.end());
@@ -567,7 +562,7 @@ TEST(DxfCurves, FitPointSplinesThatDoNotTurnOrThatClose) {
 // A block's curves in a file of centimetres: lengths, the reference's point and the
 // curves read without dxflib (splines, ellipses) all scaled into millimetres.
 TEST_F(DxfTest, BlockCurvesAreScaledIntoTheDrawingsUnits) {
-  const Groups file = {
+  const DxfGroups file = {
       {0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "5"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "BLOCKS"},
       {0, "BLOCK"}, {2, "Part"}, {10, "1"}, {20, "0"}, {30, "0"},
@@ -608,22 +603,22 @@ TEST_F(DxfTest, BlockCurvesAreScaledIntoTheDrawingsUnits) {
 // reference's layer's. The fonts are kept in the drawing's file.
 TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   auto line = [](const char* layer, const char* line_type, int y) {
-    Groups g = {{0, "LINE"}, {8, layer}};
+    DxfGroups g = {{0, "LINE"}, {8, layer}};
     if (line_type) g.push_back({6, line_type});
     g.insert(g.end(), {{10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}});
     return g;
   };
-  Groups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+  DxfGroups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                  {0, "LAYER"}, {2, "Axes"}, {6, "CENTER"}, {70, "0"}, {62, "1"},
                  {0, "LAYER"}, {2, "Hid"}, {6, "hidden"}, {70, "0"}, {62, "3"},
                  {0, "LAYER"}, {2, "Parts"}, {6, "CONTINUOUS"}, {70, "0"}, {62, "5"},
                  {0, "ENDTAB"}, {0, "ENDSEC"},
                  {0, "SECTION"}, {2, "BLOCKS"},
                  {0, "BLOCK"}, {2, "MARK"}, {10, "0"}, {20, "0"}, {30, "0"}};
-  for (const Groups& g : {line("0", "BYBLOCK", 0), line("0", nullptr, 1), line("Parts", "BYLAYER", 2)})
+  for (const DxfGroups& g : {line("0", "BYBLOCK", 0), line("0", nullptr, 1), line("Parts", "BYLAYER", 2)})
     file.insert(file.end(), g.begin(), g.end());
   file.insert(file.end(), {{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
-  const Groups entities[] = {
+  const DxfGroups entities[] = {
       line("Axes", nullptr, 0),        // 1: the layer's CENTER
       line("Axes", "ByLayer", 1),      // 2: the same, spelled otherwise
       line("Hid", nullptr, 2),         // 3: the layer's hidden
@@ -637,7 +632,7 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
       line("Axes", "CENTRE", 10),      // 11
       line("0", "DIVIDE", 11),         // 12
   };
-  for (const Groups& g : entities) file.insert(file.end(), g.begin(), g.end());
+  for (const DxfGroups& g : entities) file.insert(file.end(), g.begin(), g.end());
   // The block on layer Hid with line type CENTER: its BYBLOCK line takes CENTER, its
   // layer-0 line by layer takes Hid's, its line on Parts stays continuous.
   file.insert(file.end(), {{0, "INSERT"}, {2, "MARK"}, {8, "Hid"}, {6, "CENTER"}, {10, "0"}, {20, "100"}});
@@ -646,7 +641,7 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
   file.insert(file.end(), {{0, "CIRCLE"}, {8, "Axes"}, {10, "0"}, {20, "70"}, {40, "2"}});
   // Layers named in another case than the table's: their line types and colours all
   // the same (19: Axes's CENTER, red; 20: Hid's hidden, green).
-  for (const Groups& g : {line("axes", nullptr, 12), line("HID", "BYLAYER", 13)})
+  for (const DxfGroups& g : {line("axes", nullptr, 12), line("HID", "BYLAYER", 13)})
     file.insert(file.end(), g.begin(), g.end());
   file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
   const yrlhost::DrawingContent& content = load(dxf_text(file));
@@ -677,15 +672,15 @@ TEST_F(DxfTest, LineTypesBecomeTheEntitiesFonts) {
 // on either spelling, or a third, is on that one layer.
 TEST_F(DxfTest, TableLayersDifferingOnlyInCaseAreOneLayer) {
   auto line = [](const char* layer, int y) {
-    return Groups{{0, "LINE"}, {8, layer}, {10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}};
+    return DxfGroups{{0, "LINE"}, {8, layer}, {10, "0"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}};
   };
   for (bool first_frozen : {true, false}) {
     SCOPED_TRACE(first_frozen);
-    Groups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+    DxfGroups file = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                    {0, "LAYER"}, {2, "Axes"}, {6, "CENTER"}, {70, first_frozen ? "1" : "0"}, {62, "1"},
                    {0, "LAYER"}, {2, "AXES"}, {6, "CONTINUOUS"}, {70, first_frozen ? "0" : "1"}, {62, "3"},
                    {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
-    for (const Groups& g : {line("Axes", 0), line("AXES", 1), line("axes", 2)}) file.insert(file.end(), g.begin(), g.end());
+    for (const DxfGroups& g : {line("Axes", 0), line("AXES", 1), line("axes", 2)}) file.insert(file.end(), g.begin(), g.end());
     file.insert(file.end(), {{0, "ENDSEC"}, {0, "EOF"}});
     const yrlhost::DrawingContent& content = load(dxf_text(file), first_frozen ? "CASE1" : "CASE2");
     ASSERT_EQ(content.entities.size(), 3u);
@@ -719,7 +714,7 @@ TEST(DxfLineType, NamesToFonts) {
 // an external block or out of the sheet's plane is counted.
 TEST_F(DxfTest, BlockReferencesAreBounded) {
   // Seven blocks each placing the next ten times: ten million lines.
-  Groups blocks = {{0, "SECTION"}, {2, "BLOCKS"}};
+  DxfGroups blocks = {{0, "SECTION"}, {2, "BLOCKS"}};
   for (int level = 0; level < 7; ++level) {
     blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "L" + std::to_string(level)}});
     if (level == 6) blocks.insert(blocks.end(), {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
@@ -728,8 +723,8 @@ TEST_F(DxfTest, BlockReferencesAreBounded) {
     blocks.push_back({0, "ENDBLK"});
   }
   blocks.push_back({0, "ENDSEC"});
-  auto file_of = [&](const Groups& extra_blocks, const Groups& entities) {
-    Groups all = blocks;
+  auto file_of = [&](const DxfGroups& extra_blocks, const DxfGroups& entities) {
+    DxfGroups all = blocks;
     all.insert(all.end() - 1, extra_blocks.begin(), extra_blocks.end());
     all.insert(all.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
     all.insert(all.end(), entities.begin(), entities.end());
@@ -741,7 +736,7 @@ TEST_F(DxfTest, BlockReferencesAreBounded) {
   EXPECT_NE(error.find("INSERT: block references place more than 1000000 groups of entities"), std::string::npos) << error;
   EXPECT_EQ(error.substr(0, 8), "DXF.dxf:");
   // An empty block in an array of 32767 by 32767 references.
-  const Groups empty = {{0, "BLOCK"}, {2, "EMPTY"}, {0, "ENDBLK"}};
+  const DxfGroups empty = {{0, "BLOCK"}, {2, "EMPTY"}, {0, "ENDBLK"}};
   EXPECT_EQ(yrlhost::host_dxf_load(file_of(empty, {{0, "INSERT"}, {2, "EMPTY"}, {70, "32767"}, {71, "32767"}}), "DXF",
                                    "DXF.dxf", import, error),
             nullptr);
@@ -750,7 +745,7 @@ TEST_F(DxfTest, BlockReferencesAreBounded) {
 
   // Forty blocks, each placing the next once and a line of its own: the nesting stops at
   // 32 and is counted there.
-  Groups chain;
+  DxfGroups chain;
   for (int level = 0; level < 40; ++level) {
     chain.insert(chain.end(), {{0, "BLOCK"}, {2, "C" + std::to_string(level)},
                                {0, "LINE"}, {10, "0"}, {20, std::to_string(level)}, {11, "1"}, {21, std::to_string(level)},
@@ -772,7 +767,7 @@ TEST_F(DxfTest, BlockReferencesAreBounded) {
 
 // Entities of kinds the import takes that it cannot take as they are.
 TEST_F(DxfTest, EntitiesOfTakenKindsSkippedWithTheirReason) {
-  const Groups entities = {
+  const DxfGroups entities = {
       {0, "CIRCLE"}, {10, "1"}, {20, "1"}, {40, "0"},
       {0, "ARC"}, {10, "1"}, {20, "1"}, {40, "-2"}, {50, "0"}, {51, "90"},
       {0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "  %%u"},
@@ -884,7 +879,7 @@ TEST_F(DxfTest, MalformedFilesAreRefusedWithTheLineAndLeaveNothing) {
 // any length up to the limit, a group of a long value it does not read. The import
 // counts the vertices itself.
 TEST_F(DxfTest, CountsAndLengthsTheFileStatesAreNotTrusted) {
-  const Groups entities = {
+  const DxfGroups entities = {
       {0, "LWPOLYLINE"}, {90, "1073741825"}, {10, "0"}, {20, "0"}, {10, "4"}, {20, "0"},
       {0, "LWPOLYLINE"}, {90, "-5"}, {10, "0"}, {20, "1"}, {42, "1"}, {10, "4"}, {20, "1"},
       {0, "TEXT"}, {10, "0"}, {20, "0"}, {1, std::string(1000, 'x')},
@@ -1093,7 +1088,7 @@ TEST_F(DxfTest, AHugeBulgeBeyondItsDoublesIsAtMost1000LinesAlongItsCircle) {
 // counted, not placed. 0 along z alone folds nothing in the sheet.
 TEST_F(DxfTest, AReferenceScaledZeroAlongXOrYIsCounted) {
   struct Case {
-    Groups scale;
+    DxfGroups scale;
     std::size_t placed;
   };
   const Case cases[] = {
@@ -1101,7 +1096,7 @@ TEST_F(DxfTest, AReferenceScaledZeroAlongXOrYIsCounted) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    Groups all = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "CIRCLE"}, {10, "1"}, {20, "1"},
+    DxfGroups all = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "CIRCLE"}, {10, "1"}, {20, "1"},
                   {40, "1"}, {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "B"}};
     all.insert(all.end(), c.scale.begin(), c.scale.end());
     all.insert(all.end(), {{0, "ENDSEC"}, {0, "EOF"}});
@@ -1147,7 +1142,7 @@ TEST_F(DxfTest, LineEndsAndBytesAfterTheEndChangeNothing) {
 // $INSUNITS decides the drawing's units, and lengths are scaled into them.
 TEST_F(DxfTest, UnitsFollowInsunitsAndLengthsAreScaled) {
   struct Case {
-    Groups header;
+    DxfGroups header;
     const char* units;
     double scale;
   };
@@ -1166,7 +1161,7 @@ TEST_F(DxfTest, UnitsFollowInsunitsAndLengthsAreScaled) {
       {{{9, "$INSUNITS"}, {70, "6"}}, "MM", 1000},
       {{{9, "$INSUNITS"}, {70, "13"}}, "MM", 1e-3},
   };
-  const Groups entities = {
+  const DxfGroups entities = {
       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"},
       {0, "CIRCLE"}, {10, "1"}, {20, "0"}, {40, "0.5"},
       {0, "TEXT"}, {10, "3"}, {20, "0"}, {1, "T"},
@@ -1195,7 +1190,7 @@ TEST_F(DxfTest, UnitsFollowInsunitsAndLengthsAreScaled) {
 // sign, open and closed polylines, 3-D polylines with their vertices' heights.
 TEST_F(DxfTest, ArcsAndPolylineSegmentsRunWhereTheFileSays) {
   struct Case {
-    Groups entity;
+    DxfGroups entity;
     std::vector<std::vector<double>> points;  // per entity: start, middle, end (x, y)
   };
   const double h = std::sqrt(0.5);
@@ -1248,7 +1243,7 @@ TEST_F(DxfTest, ArcsAndPolylineSegmentsRunWhereTheFileSays) {
 // the value.
 TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
   struct Case {
-    Groups dimension;
+    DxfGroups dimension;
     int type;
     double value;
     std::vector<std::u16string> text;
@@ -1280,7 +1275,7 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    Groups entity = {{0, "DIMENSION"}};
+    DxfGroups entity = {{0, "DIMENSION"}};
     entity.insert(entity.end(), c.dimension.begin(), c.dimension.end());
     const yrlhost::DrawingContent& content = load(dxf_file(entity), "D" + std::to_string(n++));
     ASSERT_EQ(content.dimensions.size(), 1u);
@@ -1298,8 +1293,8 @@ TEST_F(DxfTest, DimensionValuesAndTextsFromTheirPoints) {
 TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
   // The style table: SCALE_HALF for 1:2 drawings (factor 2), TWICE for 2:1 (0.5), and
   // styles whose factor does not apply: 0, and negative (paper space only).
-  auto styles = [](const Groups& more) {
-    Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"},
+  auto styles = [](const DxfGroups& more) {
+    DxfGroups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"},
                   {0, "DIMSTYLE"}, {2, "Standard"}, {144, "1"},
                   {0, "DIMSTYLE"}, {2, "SCALE_HALF"}, {144, "2"},
                   {0, "DIMSTYLE"}, {2, "TWICE"}, {144, "0.5"},
@@ -1312,13 +1307,13 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
   // The style override in the dimension's extended data: DIMLFAC (144) and another
   // variable before it.
   auto override_of = [](const char* factor) {
-    return Groups{{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, "3.5"},
+    return DxfGroups{{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, "3.5"},
                   {1070, "144"}, {1040, factor}, {1002, "}"}};
   };
   struct Case {
     const char* what;
     double length;   // of the line, from (0, 0) along x, in the drawing
-    Groups groups;   // the dimension's own groups after its points
+    DxfGroups groups;   // the dimension's own groups after its points
     double value;    // what the drawing shows
     std::u16string text;
   };
@@ -1330,8 +1325,8 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
       {"a style not in the table", 40, {{3, "NONE"}}, 40, u"40"},
       {"a factor of 0 does not apply", 40, {{3, "NOUGHT"}}, 40, u"40"},
       {"a negative factor is for paper space", 40, {{3, "PAPER"}}, 40, u"40"},
-      {"1:2 by the dimension's override", 40, [&] { Groups g = {{3, "Standard"}}; auto o = override_of("2"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 80, u"80"},
-      {"2:1, the override before the style's factor", 80, [&] { Groups g = {{3, "SCALE_HALF"}}; auto o = override_of("0.5"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 40, u"40"},
+      {"1:2 by the dimension's override", 40, [&] { DxfGroups g = {{3, "Standard"}}; auto o = override_of("2"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 80, u"80"},
+      {"2:1, the override before the style's factor", 80, [&] { DxfGroups g = {{3, "SCALE_HALF"}}; auto o = override_of("0.5"); g.insert(g.end(), o.begin(), o.end()); return g; }(), 40, u"40"},
       {"another application's data is not the override", 40, {{3, "Standard"}, {1001, "OTHER"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "144"}, {1040, "2"}, {1002, "}"}}, 40, u"40"},
       {"a number as text overrides the measurement", 40, {{3, "SCALE_HALF"}, {1, "75"}}, 75, u"75"},
       {"a text around the value shows it scaled", 40, {{3, "SCALE_HALF"}, {1, "<> typ."}}, 80, u"80 typ."},
@@ -1349,11 +1344,11 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string end = std::to_string(c.length);
-    Groups entities = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, end}, {21, "0"},
+    DxfGroups entities = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, end}, {21, "0"},
                        {0, "DIMENSION"}, {70, "0"}, {13, "0"}, {23, "0"}, {14, end}, {24, "0"}, {10, "0"}, {20, "-10"}};
     entities.insert(entities.end(), c.groups.begin(), c.groups.end());
-    Groups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"}};
-    Groups tables = styles({});
+    DxfGroups all = {{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"}};
+    DxfGroups tables = styles({});
     all.insert(all.end(), tables.begin(), tables.end());
     all.insert(all.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
     all.insert(all.end(), entities.begin(), entities.end());
@@ -1376,7 +1371,7 @@ TEST_F(DxfTest, DimensionValuesAreScaledByTheirStylesFactor) {
 // A style factor scales lengths only: radius and diameter dimensions take it, an angle
 // does not.
 TEST_F(DxfTest, AnAngleDimensionTakesNoStyleFactor) {
-  Groups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "HALF"},
+  DxfGroups all = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "HALF"},
                 {144, "2"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
                 {0, "DIMENSION"}, {70, "4"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
                 {0, "DIMENSION"}, {70, "3"}, {3, "HALF"}, {10, "1"}, {20, "1"}, {15, "4"}, {25, "5"},
@@ -1487,24 +1482,24 @@ TEST_F(DxfTest, TheDrawingIsNamedAfterTheFile) {
   EXPECT_FALSE(yrlhost::dxf_path_is("dxf"));
 }
 
-std::vector<VynMdl> retrieved;
-VynError record_retrieve(VynMdl model) {
-  retrieved.push_back(model);
+std::vector<VynMdl> retrieved_models;
+VynError record_retrieved_model(VynMdl model) {
+  retrieved_models.push_back(model);
   return 0;
 }
 
 // The plug-in is told of the drawing as of any drawing opened; a refused file tells it
 // nothing.
 TEST_F(DxfTest, TheRetrieveNotificationFiresForAnImportedDrawing) {
-  retrieved.clear();
+  retrieved_models.clear();
   ASSERT_EQ(yrlhost::Behaviour<yrlhost::HostApi::VynNotificationSet>::run(
-                1, yrlhost::notification_model_retrieve, reinterpret_cast<VynNotificationFunction>(&record_retrieve)),
+                1, yrlhost::notification_model_retrieve, reinterpret_cast<VynNotificationFunction>(&record_retrieved_model)),
             0);
   std::string error;
   EXPECT_EQ(yrlhost::host_dxf_load("0\nSECTION\n", "BAD", "BAD.dxf", import, error), nullptr);
-  EXPECT_TRUE(retrieved.empty());
+  EXPECT_TRUE(retrieved_models.empty());
   load(dxf_file({{0, "POINT"}}));
-  EXPECT_EQ(retrieved, std::vector<VynMdl>{drawing_});
+  EXPECT_EQ(retrieved_models, std::vector<VynMdl>{drawing_});
 }
 
 }  // namespace

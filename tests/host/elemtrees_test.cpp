@@ -20,9 +20,7 @@ namespace {
 using yrlhost::host_function;
 using yrlhost::HostApi;
 
-constexpr VynError ok = VYN_TK_NO_ERROR;
-constexpr VynError bad = VYN_TK_BAD_INPUTS;
-constexpr VynError not_found = VYN_TK_E_NOT_FOUND;
+using namespace yrltest::statuses;
 
 VynValuedata int_data(int i) { return {VYN_VALUE_TYPE_INT, 0, {.i = i}}; }
 VynValuedata double_data(double d) { return {VYN_VALUE_TYPE_DOUBLE, 0, {.d = d}}; }
@@ -813,3 +811,6 @@ TEST_F(Elemtrees, HostTreeIsReadOnlyForThePlugIn) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_TREE_FUNCTIONS

@@ -151,7 +151,7 @@ TEST_F(FeatureFiles, FeaturesOnFacesOfTheSolidRebuildFromTheFile) {
   slot.children.push_back(I(436, 1));
   made_sketched(slot, rect2d(2, -8, 4, -2));
   made(hole(face_at({7, 10, 1}), 2, hole_through(), 5, 7));
-  const double volume = 1000 - 2 * 6 * 10 - pi_value * 10;
+  const double volume = 1000 - 2 * 6 * 10 - kPi * 10;
   ASSERT_NEAR(summary().volume, volume, 1e-6);
   const int faces = summary().faces;
   const std::vector<std::string> lines = yrlhost::host_model_lines(part);
@@ -208,13 +208,13 @@ TEST_F(FeatureFiles, AFeatureOnAMergedFaceRebuildsFromTheFile) {
   ASSERT_GT(top_face.id, 0);
   EXPECT_EQ(face_at({7, 10, 5}).id, top_face.id);
   made(hole(top_face, 2, hole_blind(4), 5, 7));
-  expect_solid(1000 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 10}}, "a hole on the merged top");
+  expect_solid(1000 - kPi * 4, 8, {{0, 0, 0}, {10, 10, 10}}, "a hole on the merged top");
   VynElement tree = build(extrude(FRONT, blind(12)));
   VynErrors errors{};
   const int options[] = {2};
   EXPECT_EQ(feature_redefine(1, nullptr, &base, tree, options, 1, &errors), ok);
   EXPECT_EQ(release(tree), ok);
-  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "the block deeper");
+  expect_solid(1200 - kPi * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "the block deeper");
   EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
   std::string error;
   ASSERT_TRUE(yrlhost::host_model_save(part, file("merged.prt"), error)) << error;
@@ -222,7 +222,7 @@ TEST_F(FeatureFiles, AFeatureOnAMergedFaceRebuildsFromTheFile) {
   part = yrlhost::host_model_open(file("merged.prt"), error);
   ASSERT_NE(part, nullptr) << error;
   for (const yrlhost::StoredFeature& feature : stored().features) EXPECT_EQ(feature.status, 0) << feature.id;
-  expect_solid(1200 - pi_value * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "reopened");
+  expect_solid(1200 - kPi * 4, 8, {{0, 0, 0}, {10, 10, 12}}, "reopened");
   EXPECT_EQ(face_at({2, 10, 5}).id, top_face.id);
   EXPECT_EQ(face_at({9, 10, 5}).id, top_face.id);
   // The hole's bore stands at x 7, z 5: its wall 1 from there, nothing on its axis.

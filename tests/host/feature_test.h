@@ -16,10 +16,9 @@
 #include "host/store/models.h"
 #include "host/display/selection.h"
 #include "tests/host/host_test.h"
+#include "tests/support/angles.h"
 
 namespace yrltest {
-
-inline constexpr double pi_value = 3.14159265358979323846;
 
 // An element tree as a value: the element's id, its value (type 0: none) and children.
 struct Node {

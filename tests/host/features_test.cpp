@@ -18,7 +18,6 @@ namespace yrltest {
 namespace {
 
 using yrlhost::geom::Box;
-constexpr double pi = pi_value;
 
 class Features : public FeatureTest {};
 
@@ -137,11 +136,11 @@ TEST_F(Features, CutsAndHoles) {
   cases.push_back({"cut through all", extrude(FRONT, through_all(), true), rect2d(2, 2, 4, 4), 40, 10});
   cases.push_back({"cut blind 3", extrude(FRONT, blind(3), true), rect2d(2, 2, 4, 4), 12, 11});
   // Holes placed on the datum 10 above TOP at x 5, z 5, running down into the block.
-  cases.push_back({"hole blind 4", hole(top10, 2, hole_blind(4), 5, 5), {}, pi * 4, 8});
-  cases.push_back({"hole through all", hole(top10, 2, hole_through(), 5, 5), {}, pi * 10, 7});
+  cases.push_back({"hole blind 4", hole(top10, 2, hole_blind(4), 5, 5), {}, kPi * 4, 8});
+  cases.push_back({"hole through all", hole(top10, 2, hole_through(), 5, 5), {}, kPi * 10, 7});
   VynFeature top6 = made(datum_plane(TOP, 6));
   cases.push_back({"hole up to a plane", hole(top10, 2, N(1684, {N(1685, {I(1687, 6)}), N(1686, {I(1688, 5), S(435, top6)})}), 5, 5),
-                   {}, pi * 4, 8});
+                   {}, kPi * 4, 8});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VynFeature feature = c.section.empty() ? made(c.tree) : made_sketched(c.tree, c.section);
@@ -208,7 +207,7 @@ TEST_F(Features, ASmallFeatureOnALargePartBuilds) {
   VynFeature top = made(datum_plane(TOP, 1000));
   double volume = 1e9;
   made(hole(top, 1, hole_blind(1), 500, 500));
-  volume -= pi / 4;
+  volume -= kPi / 4;
   EXPECT_NEAR(summary().volume, volume, 1e-6) << "hole";
   made_sketched(extrude(FRONT, blind(1), true), rect2d(999.5, 500, 1001, 501));
   volume -= 0.5;
@@ -293,7 +292,7 @@ TEST_F(Features, SizesBeyondTheModelBoxAreRefused) {
   }
   // Within the box, a hole as wide as the block is cut.
   made(hole(top10, 9, hole_through(), 5, 5));
-  expect_solid(1000 - pi_value * 4.5 * 4.5 * 10, 7, {{0, 0, 0}, {10, 10, 10}}, "a wide hole");
+  expect_solid(1000 - kPi * 4.5 * 4.5 * 10, 7, {{0, 0, 0}, {10, 10, 10}}, "a wide hole");
 }
 
 // A hole's centre lies at its two distances from FRONT and RIGHT on its placement plane.
@@ -316,15 +315,15 @@ TEST_F(Features, RevolveAngles) {
     Box box;
   };
   const Case cases[] = {
-      {"360 is a full revolution", angle(360), 20 * pi, 4, {{-3, 0, -3}, {3, 4, 3}}},
-      {"361 and more: a full revolution", angle(400), 20 * pi, 4, {{-3, 0, -3}, {3, 4, 3}}},
+      {"360 is a full revolution", angle(360), 20 * kPi, 4, {{-3, 0, -3}, {3, 4, 3}}},
+      {"361 and more: a full revolution", angle(400), 20 * kPi, 4, {{-3, 0, -3}, {3, 4, 3}}},
       // Right-hand about +y turns +x towards -z.
-      {"90", angle(90), 5 * pi, 6, {{0, 0, -3}, {3, 4, 0}}},
+      {"90", angle(90), 5 * kPi, 6, {{0, 0, -3}, {3, 4, 0}}},
       // RIGHT (x = 0) holds the axis: a quarter turn either way reaches it.
       {"side 2 up to RIGHT", N(6, {N(437, {I(439, 262144)}), N(438, {I(440, 134217728), S(444, RIGHT)})}),
-       5 * pi, 6, {{0, 0, -3}, {3, 4, 0}}},
+       5 * kPi, 6, {{0, 0, -3}, {3, 4, 0}}},
       {"side 1 up to RIGHT", N(6, {N(437, {I(439, 131072), S(443, RIGHT)}), N(438, {I(440, 268435456)})}),
-       5 * pi, 6, {{0, 0, 0}, {3, 4, 3}}},
+       5 * kPi, 6, {{0, 0, 0}, {3, 4, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +361,7 @@ TEST_F(Features, AFlippedOneSidedRevolveTurnsTheOtherWay) {
                         N(447, {N(450, {S(451, FRONT), I(452, c.view), I(454, 4), S(455, RIGHT)})}), angle(90),
                         I(436, c.direction)});
     VynFeature feature = made_sketched(tree, section);
-    expect_solid(5 * pi, 6, c.box, c.name);
+    expect_solid(5 * kPi, 6, c.box, c.name);
     int ids[] = {feature.id};
     ASSERT_EQ(feature_delete(1, part, ids, 1, nullptr, 0), ok);
   }

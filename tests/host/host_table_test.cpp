@@ -379,3 +379,8 @@ TEST_F(HostTableDeathTest, RunningOutOfExtraSlotsEndsTheTestProgramWithAReason) 
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_API
+#undef YRL_API_DIR
+#undef YRL_API_NO_CONTEXT

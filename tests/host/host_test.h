@@ -15,6 +15,13 @@
 
 namespace yrltest {
 
+// Short names of the statuses the host's functions return, for tests that expect many.
+namespace statuses {
+inline constexpr VynError ok = VYN_TK_NO_ERROR;
+inline constexpr VynError bad = VYN_TK_BAD_INPUTS;
+inline constexpr VynError not_found = VYN_TK_E_NOT_FOUND;
+}  // namespace statuses
+
 // A line curve record in the drawing plane from (x1, y1) to (x2, y2).
 inline VynCurvedata line_curve(double x1, double y1, double x2, double y2) {
   VynCurvedata curve{};

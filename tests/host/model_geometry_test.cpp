@@ -44,7 +44,7 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 Vec3 vec(const double* v) { return {v[0], v[1], v[2]}; }
 
 // The solid of a profile on a frame extruded blind along the frame's normal.
-geom::Shape extruded(const geom::Frame& frame, const std::vector<geom::SectionEntity>& section,
+geom::Shape extruded_by_depth(const geom::Frame& frame, const std::vector<geom::SectionEntity>& section,
                      double depth, int feature, const geom::Shape& part = {},
                      geom::Combine how = geom::Combine::add) {
   geom::Profile profile;
@@ -77,7 +77,7 @@ class ModelGeometryTest : public yrltest::HostTest {
 
   // The 10 x 5 x 7 block [0, 10] x [0, 5] x [0, 7]: a FRONT sketch extruded 7.
   geom::Shape block(double depth = 7) {
-    return extruded(geom::standard_frame(geom::StandardPlane::front, 0), rectangle(0, 0, 10, 5),
+    return extruded_by_depth(geom::standard_frame(geom::StandardPlane::front, 0), rectangle(0, 0, 10, 5),
                     depth, extrude);
   }
 
@@ -302,8 +302,8 @@ TEST_F(ModelGeometryTest, CylinderFacesOfABossAndOfAHole) {
   geom::Frame top7 = geom::standard_frame(geom::StandardPlane::front, 7);
   geom::Shape solid = block();
   // A boss of radius 1.5 about (2.5, 2.5) on the top, a hole of radius 1 through at (7, 2.5).
-  solid = extruded(top7, {circle(1, {2.5, 2.5}, 1.5)}, 3, boss, solid);
-  solid = extruded(geom::standard_frame(geom::StandardPlane::front, -1), {circle(1, {7, 2.5}, 1)},
+  solid = extruded_by_depth(top7, {circle(1, {2.5, 2.5}, 1.5)}, 3, boss, solid);
+  solid = extruded_by_depth(geom::standard_frame(geom::StandardPlane::front, -1), {circle(1, {7, 2.5}, 1)},
                    9, hole, solid, geom::Combine::remove);
   set(solid);
   struct Case {
@@ -446,7 +446,7 @@ TEST_F(ModelGeometryTest, EdgeNeighboursAreItsTwoFacesAndTheEdgesMeetingItsEnds)
 }
 
 TEST_F(ModelGeometryTest, ACircleEdgeOfACylinderIsAFullArcAndItsOwnNeighbourOnTheCap) {
-  set(extruded(geom::standard_frame(geom::StandardPlane::top, 0), {circle(1, {0, 0}, 2)}, 4,
+  set(extruded_by_depth(geom::standard_frame(geom::StandardPlane::top, 0), {circle(1, {0, 0}, 2)}, 4,
                extrude));
   Found found = at({2, 4, 0});  // on the top circle (the TOP sketch runs up y)
   ASSERT_EQ(found.status, 0);
@@ -542,7 +542,7 @@ TEST_F(ModelGeometryTest, ItemIdsStayWithTheirFaceOriginsAcrossRegenerations) {
 
   // A cut adds faces with new ids and leaves the block's faces theirs.
   int cut = yrlhost::host_feature_add(part, 916, "CUT", {});
-  set(extruded(geom::standard_frame(geom::StandardPlane::front, 7), rectangle(2, 1, 4, 3), 2, cut,
+  set(extruded_by_depth(geom::standard_frame(geom::StandardPlane::front, 7), rectangle(2, 1, 4, 3), 2, cut,
                block(9), geom::Combine::remove));
   EXPECT_EQ(face_at({8, 2.5, 9}).id, top.id);
   VynGeomitem floor = face_at({3, 2, 7});
@@ -603,7 +603,7 @@ TEST_F(ModelGeometryTest, ACopyOfThePartKeepsItsGeometryItems) {
 
 TEST_F(ModelGeometryTest, ItemsBelongToTheFeatureThatMadeThem) {
   int boss = yrlhost::host_feature_add(part, 917, "BOSS", {});
-  set(extruded(geom::standard_frame(geom::StandardPlane::front, 7), rectangle(2, 1, 4, 3), 2, boss,
+  set(extruded_by_depth(geom::standard_frame(geom::StandardPlane::front, 7), rectangle(2, 1, 4, 3), 2, boss,
                block()));
   EXPECT_EQ(visit(extrude, surface_type).size(), 6u);
   EXPECT_EQ(visit(boss, surface_type).size(), 5u);
@@ -737,7 +737,7 @@ TEST_F(ModelGeometryTest, PlanarFacesAndDatumPlanesProjectIntoASection) {
   plane.plane = {{6, 0, 0}, {1, 0, 0}};
   int boss = yrlhost::host_feature_add(part, 917, "BOSS", {});
   std::vector<int> ids;
-  set(extruded(geom::standard_frame(geom::StandardPlane::front, 7), {circle(1, {2, 2}, 1)}, 1,
+  set(extruded_by_depth(geom::standard_frame(geom::StandardPlane::front, 7), {circle(1, {2, 2}, 1)}, 1,
                boss, block()),
       {plane}, &ids);
   // A sketch on TOP: x = 10 (the block's right face) and x = 6 (the datum) are u = 10, 6.

@@ -16,24 +16,17 @@
 #include "toolkit/local/geomdata.h"
 #include "toolkit/local/mdldata.h"
 #include "toolkit/local/paramdata.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
 using yrlhost::Behaviour;
 using yrlhost::HostApi;
 
-std::u16string wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-std::string narrow(const VynWchar* text) {
-  std::string out;
-  for (; *text; ++text) out.push_back(static_cast<char>(*text));
-  return out;
-}
-
 // The template path as the plug-in composes it: the text directory and a relative path
 // with Windows delimiters.
 std::u16string template_path(const std::string& file) {
-  return wide(yrlhost::session_defaults().text_dir + "\\text\\templates\\" + file);
+  return yrltest::widen(yrlhost::session_defaults().text_dir + "\\text\\templates\\" + file);
 }
 
 class ModelsTest : public yrltest::HostTest {
@@ -49,7 +42,7 @@ class ModelsTest : public yrltest::HostTest {
   std::string feature_name(VynFeature feature) {
     VynName name{};
     if (Behaviour<HostApi::VynModelitemNameGet>::run(1, &feature, name) != 0) return "<none>";
-    return narrow(name);
+    return yrltest::narrow(name);
   }
 
   // The first surface item of the part's feature of that name.
@@ -96,8 +89,8 @@ TEST_F(ModelsTest, TemplateDatumPlanesAreFoundByAVisitWithFilterAndAction) {
     auto* record = static_cast<VisitRecord*>(data);
     VynName name{};
     Behaviour<HostApi::VynModelitemNameGet>::run(1, item, name);
-    record->visited.emplace_back(narrow(name), filter_status);
-    return narrow(name) == record->stop_at ? VYN_TK_E_FOUND : VYN_TK_NO_ERROR;
+    record->visited.emplace_back(yrltest::narrow(name), filter_status);
+    return yrltest::narrow(name) == record->stop_at ? VYN_TK_E_FOUND : VYN_TK_NO_ERROR;
   };
 
   // A complete visit: the filter skips the coordinate system and hands -5 on.
@@ -281,7 +274,7 @@ TEST_F(ModelsTest, GeometryItemsAndSurfacesMapBothWays) {
   EXPECT_EQ(feature_name(feature), "FRONT");
   VynName type_name{};
   EXPECT_EQ(Behaviour<HostApi::VynFeatureTypenameGet>::run(1, &feature, type_name), 0);
-  EXPECT_EQ(narrow(type_name), "DATUM PLANE");
+  EXPECT_EQ(yrltest::narrow(type_name), "DATUM PLANE");
 }
 
 // ---- Loading -------------------------------------------------------------------------
@@ -297,9 +290,9 @@ TEST_F(ModelsTest, LoadRefusesBadPathsAndLoadsNothing) {
   const std::vector<Case> cases = {
       {"empty path", u"", -1, VYN_TK_BAD_INPUTS},
       {"missing file", template_path("no_such_part.prt"), -1, VYN_TK_E_NOT_FOUND},
-      {"missing folder", wide(dir + "\\no_such_folder\\x.prt"), -1, VYN_TK_E_NOT_FOUND},
-      {"a folder", wide(dir + "\\text\\templates"), -1, VYN_TK_E_NOT_FOUND},
-      {"invalid name", wide(dir + "\\a|b.prt"), -1, VYN_TK_BAD_INPUTS},
+      {"missing folder", yrltest::widen(dir + "\\no_such_folder\\x.prt"), -1, VYN_TK_E_NOT_FOUND},
+      {"a folder", yrltest::widen(dir + "\\text\\templates"), -1, VYN_TK_E_NOT_FOUND},
+      {"invalid name", yrltest::widen(dir + "\\a|b.prt"), -1, VYN_TK_BAD_INPUTS},
       {"part loaded as a drawing", template_path("inlbs_part_solid.prt"), 4, VYN_TK_BAD_INPUTS},
       {"unknown model type", template_path("inlbs_part_solid.prt"), 7, VYN_TK_BAD_INPUTS},
       {"path too long", std::u16string(300, u'a'), -1, VYN_TK_BAD_INPUTS},
@@ -373,12 +366,12 @@ TEST_F(ModelsTest, OlderStyleUnitsQueryAnswersOneAndTheUnitsName) {
   int type = -1;
   double factor = 0;
   EXPECT_EQ(Behaviour<HostApi::vyndb_get_model_units>::run(1, drawing, 21, &type, name, &factor), 1);
-  EXPECT_EQ(narrow(name), "MM");
+  EXPECT_EQ(yrltest::narrow(name), "MM");
   EXPECT_EQ(type, 0);
   EXPECT_EQ(factor, 1.0);
   VynName other{};
   EXPECT_EQ(Behaviour<HostApi::vyndb_get_model_units>::run(1, drawing, 22, nullptr, other, nullptr), 0);
-  EXPECT_EQ(narrow(other), "");
+  EXPECT_EQ(yrltest::narrow(other), "");
   EXPECT_EQ(Behaviour<HostApi::vyndb_get_model_units>::run(1, drawing, 21, nullptr, nullptr, nullptr), -2);
   ASSERT_TRUE(yrlhost::host_model_erase(drawing));
   EXPECT_EQ(Behaviour<HostApi::vyndb_get_model_units>::run(1, drawing, 21, nullptr, name, nullptr), -2);
@@ -390,20 +383,20 @@ TEST_F(ModelsTest, ModelNameTypeAndDataRecord) {
   VynName name{};
   int type = 0;
   EXPECT_EQ(Behaviour<HostApi::VynMdlNameGet>::run(1, drawing, name), 0);
-  EXPECT_EQ(narrow(name), "Plate 7");
+  EXPECT_EQ(yrltest::narrow(name), "Plate 7");
   EXPECT_EQ(Behaviour<HostApi::VynMdlTypeGet>::run(1, drawing, &type), 0);
   EXPECT_EQ(type, 4);
   VynMdldata data{};
   EXPECT_EQ(Behaviour<HostApi::VynMdlDataGet>::run(1, drawing, &data), 0);
-  EXPECT_EQ(narrow(data.name), "Plate 7");
-  EXPECT_EQ(narrow(data.type), "DRW");
-  EXPECT_EQ(narrow(data.path), "");
+  EXPECT_EQ(yrltest::narrow(data.name), "Plate 7");
+  EXPECT_EQ(yrltest::narrow(data.type), "DRW");
+  EXPECT_EQ(yrltest::narrow(data.path), "");
   VynModelitem item{};
   EXPECT_EQ(Behaviour<HostApi::VynMdlToModelitem>::run(1, drawing, &item), 0);
   EXPECT_EQ(item.type, 4);
   EXPECT_EQ(item.owner, drawing);
   EXPECT_EQ(Behaviour<HostApi::VynModelitemNameGet>::run(1, &item, name), 0);
-  EXPECT_EQ(narrow(name), "Plate 7");
+  EXPECT_EQ(yrltest::narrow(name), "Plate 7");
 }
 
 TEST_F(ModelsTest, SessionListGivesTheModelsOfOneTypeInOrder) {
@@ -511,7 +504,7 @@ TEST_F(ModelsTest, FeatureNamesDefaultNamesAndRenaming) {
   VynName name{};
   EXPECT_EQ(Behaviour<HostApi::VynModelitemNameGet>::run(1, &feature, name), VYN_TK_E_NOT_FOUND);
   EXPECT_EQ(Behaviour<HostApi::VynModelitemDefaultnameGet>::run(1, &feature, name), 0);
-  EXPECT_EQ(narrow(name), "DTM" + std::to_string(id));
+  EXPECT_EQ(yrltest::narrow(name), "DTM" + std::to_string(id));
 
   EXPECT_EQ(Behaviour<HostApi::VynModelitemNameSet>::run(1, &feature, u"OFFSET_DTM_PLN1"), 0);
   EXPECT_EQ(feature_name(feature), "OFFSET_DTM_PLN1");

@@ -18,7 +18,7 @@ using yrlhost::HostApi;
 
 std::string menus_dir() { return yrlhost::session_defaults().text_dir + "/text/usascii/menus"; }
 
-yrlhost::ScriptAction press(const std::string& menu, const std::string& button) {
+yrlhost::ScriptAction press_menu_button(const std::string& menu, const std::string& button) {
   yrlhost::ScriptAction action;
   action.kind = yrlhost::ScriptActionKind::menu_press;
   action.component = menu;
@@ -92,11 +92,11 @@ TEST_F(OlderMenus, PressesRunTheirActionsUntilTheMenuIsDeleted) {
             0);
   int id = 0;
   ASSERT_EQ(Behaviour<HostApi::VynMenuCreate>::run(1, 0, word("COLLECTION"), word(&id)), 0);
-  yrlhost::script_push(press("COLLECTION", "Solid Csys"));
-  yrlhost::script_push(press("COLLECTION", "Animation"));  // no action: nothing runs
-  yrlhost::script_push(press("COLLECTION", "Solid Csys"));
-  yrlhost::script_push(press("COLLECTION", "Done Collect"));
-  yrlhost::script_push(press("YrlMenuBar", "After"));  // stays for whoever comes next
+  yrlhost::script_push(press_menu_button("COLLECTION", "Solid Csys"));
+  yrlhost::script_push(press_menu_button("COLLECTION", "Animation"));  // no action: nothing runs
+  yrlhost::script_push(press_menu_button("COLLECTION", "Solid Csys"));
+  yrlhost::script_push(press_menu_button("COLLECTION", "Done Collect"));
+  yrlhost::script_push(press_menu_button("YrlMenuBar", "After"));  // stays for whoever comes next
   int value = -1;
   EXPECT_EQ(Behaviour<HostApi::VynMenuProcess>::run(1, "COLLECTION", &value), 0);
   EXPECT_EQ(pressed, (std::vector<std::string>{"solid7", "solid7"}));
@@ -109,7 +109,7 @@ TEST_F(OlderMenus, PressesRunTheirActionsUntilTheMenuIsDeleted) {
 TEST_F(OlderMenus, AnotherActionOrAnEmptyScriptEndsTheRun) {
   int id = 0;
   ASSERT_EQ(Behaviour<HostApi::VynMenuCreate>::run(1, 0, word("COLLECTION"), word(&id)), 0);
-  yrlhost::script_push(press("OTHER", "Animation"));
+  yrlhost::script_push(press_menu_button("OTHER", "Animation"));
   int value = 5;
   EXPECT_EQ(Behaviour<HostApi::VynMenuProcess>::run(1, "COLLECTION", &value), -3);
   EXPECT_EQ(yrlhost::script_take_failures().size(), 1u);

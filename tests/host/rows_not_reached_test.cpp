@@ -77,3 +77,6 @@ TEST_F(RowsNotReached, ARowWithoutBehaviourAnswersNotAvailableAndIsMarkedInTheLo
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_HOST_API_LIST

@@ -23,14 +23,7 @@ using yrlhost::host_function;
 using yrlhost::HostApi;
 namespace geom = yrlhost::geom;
 
-constexpr VynError ok = VYN_TK_NO_ERROR;
-constexpr VynError bad = VYN_TK_BAD_INPUTS;
-constexpr VynError not_found = VYN_TK_E_NOT_FOUND;
-
-Vyn2dEntity line(double x0, double y0, double x1, double y1, int type = VYN_2D_LINE) {
-  return yrltest::line2d(x0, y0, x1, y1, type);
-}
-Vyn2dEntity circle(double x, double y, double r) { return yrltest::circle2d(x, y, r); }
+using namespace yrltest::statuses;
 
 #define YRL_SECTION_FUNCTIONS(X)               \
   X(entity_add, VynSectionEntityAdd)           \
@@ -108,8 +101,8 @@ class Sections : public yrltest::HostTest {
 };
 
 TEST_F(Sections, EntitiesKeepTheirIdsAndRecords) {
-  int first = add(line(0, 0, 10, 0));
-  int second = add(circle(5, 5, 2));
+  int first = add(yrltest::line2d(0, 0, 10, 0));
+  int second = add(yrltest::circle2d(5, 5, 2));
   EXPECT_EQ(ids(), (std::vector<int>{first, second}));
   Vyn2dEntity* record = nullptr;
   ASSERT_EQ(entity_get(1, section, second, &record), ok);
@@ -119,22 +112,22 @@ TEST_F(Sections, EntitiesKeepTheirIdsAndRecords) {
   EXPECT_EQ(entity_delete(1, section, first), not_found);
   EXPECT_EQ(entity_get(1, section, first, &record), not_found);
   // A deleted id is never given again.
-  int third = add(line(0, 0, 1, 1, VYN_2D_CENTERLINE));
+  int third = add(yrltest::line2d(0, 0, 1, 1, VYN_2D_CENTERLINE));
   EXPECT_GT(third, second);
   EXPECT_EQ(ids(), (std::vector<int>{second, third}));
 }
 
 TEST_F(Sections, BadEntitiesAndHandlesAreRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  Vyn2dEntity unknown = line(0, 0, 1, 0);
+  Vyn2dEntity unknown = yrltest::line2d(0, 0, 1, 0);
   unknown.type = 7;
-  for (const Vyn2dEntity& entity : {unknown, line(nan, 0, 1, 0), circle(0, 0, 0), circle(0, 0, -1)}) {
+  for (const Vyn2dEntity& entity : {unknown, yrltest::line2d(nan, 0, 1, 0), yrltest::circle2d(0, 0, 0), yrltest::circle2d(0, 0, -1)}) {
     int id = -1;
     EXPECT_EQ(entity_add(1, section, &entity, &id), bad) << entity.type;
     EXPECT_EQ(id, -1);
   }
   EXPECT_TRUE(ids().empty());
-  Vyn2dEntity good = line(0, 0, 1, 0);
+  Vyn2dEntity good = yrltest::line2d(0, 0, 1, 0);
   int id = 0;
   EXPECT_EQ(entity_add(1, section, nullptr, &id), bad);
   EXPECT_EQ(entity_add(1, section, &good, nullptr), bad);
@@ -150,10 +143,10 @@ TEST_F(Sections, BadEntitiesAndHandlesAreRefused) {
 
 TEST_F(Sections, AutodimNamesTheFaultyEntities) {
   // A closed rectangle solves without errors.
-  add(line(0, 0, 10, 0));
-  add(line(10, 0, 10, 5));
-  int top = add(line(10, 5, 0, 5));
-  int left = add(line(0, 5, 0, 0));
+  add(yrltest::line2d(0, 0, 10, 0));
+  add(yrltest::line2d(10, 0, 10, 5));
+  int top = add(yrltest::line2d(10, 5, 0, 5));
+  int left = add(yrltest::line2d(0, 5, 0, 0));
   Solve closed = solve();
   EXPECT_EQ(closed.status, ok);
   EXPECT_TRUE(closed.errors.empty());
@@ -169,9 +162,9 @@ TEST_F(Sections, AutodimNamesTheFaultyEntities) {
   EXPECT_EQ(named, (std::vector<int>{1, top}));
   // A line across the rectangle's middle crosses two sides.
   ASSERT_EQ(entity_delete(1, section, top), ok);
-  add(line(10, 5, 0, 5));
-  add(line(0, 5, 0, 0));
-  int across = add(line(5, -1, 5, 6));
+  add(yrltest::line2d(10, 5, 0, 5));
+  add(yrltest::line2d(0, 5, 0, 0));
+  int across = add(yrltest::line2d(5, -1, 5, 6));
   Solve crossing = solve();
   EXPECT_EQ(crossing.status, VYN_TK_GENERAL_ERROR);
   bool names_across = false;
@@ -185,13 +178,13 @@ TEST_F(Sections, AnOpenSectionReportsNoOpenEnds) {
   section = yrlhost::section_new(geom::standard_frame(geom::StandardPlane::top, 0), true);
   ASSERT_NE(section, nullptr);
   EXPECT_TRUE(yrlhost::section_open(section));
-  add(line(0, 0, 10, 0));
-  add(line(10, 0, 10, 5));
-  add(line(20, 0, 20, 5, VYN_2D_CENTERLINE));
+  add(yrltest::line2d(0, 0, 10, 0));
+  add(yrltest::line2d(10, 0, 10, 5));
+  add(yrltest::line2d(20, 0, 20, 5, VYN_2D_CENTERLINE));
   Solve chain = solve();
   EXPECT_EQ(chain.status, ok);
   EXPECT_TRUE(chain.errors.empty());
-  int across = add(line(5, -1, 5, 1));
+  int across = add(yrltest::line2d(5, -1, 5, 1));
   Solve crossing = solve();
   EXPECT_EQ(crossing.status, VYN_TK_GENERAL_ERROR);
   ASSERT_FALSE(crossing.errors.empty());
@@ -209,9 +202,9 @@ TEST_F(Sections, EpsilonLocationAndConstraints) {
   EXPECT_EQ(epsilon_set(1, section, std::numeric_limits<double>::infinity()), bad);
   ASSERT_EQ(epsilon_set(1, section, 0.5), ok);
   // Ends 0.3 apart meet with the wider tolerance.
-  add(line(0, 0, 10, 0));
-  add(line(10, 0.3, 5, 5));
-  add(line(5, 5, 0, 0));
+  add(yrltest::line2d(0, 0, 10, 0));
+  add(yrltest::line2d(10, 0.3, 5, 5));
+  add(yrltest::line2d(5, 5, 0, 0));
   EXPECT_EQ(solve().status, ok);
 
   // TOP: the sketch's (u, v) lies at (u, 0, -v).
@@ -260,3 +253,6 @@ TEST_F(Sections, ADatumPlaneSeenEdgeOnProjectsToACenterline) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_SECTION_FUNCTIONS

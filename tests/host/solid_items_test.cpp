@@ -178,7 +178,7 @@ TEST_F(SolidItems, SurfacesContoursAndEdgesOfABlockWithAHole) {
   };
   Loop outer = loop_of(top, contours[0]);
   Loop inner = loop_of(top, contours[1]);
-  double circle = std::round(2 * pi_value * 1e6) / 1e6;
+  double circle = std::round(2 * kPi * 1e6) / 1e6;
   EXPECT_EQ(outer.traversal, 1);
   EXPECT_EQ(outer.types, (std::vector<int>{2, 2, 2, 2}));
   EXPECT_EQ(outer.lengths, (std::vector<double>{10, 10, 10, 10}));
@@ -381,3 +381,6 @@ TEST_F(SolidItems, QuiltsCsysActivityAndSequences) {
 
 }  // namespace
 }  // namespace yrltest
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_SOLID_FUNCTIONS

@@ -68,14 +68,14 @@ TEST(SvgPicture, TheCheckOfAPictureFindsFaults) {
 
 // ---- Display-list entries ---------------------------------------------------------------
 
-DrawEntry line(double x1, double y1, double x2, double y2) {
+DrawEntry svg_line(double x1, double y1, double x2, double y2) {
   DrawEntry entry;
   entry.kind = DrawKind::line;
   entry.points = {{x1, y1, 0}, {x2, y2, 0}};
   return entry;
 }
 
-DrawEntry circle(double x, double y, double radius) {
+DrawEntry svg_circle(double x, double y, double radius) {
   DrawEntry entry;
   entry.kind = DrawKind::circle;
   entry.points = {{x, y, 0}};
@@ -83,7 +83,7 @@ DrawEntry circle(double x, double y, double radius) {
   return entry;
 }
 
-DrawEntry arc(double x, double y, double radius, double v1x, double v1y, double v2x, double v2y) {
+DrawEntry svg_arc(double x, double y, double radius, double v1x, double v1y, double v2x, double v2y) {
   DrawEntry entry;
   entry.kind = DrawKind::arc;
   entry.points = {{x, y, 0}, {v1x, v1y, 0}, {v2x, v2y, 0}};
@@ -98,7 +98,7 @@ DrawEntry point(double x, double y) {
   return entry;
 }
 
-DrawEntry text(double x, double y, const std::string& characters, double height = 1,
+DrawEntry svg_text(double x, double y, const std::string& characters, double height = 1,
                double width_factor = 1) {
   DrawEntry entry;
   entry.kind = DrawKind::text;
@@ -137,16 +137,16 @@ std::string view_box(const std::string& svg) {
 // the whole file. The view box is the bounds (x 0..10, y -2..2) with a margin of 5% of
 // the larger side; y is flipped; a pixel is 11 / 1000 of the view box.
 TEST(SvgPicture, TheTextOfASmallDisplayList) {
-  DrawEntry dashed = with_colour(circle(5, 0, 2), colour_type(1));
+  DrawEntry dashed = with_colour(svg_circle(5, 0, 2), colour_type(1));
   dashed.line_style = 2;
-  DrawEntry picked = line(0, 0, 10, 0);
+  DrawEntry picked = svg_line(0, 0, 10, 0);
   picked.item = VynModelitem{77, 4, nullptr};
   const std::vector<DrawEntry> entries = {
       picked,
       dashed,
-      arc(0, 0, 2, 1, 0, 0, 1),
+      svg_arc(0, 0, 2, 1, 0, 0, 1),
       point(10, 2),
-      with_colour(text(0, -2, "A&B"), rgb(0, 0.5, 1)),
+      with_colour(svg_text(0, -2, "A&B"), rgb(0, 0.5, 1)),
   };
   const yrlhost::SvgPicture picture =
       svg_picture("window 1", entries, [](const DrawEntry& entry) -> std::optional<int> {
@@ -191,7 +191,7 @@ TEST(SvgPicture, AnEmptyDisplayListGivesASmallEmptyPicture) {
   EXPECT_EQ(picture.text, empty);
   EXPECT_EQ(svg_problems(picture.text), "");
   // Nothing drawable is nothing drawn.
-  picture = svg_picture("window 3", {line(0, 0, NAN, 1)}, nullptr);
+  picture = svg_picture("window 3", {svg_line(0, 0, NAN, 1)}, nullptr);
   EXPECT_EQ(picture.text, empty);
   EXPECT_EQ(picture.left_out, 1);
 }
@@ -204,18 +204,18 @@ TEST(SvgPicture, EveryKindOfEntry) {
     DrawEntry entry;
     const char* element;
   };
-  DrawEntry dotted = line(1, 2, 3, 4);
+  DrawEntry dotted = svg_line(1, 2, 3, 4);
   dotted.line_style = 1;
-  DrawEntry dash_dot = circle(1, 2, 3);
+  DrawEntry dash_dot = svg_circle(1, 2, 3);
   dash_dot.line_style = 3;
-  DrawEntry dash_dot_dot = arc(0, 0, 5, 0, 1, 1, 0);
+  DrawEntry dash_dot_dot = svg_arc(0, 0, 5, 0, 1, 1, 0);
   dash_dot_dot.line_style = 4;
-  DrawEntry style_beyond = line(1, 2, 3, 4);
+  DrawEntry style_beyond = svg_line(1, 2, 3, 4);
   style_beyond.line_style = 5;
-  DrawEntry text_style = text(1, 2, "T");
+  DrawEntry text_style = svg_text(1, 2, "T");
   text_style.line_style = 2;
   const Case cases[] = {
-      {"line", line(1, 2, 3, 4),
+      {"line", svg_line(1, 2, 3, 4),
        "<line x1=\"1\" y1=\"-2\" x2=\"3\" y2=\"-4\" stroke=\"#000000\"/>"},
       {"dotted", dotted,
        "<line x1=\"1\" y1=\"-2\" x2=\"3\" y2=\"-4\" stroke=\"#000000\" "
@@ -225,23 +225,23 @@ TEST(SvgPicture, EveryKindOfEntry) {
       {"circle, dash-dot", dash_dot,
        "<circle cx=\"1\" cy=\"-2\" r=\"3\" stroke=\"#000000\" "
        "stroke-dasharray=\"11.88 3.96 1.98 3.96\"/>"},
-      {"circle of radius 0", circle(1, 2, 0),
+      {"circle of radius 0", svg_circle(1, 2, 0),
        "<circle cx=\"1\" cy=\"-2\" r=\"0\" stroke=\"#000000\"/>"},
-      {"quarter arc", arc(0, 0, 5, 1, 0, 0, 1),
+      {"quarter arc", svg_arc(0, 0, 5, 1, 0, 0, 1),
        "<path d=\"M 5 0 A 5 5 0 0 0 0 -5\" stroke=\"#000000\"/>"},
       // Counter-clockwise from +y to +x is three quarters: the large arc.
       {"three quarters, dash-dot-dot", dash_dot_dot,
        "<path d=\"M 0 -5 A 5 5 0 1 0 5 0\" stroke=\"#000000\" "
        "stroke-dasharray=\"11.88 3.96 1.98 3.96 1.98 3.96\"/>"},
       // Directions of any length.
-      {"directions not unit", arc(1, 1, 2, 0, -7, 3, 0),
+      {"directions not unit", svg_arc(1, 1, 2, 0, -7, 3, 0),
        "<path d=\"M 1 1 A 2 2 0 0 0 3 -1\" stroke=\"#000000\"/>"},
-      {"arc whose ends meet", arc(1, 1, 2, 0, 1, 0, 3),
+      {"arc whose ends meet", svg_arc(1, 1, 2, 0, 1, 0, 3),
        "<circle cx=\"1\" cy=\"-1\" r=\"2\" stroke=\"#000000\"/>"},
       {"point", point(-1, -2), "<circle cx=\"-1\" cy=\"2\" r=\"1.98\" fill=\"#000000\"/>"},
-      {"text", text(1, 2, "Hi", 2.5),
+      {"text", svg_text(1, 2, "Hi", 2.5),
        "<text x=\"1\" y=\"-2\" font-size=\"2.5\" fill=\"#000000\">Hi</text>"},
-      {"narrow text", text(1, 2, "Hi", 2, 0.5),
+      {"narrow text", svg_text(1, 2, "Hi", 2, 0.5),
        "<text transform=\"translate(1 -2) scale(0.5 1)\" font-size=\"2\" "
        "fill=\"#000000\">Hi</text>"},
       {"text takes no dashes", text_style,
@@ -270,19 +270,19 @@ TEST(SvgPicture, TheViewBoxHoldsWhatIsDrawn) {
   };
   const Case cases[] = {
       {"one point", {point(3, 4)}, "2 -5 2 2"},
-      {"a horizontal line", {line(0, 1, 20, 1)}, "-1 -2 22 2"},
-      {"a circle", {circle(0, 0, 10)}, "-11 -11 22 22"},
-      {"a quarter arc", {arc(0, 0, 10, 1, 0, 0, 1)}, "-0.5 -10.5 11 11"},
-      {"three quarters", {arc(0, 0, 10, 0, 1, 1, 0)}, "-11 -11 22 22"},
-      {"a half circle through -y", {arc(0, 0, 10, -1, 0, 1, 0)}, "-11 -1 22 12"},
+      {"a horizontal line", {svg_line(0, 1, 20, 1)}, "-1 -2 22 2"},
+      {"a circle", {svg_circle(0, 0, 10)}, "-11 -11 22 22"},
+      {"a quarter arc", {svg_arc(0, 0, 10, 1, 0, 0, 1)}, "-0.5 -10.5 11 11"},
+      {"three quarters", {svg_arc(0, 0, 10, 0, 1, 1, 0)}, "-11 -11 22 22"},
+      {"a half circle through -y", {svg_arc(0, 0, 10, -1, 0, 1, 0)}, "-11 -1 22 12"},
       {"an arc that passes no axis, away from its centre",
-       {arc(0, 0, 5, 4, 3, 3, 4)},
+       {svg_arc(0, 0, 5, 4, 3, 3, 4)},
        "2.95 -4.05 1.1 1.1"},
       {"a text of 4 characters, 2 high, width factor 0.5",
-       {text(0, 0, "abcd", 2, 0.5)},
+       {svg_text(0, 0, "abcd", 2, 0.5)},
        "-0.2 -2.2 4.4 2.4"},
       {"a text of 2 characters of 2 bytes each",
-       {text(0, 0, "\xc3\xa9\xc3\xa9")},
+       {svg_text(0, 0, "\xc3\xa9\xc3\xa9")},
        "-0.1 -1.1 2.2 1.2"},
   };
   for (const Case& c : cases) {
@@ -319,8 +319,8 @@ TEST(SvgPicture, Colours) {
     EXPECT_EQ(yrlhost::svg_colour(c.colour), c.svg)
         << c.colour.method << " " << c.colour.value.type;
     // In a picture, the colour is the stroke of a line and the fill of a text and a dot.
-    std::vector<DrawEntry> entries = {with_colour(line(0, 0, 1, 1), c.colour),
-                                      with_colour(text(0, 0, "x"), c.colour),
+    std::vector<DrawEntry> entries = {with_colour(svg_line(0, 0, 1, 1), c.colour),
+                                      with_colour(svg_text(0, 0, "x"), c.colour),
                                       with_colour(point(0, 0), c.colour)};
     std::string drawn = drawn_part(svg_picture("colours", entries, nullptr).text);
     EXPECT_NE(drawn.find(std::string("stroke=\"") + c.svg + "\"/>\n<text"), std::string::npos)
@@ -362,7 +362,7 @@ TEST(SvgPicture, TextIsEscapedForXml) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(yrlhost::xml_text(c.text), c.escaped) << c.text;
-    const std::string svg = svg_picture(c.text, {text(0, 0, c.text)}, nullptr).text;
+    const std::string svg = svg_picture(c.text, {svg_text(0, 0, c.text)}, nullptr).text;
     EXPECT_EQ(svg_problems(svg), "") << c.text;
     EXPECT_EQ(texts_read(svg), (std::vector<std::string>{c.read, c.read})) << c.text;
   }
@@ -373,39 +373,39 @@ TEST(SvgPicture, TextIsEscapedForXml) {
 TEST(SvgPicture, EntriesWithNumbersThatCannotBeDrawnAreLeftOut) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  DrawEntry z_nan = line(0, 0, 1, 1);
+  DrawEntry z_nan = svg_line(0, 0, 1, 1);
   z_nan.points[1][2] = nan;
-  DrawEntry short_point = line(0, 0, 1, 1);
+  DrawEntry short_point = svg_line(0, 0, 1, 1);
   short_point.points[1] = {1};
-  DrawEntry three_points = line(0, 0, 1, 1);
+  DrawEntry three_points = svg_line(0, 0, 1, 1);
   three_points.points.push_back({2, 2, 0});
   DrawEntry no_points = point(0, 0);
   no_points.points.clear();
   const std::vector<DrawEntry> bad = {
-      line(nan, 0, 1, 1),
-      line(0, 0, inf, 1),
-      line(0, 0, 1, -inf),
-      line(0, 0, 1, 1.0000000000000002e15),
+      svg_line(nan, 0, 1, 1),
+      svg_line(0, 0, inf, 1),
+      svg_line(0, 0, 1, -inf),
+      svg_line(0, 0, 1, 1.0000000000000002e15),
       z_nan,
       short_point,
       three_points,
       no_points,
-      circle(0, 0, nan),
-      circle(0, 0, -1),
-      circle(0, 0, 2e15),
-      arc(0, 0, 1, 0, 0, 1, 0),  // a direction of length 0
-      arc(0, 0, 1, 1, 0, nan, 1),
-      arc(0, 0, inf, 1, 0, 0, 1),
+      svg_circle(0, 0, nan),
+      svg_circle(0, 0, -1),
+      svg_circle(0, 0, 2e15),
+      svg_arc(0, 0, 1, 0, 0, 1, 0),  // a direction of length 0
+      svg_arc(0, 0, 1, 1, 0, nan, 1),
+      svg_arc(0, 0, inf, 1, 0, 0, 1),
       point(nan, nan),
-      text(0, 0, "x", 0),
-      text(0, 0, "x", -1),
-      text(0, 0, "x", nan),
-      text(0, 0, "x", 1, 0),
-      text(0, 0, "x", 1, inf),
+      svg_text(0, 0, "x", 0),
+      svg_text(0, 0, "x", -1),
+      svg_text(0, 0, "x", nan),
+      svg_text(0, 0, "x", 1, 0),
+      svg_text(0, 0, "x", 1, inf),
   };
-  const std::vector<DrawEntry> good = {line(0, 0, 1e15, -1e15), circle(3, 4, 5),
-                                       arc(0, 0, 1, 1, 0, -1, 0), point(-1e15, 1),
-                                       text(2, 2, "ok", 1e15, 1e15)};
+  const std::vector<DrawEntry> good = {svg_line(0, 0, 1e15, -1e15), svg_circle(3, 4, 5),
+                                       svg_arc(0, 0, 1, 1, 0, -1, 0), point(-1e15, 1),
+                                       svg_text(2, 2, "ok", 1e15, 1e15)};
   std::vector<DrawEntry> mixed;
   for (std::size_t i = 0; i < bad.size(); ++i) {
     mixed.push_back(bad[i]);
@@ -426,16 +426,16 @@ TEST(SvgPicture, EntriesWithNumbersThatCannotBeDrawnAreLeftOut) {
 // A highlighted entry is drawn over, solid and wider, in its highlight colour; a
 // negative colour draws nothing over.
 TEST(SvgPicture, HighlightsAreDrawnOverTheEntries) {
-  DrawEntry dashed = line(0, 0, 1000, 0);
+  DrawEntry dashed = svg_line(0, 0, 1000, 0);
   dashed.line_style = 2;
   dashed.item = VynModelitem{77, 1, nullptr};
   DrawEntry dot = point(0, 10);
   dot.item = VynModelitem{77, 2, nullptr};
-  DrawEntry label = text(0, 20, "L");
+  DrawEntry label = svg_text(0, 20, "L");
   label.item = VynModelitem{68, 3, nullptr};
-  DrawEntry unhighlighted = circle(500, 0, 10);
+  DrawEntry unhighlighted = svg_circle(500, 0, 10);
   unhighlighted.item = VynModelitem{77, 5, nullptr};
-  DrawEntry negative = circle(600, 0, 10);
+  DrawEntry negative = svg_circle(600, 0, 10);
   negative.item = VynModelitem{77, 6, nullptr};
   const yrlhost::SvgPicture picture =
       svg_picture("over", {dashed, dot, label, unhighlighted, negative},
@@ -719,14 +719,14 @@ class SolidPictures : public yrltest::DrawingTest {
   yrlhost::geom::Shape solid;
 };
 
-struct Extent {
+struct PictureExtent {
   double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
   int solid = 0, dashed = 0, circles = 0;
 };
 
 // The box of the entries' points (a circle's by its radius) and their kinds.
-Extent extent_of(const std::vector<DrawEntry>& entries) {
-  Extent e;
+PictureExtent extent_of(const std::vector<DrawEntry>& entries) {
+  PictureExtent e;
   for (const DrawEntry& entry : entries) {
     const double r = entry.kind == DrawKind::circle ? entry.radius : 0;
     const std::size_t count = entry.kind == DrawKind::line ? 2 : 1;
@@ -755,7 +755,7 @@ TEST_F(SolidPictures, DrawingViewsShowTheirPartsSolid) {
   view(u"FRONT_1", 1, {0, 0, 0}, 0.5, front);
 
   // Sheet 1, current: only its own view, at half size around the origin.
-  const Extent on_1 = extent_of(yrlhost::window_entries(yrlhost::main_window_id));
+  const PictureExtent on_1 = extent_of(yrlhost::window_entries(yrlhost::main_window_id));
   EXPECT_NEAR(on_1.min_x, -10, 1e-9);
   EXPECT_NEAR(on_1.max_x, 10, 1e-9);
   EXPECT_NEAR(on_1.min_y, -5, 1e-9);
@@ -768,7 +768,7 @@ TEST_F(SolidPictures, DrawingViewsShowTheirPartsSolid) {
   EXPECT_TRUE(not_drawn.empty());
   std::vector<DrawEntry> front_entries, top_entries;
   for (const DrawEntry& entry : on_2) (entry.points[0][1] < 85 ? front_entries : top_entries).push_back(entry);
-  const Extent f = extent_of(front_entries), t = extent_of(top_entries);
+  const PictureExtent f = extent_of(front_entries), t = extent_of(top_entries);
   EXPECT_NEAR(f.min_x, 60, 1e-9);
   EXPECT_NEAR(f.max_x, 140, 1e-9);
   EXPECT_NEAR(f.min_y, 30, 1e-9);
@@ -829,7 +829,7 @@ TEST_F(SolidPictures, APartIsSeenIsometrically) {
   ASSERT_EQ(call<yrlhost::HostApi::VynAccessorywindowCreate>(u"PREVIEW", 2, &accessory), 0);
   ASSERT_EQ(call<yrlhost::HostApi::VynMdlDisplay>(part), 0);
   const std::vector<DrawEntry> entries = yrlhost::window_entries(accessory);
-  const Extent e = extent_of(entries);
+  const PictureExtent e = extent_of(entries);
   // x runs along (1, 0, -1) / sqrt 2: from (0, *, 10) to (40, *, 0); y along
   // (-1, 2, -1) / sqrt 6: from (40, 0, 10) to (0, 20, 0).
   EXPECT_NEAR(e.min_x, -10 / std::sqrt(2.0), 1e-9);

@@ -18,6 +18,7 @@
 #include "host/script/script.h"
 #include "host/ui/ui.h"
 #include "tests/host/host_test.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -79,8 +80,6 @@ void string_array_free(char** texts, int count) {
 void vynarray_free(VynArray texts) {
   table_row<VynError (*)(int, VynArray)>(HostApi::VynStringvynarrayFree)(1, texts);
 }
-
-std::u16string wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
 
 class Ui : public yrltest::HostTest {
  protected:
@@ -272,7 +271,7 @@ TEST_F(Ui, SettersChangeWhatGettersAndTheHostSee) {
   ASSERT_EQ(UI(VynUIInputpanelStringSet)(1, d, "i_yrl_layer_prefix", "YRL_"), 0);
   EXPECT_EQ(yrlhost::ui_component(d, "i_yrl_layer_prefix")->value, "YRL_");
 
-  std::u16string title = wide("Preferences");
+  std::u16string title = yrltest::widen("Preferences");
   ASSERT_EQ(UI(VynUIDialogTitleSet)(1, d, title.c_str()), 0);
   ASSERT_EQ(UI(VynUIDialogDefaultbuttonSet)(1, d, "Cancel"), 0);
   ASSERT_EQ(UI(VynUIPushbuttonDisable)(1, d, "Default"), 0);
@@ -339,7 +338,7 @@ TEST_F(Ui, PressRunsTheButtonsActionWhichExitsWithItsStatus) {
 TEST_F(Ui, AMessageBoxShownIsToldWithItsTitleAndText) {
   ASSERT_EQ(create("error", "error"), 0);
   ASSERT_EQ(UI(VynUIDialogTitleSet)(1, "error", u"PARTMODEL ERROR"), 0);
-  const std::u16string text = wide("No VIEWS defined for this drawing. \n\n Use Yrlform View Setup dialog.\n");
+  const std::u16string text = yrltest::widen("No VIEWS defined for this drawing. \n\n Use Yrlform View Setup dialog.\n");
   ASSERT_EQ(UI(VynUILabelTextSet)(1, "error", "label1", text.c_str()), 0);
   Hook ok;
   exit_on_press("error", "OK", ok, 0);
@@ -556,7 +555,7 @@ TEST_F(Ui, EditableOptionMenusTakeTextAndDisabledLayoutsBlockWhatTheyHold) {
   yrlhost::script_push(press(d, "Inner"));
   yrlhost::script_push(press(d, "Done"));
   EXPECT_EQ(activate(d), 0);
-  EXPECT_EQ(typed, wide("45"));
+  EXPECT_EQ(typed, yrltest::widen("45"));
   EXPECT_TRUE(yrlhost::ui_component(d, "angle_val_list")->selected.empty());  // typed, not chosen
   EXPECT_EQ(inner.calls, 1);
   EXPECT_EQ(yrlhost::script_take_failures().size(), 2u);
@@ -646,7 +645,7 @@ TEST_F(UiArrays, ListAndTableSelectionReachTheirActions) {
   layout_write("picks", "list SelList\ntable VwTable VwName DtmPlane\npushbutton Close\n");
   ASSERT_EQ(create_own("picks", "picks"), 0);
   const char* d = "picks";
-  std::u16string front = wide("Front view"), top = wide("Top view");
+  std::u16string front = yrltest::widen("Front view"), top = yrltest::widen("Top view");
   ASSERT_EQ(UI(VynUIListNamesSet)(1, d, "SelList", 2, names({"FRONT", "TOP", "EXTRA"})), 0);
   ASSERT_EQ(UI(VynUIListLabelsSet)(1, d, "SelList", 2, labels({front, top})), 0);
   EXPECT_EQ(UI(VynUIListNamesSet)(1, d, "SelList", 4, names({"A", "B"})), VYN_TK_BAD_INPUTS);
@@ -658,7 +657,7 @@ TEST_F(UiArrays, ListAndTableSelectionReachTheirActions) {
   ASSERT_EQ(UI(VynUITableRowsInsert)(1, d, "VwTable", "Row0", 1, middle), 0);
   EXPECT_EQ(UI(VynUITableRowsInsert)(1, d, "VwTable", "Row9", 1, middle), VYN_TK_E_NOT_FOUND);
   EXPECT_EQ(yrlhost::ui_component(d, "VwTable")->rows, (std::vector<std::string>{"Row0", "Row1", "Row2"}));
-  std::u16string label = wide("FRONT");
+  std::u16string label = yrltest::widen("FRONT");
   ASSERT_EQ(UI(VynUITableCellLabelSet)(1, d, "VwTable", "Row1", "VwName", label.c_str()), 0);
   EXPECT_EQ(UI(VynUITableCellLabelSet)(1, d, "VwTable", "Row1", "Nope", label.c_str()), VYN_TK_E_NOT_FOUND);
 
@@ -721,7 +720,7 @@ TEST_F(Ui, ATablesContentIsReportedWhenShownAndWhenAnActionChangesIt) {
   char* rows[] = {gap, cross};
   ASSERT_EQ(UI(VynUITableRowsInsert)(1, d, "Rules", nullptr, 2, rows), 0);
   auto label_set = [d](const char* row, const char* column, const char* text) {
-    std::u16string wide_text = wide(text);
+    std::u16string wide_text = yrltest::widen(text);
     EXPECT_EQ(UI(VynUITableCellLabelSet)(1, d, "Rules", row, column, wide_text.c_str()), 0);
   };
   label_set("Gap", "Rule", "Closed Loop");
@@ -819,7 +818,7 @@ TEST_F(UiArrays, SelectedNamesMustBeItemsAndComeBackAsFreeableStrings) {
 
   layout_write("menus", "optionmenu depth_type_list\ntab MainTab Ortho Section\n");
   ASSERT_EQ(create_own("menus", "menus"), 0);
-  std::u16string blind = wide("Blind"), thru = wide("Thru All");
+  std::u16string blind = yrltest::widen("Blind"), thru = yrltest::widen("Thru All");
   ASSERT_EQ(UI(VynUIOptionmenuNamesSet)(1, "menus", "depth_type_list", 2, names({"Blind", "All"})), 0);
   ASSERT_EQ(UI(VynUIOptionmenuLabelsSet)(1, "menus", "depth_type_list", 2, labels({blind, thru})), 0);
   ASSERT_EQ(UI(VynUIOptionmenuSelectednamesSet)(1, "menus", "depth_type_list", 1, names({"All"})), 0);
@@ -1107,3 +1106,6 @@ TEST_F(Ui, AFieldHiddenAfterTypingLeavesBeforeTheNextAction) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef UI

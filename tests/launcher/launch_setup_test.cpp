@@ -20,29 +20,12 @@
 #include "platform/w32/registry.h"
 #include "platform/w32/registry_testing.h"
 #include "platform/w32/system_testing.h"
+#include "tests/support/drive_c_name.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string windows_name(const fs::path& path) {
-  std::string text = "C:" + path.string();
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 class LaunchSteps : public ::testing::Test {
  protected:
@@ -84,49 +67,49 @@ class LaunchSteps : public ::testing::Test {
 TEST_F(LaunchSteps, ProcessIdComesFromTheKeyTheFileNames) {
   char id[trovask::PROCESS_ID_SIZE];
   std::strcpy(id, "junk");
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(dir_ / "none_1.txt").c_str(), id), 0);
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(dir_ / "none_1.txt").c_str(), id), 0);
   EXPECT_STREQ(id, "");
 
   fs::path file = dir_ / "cd_1.txt";
-  write_file(file, "Disk1\r\nPart\n");
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(file).c_str(), id), 0);  // no key yet
+  yrltest::write_file(file, "Disk1\r\nPart\n");
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(file).c_str(), id), 0);  // no key yet
 
   w32::HKEY key = nullptr;
   ASSERT_EQ(w32::RegCreateKeyExA(w32::HKEY_CURRENT_USER, "SOFTWARE\\VEK\\VEK.Setup\\Disk1\\Part", 0, nullptr,
                                  0, w32::KEY_ALL_ACCESS, nullptr, &key, nullptr),
             0);
   w32::RegCloseKey(key);
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(file).c_str(), id), 1);  // key without value
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(file).c_str(), id), 1);  // key without value
   EXPECT_STREQ(id, "");
 
   set_value(w32::HKEY_CURRENT_USER, "SOFTWARE\\VEK\\VEK.Setup\\Disk1\\Part", "ProcessId", "4321");
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(file).c_str(), id), 1);
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(file).c_str(), id), 1);
   EXPECT_STREQ(id, "4321");
 
   // A directory by that name is no file to read, though the key its empty text would
   // name exists.
   fs::create_directory(dir_ / "dir_1.txt");
   set_value(w32::HKEY_CURRENT_USER, "SOFTWARE\\VEK\\VEK.Setup", "ProcessId", "1");
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(dir_ / "dir_1.txt").c_str(), id), 0);
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(dir_ / "dir_1.txt").c_str(), id), 0);
   EXPECT_STREQ(id, "");
   EXPECT_EQ(w32::registry_testing_open_handles(), 0);
 }
 
 TEST_F(LaunchSteps, OverlongValuesAndPathsStayInTheirBuffers) {
   fs::path file = dir_ / "cd_1.txt";
-  write_file(file, "Disk1\n");
+  yrltest::write_file(file, "Disk1\n");
   char id[trovask::PROCESS_ID_SIZE];
   for (std::size_t length : {31u, 32u, 254u, 255u, 600u}) {
     set_value(w32::HKEY_CURRENT_USER, "SOFTWARE\\VEK\\VEK.Setup\\Disk1", "ProcessId", std::string(length, '7'));
-    EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(file).c_str(), id), 1);
+    EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(file).c_str(), id), 1);
     // Only an id that fits its text is taken; no process has a longer one.
     EXPECT_EQ(std::string(id), length < trovask::PROCESS_ID_SIZE ? std::string(length, '7') : "") << length;
   }
   // A key path longer than its buffer names no key that was meant.
-  write_file(file, std::string(300, 'k') + "\n");
+  yrltest::write_file(file, std::string(300, 'k') + "\n");
   set_value(w32::HKEY_CURRENT_USER, ("SOFTWARE\\VEK\\VEK.Setup\\" + std::string(232, 'k')).c_str(),
             "ProcessId", "1");
-  EXPECT_EQ(trovask::ReadSetupProcessId(windows_name(file).c_str(), id), 0);
+  EXPECT_EQ(trovask::ReadSetupProcessId(yrltest::drive_c_name(file).c_str(), id), 0);
   EXPECT_STREQ(id, "");
 }
 
@@ -176,14 +159,14 @@ TEST_F(LaunchSteps, MachineTypeFromPlatformProcessorAndRegistry) {
 }
 
 TEST_F(LaunchSteps, TemporaryNameIsFreshAndPublished) {
-  setenv("TEMP", windows_name(dir_).c_str(), 1);
+  setenv("TEMP", yrltest::drive_c_name(dir_).c_str(), 1);
   setenv("TMP", "C:\\nowhere", 1);
   char name[trovask::TEXT_SIZE];
   char directory[trovask::TEXT_SIZE];
   trovask::MakeTempSetupName(name, directory);
-  EXPECT_EQ(std::string(directory), windows_name(dir_));
+  EXPECT_EQ(std::string(directory), yrltest::drive_c_name(dir_));
   std::string text = name;
-  EXPECT_EQ(text.substr(0, windows_name(dir_).size() + 4), windows_name(dir_) + "\\vek");
+  EXPECT_EQ(text.substr(0, yrltest::drive_c_name(dir_).size() + 4), yrltest::drive_c_name(dir_) + "\\vek");
   EXPECT_EQ(text.substr(text.size() - 8), "_tmp.exe");
   EXPECT_TRUE(fs::is_empty(dir_));  // the unique file was given back
   ASSERT_NE(std::getenv("VEK_SETUP_REDIRECT"), nullptr);
@@ -191,9 +174,9 @@ TEST_F(LaunchSteps, TemporaryNameIsFreshAndPublished) {
 
   // An empty variable names no directory: the next one is taken.
   setenv("TEMP", "", 1);
-  setenv("TMP", windows_name(dir_).c_str(), 1);
+  setenv("TMP", yrltest::drive_c_name(dir_).c_str(), 1);
   trovask::MakeTempSetupName(name, directory);
-  EXPECT_EQ(std::string(directory), windows_name(dir_));
+  EXPECT_EQ(std::string(directory), yrltest::drive_c_name(dir_));
 
   unsetenv("TEMP");
   setenv("TMP", "C:\\no\\such\\dir", 1);  // no unique name there: the fallback
@@ -206,13 +189,13 @@ TEST_F(LaunchSteps, CopyReportsEachFailure) {
   fs::path source = dir_ / "veksetup.exe";
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
-  write_file(source, bytes);
+  yrltest::write_file(source, bytes);
   fs::path copy = dir_ / "copy_tmp.exe";
   testing::internal::CaptureStderr();
   // The trailing blank of the source name is dropped as the file system drops it.
-  EXPECT_EQ(trovask::CopyFileToTemp((windows_name(source) + " ").c_str(), windows_name(copy).c_str()), 1);
+  EXPECT_EQ(trovask::CopyFileToTemp((yrltest::drive_c_name(source) + " ").c_str(), yrltest::drive_c_name(copy).c_str()), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(read_file(copy), bytes);
+  EXPECT_EQ(yrltest::read_file(copy), bytes);
   EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::none);
 
   struct Case {
@@ -221,11 +204,11 @@ TEST_F(LaunchSteps, CopyReportsEachFailure) {
     const char* message;
   };
   const Case cases[] = {
-      {windows_name(dir_ / "missing.exe"), windows_name(dir_ / "a.exe"),
+      {yrltest::drive_c_name(dir_ / "missing.exe"), yrltest::drive_c_name(dir_ / "a.exe"),
        "Error: Could not copy executable to temp directory\n"},
-      {windows_name(source), windows_name(dir_ / "no" / "b.exe"),
+      {yrltest::drive_c_name(source), yrltest::drive_c_name(dir_ / "no" / "b.exe"),
        "Error: Could not copy executable to temp directory\n"},
-      {windows_name(source), "C:\\dev\\full", "Error: Could not complete copy of executable to temp directory\n"},
+      {yrltest::drive_c_name(source), "C:\\dev\\full", "Error: Could not complete copy of executable to temp directory\n"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/drive_c_name.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,25 +38,10 @@ std::string start_failure_box(const std::string& program, const std::string& rea
   return "MessageBoxA caption=\"Fatal Error\" type=0x00000010 text=\"" + escaped + "\"\n";
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
+void write_file_making_folders(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out << text;
-}
-
-// The Windows name of a POSIX path on the stand-in's default drive table (C: is "/").
-std::string windows_name(const fs::path& path) {
-  std::string text = "C:" + path.string();
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
 }
 
 struct Outcome {
@@ -99,7 +87,7 @@ class Medium : public ::testing::Test {
   }
 
   std::string launcher_name(const std::string& file = "trovask.exe") const {
-    return windows_name(medium_ / file);
+    return yrltest::drive_c_name(medium_ / file);
   }
 
   // Starts program with argv0, the environment and cwd; returns its pid. The standard
@@ -130,7 +118,7 @@ class Medium : public ::testing::Test {
     env["YRL_W32_REGISTRY"] = (root_ / "registry.txt").string();
     env["YRL_VEKSETUP_RECORD"] = (root_ / "record.txt").string();
     env["YRL_UI_LOG"] = (root_ / "ui.log").string();
-    env["TEMP"] = windows_name(temp_);
+    env["TEMP"] = yrltest::drive_c_name(temp_);
     return env;
   }
 
@@ -178,9 +166,9 @@ class Medium : public ::testing::Test {
     pid_t pid = spawn(YRL_TROVASK_PATH, env, cwd.empty() ? root_ : cwd, err_path);
     Outcome result;
     result.exit_code = wait_for(pid);
-    result.err = read_file(err_path);
-    if (fs::exists(root_ / "record.txt")) result.record = parse_record(read_file(root_ / "record.txt"));
-    result.ui_log = read_file(root_ / "ui.log");
+    result.err = yrltest::read_file(err_path);
+    if (fs::exists(root_ / "record.txt")) result.record = parse_record(yrltest::read_file(root_ / "record.txt"));
+    result.ui_log = yrltest::read_file(root_ / "ui.log");
     fs::remove(root_ / "record.txt");
     fs::remove(root_ / "ui.log");
     return result;
@@ -199,7 +187,7 @@ class Medium : public ::testing::Test {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(root_ / "running.txt") && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(fs::exists(root_ / "running.txt")) << read_file(root_ / "running.err");
+    EXPECT_TRUE(fs::exists(root_ / "running.txt")) << yrltest::read_file(root_ / "running.err");
     return pid;
   }
 
@@ -231,7 +219,7 @@ TEST_F(Medium, NormalStartRunsTheSetupProgramOfTheMachineType) {
   ASSERT_FALSE(r.record.empty()) << r.err;
   EXPECT_EQ(r.record["program"], setup.string());
   EXPECT_EQ(r.record["command_line"],
-            windows_name(medium_) + "\\dsrc\\i486_nt\\obj\\veksetup.exe  one two");
+            yrltest::drive_c_name(medium_) + "\\dsrc\\i486_nt\\obj\\veksetup.exe  one two");
   EXPECT_EQ(args(r), (Strings{"one", "two"}));
   EXPECT_EQ(env_of(r, "VYN_MACHINE_TYPE"), "i486_nt");
   EXPECT_EQ(env_of(r, "VS_HELP"), "0");
@@ -273,12 +261,12 @@ TEST_F(Medium, LangInAnyCaseSetsLangAndIsNotPassedOn) {
 
 TEST_F(Medium, VekutilIsUtilityModeAndKeepsTheFollowingArgument) {
   install_setup();
-  write_file(medium_ / "disk_1.txt", "Disk1\n");  // not looked for in utility mode
+  write_file_making_folders(medium_ / "disk_1.txt", "Disk1\n");  // not looked for in utility mode
   Outcome r = run(launcher_name() + " word -vekutil next");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ASSERT_FALSE(r.record.empty()) << r.err;
   EXPECT_EQ(args(r), (Strings{"word", "-vekutil", "next"}));
-  std::string home = windows_name(medium_);
+  std::string home = yrltest::drive_c_name(medium_);
   EXPECT_EQ(env_of(r, "VEK_CDHOME"), home + "\\");
   EXPECT_EQ(env_of(r, "DVS_DIRECTORY"), home + "\\dsrc");
   EXPECT_EQ(env_of(r, "VS_DIRECTORY"), home + "\\dsrc");
@@ -294,7 +282,7 @@ TEST_F(Medium, OwnNameVeksetupIsUtilityModeAndMsiDatAddsMsiutil) {
   EXPECT_EQ(args(plain), (Strings{"x"}));
   EXPECT_EQ(env_of(plain, "USE_NEW_SELECTION_TRAILING"), "0");
 
-  write_file(medium_ / "MSI.DAT", "");  // names are found without regard to case
+  write_file_making_folders(medium_ / "MSI.DAT", "");  // names are found without regard to case
   Outcome msi = run(launcher_name("veksetup.exe") + " x");
   ASSERT_FALSE(msi.record.empty()) << msi.err;
   EXPECT_EQ(args(msi), (Strings{"x", "-msiutil"}));
@@ -307,8 +295,8 @@ TEST_F(Medium, OwnNameVeksetupIsUtilityModeAndMsiDatAddsMsiutil) {
 
 TEST_F(Medium, MultiCdCopiesTheSetupProgramToATemporaryName) {
   install_setup();
-  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
-  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  write_file_making_folders(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");
   Outcome r = run(launcher_name() + " a");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ASSERT_FALSE(r.record.empty()) << r.err;
@@ -316,20 +304,20 @@ TEST_F(Medium, MultiCdCopiesTheSetupProgramToATemporaryName) {
   EXPECT_EQ(program.parent_path(), temp_);
   EXPECT_EQ(program.filename().string().substr(0, 3), "vek");
   EXPECT_EQ(program.filename().string().substr(program.filename().string().size() - 8), "_tmp.exe");
-  EXPECT_EQ(read_file(program), read_file(YRL_VEKSETUP_PATH));
-  EXPECT_EQ(env_of(r, "VEK_SETUP_REDIRECT"), windows_name(program));
-  EXPECT_EQ(r.record["command_line"], windows_name(program) + " a -multicd");
+  EXPECT_EQ(yrltest::read_file(program), yrltest::read_file(YRL_VEKSETUP_PATH));
+  EXPECT_EQ(env_of(r, "VEK_SETUP_REDIRECT"), yrltest::drive_c_name(program));
+  EXPECT_EQ(r.record["command_line"], yrltest::drive_c_name(program) + " a -multicd");
   EXPECT_EQ(args(r), (Strings{"a", "-multicd"}));
-  std::string home = windows_name(medium_);
+  std::string home = yrltest::drive_c_name(medium_);
   EXPECT_EQ(env_of(r, "VEK_CDHOME"), home + "\\");
   EXPECT_EQ(env_of(r, "DVS_DIRECTORY"), home + "\\dsrc");
   EXPECT_EQ(env_of(r, "VS_DIRECTORY"), home + "\\dsrc");
   EXPECT_EQ(env_of(r, "USE_NEW_SELECTION_TRAILING"), "<unset>");
-  EXPECT_EQ(read_file(temp_ / "mfc42.dll"), "library");
+  EXPECT_EQ(yrltest::read_file(temp_ / "mfc42.dll"), "library");
 }
 
 TEST_F(Medium, MultiCdWithoutTheSetupProgramStartsNothingAndEndsWithOne) {
-  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");
   Outcome r = run(launcher_name());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("Error: Could not copy executable to temp directory\n"), std::string::npos) << r.err;
@@ -339,12 +327,12 @@ TEST_F(Medium, MultiCdWithoutTheSetupProgramStartsNothingAndEndsWithOne) {
 
 TEST_F(Medium, MultiCdWithoutACopyableLibraryStartsNothingAndEndsWithOne) {
   install_setup();
-  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");
   // First the library is missing on the medium; then its copy in the temporary
   // directory cannot be written, as a directory of that name stands there.
   for (bool on_medium : {false, true}) {
     if (on_medium) {
-      write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
+      write_file_making_folders(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
       fs::create_directories(temp_ / "mfc42.dll");
     }
     Outcome r = run(launcher_name());
@@ -359,7 +347,7 @@ TEST_F(Medium, MultiCdWithoutACopyableLibraryStartsNothingAndEndsWithOne) {
 
 TEST_F(Medium, RunningSetupIsNotStartedTwice) {
   install_setup();
-  write_file(medium_ / "cd_1.txt", "Disk1\r\nSub\n");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\r\nSub\n");
   start_running_setup("SOFTWARE\\VEK\\VEK.Setup\\Disk1\\Sub");
   for (const char* toolhelp : {"", "absent"}) {
     std::map<std::string, std::string> extra;
@@ -373,8 +361,8 @@ TEST_F(Medium, RunningSetupIsNotStartedTwice) {
 
 TEST_F(Medium, EndedOrEmptyRecordedIdIsNoRunningSetup) {
   install_setup();
-  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
-  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  write_file_making_folders(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");
   // A process id that no process has (above the kernel's limit), an empty one and one
   // that is no number.
   for (const char* id : {"2147483646", "", "junk"}) {
@@ -399,10 +387,10 @@ TEST_F(Medium, RelativeStartDirectoryIsCompletedFromTheCurrentOne) {
   }
   Outcome dot = run(".\\trovask.exe -vekutil", {}, medium_);
   ASSERT_FALSE(dot.record.empty()) << dot.err;
-  EXPECT_EQ(env_of(dot, "VEK_CDHOME"), windows_name(medium_) + "\\");
+  EXPECT_EQ(env_of(dot, "VEK_CDHOME"), yrltest::drive_c_name(medium_) + "\\");
   Outcome bare = run("trovask.exe -vekutil", {}, medium_);
   ASSERT_FALSE(bare.record.empty()) << bare.err;
-  EXPECT_EQ(env_of(bare, "VEK_CDHOME"), windows_name(medium_) + "\\");
+  EXPECT_EQ(env_of(bare, "VEK_CDHOME"), yrltest::drive_c_name(medium_) + "\\");
 }
 
 TEST_F(Medium, UnreadableCurrentDirectoryLeavesARelativeStartAndAMessage) {
@@ -424,7 +412,7 @@ TEST_F(Medium, UnreadableCurrentDirectoryLeavesARelativeStartAndAMessage) {
 // the reason, and the launcher ends with 1. The medium lacks the program's folder, or the
 // program in it; the program lies on a drive that does not exist, or is a folder.
 TEST_F(Medium, SetupProgramThatDoesNotStartIsNamedInAMessageAndEndsWithOne) {
-  const std::string program = windows_name(medium_) + "\\dsrc\\i486_nt\\obj\\veksetup.exe";
+  const std::string program = yrltest::drive_c_name(medium_) + "\\dsrc\\i486_nt\\obj\\veksetup.exe";
   const struct {
     const char* what;
     std::map<std::string, std::string> env;
@@ -435,7 +423,7 @@ TEST_F(Medium, SetupProgramThatDoesNotStartIsNamedInAMessageAndEndsWithOne) {
       {"missing", {}, program, "the program does not exist"},
       {"on no drive", {{"VYNSETUP_EXE", "Q:\\setup\\veksetup.exe"}}, "Q:\\setup\\veksetup.exe",
        "its folder does not exist"},
-      {"a folder", {{"VYNSETUP_EXE", windows_name(medium_)}}, windows_name(medium_),
+      {"a folder", {{"VYNSETUP_EXE", yrltest::drive_c_name(medium_)}}, yrltest::drive_c_name(medium_),
        "it cannot be run (a folder, or access denied)"},
   };
   for (const auto& c : cases) {
@@ -447,9 +435,9 @@ TEST_F(Medium, SetupProgramThatDoesNotStartIsNamedInAMessageAndEndsWithOne) {
   }
 
   // A copied program that does not start is removed from the temporary directory again.
-  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "veksetup.exe", "not a program");
-  write_file(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
-  write_file(medium_ / "cd_1.txt", "Disk1\n");
+  write_file_making_folders(medium_ / "dsrc" / "i486_nt" / "obj" / "veksetup.exe", "not a program");
+  write_file_making_folders(medium_ / "dsrc" / "i486_nt" / "obj" / "mfc42.dll", "library");
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");
   Outcome copied = run(launcher_name());
   EXPECT_EQ(copied.exit_code, 1);
   EXPECT_NE(copied.err.find("Failed to start VEK.Setup. Could not start "), std::string::npos)
@@ -467,7 +455,7 @@ TEST_F(Medium, OverlongCommandStartsNothingAndEndsWithOne) {
   fs::path setup = install_setup();
   std::string arguments;
   for (int i = 0; i < 10; ++i) arguments += " " + std::string(120, static_cast<char>('a' + i));
-  const std::string program = windows_name(setup);
+  const std::string program = yrltest::drive_c_name(setup);
   const std::string reason = "the command line is longer than 1023 characters";
   Outcome r = run(launcher_name() + arguments);
   EXPECT_EQ(r.exit_code, 1);
@@ -516,8 +504,8 @@ TEST_F(Medium, EmptyVariablesAreUnset) {
 }
 
 TEST_F(Medium, VynsetupExeReplacesTheCommand) {
-  write_file(medium_ / "cd_1.txt", "Disk1\n");  // multi-CD: still no copy
-  std::string program = windows_name(YRL_VEKSETUP_PATH);
+  write_file_making_folders(medium_ / "cd_1.txt", "Disk1\n");  // multi-CD: still no copy
+  std::string program = yrltest::drive_c_name(YRL_VEKSETUP_PATH);
   Outcome r = run(launcher_name() + " a", {{"VYNSETUP_EXE", program}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ASSERT_FALSE(r.record.empty()) << r.err;
@@ -559,7 +547,7 @@ TEST_F(Medium, MinimisedSplashPaintsOnlyTheMissingIcon) {
 
 TEST_F(Medium, MachineTypeFollowsThePlatformAndTheProcessor) {
   // An ia64 processor, as the registry names it.
-  write_file(root_ / "registry.txt",
+  write_file_making_folders(root_ / "registry.txt",
              "YRL-W32-REGISTRY 1\n"
              "K HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\n"
              "V 1 696136342046616d696c79203700 Identifier\n");

@@ -11,6 +11,7 @@
 #include "host/plugin/host_table.h"
 #include "host/util/host_testing.h"
 #include "runtime/system/appinfo_testing.h"
+#include "runtime/vekbase.h"
 #include "tests/support/runtime_test.h"
 #include "toolkit/binding/binding_testing.h"
 #include "toolkit/startup/startup.h"
@@ -21,6 +22,12 @@
 #include "toolkit/util/elemtree_util_testing.h"
 
 namespace yrltest {
+
+// A pointer as the word a host function is called with or returns.
+inline VynWord address_word(const void* p) { return reinterpret_cast<VynWord>(p); }
+
+// The host row that frees geometric-tolerance leaders.
+inline constexpr char kLeadersFree[] = "VynGtolleadersFree_v";
 
 // The start-up arguments a test varies; the others are fixed.
 struct StartArgs {

@@ -23,11 +23,10 @@
 #include "host/util/text_read.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 using Vec = std::array<double, 3>;
 
@@ -52,7 +51,7 @@ int depth_axis(int view) { return 3 - axis_of(kViews[view].right) - axis_of(kVie
 // The views that show planes square to the axis edge-on (every view not looking along it).
 bool shows_edge_on(int view, int axis) { return depth_axis(view) != axis; }
 
-std::string num(double value) {
+std::string num_10_digits(double value) {
   if (value == 0) value = 0;
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
@@ -62,9 +61,9 @@ std::string num(double value) {
 // A drawing of a part whose box is size (model units) in the views it needs, laid out in
 // first or third angle and drawn at the drawing scale given, with the road that declares
 // them.
-class Sheet {
+class ViewSheet {
  public:
-  Sheet(const Vec& size, bool third_angle, double scale = 1) : size_(size), scale_(scale) {
+  ViewSheet(const Vec& size, bool third_angle, double scale = 1) : size_(size), scale_(scale) {
     const double g = 20, sx = size[0], sy = size[1], sz = size[2];
     place_[FRONT] = {0, 0};
     place_[TOP] = {0, third_angle ? sy + g : -g - sz};
@@ -90,14 +89,14 @@ class Sheet {
     use(view);
     const auto [x0, y0] = at(view, p);
     const auto [x1, y1] = at(view, q);
-    return add("line " + num(x0) + " " + num(y0) + " 0 " + num(x1) + " " + num(y1) + " 0" +
+    return add("line " + num_10_digits(x0) + " " + num_10_digits(y0) + " 0 " + num_10_digits(x1) + " " + num_10_digits(y1) + " 0" +
                (font ? std::string(" font ") + font : ""));
   }
   // A full circle about centre (model) in a view.
   int circle(int view, const Vec& centre, double radius) {
     use(view);
     const auto [x, y] = at(view, centre);
-    return add("arc 1 0 0 0 1 0 " + num(x) + " " + num(y) + " 0 0 6.283185307179586 " + num(radius * scale_));
+    return add("arc 1 0 0 0 1 0 " + num_10_digits(x) + " " + num_10_digits(y) + " 0 0 6.283185307179586 " + num_10_digits(radius * scale_));
   }
   // A closed outline through model points; the ids in order.
   std::vector<int> outline(int view, const std::vector<Vec>& points) {
@@ -160,9 +159,9 @@ class Sheet {
       const auto [x1, y1] = at(view, size_);
       text += std::string("radio yrlviewsetup RadioViewType ") + kViews[view].name +
               "\npress yrlviewsetup OrtViewPickBtn\nradio yrlselobj RadioSelType inside\npress yrlselobj Add\n"
-              "mouse 1 " + num(std::min(x0, x1) - margin) + " " + num(std::min(y0, y1) - margin) + " 0\nbox " +
-              num(std::max(x0, x1) + margin) + " " + num(std::max(y0, y1) + margin) + " 0\npress yrlselobj Close\n";
-      if (first && scale_ != 1) text += "type yrlviewsetup OrtVScaleInput " + num(scale_) + "\n";
+              "mouse 1 " + num_10_digits(std::min(x0, x1) - margin) + " " + num_10_digits(std::min(y0, y1) - margin) + " 0\nbox " +
+              num_10_digits(std::max(x0, x1) + margin) + " " + num_10_digits(std::max(y0, y1) + margin) + " 0\npress yrlselobj Close\n";
+      if (first && scale_ != 1) text += "type yrlviewsetup OrtVScaleInput " + num_10_digits(scale_) + "\n";
       first = false;
     }
     return text + "press yrlviewsetup Close\n";
@@ -196,7 +195,7 @@ struct Check {
 };
 
 // A road: the scenario and what the part must be.
-struct Road {
+struct ViewRoad {
   std::string name;
   std::string scenario;
   std::string part;
@@ -207,13 +206,13 @@ struct Road {
   std::vector<std::pair<int, double>> planes;
 };
 
-void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+void PrintTo(const ViewRoad& road, std::ostream* out) { *out << road.name; }
 
-std::string checks_text(const Road& road) {
+std::string checks_text(const ViewRoad& road) {
   std::string text;
   for (const Check& c : road.checks)
-    text += std::string(c.inside ? "inside " : "outside ") + road.part + " " + num(c.at[0]) + " " + num(c.at[1]) + " " +
-            num(c.at[2]) + "\n";
+    text += std::string(c.inside ? "inside " : "outside ") + road.part + " " + num_10_digits(c.at[0]) + " " + num_10_digits(c.at[1]) + " " +
+            num_10_digits(c.at[2]) + "\n";
   return text;
 }
 
@@ -281,7 +280,7 @@ std::string scale_name(double scale) { return scale == 1 ? "" : "_Scale" + std::
 
 // The wizard's depth page for a feature along axis n whose material runs from lo to hi,
 // after its sketch-plane page: the plane line and the depth.
-std::string plane_and_depth(Sheet& sheet, int line_view, int n, Depth depth, double lo, double hi, double full) {
+std::string sheet_plane_and_depth(ViewSheet& sheet, int line_view, int n, Depth depth, double lo, double hi, double full) {
   const double plane = depth == Depth::until_near || depth == Depth::until_face ? full : 0;
   std::string text = "press yrlfeatdlg skt_plane_btn\npick 77 " + std::to_string(sheet.plane_line(line_view, n, plane)) +
                      "\npress yrlfeatdlg next_btn\n";
@@ -294,7 +293,7 @@ std::string plane_and_depth(Sheet& sheet, int line_view, int n, Depth depth, dou
       return text + "option yrlfeatdlg depth_type_list Until\npress yrlfeatdlg depth_ref_btn\npick 77 " +
              std::to_string(sheet.plane_line(line_view, n, lo)) + "\n";
     case Depth::blind:
-      return text + "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt " + num(hi - lo) + "\n";
+      return text + "option yrlfeatdlg depth_type_list Blind\ntype yrlfeatdlg depth_val_txt " + num_10_digits(hi - lo) + "\n";
     case Depth::all:
       return text + "option yrlfeatdlg depth_type_list All\n";
   }
@@ -316,7 +315,7 @@ std::pair<double, double> feature_range(Depth d, double depth, double full) {
 // The block with its notch drawn in view v (its outline, less its far corner): the
 // profile's ids; the block's volume, and the checks of the notch's walls and of the box's
 // faces (0.5 in and out, at a place no feature reaches), into road.
-std::vector<int> notched_block(Sheet& sheet, int v, Road& road) {
+std::vector<int> notched_block(ViewSheet& sheet, int v, ViewRoad& road) {
   const int a = axis_of(kViews[v].right), b = axis_of(kViews[v].up), n = depth_axis(v);
   const double A = kBlock[a], B = kBlock[b], N = kBlock[n];
   const std::vector<int> ids =
@@ -354,19 +353,19 @@ std::string protrusion_picks(const std::vector<int>& ids) {
          picks(ids) + "press yrlselobj Close\npress yrlfeatdlg next_btn\n";
 }
 
-Road block_road(const BlockCase& c) {
-  Road road;
+ViewRoad view_block_road(const BlockCase& c) {
+  ViewRoad road;
   road.part = "VIEWS";
   road.name = std::string(c.third_angle ? "Third" : "First") + "_Block" + kViews[c.base.profile].name +
               kViews[c.base.line].name + depth_name(c.base_depth) + "_Cut" + kViews[c.cut.profile].name +
               kViews[c.cut.line].name + depth_name(c.cut_depth) + "_Hole" + kViews[c.hole.profile].name +
               kViews[c.hole.line].name + depth_name(c.hole_depth) + scale_name(c.scale);
-  Sheet sheet(kBlock, c.third_angle, c.scale);
+  ViewSheet sheet(kBlock, c.third_angle, c.scale);
   std::string features;
 
   const int n = depth_axis(c.base.profile);
   features += protrusion_picks(notched_block(sheet, c.base.profile, road)) +
-              plane_and_depth(sheet, c.base.line, n, c.base_depth, 0, kBlock[n], kBlock[n]) + "press yrlfeatdlg ok_btn\n";
+              sheet_plane_and_depth(sheet, c.base.line, n, c.base_depth, 0, kBlock[n], kBlock[n]) + "press yrlfeatdlg ok_btn\n";
 
   // The pocket: a 6 x 5 rectangle at (6..12, 3..8) of its view, 8 deep (or through).
   {
@@ -378,7 +377,7 @@ Road block_road(const BlockCase& c) {
     features += "menu YrlFeatMenuBar YrlFProtrusion\npress yrlfeatdlg ftype_btn\npress yrlfeatdlg next_btn\n"
                 "press yrlfeatdlg sketch_btn\nradio yrlselobj RadioSelType single\npress yrlselobj Add\n" +
                 picks(ids) + "press yrlselobj Close\npress yrlfeatdlg next_btn\n" +
-                plane_and_depth(sheet, c.cut.line, n, c.cut_depth, lo, hi, N) + "press yrlfeatdlg ok_btn\n";
+                sheet_plane_and_depth(sheet, c.cut.line, n, c.cut_depth, lo, hi, N) + "press yrlfeatdlg ok_btn\n";
     road.volume -= 6 * 5 * (hi - lo);
     const double mid = (lo + hi) / 2;
     road.checks.push_back({point(a, 5.5, b, 5.5, n, mid), true});  // its four walls
@@ -407,8 +406,8 @@ Road block_road(const BlockCase& c) {
     const auto [lo, hi] = feature_range(c.hole_depth, 10, N);
     features += "menu YrlFeatMenuBar YrlFSHole\npress yrlfeatdlg next_btn\npress yrlfeatdlg hole_prf_btn\npick 77 " +
                 std::to_string(circle) + "\npress yrlfeatdlg next_btn\n" +
-                plane_and_depth(sheet, c.hole.line, n, c.hole_depth, lo, hi, N) + "press yrlfeatdlg ok_btn\n";
-    road.volume -= kPi * 2.5 * 2.5 * (hi - lo);
+                sheet_plane_and_depth(sheet, c.hole.line, n, c.hole_depth, lo, hi, N) + "press yrlfeatdlg ok_btn\n";
+    road.volume -= yrltest::kPi * 2.5 * 2.5 * (hi - lo);
     const double mid = (lo + hi) / 2;
     road.checks.push_back({point(a, ca, b, cb, n, mid), false});  // its axis, and its wall each way
     for (int side : {-1, 1}) {
@@ -434,12 +433,12 @@ Road block_road(const BlockCase& c) {
 // n-th pair for its block and pairs further on for its cut and hole, and each feature's
 // depth kinds in turn, so every pair meets every feature and projection, and each depth
 // kind many pairs.
-std::vector<Road> block_roads(double scale = 1) {
+std::vector<ViewRoad> block_roads(double scale = 1) {
   const std::vector<Pair> pairs = view_pairs();
   const Depth base[] = {Depth::until_far, Depth::until_near, Depth::blind};
   const Depth cut[] = {Depth::until_near, Depth::until_face, Depth::all, Depth::blind, Depth::until_far};
   const Depth hole[] = {Depth::all, Depth::blind};
-  std::vector<Road> roads;
+  std::vector<ViewRoad> roads;
   const int n = static_cast<int>(pairs.size());
   for (int third = 0; third < 2; ++third) {
     for (int i = 0; i < n; ++i) {
@@ -454,7 +453,7 @@ std::vector<Road> block_roads(double scale = 1) {
       c.scale = scale;
       // At another scale, the roads whose block is drawn in BOTTOM, REAR or LEFT.
       if (scale != 1 && c.base.profile < BOTTOM) continue;
-      roads.push_back(block_road(c));
+      roads.push_back(view_block_road(c));
     }
   }
   return roads;
@@ -464,15 +463,15 @@ std::vector<Road> block_roads(double scale = 1) {
 // datum plane (TOP's for BOTTOM, FRONT's for REAR, RIGHT's for LEFT) is the sketch plane,
 // the part's face the view sees nearest the origin, and the block runs from it into the
 // part.
-Road single_view_road(int view, double scale = 1) {
-  Road road;
+ViewRoad single_view_road(int view, double scale = 1) {
+  ViewRoad road;
   road.part = "VIEWS";
   road.name = std::string("Single_") + kViews[view].name + scale_name(scale);
-  Sheet sheet(kBlock, true, scale);
+  ViewSheet sheet(kBlock, true, scale);
   const int n = depth_axis(view);
   const std::string features = protrusion_picks(notched_block(sheet, view, road)) +
                                "press yrlfeatdlg next_btn\noption yrlfeatdlg depth_type_list Blind\n"
-                               "type yrlfeatdlg depth_val_txt " + num(kBlock[n]) + "\npress yrlfeatdlg ok_btn\n";
+                               "type yrlfeatdlg depth_val_txt " + num_10_digits(kBlock[n]) + "\npress yrlfeatdlg ok_btn\n";
   road.scenario = sheet.drawing() + sheet.view_setup() + kPartSetup + features;
   return road;
 }
@@ -491,14 +490,14 @@ struct RevolveCase {
   double scale = 1;
 };
 
-Road revolve_road(const RevolveCase& c) {
-  Road road;
+ViewRoad revolve_road(const RevolveCase& c) {
+  ViewRoad road;
   road.part = "VIEWS";
   const int v = c.profile, a = axis_of(kViews[v].right), b = axis_of(kViews[v].up), n = depth_axis(v);
   road.name = std::string(c.third_angle ? "Third" : "First") + "_Revolve" + kViews[v].name +
               kViews[c.plane_view].name + (c.by_circle ? "Circle" : "Line") + scale_name(c.scale);
   const Vec size = point(a, 16, b, 12, n, 16);
-  Sheet sheet(size, c.third_angle, c.scale);
+  ViewSheet sheet(size, c.third_angle, c.scale);
   // The profile view: both halves, the profile's the one on the larger a.
   const std::vector<int> half = sheet.outline(v, {point(a, 8, b, 0, n, 8), point(a, 16, b, 0, n, 8),
                                                   point(a, 16, b, 6, n, 8), point(a, 12, b, 6, n, 8),
@@ -532,7 +531,7 @@ Road revolve_road(const RevolveCase& c) {
                   picks(half) + "press yrlselobj Close\npress yrlfeatdlg next_btn\npress yrlfeatdlg skt_plane_btn\npick 77 " +
                   std::to_string(plane) +
                   "\npress yrlfeatdlg next_btn\noption yrlfeatdlg angle_val_list Angle360\npress yrlfeatdlg ok_btn\n";
-  road.volume = kPi * (64 * 6 + 16 * 6);
+  road.volume = yrltest::kPi * (64 * 6 + 16 * 6);
   road.box_max = size;
   // Round the axis (a 8, n 8): the flange 0.5 in from and past its rim, the hub the same,
   // along a and along n both ways; the ends.
@@ -559,8 +558,8 @@ Road revolve_road(const RevolveCase& c) {
   return road;
 }
 
-std::vector<Road> revolve_roads(double scale = 1) {
-  std::vector<Road> roads;
+std::vector<ViewRoad> revolve_roads(double scale = 1) {
+  std::vector<ViewRoad> roads;
   int i = 0;
   for (int v = scale == 1 ? 0 : BOTTOM; v < 6; ++v) {
     const int b = axis_of(kViews[v].up), n = depth_axis(v);
@@ -582,11 +581,11 @@ std::vector<Road> revolve_roads(double scale = 1) {
 // horizontal one at 6 along its y axis (model coordinates), and a phantom line 5 off the
 // part on the origin's side, each where the line is: a line past the origin stands for
 // a plane there, not for one as far on the part's side.
-Road datum_road(int view, bool third_angle, double scale = 1) {
-  Road road;
+ViewRoad datum_road(int view, bool third_angle, double scale = 1) {
+  ViewRoad road;
   road.part = "VIEWS";
   road.name = std::string(third_angle ? "Third" : "First") + "_Datum" + kViews[view].name + scale_name(scale);
-  Sheet sheet(kBlock, third_angle, scale);
+  ViewSheet sheet(kBlock, third_angle, scale);
   const int a = axis_of(kViews[view].right), b = axis_of(kViews[view].up);
   std::string features;
   for (const auto& [axis, value] :
@@ -600,8 +599,8 @@ Road datum_road(int view, bool third_angle, double scale = 1) {
   return road;
 }
 
-std::vector<Road> datum_roads() {
-  std::vector<Road> roads;
+std::vector<ViewRoad> datum_roads() {
+  std::vector<ViewRoad> roads;
   for (bool third : {false, true})
     for (int view = 0; view < 6; ++view) roads.push_back(datum_road(view, third));
   return roads;
@@ -609,7 +608,7 @@ std::vector<Road> datum_roads() {
 
 // ---- The test ----------------------------------------------------------------------------
 
-class ViewRoads : public yrltest::AppTest, public ::testing::WithParamInterface<Road> {
+class ViewRoads : public yrltest::AppTest, public ::testing::WithParamInterface<ViewRoad> {
  protected:
   void TearDown() override {
     yrlhost::script_take_failures();  // the run's own failures were judged from its report
@@ -618,7 +617,7 @@ class ViewRoads : public yrltest::AppTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(ViewRoads, BuildsThePartDrawn) {
-  const Road& road = GetParam();
+  const ViewRoad& road = GetParam();
   ASSERT_EQ(start_app(), 0);
   const std::string text = road.scenario + checks_text(road);
   yrltest::TempDir temp;
@@ -653,16 +652,16 @@ TEST_P(ViewRoads, BuildsThePartDrawn) {
   }
 }
 
-std::vector<Road> all_roads() {
-  std::vector<Road> roads = block_roads();
-  for (Road& r : revolve_roads()) roads.push_back(std::move(r));
-  for (Road& r : datum_roads()) roads.push_back(std::move(r));
+std::vector<ViewRoad> all_roads() {
+  std::vector<ViewRoad> roads = block_roads();
+  for (ViewRoad& r : revolve_roads()) roads.push_back(std::move(r));
+  for (ViewRoad& r : datum_roads()) roads.push_back(std::move(r));
   for (int view = 0; view < 6; ++view) roads.push_back(single_view_road(view));
   // BOTTOM, REAR and LEFT drawn at 1:2: each view's origin, turn and axis must be read at
   // the drawing's scale as well.
   const double half = 0.5;
-  for (Road& r : block_roads(half)) roads.push_back(std::move(r));
-  for (Road& r : revolve_roads(half)) roads.push_back(std::move(r));
+  for (ViewRoad& r : block_roads(half)) roads.push_back(std::move(r));
+  for (ViewRoad& r : revolve_roads(half)) roads.push_back(std::move(r));
   for (int view = BOTTOM; view < 6; ++view) {
     roads.push_back(datum_road(view, true, half));
     roads.push_back(single_view_road(view, half));
@@ -671,7 +670,7 @@ std::vector<Road> all_roads() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, ViewRoads, ::testing::ValuesIn(all_roads()),
-                         [](const ::testing::TestParamInfo<Road>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ViewRoad>& info) { return info.param.name; });
 
 }  // namespace
 

@@ -24,11 +24,10 @@
 #include "tests/app/app_test.h"
 #include "tests/app/feature/wizard_state.h"
 #include "tests/app/scenario_run.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 class WizardRoad : public yrltest::AppTest {
  protected:
@@ -162,7 +161,7 @@ TEST_F(WizardRoad, RevolveWithAnEdgeOnItsAxis) {
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
   const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
-  EXPECT_NEAR(s.volume, 72 * kPi, 1e-6);
+  EXPECT_NEAR(s.volume, 72 * yrltest::kPi, 1e-6);
   EXPECT_EQ(s.faces, 5);
   const double lo[3] = {0, 0, 0}, hi[3] = {12, 5, 12};
   expect_box(s, lo, hi);
@@ -285,7 +284,7 @@ TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderBuildTheSamePart) {
   expect_all_active(*part);
   const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(part->solid);
   EXPECT_EQ(s.solids, 1);
-  EXPECT_NEAR(s.volume, (40 * 5 + 5 * 25 - 10 * 3) * 20 - kPi * 9 * 5, 1e-6);
+  EXPECT_NEAR(s.volume, (40 * 5 + 5 * 25 - 10 * 3) * 20 - yrltest::kPi * 9 * 5, 1e-6);
 }
 
 // Fault: changing a built feature's depth from Thru All to Blind wrote values into
@@ -293,7 +292,7 @@ TEST_F(WizardRoad, UntilLinesPickedInTheOtherOrderBuildTheSamePart) {
 // off. The depth is built afresh for its new type: the cut becomes a pocket 4 deep, the
 // hole a blind hole 3 deep.
 TEST_F(WizardRoad, ThruAllThenBlind) {
-  const double block = 20 * 10 * 10, through_cut = 10 * 4 * 10, hole_area = kPi * 2 * 2;
+  const double block = 20 * 10 * 10, through_cut = 10 * 4 * 10, hole_area = yrltest::kPi * 2 * 2;
   const yrlhost::StoredModel* part = road("depth_change.txt", "DEPTHS", {
       {"option yrlfeatdlg depth_type_list Blind", 1, [&] {
          EXPECT_NEAR(volume_of("DEPTHS"), block - through_cut, 1e-6);
@@ -319,7 +318,7 @@ TEST_F(WizardRoad, ThruAllThenBlind) {
 class WizardRoadHostFault : public WizardRoad, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WizardRoadHostFault, DepthTheTreeCannotTakeBuildsTheFeatureAfresh) {
-  const double block = 20 * 10 * 10, hole_area = kPi * 2 * 2;
+  const double block = 20 * 10 * 10, hole_area = yrltest::kPi * 2 * 2;
   int cut = 0;
   const yrlhost::StoredModel* part = road("depth_change.txt", "DEPTHS", {
       {"type yrlfeatdlg depth_val_txt 4", 1, [&] {
@@ -362,7 +361,7 @@ TEST_F(WizardRoad, RefusedPicksLeaveWhatWasPicked) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 - kPi * 4 * 10, 1e-6);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 - yrltest::kPi * 4 * 10, 1e-6);
   expect_hole_along_y(*part, 2, 10, 5);
 }
 
@@ -379,7 +378,7 @@ TEST_F(WizardRoad, PicksChangedOnceBuiltBuildTheFeatureAfresh) {
   EXPECT_EQ(part->features.size(), 7u);  // 4 datums, the block, the hole, the points
   EXPECT_EQ(features_of_type(*part, 923), 3);  // the template's planes alone
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_solid(*part, 2000 - kPi * 2 * 2 * 10, lo, hi);
+  expect_solid(*part, 2000 - yrltest::kPi * 2 * 2 * 10, lo, hi);
   expect_hole_along_y(*part, 2, 10, 5);
   expect_datum_points(*part, {{20, 10, 0}, {0, 10, 0}, {0, 0, 0}});
 }
@@ -396,7 +395,7 @@ TEST_F(WizardRoad, HoleTheHostWouldNotDeleteGoesBeforeTheNewOne) {
   expect_all_active(*part);
   EXPECT_EQ(messages("YRL_FEAT_DELETE_REFUSED"), 1u);
   EXPECT_EQ(features_of_type(*part, 911), 1);
-  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 - kPi * 2 * 2 * 10, 1e-6);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 2000 - yrltest::kPi * 2 * 2 * 10, 1e-6);
   expect_hole_along_y(*part, 2, 10, 5);
 }
 
@@ -449,7 +448,7 @@ TEST_F(WizardRoad, HoleDistancesAtADrawingScaleOfTwo) {
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
   const double lo[3] = {0, 0, 0}, hi[3] = {20, 10, 10};
-  expect_solid(*part, 20 * 10 * 10 - kPi * 2 * 2 * 10 - kPi * 1 * 1 * 20, lo, hi);
+  expect_solid(*part, 20 * 10 * 10 - yrltest::kPi * 2 * 2 * 10 - yrltest::kPi * 1 * 1 * 20, lo, hi);
   int top = 0, right = 0;
   for (const yrlhost::geom::FaceInfo& f : walls(*part)) {
     if (std::fabs(f.radius - 2) < 1e-9) {
@@ -480,7 +479,7 @@ TEST_F(WizardRoad, CentreLinesPastTheOutlineDoNotMoveThePart) {
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
   const double lo[3] = {0, 0, 0}, hi[3] = {40, 10, 30};
-  expect_solid(*part, 40 * 10 * 30 - kPi * 3 * 3 * 10, lo, hi);
+  expect_solid(*part, 40 * 10 * 30 - yrltest::kPi * 3 * 3 * 10, lo, hi);
   expect_hole_along_y(*part, 3, 10, 15);
   EXPECT_NE(report.find("part CENTRES: (7.5, 5, 15) lies outside its material, as checked"), std::string::npos)
       << report;
@@ -505,7 +504,7 @@ TEST_F(WizardRoad, AProfilePickedInAnotherViewAsksForItsPlaneAgain) {
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
   const double lo[3] = {8, 0, 3}, hi[3] = {12, 10, 7};
-  expect_solid(*part, kPi * 2 * 2 * 10, lo, hi);
+  expect_solid(*part, yrltest::kPi * 2 * 2 * 10, lo, hi);
   expect_datum_points(*part, {{0, 0, 10}, {20, 0, 10}, {20, 0, 0}});
   EXPECT_EQ(features_of_type(*part, 923), 3);  // no datum plane made for the first picks stays
 }
@@ -557,7 +556,7 @@ TEST_F(WizardRoad, ASectionWithoutViewReferenceStandsByItsOutline) {
   const yrlhost::StoredModel* part = road("section_anchor.txt", "SECANCHOR", {});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 4000 - kPi * 2 * 2 * 5, 1e-6);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 4000 - yrltest::kPi * 2 * 2 * 5, 1e-6);
   EXPECT_EQ(messages("YRL_FEAT_NO_INTERSECTION"), 0u);
 }
 
@@ -577,7 +576,7 @@ TEST_F(WizardRoad, HiddenLinesStayOutOfAProfilesBoxAndAreToldWhenPicked) {
        }}});
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
-  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 40 * 10 * 30 - kPi * 3 * 3 * 10, 1e-6);
+  EXPECT_NEAR(yrlhost::geom::solid_summary(part->solid).volume, 40 * 10 * 30 - yrltest::kPi * 3 * 3 * 10, 1e-6);
   expect_hole_along_y(*part, 3, 20, 15);
   for (const char* told : {"YRLFORM WARN Intersecting Entities: Failure at entities 1, 3, 5",
                            "dialog yrlsketchvalidate table SketchRulesTable: Closed Loop / Failure; Multiple Closed "
@@ -598,7 +597,7 @@ TEST_F(WizardRoad, AMountingPlateDrawnWithCentreAndHiddenLinesStandsWhereItIsDra
   ASSERT_NE(part, nullptr);
   expect_all_active(*part);
   const double lo[3] = {0, 0, 0}, hi[3] = {80, 18, 50};
-  expect_solid(*part, 80 * 10 * 50 + kPi * 8 * 8 * 8 - 2 * kPi * 4 * 4 * 10 - (20 * 8 + kPi * 4 * 4) * 10, lo, hi);
+  expect_solid(*part, 80 * 10 * 50 + yrltest::kPi * 8 * 8 * 8 - 2 * yrltest::kPi * 4 * 4 * 10 - (20 * 8 + yrltest::kPi * 4 * 4) * 10, lo, hi);
   EXPECT_EQ(features_of_type(*part, 911), 2);
   std::size_t checks = 0;
   for (std::size_t at = report.find("as checked"); at != std::string::npos; at = report.find("as checked", at + 1))
@@ -621,7 +620,7 @@ TEST_F(WizardRoad, AYokeWithASectionCutPastItsOutlineStandsWhereItIsDrawn) {
   expect_all_active(*part);
   const double lo[3] = {0, 0, 0}, hi[3] = {60, 22, 40};
   const double keyway = 3 * 2 * (std::sqrt(45.0) + 24.5 * std::asin(2.0 / 7));  // 4 wide, 3 deep, r 7
-  expect_solid(*part, 60 * 12 * 40 + kPi * 49 * 10 - kPi * 9 * 12 - (36 + 9 * kPi) * 12 - keyway, lo, hi);
+  expect_solid(*part, 60 * 12 * 40 + yrltest::kPi * 49 * 10 - yrltest::kPi * 9 * 12 - (36 + 9 * yrltest::kPi) * 12 - keyway, lo, hi);
   EXPECT_EQ(features_of_type(*part, 911), 1);
   for (const char* font : {"30 1     background default no     phantom line (-4, 50, 0) (64, 50, 0)",
                            "11 1     background default no     hidden  line (40, 0, 0) (40, 12, 0)",

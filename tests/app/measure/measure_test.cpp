@@ -19,10 +19,9 @@
 #include "host/ui/messages.h"
 #include "host/ui/ui.h"
 #include "tests/app/util/apputil_fixture.h"
+#include "tests/support/angles.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 class Measure : public yrltest::UtilTest {
  protected:
@@ -35,7 +34,7 @@ class Measure : public yrltest::UtilTest {
   void entities_draw() {
     line_entity(1, {0, 0, 0}, {0, 30, 0});
     line_entity(2, {20, 0, 0}, {20, 30, 0});
-    arc_entity(3, {1, 0, 0}, {50, 50, 0}, 0, kPi / 2, 5);
+    arc_entity(3, {1, 0, 0}, {50, 50, 0}, 0, yrltest::kPi / 2, 5);
   }
 
   void dimension(int id, int type, double value, std::vector<int> entities, std::u16string text = u"",
@@ -154,7 +153,7 @@ TEST_F(Measure, ADimensionOnEndsMeasuresBetweenThoseEnds) {
 // (70, 15), 50 from line 2. Two ends without a line give no direction: no scale, and the
 // user is told.
 TEST_F(Measure, CirclesAndPointsMeasureFromTheirCentreAndPosition) {
-  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * yrltest::kPi, 5);
   point_entity(5, {70, 15, 0});
   struct Case {
     std::vector<int> entities;
@@ -207,7 +206,7 @@ TEST_F(Measure, CirclesAndPointsMeasureFromTheirCentreAndPosition) {
 // Ends are carried into drawing coordinates alike: a circle's centre goes through the
 // sheet's transform as a line's ends do.
 TEST_F(Measure, ACircleCentreIsTransformedAsLineEndsAre) {
-  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * yrltest::kPi, 5);
   dimension(10, 9, 100, {4, 2});
   const double twice[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
   std::memcpy(scr_to_drw_matrix, twice, sizeof twice);
@@ -239,7 +238,7 @@ TEST_F(Measure, NoScaleIsLeftFromAnEarlierPickOrRun) {
 
   // The entities of the dimension picked before are no ends of the next one: a From
   // picked for it has no To to be measured against yet.
-  arc_entity(30, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+  arc_entity(30, {1, 0, 0}, {70, 15, 0}, 0, 2 * yrltest::kPi, 5);
   user("press yrlmeasure DistDimSelect");
   user("pick 8 10");
   user("press yrlmeasure DistDimSelect");
@@ -588,7 +587,7 @@ TEST_F(Measure, NoRefusalOfTheHostGivesAWrongScale) {
     yrlhost::host_models_erase_all();
     drawing = new_drawing();
     entities_draw();
-    arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * kPi, 5);
+    arc_entity(4, {1, 0, 0}, {70, 15, 0}, 0, 2 * yrltest::kPi, 5);
     dimension(10, road.type, road.value, road.entities);
     dimension(11, 9, 80, {1, 2});
     const int layer = dimension_layer_add();
@@ -704,8 +703,8 @@ class MeasureArc : public Measure {
   void SetUp() override {
     Measure::SetUp();
     line_entity(30, {0, 0, 0}, {60, 0, 0});
-    arc_entity(31, {0, 1, 0}, {30, 50, 0}, 0, kPi, 20);
-    arc_entity(32, {0, 1, 0}, {30, 50, 0}, 0, 2 * kPi - 1e-9, 20);
+    arc_entity(31, {0, 1, 0}, {30, 50, 0}, 0, yrltest::kPi, 20);
+    arc_entity(32, {0, 1, 0}, {30, 50, 0}, 0, 2 * yrltest::kPi - 1e-9, 20);
     arc_entity(33, {1, 0, 0}, {30, 50, 0}, 0, 6.283185307179586, 20);
   }
   void attached(int id, std::vector<yrlhost::DimensionAttachment> attachments) {

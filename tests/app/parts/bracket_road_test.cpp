@@ -19,6 +19,7 @@
 #include "host/files/model_files.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 // The bracket: an L of 40 wide, 30 high and 5 thick, 20 deep; a groove 10 wide and 3
 // deep across the underside at x 20 to 30; a hole of radius 3 down through the base at
 // x 12, z 10 (the TOP view's circle at y 50, its top edge y 60 at z 0).
-constexpr double kPi = 3.141592653589793;
 constexpr double kDepth = 20;
 constexpr double kLArea = 40 * 5 + 5 * 25;
 constexpr double kGroove = 10 * 3;
@@ -130,7 +130,7 @@ void BracketRoad::road(const std::string& file, const char* drawing_name, int di
   for (const yrlhost::geom::Shape* shape : {&live, static_cast<const yrlhost::geom::Shape*>(&from_file), &reopened}) {
     const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(*shape);
     EXPECT_EQ(s.solids, 1);
-    EXPECT_NEAR(s.volume, (kLArea - kGroove) * kDepth - kPi * kHoleRadius * kHoleRadius * kHoleLength, 1e-6);
+    EXPECT_NEAR(s.volume, (kLArea - kGroove) * kDepth - yrltest::kPi * kHoleRadius * kHoleRadius * kHoleLength, 1e-6);
     const double lo[3] = {0, 0, 0}, hi[3] = {40, 30, 20};
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(s.box.min[i], lo[i], 1e-6) << i;

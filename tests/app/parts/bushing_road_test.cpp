@@ -19,14 +19,14 @@
 #include "host/ui/ui.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 // The bushing turned about the vertical axis x = 6, z = 6: a flange of radius 6 from y 0
 // to 1, a hub of radius 3 up to y 5, a bore of radius 2 through.
-constexpr double kPi = 3.141592653589793;
-constexpr double kVolume = kPi * ((6 * 6 - 2 * 2) * 1 + (3 * 3 - 2 * 2) * 4);
+constexpr double kVolume = yrltest::kPi * ((6 * 6 - 2 * 2) * 1 + (3 * 3 - 2 * 2) * 4);
 
 using FeatureRow = std::tuple<int, int, std::u16string, int>;  // id, type, name, status
 

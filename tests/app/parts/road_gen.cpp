@@ -1,4 +1,5 @@
 #include "tests/app/parts/road_gen.h"
+#include "tests/support/angles.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +16,6 @@
 
 namespace yrltest::road {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // splitmix64: the same numbers on every machine, unlike the standard distributions.
 class Rng {
@@ -836,7 +835,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
         b.members[front].push_back(s.line(front, Font::hidden, g.cx - g.a, drawn_floor, g.cx + g.a, drawn_floor));
         b.members[right].push_back(s.line(right, Font::hidden, g.cz - g.b, drawn_floor, g.cz + g.b, drawn_floor));
       }
-      volume -= (4 * e * f.b + (rounded ? kPi * f.b * f.b : 0)) * (h - floor);
+      volume -= (4 * e * f.b + (rounded ? yrltest::kPi * f.b * f.b : 0)) * (h - floor);
       const double mid = (floor + h) / 2;
       const std::string what = which + (f.cut == Cut::slot ? " (slot)" : " (pocket)");
       check(road, f.cx, mid, f.cz, false, what + ": its middle");
@@ -872,7 +871,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
     } else if (f.cut == Cut::boss) {
       const int circle = s.circle(top, from_below ? Font::hidden : Font::solid, g.cx, g.cz, g.r);
       b.members[top].push_back(circle);
-      volume += kPi * f.r * f.r * f.d;
+      volume += yrltest::kPi * f.r * f.r * f.d;
       const double mid = H + f.d / 2;
       const std::string what = which + " (boss)";
       check(road, f.cx, mid, f.cz, true, what + ": its axis");
@@ -934,7 +933,7 @@ void block_family(Build& b, double W, double H, double D, int cells, bool step) 
       const std::size_t before = s.entities.size();
       s.centre_cross(top, g.cx, g.cz, g.r, overshoot);
       for (std::size_t e = before; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
-      volume -= kPi * f.r * f.r * (h - floor);
+      volume -= yrltest::kPi * f.r * f.r * (h - floor);
       const double mid = (floor + h) / 2;
       const std::string what = which + (through ? " (through hole)" : " (blind hole)");
       check(road, f.cx, mid, f.cz, false, what + ": its axis");
@@ -1015,7 +1014,7 @@ void section_family(Build& b, double W, double H, double D, double factor) {
   b.scale_b = front_outline[1];
   b.scale_value = W;
 
-  road.volume = W * H * D - kPi * r * r * (H - cut);
+  road.volume = W * H * D - yrltest::kPi * r * r * (H - cut);
   road.box_min = {0, 0, 0};
   road.box_max = {W, H, D};
   const double mid = (cut + H) / 2;
@@ -1304,8 +1303,8 @@ void revolve_family(Build& b, const Turned& t) {
   s.centre_cross(top, c, c, R, overshoot);
   for (std::size_t e = cross; e < s.entities.size(); ++e) b.members[top].push_back(static_cast<int>(e));
 
-  double volume = -kPi * t.bore * t.bore * top_y;
-  for (std::size_t i = 0; i < n; ++i) volume += kPi * t.r[i] * t.r[i] * t.h[i];
+  double volume = -yrltest::kPi * t.bore * t.bore * top_y;
+  for (std::size_t i = 0; i < n; ++i) volume += yrltest::kPi * t.r[i] * t.r[i] * t.h[i];
   road.volume = volume;
   road.box_min = {0, 0, 0};
   road.box_max = {2 * R, top_y, 2 * R};
@@ -1439,7 +1438,7 @@ void detail_family(Build& b, double W, double H, double D, double factor) {
   b.scale_b = front_outline[1];
   b.scale_value = W;
 
-  road.volume = W * H * D - nw * ne * D - (window ? 4 * ha * hb : kPi * hr * hr) * D;
+  road.volume = W * H * D - nw * ne * D - (window ? 4 * ha * hb : yrltest::kPi * hr * hr) * D;
   road.box_min = {0, 0, 0};
   road.box_max = {W, H, D};
   check(road, 0.5, 0.5, 0.5, true, "block corner");

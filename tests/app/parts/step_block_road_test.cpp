@@ -12,11 +12,10 @@
 #include "host/store/models.h"
 #include "tests/app/app_test.h"
 #include "tests/app/scenario_run.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 class StepBlockRoad : public yrltest::AppTest {};
 
@@ -39,7 +38,7 @@ TEST_F(StepBlockRoad, TheGuidesExampleBuildsItsSolid) {
   const yrlhost::geom::SolidSummary s = yrlhost::geom::solid_summary(yrlhost::stored_model(part)->solid);
   EXPECT_EQ(s.solids, 1);
   // The stepped block, less the slot, less the hole where the slot has not taken it.
-  const double block = (60 * 20 + 40 * 10) * 40.0, slot = 15 * 20 * 30.0, hole = kPi * 4 * 4 * (60 - 15);
+  const double block = (60 * 20 + 40 * 10) * 40.0, slot = 15 * 20 * 30.0, hole = yrltest::kPi * 4 * 4 * (60 - 15);
   EXPECT_NEAR(s.volume, block - slot - hole, 1e-6);
   const double lo[3] = {0, 0, 0}, hi[3] = {60, 30, 40};
   for (int i = 0; i < 3; ++i) {

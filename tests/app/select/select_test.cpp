@@ -26,11 +26,11 @@
 #include "host/dxf/dxf.h"
 #include "host/ui/ui.h"
 #include "tests/app/util/apputil_fixture.h"
+#include "tests/support/angles.h"
 #include "toolkit/api/app_api.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 using Items = std::vector<std::pair<int, int>>;  // (type, id)
 
 class Selection : public yrltest::UtilTest {
@@ -128,7 +128,7 @@ TEST_F(Selection, ChainEndsAndKinds) {
   line_entity(1, {0, 0, 0}, {4, 0, 0});
   line_entity(2, {4.25, 0, 0}, {8, 0, 0});    // 0.25 away: joins
   line_entity(3, {8.5, 0, 0}, {12, 0, 0});    // exactly 0.5 away: does not
-  arc_entity(4, {1, 0, 0}, {0, 2, 0}, -kPi / 2, kPi, 2);  // half arc from (0,0) to (0,4) on the right
+  arc_entity(4, {1, 0, 0}, {0, 2, 0}, -yrltest::kPi / 2, yrltest::kPi, 2);  // half arc from (0,0) to (0,4) on the right
   arc_entity(6, {1, 0, 0}, {50, 50, 0}, 0, 6.283185307179586, 3);  // full circle from (53, 50)
   line_entity(7, {53, 50, 0}, {60, 50, 0});   // starts at the circle's start point
   user("radio yrlselobj RadioSelType chain");

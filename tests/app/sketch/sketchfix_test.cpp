@@ -65,7 +65,7 @@ void expect_valid(const std::vector<Shape>& shapes) {
   EXPECT_EQ(q.info.open_ends, 0);
 }
 
-void expect_point(const double* p, double x, double y) {
+void expect_point_xy(const double* p, double x, double y) {
   EXPECT_NEAR(p[0], x, 1e-9);
   EXPECT_NEAR(p[1], y, 1e-9);
 }
@@ -74,9 +74,9 @@ void expect_point(const double* p, double x, double y) {
 void expect_segment(const YrlSketchFixLine& r, double x0, double y0, double x1, double y1) {
   bool forward = std::hypot(r.start[0] - x0, r.start[1] - y0) < 1e-6;
   if (forward) {
-    expect_point(r.start, x0, y0), expect_point(r.end, x1, y1);
+    expect_point_xy(r.start, x0, y0), expect_point_xy(r.end, x1, y1);
   } else {
-    expect_point(r.start, x1, y1), expect_point(r.end, x0, y0);
+    expect_point_xy(r.start, x1, y1), expect_point_xy(r.end, x0, y0);
   }
 }
 
@@ -147,8 +147,8 @@ TEST(SketchFixClose, IntersectingOpenEndsAreNotOffered) {
   YrlSketchOpenPntList ends{};
   ASSERT_EQ(YrlSketchFixOpenPointsGet(&p.info, &ends), 0);
   ASSERT_EQ(ends.count, 2);
-  expect_point(ends.items[0].point, 0, 0);
-  expect_point(ends.items[1].point, 5, 5);
+  expect_point_xy(ends.items[0].point, 0, 0);
+  expect_point_xy(ends.items[1].point, 5, 5);
   YrlSketchOpenPntListFree(&ends);
 }
 
@@ -286,11 +286,11 @@ TEST(SketchFixExtend, ArcIsTrimmedAlongItsCircle) {
   EXPECT_EQ(pieces[0].changed, 0);
   ASSERT_EQ(pieces[1].changed, 1);
   EXPECT_EQ(pieces[1].curve_type, 3);
-  expect_point(pieces[1].centre, 0, 0);
+  expect_point_xy(pieces[1].centre, 0, 0);
   EXPECT_NEAR(pieces[1].radius, 10, 1e-9);
   EXPECT_NEAR(pieces[1].start_angle, 0, 1e-9);
   EXPECT_NEAR(pieces[1].sweep, 90 * kDeg, 1e-9);
-  expect_point(pieces[1].end, 0, 10);
+  expect_point_xy(pieces[1].end, 0, 10);
   EXPECT_EQ(pieces[2].changed, 1);
   expect_segment(pieces[2], 0, 0, 0, 10);
   expect_valid(shapes_of(pieces));
@@ -353,8 +353,8 @@ TEST(SketchFixDivide, ArcIsDividedIntoArcs) {
     EXPECT_NEAR(arcs[k].start_angle, starts[k] * kDeg, 1e-9);
     EXPECT_NEAR(arcs[k].sweep, 90 * kDeg, 1e-9);
   }
-  expect_point(arcs[0].end, 0, 5);
-  expect_point(arcs[1].start, 0, 5);
+  expect_point_xy(arcs[0].end, 0, 5);
+  expect_point_xy(arcs[1].start, 0, 5);
 }
 
 TEST(SketchFixDivide, CrossingAtAnEndGivesNoZeroLengthPiece) {

@@ -12,10 +12,9 @@
 #include "host/display/selection.h"
 #include "toolkit/api/app_api.h"
 #include "tests/app/util/apputil_fixture.h"
+#include "tests/support/angles.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 class Entities : public yrltest::UtilTest {
  protected:
@@ -81,14 +80,14 @@ TEST_F(Entities, ArcEndsFollowTheFirstAxisInEveryQuadrant) {
     double start, sweep;
     double first_angle, second_angle;
   } cases[] = {
-      {"axis along x", {1, 0}, 0, kPi / 2, 0, kPi / 2},
-      {"axis along -x", {-1, 0}, 0, kPi / 2, kPi, 1.5 * kPi},
-      {"axis along y", {0, 1}, 0.25, 1, kPi / 2 + 0.25, kPi / 2 + 1.25},
-      {"axis near y, slightly left", {-0.00005, 1}, 0, kPi / 2, std::atan2(1, -0.00005),
-       std::atan2(1, -0.00005) + kPi / 2},
+      {"axis along x", {1, 0}, 0, yrltest::kPi / 2, 0, yrltest::kPi / 2},
+      {"axis along -x", {-1, 0}, 0, yrltest::kPi / 2, yrltest::kPi, 1.5 * yrltest::kPi},
+      {"axis along y", {0, 1}, 0.25, 1, yrltest::kPi / 2 + 0.25, yrltest::kPi / 2 + 1.25},
+      {"axis near y, slightly left", {-0.00005, 1}, 0, yrltest::kPi / 2, std::atan2(1, -0.00005),
+       std::atan2(1, -0.00005) + yrltest::kPi / 2},
       {"axis near -y, slightly right", {0.00005, -1}, 0, 1, std::atan2(-1, 0.00005),
        std::atan2(-1, 0.00005) + 1},
-      {"third quadrant", {-1, -1}, 0.5, 0.5, -0.75 * kPi + 0.5, -0.75 * kPi + 1},
+      {"third quadrant", {-1, -1}, 0.5, 0.5, -0.75 * yrltest::kPi + 0.5, -0.75 * yrltest::kPi + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +239,7 @@ TEST_F(Entities, EndPointsCommandPrintsLinesAndArcsUntilThePickEnds) {
   doubling_sheet();
   line_entity(12, {1, 2, 0}, {5, 6, 0});
   arc_entity(13, {1, 0, 0}, {0, 0, 0}, 0, 6.283185307179586, 1);  // full circle
-  arc_entity(14, {1, 0, 0}, {0, 0, 0}, 0, kPi, 1);
+  arc_entity(14, {1, 0, 0}, {0, 0, 0}, 0, yrltest::kPi, 1);
   point_entity(15, {0, 0, 0});
   for (const char* pick : {"pick 77 12", "pick 77 13", "pick 77 15", "pick 77 14", "abort"}) user(pick);
 

@@ -12,11 +12,11 @@
 #include "app/views/views.h"
 #include "host/store/drawings.h"
 #include "tests/app/util/apputil_fixture.h"
+#include "tests/support/angles.h"
 #include "toolkit/local/geomdata.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFull = 6.283185307179586;
 
 VynCurvedata arc_curve(double cx, double cy, double radius, double axis_angle, double start, double sweep) {
@@ -101,14 +101,14 @@ TEST(Outline, ArcsAgainstDenseSampling) {
     double cx, cy, r, axis, start, sweep;
   };
   const Case cases[] = {
-      {0, 0, 5, 0, 0, kPi / 2},                 // quarter arc: (0,0)-(r,r) and its ends
-      {0, 0, 5, 0, 0, kPi},                     // half arc reaches y = r
+      {0, 0, 5, 0, 0, yrltest::kPi / 2},                 // quarter arc: (0,0)-(r,r) and its ends
+      {0, 0, 5, 0, 0, yrltest::kPi},                     // half arc reaches y = r
       {10, -3, 2, 0.3, 0.2, 4.0},               // over several extremes
-      {1, 1, 3, kPi / 2 + 0.003, 0.1, 1.0},     // first axis just past the y axis
-      {1, 1, 3, -kPi / 2 - 0.003, 0.1, 1.0},    // and its opposite
+      {1, 1, 3, yrltest::kPi / 2 + 0.003, 0.1, 1.0},     // first axis just past the y axis
+      {1, 1, 3, -yrltest::kPi / 2 - 0.003, 0.1, 1.0},    // and its opposite
       {-4, 2, 1.5, 2.5, 5.0, 2.0},              // start beyond 2 pi
       {0, 0, 2, 1.0, 0, kFull},                 // full circle
-      {3, 4, 1, 0, kPi / 4, 1e-4},              // tiny arc
+      {3, 4, 1, 0, yrltest::kPi / 4, 1e-4},              // tiny arc
   };
   for (const Case& c : cases) {
     VynCurvedata arc = arc_curve(c.cx, c.cy, c.r, c.axis, c.start, c.sweep);
@@ -125,7 +125,7 @@ TEST(Outline, ArcsAgainstDenseSampling) {
     EXPECT_EQ(circle.max[0], o.max[0]);
     EXPECT_EQ(circle.min[1], o.min[1]);
   }
-  ViewOutline quarter = outline_of(arc_curve(0, 0, 5, 0, 0, kPi / 2));
+  ViewOutline quarter = outline_of(arc_curve(0, 0, 5, 0, 0, yrltest::kPi / 2));
   EXPECT_NEAR(quarter.min[0], 0, 1e-12);
   EXPECT_NEAR(quarter.min[1], 0, 1e-12);
   EXPECT_NEAR(quarter.max[0], 5, 1e-12);
@@ -133,7 +133,7 @@ TEST(Outline, ArcsAgainstDenseSampling) {
 }
 
 TEST(Outline, ArcPointsAndFullCircles) {
-  VynCurvedata arc = arc_curve(1, 2, 3, kPi / 2, 0, kPi);
+  VynCurvedata arc = arc_curve(1, 2, 3, yrltest::kPi / 2, 0, yrltest::kPi);
   double p[3];
   ASSERT_EQ(EvalArcEntity(&arc, 0.5, p), 0);
   EXPECT_NEAR(p[0], -2, 1e-12);
@@ -151,13 +151,13 @@ TEST(Outline, ArcPointsAndFullCircles) {
 }
 
 TEST(Outline, AngleAdjustment) {
-  const double period = 2 * kPi;
+  const double period = 2 * yrltest::kPi;
   for (double angle : {-100.0, -7.0, -3.0, 0.0, 1.0, 3.2, 9.0, 1e4}) {
     for (double ref : {0.0, 1.0, -2.0, 50.0}) {
       double a = angle;
       AdjustAngle(ref, &a, period);
-      EXPECT_GE(a, ref - kPi - 1e-9);
-      EXPECT_LT(a, ref + kPi);
+      EXPECT_GE(a, ref - yrltest::kPi - 1e-9);
+      EXPECT_LT(a, ref + yrltest::kPi);
       double turns = (angle - a) / period;
       EXPECT_NEAR(turns, std::round(turns), 1e-9);
     }
@@ -320,7 +320,7 @@ TEST(BoxTests, InsideAndCrossing) {
 class ArcViews : public yrltest::UtilTest {};
 
 TEST_F(ArcViews, ReferencePointAndBoundsComeFromTheOutlines) {
-  arc_entity(5, {1, 0, 0}, {0, 0, 0}, 0, kPi / 2, 4);  // quarter arc radius 4
+  arc_entity(5, {1, 0, 0}, {0, 0, 0}, 0, yrltest::kPi / 2, 4);  // quarter arc radius 4
   arc_entity(6, {1, 0, 0}, {20, 0, 0}, 0, kFull, 3);  // circle around (20, 0)
   VynSelection first = nullptr, second = nullptr;
   VynModelitem a = entity(5), b = entity(6);

@@ -1269,8 +1269,6 @@ class RoundView : public ViewSetup {
   }
 };
 
-}  // namespace
-
 // Fault: the reference point started at the first member's lower-left corner and later
 // members moved it only towards the view's corner: a round view whose outer circle came
 // first stood at its inner circle's top (y 60 for 70), so the part was built 10 off. The
@@ -1318,3 +1316,5 @@ TEST_F(RoundView, AViewOfCentreLinesOnlyStandsAtTheirCorner) {
   EXPECT_EQ(top.bounds[0], 165);
   EXPECT_EQ(top.bounds[4], 85);
 }
+
+}  // namespace

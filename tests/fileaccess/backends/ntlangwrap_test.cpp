@@ -146,7 +146,7 @@ TEST_F(NtLangWrap, AnInvalidActionIsReportedAndFails) {
 // One session per action: the same operations on names holding one non-ASCII character,
 // in the session's encoding, reach the files spelled in UTF-8 on disk, and the names
 // Windows gives back come back in the session's encoding.
-struct Session {
+struct WrapperSession {
   const char* what;
   int language;
   w32::WORD system;
@@ -156,11 +156,11 @@ struct Session {
   const char* disk;     // the same in UTF-8
 };
 
-class NtLangWrapSession : public NtLangWrap, public ::testing::WithParamInterface<Session> {
+class NtLangWrapSession : public NtLangWrap, public ::testing::WithParamInterface<WrapperSession> {
  protected:
   void SetUp() override {
     NtLangWrap::SetUp();
-    const Session& s = GetParam();
+    const WrapperSession& s = GetParam();
     start(s.language, s.system);
     ASSERT_TRUE(w32::set_system_code_page(s.code_page));
     ASSERT_EQ(vek::ntlangwrap_get_action(), s.action);
@@ -321,13 +321,13 @@ TEST_P(NtLangWrapSession, EveryWrapperReachesTheFileAndRefreshesWhatItChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, NtLangWrapSession,
     ::testing::Values(
-        Session{"wide", vek::LANG_JAPANESE, 0x0409, 1252, vek::NTLANGWRAP_WIDE, "\xA4\xA2",
+        WrapperSession{"wide", vek::LANG_JAPANESE, 0x0409, 1252, vek::NTLANGWRAP_WIDE, "\xA4\xA2",
                 "\xE3\x81\x82"},
-        Session{"narrow", vek::LANG_ENGLISH, 0x0409, 1252, vek::NTLANGWRAP_NARROW, "\xE9",
+        WrapperSession{"narrow", vek::LANG_ENGLISH, 0x0409, 1252, vek::NTLANGWRAP_NARROW, "\xE9",
                 "\xC3\xA9"},
-        Session{"converted", vek::LANG_ENGLISH, 0x0411, 932, vek::NTLANGWRAP_CONVERTED,
+        WrapperSession{"converted", vek::LANG_ENGLISH, 0x0411, 932, vek::NTLANGWRAP_CONVERTED,
                 "\xA4\xA2", "\xE3\x81\x82"}),
-    [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<WrapperSession>& info) { return std::string(info.param.what); });
 
 TEST_F(NtLangWrap, TheCurrentDirectoryIsNeverCut) {
   // A directory whose name takes 259 characters or more is refused in every action.
@@ -455,13 +455,13 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
   yrltest::write_file(dir.file("x\xE2\x89\x92"), "x");  // x and U+2252, 0x81E0 in code page 932
   std::filesystem::create_directory(dir.file("d"));
   const std::vector<std::string> before = on_drive();
-  struct Session {
+  struct WrapperSession {
     int language;
     w32::WORD system;
     w32::UINT code_page;
     std::vector<std::string> names;  // in the session's encoding
   };
-  const Session sessions[] = {
+  const WrapperSession sessions[] = {
       // 0xFF ends the wide form; a lone lead byte becomes U+FFFD, as the file's name is.
       {vek::LANG_JAPANESE, 0x0411, 932,
        {"C:\\keep\\\xFF.bak", "C:\\report.txt\xFFold", "C:\\x\xA5", "C:\\x\xA4", "C:\\d\\\xFF",
@@ -474,7 +474,7 @@ TEST_F(NtLangWrapNames, AnInexactFormIsRefusedByEveryWrapper) {
       // A name handed on as it is: the same NEC code.
       {vek::LANG_ENGLISH, 0x0409, 932, {"C:\\x\x87\x90"}},
   };
-  for (const Session& session : sessions) {
+  for (const WrapperSession& session : sessions) {
     start(session.language, session.system);
     ASSERT_TRUE(w32::set_system_code_page(session.code_page));
     for (const std::string& name : session.names) {
@@ -512,7 +512,7 @@ TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
   const std::string kana = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE3\x81\x82");
   const std::string nearly = *yrltest::run_iconv("EUC-JP", "UTF-8", "\xE2\x89\x92");
   const std::string latin = *yrltest::run_iconv("CP1252", "UTF-8", "caf\xC3\xA9");
-  struct Session {
+  struct WrapperSession {
     int language;
     w32::WORD system;
     w32::UINT code_page;
@@ -521,7 +521,7 @@ TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
     std::string given;
     const char16_t* inexact_directory;
   };
-  const Session sessions[] = {
+  const WrapperSession sessions[] = {
       {vek::LANG_JAPANESE, 0x0411, 932, {"caf?.txt 3", nearly + ".txt 5", kana + ".txt 2"},
        u"C:\\\u3042", "C:\\" + kana, u"C:\\caf\u00E9"},
       {vek::LANG_ENGLISH, 0x0411, 932, {"caf?.txt 3", nearly + ".txt 5", kana + ".txt 2"},
@@ -529,7 +529,7 @@ TEST_F(NtLangWrapNames, ANameWithoutAnExactSessionFormIsSkippedOrFails) {
       {vek::LANG_ENGLISH, 0x0409, 1252, {"caf?.txt 3", latin + ".txt 1"}, u"C:\\caf\u00E9",
        "C:\\" + latin, u"C:\\\u3042"},
   };
-  for (const Session& session : sessions) {
+  for (const WrapperSession& session : sessions) {
     start(session.language, session.system);
     ASSERT_TRUE(w32::set_system_code_page(session.code_page));
     SCOPED_TRACE(vek::ntlangwrap_get_action());

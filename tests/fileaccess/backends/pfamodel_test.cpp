@@ -22,9 +22,10 @@
 #include "platform/w32/error.h"
 #include "platform/w32/fault_testing.h"
 #include "platform/w32/volume.h"
+#include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -274,17 +275,13 @@ TEST_F(ModelFiles, FailedRepairLeavesNoTargetAndTheSourceWhole) {
 // The version the repair writes is made, never opened: one that turned up after the
 // versions were looked up (another program wrote it) is another program's file, which
 // the repair must neither cut nor fill nor delete when it gives up.
-void write_other_version(void* path) {
-  yrltest::write_file(*static_cast<std::string*>(path), "written meanwhile");
-}
-
 TEST_F(ModelFiles, ARepairNeverOpensAVersionThatTurnedUpMeanwhile) {
   const std::string text = std::string(kHead) + "\r\nline\r\n";
   put("m.prt.3", text);
   const std::string source = dir_.file("m.prt.3");
   std::string meanwhile = dir_.file("m.prt.4");
   // The source is opened first, the version written second.
-  ASSERT_TRUE(w32::fault_testing_hook_call("fopen", 2, write_other_version, &meanwhile));
+  ASSERT_TRUE(w32::fault_testing_hook_call("fopen", 2, yrltest::write_other_version, &meanwhile));
   int status = -1;
   char written[vek::PFA_NAME_SIZE] = "";
   int converted = vek::vyn_fix_dossed_file(source.c_str(), source.c_str(), &status, nullptr, written);

@@ -597,7 +597,7 @@ struct Sweep {
   long calls;
 };
 
-const char* const SWEPT_CALLS[] = {"CreateFileA", "ReadFile",   "WriteFile",
+const char* const PFU_SWEPT_CALLS[] = {"CreateFileA", "ReadFile",   "WriteFile",
                                    "SetFilePointer", "MoveFileExA", "DeleteFileA",
                                    "GetFileAttributesA", "FindFirstFileA", "FindNextFileA"};
 
@@ -605,7 +605,7 @@ std::vector<Sweep> count_calls(const std::function<void()>& run) {
   w32::fault_testing_reset();
   run();
   std::vector<Sweep> sweeps;
-  for (const char* call : SWEPT_CALLS) sweeps.push_back({call, w32::fault_testing_calls(call)});
+  for (const char* call : PFU_SWEPT_CALLS) sweeps.push_back({call, w32::fault_testing_calls(call)});
   w32::fault_testing_reset();
   return sweeps;
 }

@@ -293,3 +293,6 @@ TEST_F(LzwUncompress, AStreamThatExpandsAThousandfoldDecodesInBoundedMemory) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef LZW_SANITIZED

@@ -112,8 +112,6 @@ TEST_F(ConvertJpFile, AZeroByteInsideALineIsConvertedWithIt) {
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"zero.txt"});
 }
 
-void unlink_hook(void* data) { ::unlink(static_cast<std::string*>(data)->c_str()); }
-
 TEST_F(ConvertJpFile, NothingIsLostWhateverCallFails) {
   const std::string euc = euc_text();
   const std::string sjis = *yrltest::run_iconv("SHIFT_JIS", "EUC-JP", euc);
@@ -140,7 +138,7 @@ TEST_F(ConvertJpFile, NothingIsLostWhateverCallFails) {
         if (code)
           ASSERT_TRUE(w32::fault_testing_fail_on_call(name.c_str(), static_cast<int>(k), code));
         else
-          ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), unlink_hook, &file));
+          ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), yrltest::unlink_hook, &file));
         yrltest::note_swept(name);
         int result;
         {

@@ -11,16 +11,9 @@
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/support/serious_reports.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
-
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string narrow(const VynWchar* w) {
-  std::string s;
-  for (; w && *w; ++w) s += static_cast<char>(*w);
-  return s;
-}
 
 std::string read_stream(std::FILE* stream) {
   std::string text;
@@ -71,9 +64,9 @@ TEST_F(SpgPaths, TheFirstPathOfTheGroupThatHoldsTheFileWins) {
   yrltest::write_file(second_ + "/b.prt", "second");
   ASSERT_EQ(::mkdir((first_ + "/d.prt").c_str(), 0777), 0);
   // The first path without a delimiter at its end, the second with one.
-  ASSERT_EQ(vek::add_spgpath_to_array(3, wide(first_).c_str()), 1);
-  ASSERT_EQ(vek::add_spgpath_to_array(3, wide(second_ + "/").c_str()), 1);
-  ASSERT_EQ(vek::add_spgpath_to_array(4, wide(first_).c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(3, yrltest::widen(first_).c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(3, yrltest::widen(second_ + "/").c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(4, yrltest::widen(first_).c_str()), 1);
 
   struct Case {
     const char* name;
@@ -91,9 +84,9 @@ TEST_F(SpgPaths, TheFirstPathOfTheGroupThatHoldsTheFileWins) {
   };
   for (const Case& c : cases) {
     VynWchar out[260] = u"untouched";
-    EXPECT_EQ(vek::search_for_spg_file(wide(c.name).c_str(), c.group, out), c.found)
+    EXPECT_EQ(vek::search_for_spg_file(yrltest::widen(c.name).c_str(), c.group, out), c.found)
         << c.name << " in " << c.group;
-    EXPECT_EQ(narrow(out), c.found ? c.where : "untouched") << c.name;
+    EXPECT_EQ(yrltest::narrow(out), c.found ? c.where : "untouched") << c.name;
   }
   EXPECT_EQ(vek::search_for_spg_file(u"a.prt", 3, nullptr), 1);
   EXPECT_EQ(vek::search_for_spg_file(nullptr, 3, nullptr), 0);
@@ -104,18 +97,18 @@ TEST_F(SpgPaths, AJoinedNameThatWouldNotFitIsSkipped) {
   // 255 characters of path, with the delimiter and "a.prt" 261.
   std::string deep = first_ + "/" + std::string(254 - first_.size(), 'd');
   ASSERT_EQ(deep.size(), 255u);
-  ASSERT_EQ(vek::add_spgpath_to_array(2, wide(deep).c_str()), 1);
-  ASSERT_EQ(vek::add_spgpath_to_array(2, wide(second_).c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(2, yrltest::widen(deep).c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(2, yrltest::widen(second_).c_str()), 1);
   VynWchar out[260];
   EXPECT_EQ(vek::search_for_spg_file(u"a.prt", 2, out), 1);
-  EXPECT_EQ(narrow(out), second_ + "\\a.prt");
+  EXPECT_EQ(yrltest::narrow(out), second_ + "\\a.prt");
 }
 
 TEST_F(SpgPaths, OpenTakesTheNameThenTheSearchAndReportsWhatItCannotFind) {
   yrltest::InTempDir here;
   yrltest::write_file(second_ + "/found.txt", "by search");
   yrltest::write_file(here.path() + "/local.txt", "here");
-  ASSERT_EQ(vek::add_spgpath_to_array(1, wide(second_).c_str()), 1);
+  ASSERT_EQ(vek::add_spgpath_to_array(1, yrltest::widen(second_).c_str()), 1);
   yrltest::ConsoleCapture console;
 
   std::FILE* local = vek::open_spg_file(u"local.txt", 1, 1);

@@ -46,16 +46,16 @@ using yrltest::SweepOp;
 using yrltest::SweepRun;
 
 // Bytes that tell every block apart, with no zero byte among them.
-std::string text_of(std::size_t size, int seed) {
+std::string letters_text(std::size_t size, int seed) {
   std::string text(size, ' ');
   for (std::size_t i = 0; i < size; ++i)
     text[i] = static_cast<char>('a' + static_cast<int>((i / 7 + static_cast<std::size_t>(seed)) % 26));
   return text;
 }
 
-const std::string kOne = text_of(3000, 1);
-const std::string kTwo = text_of(5000, 2);
-const std::string kNew = text_of(20000, 3);
+const std::string kOne = letters_text(3000, 1);
+const std::string kTwo = letters_text(5000, 2);
+const std::string kNew = letters_text(20000, 3);
 
 // What an operation answers when a call that reported success gave what is not so, and
 // when the two version rules disagree (which only a file that vanished between the two

@@ -25,7 +25,7 @@
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
 #include "tests/fileaccess/tree_test.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
@@ -142,7 +142,7 @@ int on_handle(const std::string& name, const std::function<int(vek::VynFile*)>& 
 }
 
 // Runs pfa_move_dir from a directory handle of name to a handle of to.
-int move_dir(const std::string& name, const char* to) {
+int move_dir_handle(const std::string& name, const char* to) {
   return on_handle(name, [to](vek::VynFile* d) {
     vek::VynFile* destination = vek::pfa_alloc_dir(to);
     int result = vek::pfa_move_dir(d, destination);
@@ -195,10 +195,10 @@ std::vector<Operation> operations() {
        },
        kNoHandle, vek::PFA_E_ROOT_DIR, none, true},
       {"pfa_move_dir within the drive",
-       [](const std::string& n) { return move_dir(n, "C:\\moved"); }, kNoHandle,
+       [](const std::string& n) { return move_dir_handle(n, "C:\\moved"); }, kNoHandle,
        vek::PFA_E_ROOT_DIR, {"C:moved"}},
       {"pfa_move_dir to another location",
-       [](const std::string& n) { return move_dir(n, "\\\\srv\\share\\moved"); }, kNoHandle,
+       [](const std::string& n) { return move_dir_handle(n, "\\\\srv\\share\\moved"); }, kNoHandle,
        vek::PFA_E_ROOT_DIR, to_share, true},
       {"rename_dir_even_if_exists from",
        [](const std::string& n) {

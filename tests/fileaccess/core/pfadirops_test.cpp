@@ -34,10 +34,6 @@
 
 namespace {
 
-bool exists(const std::string& path) { return yrltest::on_disk(path); }
-unsigned mode_of(const std::string& path) { return yrltest::mode_on_disk(path); }
-std::string windows(const std::string& posix) { return yrltest::windows_name(posix); }
-
 class PfaDirOps : public yrltest::FileaccessTest {
  protected:
   // tree/ with a file, a read-only file, sub/ (mode 0750) with a file, and a link to a
@@ -56,21 +52,21 @@ class PfaDirOps : public yrltest::FileaccessTest {
   std::map<std::string, unsigned> modes(const yrltest::TempDir& dir) {
     std::map<std::string, unsigned> out;
     for (const char* name : {"tree", "tree/sub", "tree/a.txt", "tree/ro.txt", "tree/sub/b.txt"})
-      out[name] = mode_of(dir.file(name));
+      out[name] = yrltest::mode_on_disk(dir.file(name));
     return out;
   }
 };
 
 TEST_F(PfaDirOps, MakeDirBuildsTheChainAndRefusesAnExistingOne) {
   yrltest::TempDir dir;
-  vek::VynFile* deep = vek::pfa_alloc_dir(windows(dir.file("x/y/z")).c_str());
+  vek::VynFile* deep = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("x/y/z")).c_str());
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(vek::pfa_make_dir(deep), vek::PFA_E_NO_ERROR);
   struct stat st;
   EXPECT_EQ(::stat(dir.file("x/y/z").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(vek::pfa_make_dir(deep), vek::PFA_E_EXIST);
-  vek::VynFile* file = vek::pfa_alloc_file(windows(dir.file("f.txt")).c_str());
+  vek::VynFile* file = vek::pfa_alloc_file(yrltest::windows_name(dir.file("f.txt")).c_str());
   EXPECT_EQ(vek::pfa_make_dir(file), vek::PFA_E_INVALID_INPUT);
   EXPECT_EQ(vek::pfa_make_dir(nullptr), vek::PFA_E_NOT_VALID);
   vek::pfa_free_vyn_file(&file);
@@ -80,7 +76,7 @@ TEST_F(PfaDirOps, MakeDirBuildsTheChainAndRefusesAnExistingOne) {
 TEST_F(PfaDirOps, ReadDirGivesEveryEntryWithTheDirectorysLocation) {
   yrltest::TempDir dir;
   make_tree(dir);
-  vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+  vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
   vek::VynFile* entry = nullptr;
   ASSERT_EQ(vek::pfa_alloc_vyn_file(&entry), 0);
   EXPECT_EQ(vek::pfa_read_dir(tree, entry), vek::PFA_E_INACTIVE);
@@ -94,7 +90,7 @@ TEST_F(PfaDirOps, ReadDirGivesEveryEntryWithTheDirectorysLocation) {
     EXPECT_NE(entry->flags & vek::PFA_FLAG_EXACT_CASE, 0u);
   }
   vek::pfa_close(tree);
-  const std::string base = windows(dir.file("tree")) + "\\";
+  const std::string base = yrltest::windows_name(dir.file("tree")) + "\\";
   std::set<std::string> expected;
   for (const char* name : {"a.txt", "ro.txt", "sub", "link"}) expected.insert(base + name);
   EXPECT_EQ(names, expected);
@@ -106,31 +102,29 @@ TEST_F(PfaDirOps, RecursiveDeleteChecksFirstAndNeverFollowsALink) {
   yrltest::TempDir dir;
   make_tree(dir);
   const auto before = modes(dir);
-  vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+  vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
   // Without force the read-only file stops everything before anything is deleted.
   EXPECT_EQ(vek::pfa_delete_dir(tree, 1, 0), vek::PFA_E_NO_ACCESS);
-  EXPECT_TRUE(exists(dir.file("tree/a.txt")));
-  EXPECT_TRUE(exists(dir.file("tree/sub/b.txt")));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("tree/a.txt")));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("tree/sub/b.txt")));
   EXPECT_EQ(modes(dir), before);
   // Not recursive: a directory that holds anything stays.
   EXPECT_NE(vek::pfa_delete_dir(tree, 0, 0), vek::PFA_E_NO_ERROR);
   // The contents alone, forced: the link goes, what it led to stays.
   EXPECT_EQ(vek::pfa_delete_dir_contents(tree, 1), vek::PFA_E_NO_ERROR);
-  EXPECT_TRUE(exists(dir.file("tree")));
-  EXPECT_EQ(mode_of(dir.file("tree")), before.at("tree"));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("tree")));
+  EXPECT_EQ(yrltest::mode_on_disk(dir.file("tree")), before.at("tree"));
   for (const char* name : {"tree/a.txt", "tree/ro.txt", "tree/sub", "tree/link"})
-    EXPECT_FALSE(exists(dir.file(name))) << name;
+    EXPECT_FALSE(yrltest::on_disk(dir.file(name))) << name;
   EXPECT_EQ(yrltest::read_file(dir.file("outside/keep.txt")), "keep");
   EXPECT_EQ(vek::pfa_delete_dir(tree, 0, 0), vek::PFA_E_NO_ERROR);
-  EXPECT_FALSE(exists(dir.file("tree")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("tree")));
   vek::pfa_free_vyn_file(&tree);
 }
 
-const char* const SWEPT_CALLS[] = {"DeleteFileA", "RemoveDirectoryA", "FindFirstFileA",
+const char* const DIR_OPS_SWEPT_CALLS[] = {"DeleteFileA", "RemoveDirectoryA", "FindFirstFileA",
                                    "FindNextFileA", "GetFileAttributesA", "_access",
                                    "_chmod", "SetFileAttributesA"};
-
-void unlink_hook(void* data) { ::unlink(static_cast<std::string*>(data)->c_str()); }
 
 // The tree's own directory loses its write permission, which the forced delete must give
 // back. Only root can still delete from such a directory through the stand-in (whose
@@ -166,11 +160,11 @@ TEST_F(PfaDirOps, ForcedDeleteSweepKeepsPermissionsAndNeverLeavesTheTree) {
     make_tree(dir);
     lock_tree(dir);
     w32::fault_testing_reset();
-    vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+    vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
     EXPECT_EQ(vek::pfa_delete_dir(tree, 1, 1), vek::PFA_E_NO_ERROR);
     vek::pfa_free_vyn_file(&tree);
-    EXPECT_FALSE(exists(dir.file("tree")));
-    for (const char* name : SWEPT_CALLS)
+    EXPECT_FALSE(yrltest::on_disk(dir.file("tree")));
+    for (const char* name : DIR_OPS_SWEPT_CALLS)
       if (long n = w32::fault_testing_calls(name)) calls[name] = n;
   }
   ASSERT_FALSE(calls.empty());
@@ -186,9 +180,9 @@ TEST_F(PfaDirOps, ForcedDeleteSweepKeepsPermissionsAndNeverLeavesTheTree) {
         if (code)
           ASSERT_TRUE(w32::fault_testing_fail_on_call(name.c_str(), static_cast<int>(k), code));
         else
-          ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), unlink_hook, &vanish));
+          ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), yrltest::unlink_hook, &vanish));
         yrltest::note_swept(name);
-        vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+        vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
         int result;
         {
           yrltest::ConsoleCapture quiet;
@@ -200,11 +194,11 @@ TEST_F(PfaDirOps, ForcedDeleteSweepKeepsPermissionsAndNeverLeavesTheTree) {
                           " result " + std::to_string(result);
         EXPECT_EQ(yrltest::read_file(dir.file("outside/keep.txt")), "keep") << why;
         if (result == vek::PFA_E_NO_ERROR) {
-          EXPECT_FALSE(exists(dir.file("tree"))) << why;
+          EXPECT_FALSE(yrltest::on_disk(dir.file("tree"))) << why;
         }
         for (const auto& [entry, mode] : before) {
-          if (exists(dir.file(entry))) {
-            EXPECT_EQ(mode_of(dir.file(entry)), mode) << why << " " << entry;
+          if (yrltest::on_disk(dir.file(entry))) {
+            EXPECT_EQ(yrltest::mode_on_disk(dir.file(entry)), mode) << why << " " << entry;
           }
         }
         ::chmod(dir.file("tree").c_str(), 0755);
@@ -231,7 +225,7 @@ TEST_F(PfaDirOps, DeletingAFlatDirectoryReadsEachEntryABoundedNumberOfTimes) {
       hour_ago[0].tv_sec -= 3600;
       hour_ago[1] = hour_ago[0];
       ASSERT_EQ(utimensat(AT_FDCWD, dir.file("flat").c_str(), hour_ago, 0), 0);
-      const std::string name = windows(dir.file("flat"));
+      const std::string name = yrltest::windows_name(dir.file("flat"));
       const long before = w32::path_testing_folded_entries();
       if (check_first) {
         vek::VynFile* flat = vek::pfa_alloc_dir(name.c_str());
@@ -239,7 +233,7 @@ TEST_F(PfaDirOps, DeletingAFlatDirectoryReadsEachEntryABoundedNumberOfTimes) {
         vek::pfa_free_vyn_file(&flat);
       }
       EXPECT_EQ(vek::delete_directory(name.c_str(), 0), 1);
-      EXPECT_FALSE(exists(dir.file("flat")));
+      EXPECT_FALSE(yrltest::on_disk(dir.file("flat")));
       EXPECT_LE(w32::path_testing_folded_entries() - before, 4L * n);
     }
   }
@@ -249,14 +243,14 @@ TEST_F(PfaDirOps, MovingIntoAnExistingDirectoryAndAcrossLocations) {
   yrltest::TempDir dir;
   make_tree(dir);
   ASSERT_EQ(::mkdir(dir.file("into").c_str(), 0755), 0);
-  vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
-  vek::VynFile* into = vek::pfa_alloc_dir(windows(dir.file("into")).c_str());
+  vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
+  vek::VynFile* into = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("into")).c_str());
   EXPECT_EQ(vek::pfa_move_dir(tree, into), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(yrltest::read_file(dir.file("into/tree/sub/b.txt")), "b");
-  EXPECT_FALSE(exists(dir.file("tree")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("tree")));
   char name[260];
   ASSERT_EQ(vek::pfa_get_full_name(into, name), 0);
-  EXPECT_EQ(std::string(name), windows(dir.file("into/tree")) + "\\");
+  EXPECT_EQ(std::string(name), yrltest::windows_name(dir.file("into/tree")) + "\\");
   EXPECT_EQ(vek::pfa_move_dir(tree, into), vek::PFA_E_NOT_FOUND);
   EXPECT_EQ(vek::pfa_move_dir(nullptr, into), vek::PFA_E_NOT_VALID);
 
@@ -265,19 +259,19 @@ TEST_F(PfaDirOps, MovingIntoAnExistingDirectoryAndAcrossLocations) {
   ASSERT_TRUE(w32::w32_set_unc_root(share.path().c_str()));
   ASSERT_EQ(::mkdir(share.file("srv").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(share.file("srv/share").c_str(), 0755), 0);
-  vek::VynFile* moved = vek::pfa_alloc_dir(windows(dir.file("into/tree")).c_str());
+  vek::VynFile* moved = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("into/tree")).c_str());
   vek::VynFile* remote = vek::pfa_alloc_dir("\\\\srv\\share\\t");
   {
     yrltest::ConsoleCapture quiet;
     EXPECT_EQ(vek::pfa_move_dir(moved, remote), vek::PFA_E_NOT_ALLOWED);
   }
-  EXPECT_FALSE(exists(share.file("srv/share/t")));
+  EXPECT_FALSE(yrltest::on_disk(share.file("srv/share/t")));
   EXPECT_EQ(yrltest::read_file(dir.file("into/tree/ro.txt")), "ro");
   ASSERT_EQ(::unlink(dir.file("into/tree/link").c_str()), 0);
   EXPECT_EQ(vek::pfa_move_dir(moved, remote), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(yrltest::read_file(share.file("srv/share/t/sub/b.txt")), "b");
-  EXPECT_EQ(mode_of(share.file("srv/share/t/ro.txt")), 0444u);
-  EXPECT_FALSE(exists(dir.file("into/tree")));
+  EXPECT_EQ(yrltest::mode_on_disk(share.file("srv/share/t/ro.txt")), 0444u);
+  EXPECT_FALSE(yrltest::on_disk(dir.file("into/tree")));
   for (vek::VynFile* f : {tree, into, moved, remote}) vek::pfa_free_vyn_file(&f);
 }
 
@@ -302,7 +296,7 @@ TEST_F(PfaDirOps, MoveByCopyingSweepLosesNothingAndAnswersWhatStands) {
     ASSERT_EQ(::mkdir(share->file("srv/share").c_str(), 0755), 0);
   };
   op.run = [&] {
-    vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir->file("tree")).c_str());
+    vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir->file("tree")).c_str());
     vek::VynFile* remote = vek::pfa_alloc_dir("\\\\srv\\share\\t");
     int result = vek::pfa_move_dir(tree, remote);
     // The handle that names what was left: the source's after a move that stood.
@@ -322,7 +316,7 @@ TEST_F(PfaDirOps, MoveByCopyingSweepLosesNothingAndAnswersWhatStands) {
                                yrltest::tree_of(to), beside, left);
     // A source that did not move keeps its permission.
     if (yrltest::tree_of(from) == fresh) {
-      EXPECT_EQ(mode_of(from), 0755u) << run.why;
+      EXPECT_EQ(yrltest::mode_on_disk(from), 0755u) << run.why;
     }
     ::chmod(from.c_str(), 0755);
     ::chmod(dir->file("tree/sub").c_str(), 0755);
@@ -341,9 +335,9 @@ TEST_F(PfaDirOps, ChdirMovesTheLayersCurrentDirectoryAndAsksTheHooks) {
   make_tree(dir);
   char before[260];
   ASSERT_EQ(vek::pfa_get_full_name(vek::pfa_get_cur_dir(), before), 0);
-  vek::VynFile* sub = vek::pfa_alloc_dir(windows(dir.file("tree/sub")).c_str());
-  vek::VynFile* missing = vek::pfa_alloc_dir(windows(dir.file("nowhere")).c_str());
-  vek::VynFile* file = vek::pfa_alloc_file(windows(dir.file("tree/a.txt")).c_str());
+  vek::VynFile* sub = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree/sub")).c_str());
+  vek::VynFile* missing = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("nowhere")).c_str());
+  vek::VynFile* file = vek::pfa_alloc_file(yrltest::windows_name(dir.file("tree/a.txt")).c_str());
   EXPECT_EQ(vek::pfa_chdir(file), vek::PFA_E_NOT_VALID);
   EXPECT_EQ(vek::pfa_chdir(nullptr), vek::PFA_E_NOT_VALID);
   EXPECT_EQ(vek::pfa_chdir(missing), vek::PFA_E_ERROR);
@@ -352,19 +346,19 @@ TEST_F(PfaDirOps, ChdirMovesTheLayersCurrentDirectoryAndAsksTheHooks) {
   EXPECT_EQ(std::string(now), std::string(before));
   EXPECT_EQ(vek::pfa_chdir(sub), vek::PFA_E_NO_ERROR);
   ASSERT_EQ(vek::pfa_get_full_name(vek::pfa_get_cur_dir(), now), 0);
-  EXPECT_EQ(std::string(now), windows(dir.file("tree/sub")) + "\\");
+  EXPECT_EQ(std::string(now), yrltest::windows_name(dir.file("tree/sub")) + "\\");
   // A relative name now resolves there.
   vek::VynFile* relative = vek::pfa_fopen_file("b.txt", "r");
   ASSERT_NE(relative, nullptr);
   vek::pfa_dispose(&relative);
   // A kind 2 hook supplies the directory to use instead.
-  vek::VynFile* tree = vek::pfa_alloc_dir(windows(dir.file("tree")).c_str());
+  vek::VynFile* tree = vek::pfa_alloc_dir(yrltest::windows_name(dir.file("tree")).c_str());
   int id = vek::PfaNotificationAdd(vek::PFA_NOTIFY_CHDIR, supply_chdir,
                                    reinterpret_cast<VynWord>(tree), nullptr);
   EXPECT_EQ(vek::pfa_chdir(file), vek::PFA_E_NO_ERROR);
   vek::PfaNotificationIdRemove(vek::PFA_NOTIFY_CHDIR, id);
   ASSERT_EQ(vek::pfa_get_full_name(vek::pfa_get_cur_dir(), now), 0);
-  EXPECT_EQ(std::string(now), windows(dir.file("tree")) + "\\");
+  EXPECT_EQ(std::string(now), yrltest::windows_name(dir.file("tree")) + "\\");
   for (vek::VynFile* f : {sub, missing, file, tree}) vek::pfa_free_vyn_file(&f);
 }
 
@@ -437,7 +431,7 @@ int free_config(void* word) {
 
 TEST_F(PfaDirOps, DisplayQuestionsGoToTheLocation) {
   yrltest::TempDir dir;
-  vek::VynFile* d = vek::pfa_alloc_dir(windows(dir.path()).c_str());
+  vek::VynFile* d = vek::pfa_alloc_dir(yrltest::windows_name(dir.path()).c_str());
   // Without the methods the dispatcher's -1 comes back; invalid handles have their codes.
   int count = 0;
   EXPECT_EQ(vek::pfadir_get_num_detail_columns(d, &count), -1);
@@ -485,7 +479,7 @@ TEST_F(PfaDirOps, DisplayQuestionsGoToTheLocation) {
   EXPECT_EQ(asked, 1);
   // User-interface texts: the layer completes them only for the handle asked about itself.
   ASSERT_EQ(vek::pfa_register_ui_mgr(nullptr, nullptr, &ui_mgr_info, nullptr), 1);
-  vek::VynFile* other = vek::pfa_alloc_dir(windows(dir.path()).c_str());
+  vek::VynFile* other = vek::pfa_alloc_dir(yrltest::windows_name(dir.path()).c_str());
   std::string text;
   EXPECT_EQ(vek::pfa_get_ui_info(d, other, &text, nullptr, nullptr, nullptr), 4);
   EXPECT_EQ(text, "location");
@@ -497,7 +491,7 @@ TEST_F(PfaDirOps, DisplayQuestionsGoToTheLocation) {
   vek::pfa_free_vyn_file(&other);
   // Top-level folders: the location's and then the user-managed layer's.
   ASSERT_EQ(vek::pfa_register_ui_mgr(&add_top_folder, nullptr, nullptr, nullptr), 1);
-  std::string top = windows(dir.path());
+  std::string top = yrltest::windows_name(dir.path());
   vek::VynFile** folders = nullptr;
   EXPECT_EQ(vek::pfa_get_top_level_folders(&folders, top.data()), vek::PFA_E_NO_ERROR);
   ASSERT_NE(folders, nullptr);
@@ -524,7 +518,7 @@ TEST_F(PfaDirOps, DisplayQuestionsGoToTheLocation) {
 
 TEST_F(PfaDirOps, EntryInfoDetailConfigsUrlsAndTopParentGoToTheLocation) {
   yrltest::TempDir dir;
-  vek::VynFile* d = vek::pfa_alloc_dir(windows(dir.path()).c_str());
+  vek::VynFile* d = vek::pfa_alloc_dir(yrltest::windows_name(dir.path()).c_str());
   ASSERT_TRUE(vek::pfa_loc_register_append(1));
   vek::pfa_loc_method_register(1, vek::PfaDirGetEntryInfo, vek::PLM_CALL_FLFIIIPP,
                                vek::as_method(&entry_info));

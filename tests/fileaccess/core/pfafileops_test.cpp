@@ -34,10 +34,6 @@
 
 namespace {
 
-bool exists(const std::string& path) { return yrltest::on_disk(path); }
-unsigned mode_of(const std::string& path) { return yrltest::mode_on_disk(path); }
-std::string windows(const std::string& posix) { return yrltest::windows_name(posix); }
-
 // Bytes that show a cut or a shifted block: no two 4096-byte blocks alike, carriage
 // returns among them.
 std::string pattern(std::size_t size, int seed) {
@@ -50,7 +46,7 @@ std::string pattern(std::size_t size, int seed) {
 class PfaFileOps : public yrltest::FileaccessTest {
  protected:
   vek::VynFile* handle(const std::string& posix) {
-    vek::VynFile* file = vek::pfa_alloc_file(windows(posix).c_str());
+    vek::VynFile* file = vek::pfa_alloc_file(yrltest::windows_name(posix).c_str());
     EXPECT_NE(file, nullptr) << posix;
     return file;
   }
@@ -91,7 +87,7 @@ TEST_F(PfaFileOps, EdgeCasesOnATemporaryDrive) {
   EXPECT_EQ(vek::pfa_copy_file(src, 0, ro, 0), vek::PFA_E_EXIST);
   EXPECT_EQ(yrltest::read_file(dir.file("ro.txt")), "keep");
   EXPECT_EQ(vek::pfa_copy_file(missing, 0, out, 0), vek::PFA_E_NOT_FOUND);
-  EXPECT_FALSE(exists(dir.file("out.txt")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("out.txt")));
   EXPECT_EQ(vek::pfa_copy_file(src, 2, out, 0), vek::PFA_E_NOT_VALID);
   EXPECT_EQ(vek::pfa_copy_file(src, 0, out, 3), vek::PFA_E_NOT_VALID);
   EXPECT_EQ(vek::pfa_copy_file(src, 0, out, 0), vek::PFA_E_NO_ERROR);
@@ -137,11 +133,11 @@ TEST_F(PfaFileOps, EdgeCasesOnATemporaryDrive) {
     EXPECT_EQ(vek::pfa_move_file(out, moved), vek::PFA_E_NOT_ALLOWED);
   }
   EXPECT_TRUE(vek::pfa_file_is_open(out));
-  EXPECT_FALSE(exists(dir.file("moved.txt")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("moved.txt")));
   ASSERT_EQ(vek::pfa_close(out), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(vek::pfa_move_file(out, moved), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(yrltest::read_file(dir.file("moved.txt")), no_cr);
-  EXPECT_FALSE(exists(dir.file("out.txt")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("out.txt")));
   EXPECT_EQ(vek::pfa_move_file(out, moved), vek::PFA_E_NOT_FOUND);
 
   for (vek::VynFile* f : {src, ro, missing, out, moved}) vek::pfa_free_vyn_file(&f);
@@ -200,7 +196,7 @@ TEST_F(PfaFileOps, CopyingAndMovingToStandardOutput) {
       } else {
         EXPECT_EQ(result, vek::PFA_E_NO_ERROR) << why;
         EXPECT_TRUE(yrltest::read_file(out) == body) << why << ": not all went out";
-        EXPECT_EQ(exists(dir.file("a.txt")), !moves) << why;
+        EXPECT_EQ(yrltest::on_disk(dir.file("a.txt")), !moves) << why;
       }
       EXPECT_FALSE(vek::pfa_file_is_open(to)) << why;
       vek::pfa_free_vyn_file(&from);
@@ -236,7 +232,7 @@ TEST_F(PfaFileOps, VersionModesOfRenameAndDelete) {
   EXPECT_EQ(vek::pfa_rename_file(a, "c", 2), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(vek::pfa_get_version(a), 1);
   EXPECT_EQ(yrltest::read_file(dir.file("c.prt.1")), "a.prt.1");
-  EXPECT_FALSE(exists(dir.file("a.prt.1")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("a.prt.1")));
   // Mode 2 onto existing versions takes the next one.
   vek::VynFile* b = handle(dir.file("b.prt.4"));
   EXPECT_EQ(vek::pfa_rename_file(b, "c", 2), vek::PFA_E_NO_ERROR);
@@ -247,26 +243,26 @@ TEST_F(PfaFileOps, VersionModesOfRenameAndDelete) {
   yrltest::write_file(dir.file("a.prt.5"), "a5");
   vek::VynFile* all = handle(dir.file("a.prt.5"));
   EXPECT_EQ(vek::pfa_rename_file(all, "c", 3), vek::PFA_E_EXIST);
-  EXPECT_TRUE(exists(dir.file("a.prt.2")));
-  EXPECT_TRUE(exists(dir.file("a.prt.5")));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("a.prt.2")));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("a.prt.5")));
   EXPECT_EQ(yrltest::read_file(dir.file("c.prt.2")), "b.prt.4");
   // Onto a free name every version moves, and the handle keeps its version.
   EXPECT_EQ(vek::pfa_rename_file(all, "d", 3), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(vek::pfa_get_version(all), 5);
   EXPECT_EQ(yrltest::read_file(dir.file("d.prt.2")), "a.prt.2");
   EXPECT_EQ(yrltest::read_file(dir.file("d.prt.5")), "a5");
-  EXPECT_FALSE(exists(dir.file("a.prt.2")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("a.prt.2")));
 
   // Mode 1 works on the highest version and keeps the handle's.
   vek::VynFile* c = handle(dir.file("c.prt.1"));
   EXPECT_EQ(vek::pfa_delete_file(c, 1), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(vek::pfa_get_version(c), 1);
-  EXPECT_FALSE(exists(dir.file("c.prt.2")));
-  EXPECT_TRUE(exists(dir.file("c.prt.1")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("c.prt.2")));
+  EXPECT_TRUE(yrltest::on_disk(dir.file("c.prt.1")));
   // Mode 3 deletes every version; with none left the listing's result (nothing) stands.
   EXPECT_EQ(vek::pfa_delete_file(all, 3), vek::PFA_E_NO_ERROR);
-  EXPECT_FALSE(exists(dir.file("d.prt.2")));
-  EXPECT_FALSE(exists(dir.file("d.prt.5")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("d.prt.2")));
+  EXPECT_FALSE(yrltest::on_disk(dir.file("d.prt.5")));
   EXPECT_EQ(vek::pfa_delete_file(all, 3), vek::PFA_E_NO_ERROR);
   EXPECT_EQ(vek::pfa_delete_file(all, 2), vek::PFA_E_INVALID_INPUT);
   for (vek::VynFile* f : {a, b, all, c}) vek::pfa_free_vyn_file(&f);
@@ -299,8 +295,8 @@ TEST_F(PfaFileOps, EveryVersionGoesInAscendingOrderWhateverFails) {
       std::string done;
       for (int v : versions) {
         const std::string bytes = "v" + std::to_string(v);
-        const bool at_old = exists(name("a", v));
-        const bool at_new = exists(name("n", v));
+        const bool at_old = yrltest::on_disk(name("a", v));
+        const bool at_new = yrltest::on_disk(name("n", v));
         if (at_old) { EXPECT_EQ(yrltest::read_file(name("a", v)), bytes) << run.why; }
         if (at_new) { EXPECT_EQ(yrltest::read_file(name("n", v)), bytes) << run.why; }
         if (!remove) { EXPECT_NE(at_old, at_new) << run.why << ": version " << v; }
@@ -319,7 +315,7 @@ TEST_F(PfaFileOps, CopyingForTheShellAndCopyingByteCounts) {
   yrltest::TempDir dir;
   yrltest::TempDir tmp;
   yrltest::TempDir share;
-  yrltest::ScopedEnv env("TMP", windows(tmp.path()).c_str());
+  yrltest::ScopedEnv env("TMP", yrltest::windows_name(tmp.path()).c_str());
   ASSERT_TRUE(w32::w32_set_unc_root(share.path().c_str()));
   ASSERT_EQ(::mkdir(share.file("srv").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(share.file("srv/share").c_str(), 0755), 0);
@@ -334,7 +330,7 @@ TEST_F(PfaFileOps, CopyingForTheShellAndCopyingByteCounts) {
   ASSERT_NE(copy, nullptr);
   char name[260];
   ASSERT_EQ(vek::pfa_get_full_name(copy, name), 0);
-  EXPECT_EQ(std::string(name).rfind(windows(tmp.path()), 0), 0u) << name;
+  EXPECT_EQ(std::string(name).rfind(yrltest::windows_name(tmp.path()), 0), 0u) << name;
   vek::VynFile* local = handle(dir.file("l.txt"));
   vek::VynFile* none = local;
   EXPECT_EQ(vek::pfa_copy_for_shell(local, &none, vek::PFA_TYPE_UNKNOWN), 0);
@@ -371,7 +367,7 @@ TEST_F(PfaFileOps, CopyingForTheShellAndCopyingByteCounts) {
 
 // One operation of a sweep: files set up in a fresh directory, the operation run on
 // them, and what must hold after every run.
-struct SweepOp {
+struct FileSweepOp {
   const char* label;
   std::vector<std::string> sources;  // the files whose bytes must not be lost
   std::function<int(const std::string& local, const std::string& unc)> run;
@@ -385,8 +381,6 @@ struct FaultKind {
   w32::DWORD code;  // 0: the first source vanishes just before the call
 };
 
-void unlink_hook(void* data) { ::unlink(static_cast<std::string*>(data)->c_str()); }
-
 class PfaFileSweep : public PfaFileOps {
  protected:
   struct Run {
@@ -394,7 +388,7 @@ class PfaFileSweep : public PfaFileOps {
     yrltest::TempDir unc;
   };
 
-  void prepare(Run& run, const SweepOp& op) {
+  void prepare(Run& run, const FileSweepOp& op) {
     ASSERT_TRUE(w32::w32_set_unc_root(run.unc.path().c_str()));
     ASSERT_EQ(::mkdir((run.unc.path() + "/srv").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((run.unc.path() + "/srv/share").c_str(), 0755), 0);
@@ -414,7 +408,7 @@ class PfaFileSweep : public PfaFileOps {
     return name.rfind("unc:", 0) == 0 ? unc_file(run, name.substr(4)) : run.local.file(name);
   }
 
-  void check(const Run& run, const SweepOp& op, int result, const std::string& why,
+  void check(const Run& run, const FileSweepOp& op, int result, const std::string& why,
              const std::string& vanished) {
     int seed = 0;
     for (const std::string& source : op.sources) {
@@ -425,31 +419,31 @@ class PfaFileSweep : public PfaFileOps {
       const bool lost_on_purpose = at_source == vanished;
       // Nothing half-written stands under either name.
       for (const std::string& path : {at_source, at_target}) {
-        if (exists(path)) {
+        if (yrltest::on_disk(path)) {
           EXPECT_EQ(yrltest::read_file(path), bytes) << why << ": " << path;
         }
       }
-      if (exists(at_source)) {
-        EXPECT_EQ(mode_of(at_source), 0640u) << why;
+      if (yrltest::on_disk(at_source)) {
+        EXPECT_EQ(yrltest::mode_on_disk(at_source), 0640u) << why;
       }
       if (result == vek::PFA_E_NO_ERROR) {
         if (!(op.deletes && target_is_source) && !lost_on_purpose) {
-          EXPECT_TRUE(exists(at_target)) << why << ": reported done, " << at_target << " missing";
+          EXPECT_TRUE(yrltest::on_disk(at_target)) << why << ": reported done, " << at_target << " missing";
         }
         if (op.deletes) {
-          EXPECT_FALSE(exists(at_source)) << why << ": reported done, source still there";
+          EXPECT_FALSE(yrltest::on_disk(at_source)) << why << ": reported done, source still there";
         }
       } else if (!lost_on_purpose && !op.deletes) {
-        EXPECT_TRUE(exists(at_source) || exists(at_target)) << why << ": bytes lost";
+        EXPECT_TRUE(yrltest::on_disk(at_source) || yrltest::on_disk(at_target)) << why << ": bytes lost";
       }
       if (!lost_on_purpose && !op.deletes && !target_is_source && result != 0 &&
           std::string(op.label).find("move") != std::string::npos) {
-        EXPECT_TRUE(exists(at_source)) << why << ": a failed move lost its source";
+        EXPECT_TRUE(yrltest::on_disk(at_source)) << why << ": a failed move lost its source";
       }
     }
   }
 
-  void sweep(const SweepOp& op) {
+  void sweep(const FileSweepOp& op) {
     std::vector<std::pair<std::string, long>> calls;
     {
       Run run;
@@ -474,7 +468,7 @@ class PfaFileSweep : public PfaFileOps {
           if (kind.code)
             ASSERT_TRUE(w32::fault_testing_fail_on_call(name.c_str(), static_cast<int>(k), kind.code));
           else
-            ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), unlink_hook,
+            ASSERT_TRUE(w32::fault_testing_hook_call(name.c_str(), static_cast<int>(k), yrltest::unlink_hook,
                                                      &vanish));
           yrltest::note_swept(name);
           int result;
@@ -532,7 +526,7 @@ class PfaCopySweep : public PfaFileOps {
                                       : local_.file(name);
   }
   std::string windows_of(const std::string& name) const {
-    return name.rfind("unc:", 0) == 0 ? "\\\\srv\\share\\" + name.substr(4) : windows(local_.file(name));
+    return name.rfind("unc:", 0) == 0 ? "\\\\srv\\share\\" + name.substr(4) : yrltest::windows_name(local_.file(name));
   }
 
   // Every file under both places, by its POSIX path.
@@ -576,22 +570,22 @@ class PfaCopySweep : public PfaFileOps {
       // comes back as a copy, which keeps only what the file layer knows of its mode.
       bool copied_back = row.moves && row.target_exists && run.result != vek::PFA_E_NO_ERROR &&
                          run.call.rfind("DeleteFile", 0) == 0;
-      if (exists(source)) {
+      if (yrltest::on_disk(source)) {
         EXPECT_TRUE(yrltest::read_file(source) == bytes) << run.why << ": source changed";
-        EXPECT_EQ(mode_of(source) & (copied_back ? 0200u : 07777u), copied_back ? 0200u : 0640u)
+        EXPECT_EQ(yrltest::mode_on_disk(source) & (copied_back ? 0200u : 07777u), copied_back ? 0200u : 0640u)
             << run.why;
       }
       if (run.result == vek::PFA_E_NO_ERROR) {
         EXPECT_TRUE(yrltest::read_file(target) == bytes) << run.why << ": reported done, not whole";
         // A source that vanished while open was copied all the same.
-        if (!vanished) { EXPECT_EQ(exists(source), !row.moves) << run.why; }
+        if (!vanished) { EXPECT_EQ(yrltest::on_disk(source), !row.moves) << run.why; }
       } else {
         // Nothing happened: the destination as it was, the source where it was.
         if (row.target_exists)
           EXPECT_TRUE(yrltest::read_file(target) == old_bytes) << run.why << ": destination lost";
         else
-          EXPECT_FALSE(exists(target)) << run.why << ": a failed copy left a file";
-        if (!vanished) { EXPECT_TRUE(exists(source)) << run.why << ": source lost"; }
+          EXPECT_FALSE(yrltest::on_disk(target)) << run.why << ": a failed copy left a file";
+        if (!vanished) { EXPECT_TRUE(yrltest::on_disk(source)) << run.why << ": source lost"; }
       }
       // Nothing else stands anywhere: no half-made or kept-aside copy is left behind.
       for (const std::string& file : files_on_disk())
@@ -756,9 +750,9 @@ TEST_F(PfaCopySweep, AMoveWhoseSourceCannotGoLosesNothingWhateverElseFails) {
     };
     op.check = [&](const yrltest::SweepRun& run) {
       EXPECT_NE(run.result, vek::PFA_E_NO_ERROR) << run.why;
-      EXPECT_TRUE(exists(disk(row.source)) && yrltest::read_file(disk(row.source)) == bytes)
+      EXPECT_TRUE(yrltest::on_disk(disk(row.source)) && yrltest::read_file(disk(row.source)) == bytes)
           << run.why << ": source lost";
-      EXPECT_TRUE(exists(disk(row.target)) && yrltest::read_file(disk(row.target)) == old_bytes)
+      EXPECT_TRUE(yrltest::on_disk(disk(row.target)) && yrltest::read_file(disk(row.target)) == old_bytes)
           << run.why << ": destination lost";
       // The copy made for the move is removed when the move gives up; only a removal that
       // failed itself leaves it (whole) beside the destination.
@@ -843,39 +837,39 @@ TEST_F(PfaCopySweep, ADirectoryUnderAFileNameIsNotReplaced) {
 
 TEST_F(PfaFileSweep, RenameAndDeleteLoseNothing) {
   const auto renamed = [](const std::string& s) { return "n" + s.substr(1); };
-  const SweepOp ops[] = {
+  const FileSweepOp ops[] = {
       {"rename mode 0", {"a.prt.1"},
        [](const std::string& l, const std::string&) {
-         return with_handles(windows(l + "/a.prt.1"), "",
+         return with_handles(yrltest::windows_name(l + "/a.prt.1"), "",
                              [](vek::VynFile* f, vek::VynFile*) { return vek::pfa_rename_file(f, "n", 0); });
        },
        renamed, false},
       {"rename mode 1", {"a.prt.1", "a.prt.2"},
        [](const std::string& l, const std::string&) {
-         return with_handles(windows(l + "/a.prt.1"), "",
+         return with_handles(yrltest::windows_name(l + "/a.prt.1"), "",
                              [](vek::VynFile* f, vek::VynFile*) { return vek::pfa_rename_file(f, "n", 1); });
        },
        [](const std::string& s) { return s == "a.prt.2" ? std::string("n.prt.2") : s; }, false},
       {"rename mode 2", {"a.prt.3"},
        [](const std::string& l, const std::string&) {
-         return with_handles(windows(l + "/a.prt.3"), "",
+         return with_handles(yrltest::windows_name(l + "/a.prt.3"), "",
                              [](vek::VynFile* f, vek::VynFile*) { return vek::pfa_rename_file(f, "n", 2); });
        },
        [](const std::string&) { return std::string("n.prt.1"); }, false},
       {"rename mode 3", {"a.prt.1", "a.prt.2", "a.prt.3"},
        [](const std::string& l, const std::string&) {
-         return with_handles(windows(l + "/a.prt.1"), "",
+         return with_handles(yrltest::windows_name(l + "/a.prt.1"), "",
                              [](vek::VynFile* f, vek::VynFile*) { return vek::pfa_rename_file(f, "n", 3); });
        },
        renamed, false},
       {"delete mode 3", {"a.prt.1", "a.prt.2", "a.prt.3"},
        [](const std::string& l, const std::string&) {
-         return with_handles(windows(l + "/a.prt.1"), "",
+         return with_handles(yrltest::windows_name(l + "/a.prt.1"), "",
                              [](vek::VynFile* f, vek::VynFile*) { return vek::pfa_delete_file(f, 3); });
        },
        same, true},
   };
-  for (const SweepOp& op : ops) sweep(op);
+  for (const FileSweepOp& op : ops) sweep(op);
 }
 
 }  // namespace

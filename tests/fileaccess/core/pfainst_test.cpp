@@ -15,6 +15,7 @@
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/platform/iconv_reference.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -45,12 +46,6 @@ std::u16string workspace, commonspace;
 bool empty_spaces_answered;  // the path hook answers an empty space, rather than failing
 std::u16string found_in;  // the space whose library search finds the file
 
-std::string narrow(const VynWchar* w) {
-  std::string s;
-  for (; w && *w; ++w) s += static_cast<char>(*w);
-  return s;
-}
-
 std::string full_name(const VynFile* file) {
   char buffer[260] = "";
   vek::pfa_get_full_name(file, buffer);
@@ -65,7 +60,7 @@ int props_hook(int type, int kind, vek::NdImportProps* props) {
 int get_neutral(VynFile* file, int kind, void* entries, void* props, void* temporary) {
   auto* array = static_cast<VynWord**>(entries);
   gets.push_back({file->object_type, kind, full_name(file),
-                  narrow(static_cast<const VynWchar*>(temporary)), {}});
+                  yrltest::narrow(static_cast<const VynWchar*>(temporary)), {}});
   EXPECT_EQ(static_cast<vek::NdImportProps*>(props)->value[0], kind);
   for (VynWord w : to_give) vek::xar_append(array, 1, &w);
   return get_answer;
@@ -82,9 +77,9 @@ int library_search(VynFile* file, void* space, void*) {
   std::u16string where = static_cast<const VynWchar*>(space);
   char location[260] = "";
   vek::pfa_get_location(file, location, nullptr);
-  searched.push_back(narrow(where.c_str()) + "|" + location);
+  searched.push_back(yrltest::narrow(where.c_str()) + "|" + location);
   if (where != found_in) return vek::PFA_E_NOT_FOUND;
-  std::string text = narrow(where.c_str());
+  std::string text = yrltest::narrow(where.c_str());
   return vek::pfa_put_location(file, text.c_str(), -1);
 }
 
@@ -260,10 +255,10 @@ TEST_F(PfaInst, InstanceNamesAreAOneShot) {
   EXPECT_EQ(vek::set_making_instance_names(nullptr, u"tmp", nullptr), 1);
   EXPECT_NE((console.out() + console.err()).find("already set up"), std::string::npos);
   EXPECT_EQ(vek::making_instance_names(a, nullptr, c), 1);
-  EXPECT_EQ(narrow(a), "");  // the later call stored its null as empty
-  EXPECT_EQ(narrow(c), "");
+  EXPECT_EQ(yrltest::narrow(a), "");  // the later call stored its null as empty
+  EXPECT_EQ(yrltest::narrow(c), "");
   EXPECT_EQ(vek::making_instance_names(a, b, c), 0);
-  EXPECT_EQ(narrow(b), "tmp");  // the texts stay, the flag went
+  EXPECT_EQ(yrltest::narrow(b), "tmp");  // the texts stay, the flag went
   // All three null clear the flag without a report.
   console.clear();
   EXPECT_EQ(vek::set_making_instance_names(u"x", nullptr, nullptr), 1);
@@ -274,7 +269,7 @@ TEST_F(PfaInst, InstanceNamesAreAOneShot) {
   std::u16string long_text(260, u'x');
   EXPECT_EQ(vek::set_making_instance_names(u"y", long_text.c_str(), nullptr), 0);
   EXPECT_EQ(vek::making_instance_names(a, nullptr, nullptr), 0);
-  EXPECT_EQ(narrow(a), "");
+  EXPECT_EQ(yrltest::narrow(a), "");
 }
 
 TEST_F(PfaInst, ImportDuringInstanceNamingAsksForTheInstanceUnderItsTemporaryName) {
@@ -328,7 +323,7 @@ TEST_F(PfaInst, TheReplacedModelIsAskedForUnderItsTemporaryName) {
   ASSERT_EQ(vek::set_replaced_model_tmp_name("Motor", u"rm_0001"), 1);
   EXPECT_EQ(vek::is_replaced_model_tmp_name_set(), 1);
   EXPECT_EQ(vek::get_replaced_model_tmp_name("MOTOR", out), 0);
-  EXPECT_EQ(narrow(out), "rm_0001");
+  EXPECT_EQ(yrltest::narrow(out), "rm_0001");
   EXPECT_EQ(vek::get_replaced_model_tmp_name("Motor2", out), vek::PFA_E_INVALID_NAME);
 
   bind_all();

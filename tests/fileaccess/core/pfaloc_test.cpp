@@ -20,7 +20,7 @@ using vek::PfaLocMethod;
 using vek::VynFile;
 
 // Methods that record what reached them.
-std::vector<std::string> calls;
+std::vector<std::string> method_calls;
 void* seen_slot;
 int answer_f(VynFile*) { return 40; }
 int answer_fl(VynFile*, void** slot) {
@@ -39,9 +39,9 @@ int claim_all(VynFile*, void*, void*, void* offset) {
   *static_cast<int*>(offset) = 0;
   return 0;
 }
-int entry_info(VynFile* f, void** l, VynFile* g, int a, int b, int c, void* p, void* q,
+int record_entry_info(VynFile* f, void** l, VynFile* g, int a, int b, int c, void* p, void* q,
                void* r, void* s) {
-  calls.push_back(std::to_string(l == &f->location_slot) + (g ? "g" : "-") +
+  method_calls.push_back(std::to_string(l == &f->location_slot) + (g ? "g" : "-") +
                   std::to_string(a + b + c) + (p && q && r && s ? "pppp" : ""));
   return 7;
 }
@@ -56,7 +56,7 @@ class PfaLoc : public yrltest::FileaccessTest {
  protected:
   void SetUp() override {
     FileaccessTest::SetUp();
-    calls.clear();
+    method_calls.clear();
     seen_slot = nullptr;
     // A bare record of location type 0; the registry is left to each test.
     file_ = VynFile{};
@@ -208,7 +208,7 @@ TEST_F(PfaLoc, TraceModeNamesMissingMethodsExceptForLocationTypeZero) {
 
 TEST_F(PfaLoc, DispatchersPassTheLocationSlotAndTheirArguments) {
   ASSERT_EQ(vek::pfa_loc_register_setup(5), 1);
-  ASSERT_EQ(vek::pfa_loc_method_register(5, vek::PfaDirGetEntryInfo, 31, as_method(&entry_info)),
+  ASSERT_EQ(vek::pfa_loc_method_register(5, vek::PfaDirGetEntryInfo, 31, as_method(&record_entry_info)),
             1);
   ASSERT_EQ(vek::pfa_loc_method_register(5, vek::PfaTxnMsgFree, 27, as_method(&txn_free)), 1);
   ASSERT_EQ(vek::pfa_loc_register_setup(0), 1);
@@ -218,7 +218,7 @@ TEST_F(PfaLoc, DispatchersPassTheLocationSlotAndTheirArguments) {
   EXPECT_EQ(vek::pfaloc_call_FLFIIIPPPP(&file_, vek::PfaDirGetEntryInfo, &other, 1, 2, 3, &a, &b,
                                         &c, &d),
             7);
-  EXPECT_EQ(calls, std::vector<std::string>{"1g6pppp"});
+  EXPECT_EQ(method_calls, std::vector<std::string>{"1g6pppp"});
   EXPECT_EQ(vek::pfaloc_txnmsg_free(5, &a), 3);
   EXPECT_EQ(vek::pfaloc_txnmsg_free(5, nullptr), 4);
   EXPECT_EQ(vek::pfaloc_txnmsg_free(4, &a), -1);

@@ -10,7 +10,7 @@
 #include "platform/w32/codepage.h"
 #include "platform/w32/environment.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
 #include "runtime/text/lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,9 +20,6 @@ class FnName : public yrltest::FileaccessTest {};
 
 using yrltest::narrow;
 using yrltest::widen;
-// A wide output of the parsers: "(null)" for no part.
-std::string part(const char16_t* w) { return w ? narrow(w) : "(null)"; }
-
 TEST_F(FnName, ParseOsFilenameSplitsByTheGrammar) {
   struct Case {
     std::string name;
@@ -46,10 +43,10 @@ TEST_F(FnName, ParseOsFilenameSplitsByTheGrammar) {
     std::u16string name = widen(c.name);
     char16_t *d = nullptr, *b = nullptr, *e = nullptr, *v = nullptr;
     ASSERT_EQ(vek::parse_os_filename(name.c_str(), &d, &b, &e, &v), 0) << c.name;
-    EXPECT_EQ(part(d), c.directory) << c.name;
-    EXPECT_EQ(part(b), c.base) << c.name;
-    EXPECT_EQ(part(e), c.extension) << c.name;
-    EXPECT_EQ(part(v), c.version) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(d), c.directory) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(b), c.base) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(e), c.extension) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(v), c.version) << c.name;
   }
   std::u16string longest(260, u'a');
   EXPECT_EQ(vek::parse_os_filename(longest.c_str(), nullptr, nullptr, nullptr, nullptr), 0);

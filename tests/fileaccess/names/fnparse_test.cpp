@@ -11,7 +11,7 @@
 #include "fileaccess/names/fnstring.h"
 #include "fileaccess/names/oshelp.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
 #include "tests/support/console_capture.h"
 
 namespace {
@@ -20,9 +20,6 @@ using yrltest::narrow;
 using yrltest::widen;
 
 class FnParse : public yrltest::FileaccessTest {};
-
-// A wide output of the parsers: "(null)" for no part.
-std::string part(const char16_t* w) { return w ? narrow(w) : "(null)"; }
 
 TEST_F(FnParse, ParseFilenameSplitsThroughAHandle) {
   struct Case {
@@ -58,10 +55,10 @@ TEST_F(FnParse, ParseFilenameSplitsThroughAHandle) {
     std::u16string name = widen(c.name);
     char16_t *l = nullptr, *b = nullptr, *e = nullptr, *v = nullptr;
     EXPECT_EQ(vek::parse_filename(name.c_str(), &l, &b, &e, &v), c.result) << c.name;
-    EXPECT_EQ(part(l), c.location) << c.name;
-    EXPECT_EQ(part(b), c.base) << c.name;
-    EXPECT_EQ(part(e), c.extension) << c.name;
-    EXPECT_EQ(part(v), c.version) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(l), c.location) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(b), c.base) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(e), c.extension) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(v), c.version) << c.name;
   }
   EXPECT_EQ(vek::parse_filename(nullptr, nullptr, nullptr, nullptr, nullptr), 11);
   // Null outputs are skipped.
@@ -123,11 +120,11 @@ TEST_F(FnParse, GenericParseSplitsInstanceAndGeneric) {
     std::u16string name = widen(c.name);
     char16_t *l = nullptr, *i = nullptr, *g = nullptr, *e = nullptr, *v = nullptr;
     EXPECT_EQ(vek::generic_parse_filename(name.c_str(), &l, &i, &g, &e, &v), c.result) << c.name;
-    EXPECT_EQ(part(l), c.location) << c.name;
-    EXPECT_EQ(part(i), c.instance) << c.name;
-    EXPECT_EQ(part(g), c.generic) << c.name;
-    EXPECT_EQ(part(e), c.extension) << c.name;
-    EXPECT_EQ(part(v), c.version) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(l), c.location) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(i), c.instance) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(g), c.generic) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(e), c.extension) << c.name;
+    EXPECT_EQ(yrltest::narrow_or_null(v), c.version) << c.name;
     EXPECT_EQ(vek::generic_parse_filename_weak_check(name.c_str(), nullptr, nullptr, nullptr,
                                                      nullptr, nullptr),
               c.result)

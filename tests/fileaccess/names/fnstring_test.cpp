@@ -9,12 +9,11 @@
 #include "platform/w32/codepage.h"
 #include "runtime/text/lang.h"
 #include "tests/fileaccess/fileaccess_test.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
 class FnString : public yrltest::FileaccessTest {};
-
-std::u16string widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 struct DelimCase {
   int keep_root;
@@ -55,10 +54,10 @@ TEST_F(FnString, RemoveDirDelimTakesOneDelimiterAndKeepsRoots) {
         << c.path << " keep " << c.keep_root;
     EXPECT_STREQ(path.c_str(), c.after) << c.path << " keep " << c.keep_root;
 
-    std::u16string wide = widen(c.path);
+    std::u16string wide = yrltest::widen(c.path);
     EXPECT_EQ(vek::remove_dir_w_delim(wide.data(), c.keep_root), c.result)
         << c.path << " keep " << c.keep_root;
-    EXPECT_EQ(std::u16string(wide.c_str()), widen(c.after)) << c.path;
+    EXPECT_EQ(std::u16string(wide.c_str()), yrltest::widen(c.after)) << c.path;
   }
   EXPECT_EQ(vek::remove_dir_delim(nullptr, 1), 0);
   EXPECT_EQ(vek::remove_dir_w_delim(nullptr, 0), 0);
@@ -119,11 +118,11 @@ TEST_F(FnString, AddsADelimiterWithinItsLimit) {
     std::strcpy(path, c.path);
     EXPECT_EQ(vek::add_dir_delim(path, c.maximum, '\\', c.allow_empty), c.result) << c.path;
     EXPECT_STREQ(path, c.after) << c.path;
-    std::u16string wide = widen(c.path);
+    std::u16string wide = yrltest::widen(c.path);
     wide.resize(16);
     EXPECT_EQ(vek::add_dir_w_delim(wide.data(), c.maximum, u'\\', c.allow_empty), c.result)
         << c.path;
-    EXPECT_EQ(std::u16string(wide.c_str()), widen(c.after)) << c.path;
+    EXPECT_EQ(std::u16string(wide.c_str()), yrltest::widen(c.after)) << c.path;
   }
   EXPECT_EQ(vek::add_dir_delim(nullptr, 260, '\\', 1), 0);
   EXPECT_EQ(vek::add_dir_w_delim(nullptr, 260, u'\\', 1), 0);

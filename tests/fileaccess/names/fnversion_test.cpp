@@ -24,9 +24,10 @@
 #include "runtime/memory/xar.h"
 #include "runtime/system/sysinfo.h"
 #include "runtime/text/lang.h"
+#include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
 #include "tests/fileaccess/tree_test.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temp_dir.h"
@@ -323,14 +324,10 @@ TEST_F(FnVersionFiles, WritingTheNextVersionNeverCutsAnExistingOne) {
 
 // The next version is made, never opened: one that another program wrote after the
 // lookup keeps its bytes, and the stream opened is the version after it.
-static void write_other_version(void* path) {
-  yrltest::write_file(*static_cast<std::string*>(path), "written meanwhile");
-}
-
 TEST_F(FnVersionFiles, WritingTheNextVersionStepsOverOneWrittenMeanwhile) {
   for (int v = 1; v <= 3; ++v) put("a.prt." + std::to_string(v), "v" + std::to_string(v));
   std::string meanwhile = dir_.file("a.prt.4");
-  ASSERT_TRUE(w32::fault_testing_hook_call("fopen", 1, write_other_version, &meanwhile));
+  ASSERT_TRUE(w32::fault_testing_hook_call("fopen", 1, yrltest::write_other_version, &meanwhile));
   std::FILE* f = vek::vyn_spg_fopen(wide("a.prt").c_str(), 0, "w");
   EXPECT_EQ(w32::fault_testing_armed(), 0) << "the hook never ran";
   w32::fault_testing_reset();

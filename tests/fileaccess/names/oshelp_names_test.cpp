@@ -13,7 +13,8 @@
 #include "platform/w32/environment.h"
 #include "tests/fileaccess/fault_sweep.h"
 #include "tests/fileaccess/fileaccess_test.h"
-#include "tests/fileaccess/names/names_test.h"
+#include "tests/support/ascii_text.h"
+#include "tests/support/drive_c_name.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,13 +26,6 @@ using yrltest::widen;
 class OsNames : public yrltest::FileaccessTest {};
 
 std::string text(const char* s) { return s ? s : "(null)"; }
-
-// The Windows form of a POSIX path on drive C:.
-std::string windows(const std::string& posix) {
-  std::string s = "C:" + posix;
-  for (char& c : s) c = c == '/' ? '\\' : c;
-  return s;
-}
 
 TEST_F(OsNames, IsPathAbsolute) {
   struct Case {
@@ -304,7 +298,7 @@ TEST_F(OsFiles, DirectoriesAndAccess) {
   EXPECT_EQ(vek::get_file_stat(nullptr), -1);
   // The name is the file layer's: a variable in it is read, and a version part names
   // the version.
-  yrltest::ScopedEnv where("YRL_STAT_DIR", windows(dir_.path()).c_str());
+  yrltest::ScopedEnv where("YRL_STAT_DIR", yrltest::drive_c_name(dir_.path()).c_str());
   EXPECT_EQ(vek::get_file_stat(u"$YRL_STAT_DIR\\f"), 2);
   EXPECT_EQ(vek::get_file_stat(u"$YRL_STAT_DIR\\sub\\"), 1);
   EXPECT_EQ(vek::get_file_stat(u"$YRL_STAT_DIR\\none"), -1);
@@ -320,7 +314,7 @@ TEST_F(OsFiles, DirectoriesAndAccess) {
   ASSERT_EQ(vek::dir_change(wide("sub").c_str()), 1);
   char16_t current[vek::VYN_NAME_MAX];
   ASSERT_EQ(vek::dir_get(current, vek::VYN_NAME_MAX), 1);
-  std::string expected = windows(dir_.file("sub"));
+  std::string expected = yrltest::drive_c_name(dir_.file("sub"));
   // The layer's current directory is the handle the change was made with: a directory
   // (its full name ends in a delimiter) named from the root of the current drive.
   ASSERT_EQ(expected.rfind("C:", 0), 0u);

@@ -13,6 +13,7 @@
 #include "platform/w32/winpath.h"
 #include "runtime/text/lang.h"
 #include "runtime/text/wide.h"
+#include "tests/fileaccess/disk_test.h"
 #include "tests/fileaccess/fileaccess_test.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -20,12 +21,6 @@
 namespace {
 
 class TempName : public yrltest::FileaccessTest {};
-
-std::string windows(const std::string& posix) {
-  char out[4096];
-  EXPECT_TRUE(w32::w32_windows_path_from_posix(posix.c_str(), out, sizeof out));
-  return out;
-}
 
 // The file part after the prefix holds only lower-case letters, digits, '_' and '-'.
 void expect_clean_file_part(const std::string& name, std::size_t prefix_length) {
@@ -40,8 +35,8 @@ void expect_clean_file_part(const std::string& name, std::size_t prefix_length) 
 TEST_F(TempName, NamesInTheGivenDirectoryWithTmpRestored) {
   yrltest::TempDir tmp;
   yrltest::TempDir other;
-  yrltest::ScopedEnv env("TMP", windows(tmp.path()).c_str());
-  const std::string dir = windows(other.path());
+  yrltest::ScopedEnv env("TMP", yrltest::windows_name(tmp.path()).c_str());
+  const std::string dir = yrltest::windows_name(other.path());
   char first[260];
   char second[260];
   ASSERT_EQ(vek::vyn_temp_fname_str(dir.c_str(), "Ab", first), 1);
@@ -49,17 +44,17 @@ TEST_F(TempName, NamesInTheGivenDirectoryWithTmpRestored) {
   EXPECT_EQ(std::string(first).rfind(dir, 0), 0u) << first;
   EXPECT_NE(std::string(first), std::string(second));
   expect_clean_file_part(first, 2);
-  EXPECT_EQ(std::string(std::getenv("TMP")), windows(tmp.path()));
+  EXPECT_EQ(std::string(std::getenv("TMP")), yrltest::windows_name(tmp.path()));
   // Without a directory the name goes to TMP.
   ASSERT_EQ(vek::vyn_temp_fname_str(nullptr, nullptr, first), 1);
-  EXPECT_EQ(std::string(first).rfind(windows(tmp.path()), 0), 0u) << first;
+  EXPECT_EQ(std::string(first).rfind(yrltest::windows_name(tmp.path()), 0), 0u) << first;
   expect_clean_file_part(first, 0);
   EXPECT_EQ(vek::vyn_temp_fname_str(nullptr, nullptr, nullptr), 0);
 }
 
 TEST_F(TempName, WideNamesTakeTheirExtensionAndThePathIsTmp) {
   yrltest::TempDir tmp;
-  const std::string tmp_name = windows(tmp.path());
+  const std::string tmp_name = yrltest::windows_name(tmp.path());
   yrltest::ScopedEnv env("TMP", tmp_name.c_str());
   struct Case {
     const VynWchar* extension;
@@ -90,7 +85,7 @@ TEST_F(TempName, WideNamesTakeTheirExtensionAndThePathIsTmp) {
 TEST_F(TempName, AWideFolderOfTheSessionsOwnNameTakesTheName) {
   yrltest::TempDir drive;
   yrltest::TempDir tmp;
-  yrltest::ScopedEnv env("TMP", windows(tmp.path()).c_str());
+  yrltest::ScopedEnv env("TMP", yrltest::windows_name(tmp.path()).c_str());
   ASSERT_TRUE(w32::w32_set_drive('D', drive.path().c_str()));
   ASSERT_TRUE(std::filesystem::create_directory(drive.file("\xE3\x81\x82")));
   vek::set_language(vek::LANG_JAPANESE);

@@ -35,7 +35,7 @@ std::u16string widen_ascii(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
-struct Case {
+struct PathCase {
   const char* name;
   const char* expected;  // "T..." a path in the scratch tree, or "error <code>"
 };
@@ -59,8 +59,8 @@ class PathTest : public yrltest::W32Test {
   }
 
   // Each name, narrow and wide, against its expected outcome.
-  void check(const std::vector<Case>& cases) const {
-    for (const Case& c : cases) {
+  void check(const std::vector<PathCase>& cases) const {
+    for (const PathCase& c : cases) {
       SCOPED_TRACE(c.name);
       std::string expected = c.expected;
       if (expected.rfind("T", 0) == 0) expected = dir_.path() + expected.substr(1);

@@ -15,18 +15,13 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/serious_reports.h"
+#include "tests/support/compare.h"
 
 namespace {
 
-int cmp_int(const void* a, const void* b) {
-  const int x = *static_cast<const int*>(a);
-  const int y = *static_cast<const int*>(b);
-  return (x > y) - (x < y);
-}
-
 int cmp_int_data(const void* a, const void* b, void* data) {
   ++*static_cast<int*>(data);
-  return cmp_int(a, b);
+  return yrltest::compare_ints(a, b);
 }
 
 // Two sorted lists of distinct keys that overlap in part.
@@ -151,7 +146,7 @@ TEST_F(SortMergeTest, MergeSortedPointerArrays) {
   const int ia[] = {1, 3};
   const int ib[] = {2};
   void* words[3];
-  vek::merge_sorted_pointer_arrays(sizeof(int), ia, 2, ib, 1, cmp_int, words, &count);
+  vek::merge_sorted_pointer_arrays(sizeof(int), ia, 2, ib, 1, yrltest::compare_ints, words, &count);
   ASSERT_EQ(count, 3);
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(words[1]), 2);
 }
@@ -229,7 +224,7 @@ TEST_F(SortMergeTest, MergeSortedPointerXarrays) {
   pb[0] = &keys[1];
   pb[1] = &keys[4];
   auto by_pointed = [](const void* x, const void* y) {
-    return cmp_int(*static_cast<int* const*>(x), *static_cast<int* const*>(y));
+    return yrltest::compare_ints(*static_cast<int* const*>(x), *static_cast<int* const*>(y));
   };
   void* out = nullptr;
   ASSERT_EQ(vek::merge_sorted_pointer_xarrays(a, b, by_pointed, &out), 4);
@@ -299,7 +294,7 @@ TEST_F(SortMergeTest, OutputsOfAnotherElementSizeAreLeftAlone) {
   yrltest::SeriousReports reports;
   EXPECT_EQ(vek::merge_sorted_xarrays(a, b, cmp_int_data, nullptr, &out, nullptr), 0);
   EXPECT_EQ(vek::merge_sorted_xarrays(a, b, cmp_int_data, nullptr, &none, &result), 0);
-  EXPECT_EQ(vek::merge_sorted_pointer_xarrays(a, b, cmp_int, &out), 0);
+  EXPECT_EQ(vek::merge_sorted_pointer_xarrays(a, b, yrltest::compare_ints, &out), 0);
   EXPECT_EQ(vek::merge_params_to_first(&first, values, 2, 0.1), 2);
   EXPECT_EQ(reports.lines(),
             (std::vector<std::string>{mismatch("merge_sorted_xarrays", 2, sizeof(void*)),
@@ -364,7 +359,7 @@ TEST_F(SortMergeDeathTest, UnequalElementSizesEndTheProcess) {
         void* a = vek::xar_alloc(2, sizeof(int), 1);
         void* b = vek::xar_alloc(2, sizeof(double), 1);
         void* out = nullptr;
-        vek::merge_sorted_pointer_xarrays(a, b, cmp_int, &out);
+        vek::merge_sorted_pointer_xarrays(a, b, yrltest::compare_ints, &out);
       },
       ::testing::ExitedWithCode(2), "merge_sorted_xarrays:  unequal size");
   EXPECT_EXIT(
@@ -381,14 +376,14 @@ TEST_F(SortMergeDeathTest, UnequalElementSizesEndTheProcess) {
 }
 
 // Large elements, so that the segmented arrays span several segments.
-struct Big {
+struct LargeElement {
   int key;
   char payload[30000 - 4];
 };
 
 void* big_har(const std::vector<int>& keys) {
-  void* har = vek::har_alloc(sizeof(Big), 3);
-  for (int k : keys) static_cast<Big*>(vek::har_inflate(&har))->key = k;
+  void* har = vek::har_alloc(sizeof(LargeElement), 3);
+  for (int k : keys) static_cast<LargeElement*>(vek::har_inflate(&har))->key = k;
   return har;
 }
 
@@ -408,7 +403,7 @@ TEST_F(SortMergeTest, MergeSortedHarrays) {
   ASSERT_EQ(vek::har_total(&out), n);
   ASSERT_EQ(vek::har_total(&results), n);
   for (int k = 0; k < n; k++) {
-    const Big* e = *static_cast<const Big* const*>(vek::har_access(&out, k, nullptr, nullptr));
+    const LargeElement* e = *static_cast<const LargeElement* const*>(vek::har_access(&out, k, nullptr, nullptr));
     const int r = *static_cast<const int*>(vek::har_access(&results, k, nullptr, nullptr));
     const bool in_a = std::binary_search(ka.begin(), ka.end(), u[static_cast<size_t>(k)]);
     const bool in_b = std::binary_search(kb.begin(), kb.end(), u[static_cast<size_t>(k)]);
@@ -422,7 +417,7 @@ TEST_F(SortMergeTest, MergeSortedHarrays) {
   ASSERT_EQ(vek::make_merged_harray(a, b, cmp_int_data, &calls, &merged, nullptr), n);
   ASSERT_EQ(vek::har_total(&merged), n);
   for (int k = 0; k < n; k++) {
-    const Big* e = static_cast<const Big*>(vek::har_access(&merged, k, nullptr, nullptr));
+    const LargeElement* e = static_cast<const LargeElement*>(vek::har_access(&merged, k, nullptr, nullptr));
     ASSERT_EQ(e->key, u[static_cast<size_t>(k)]);
   }
   vek::har_free(&merged);

@@ -13,6 +13,7 @@
 #include "runtime/memory/xar.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/serious_reports.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ int cmp_key_big(const void* key, const void* element) {
   const int k = *static_cast<const int*>(key);
   const int e = static_cast<const Big*>(element)->key;
   return (k > e) - (k < e);
-}
-
-int cmp_int(const void* a, const void* b) {
-  const int x = *static_cast<const int*>(a);
-  const int y = *static_cast<const int*>(b);
-  return (x > y) - (x < y);
 }
 
 class SortSearchTest : public yrltest::RuntimeTest {
@@ -107,7 +102,7 @@ TEST_F(SortSearchTest, InsertObjectKeepsASortedSet) {
   for (int round = 0; round < 2000; round++) {
     const int value = static_cast<int>(rng() % 500);
     const int count_before = vek::xar_count(&list);
-    const int found = vek::insert_object(&list, &value, sizeof(int), cmp_int);
+    const int found = vek::insert_object(&list, &value, sizeof(int), yrltest::compare_ints);
     const bool inserted = reference.insert(value).second;
     ASSERT_EQ(found, inserted ? 0 : 1);
     ASSERT_EQ(vek::xar_count(&list), count_before + (inserted ? 1 : 0));
@@ -125,7 +120,7 @@ TEST_F(SortSearchTest, InsertObjectLeavesAnArrayOfAnotherElementSize) {
   void* list = vek::array_to_xarray(values, 3, sizeof(short), 1, nullptr);
   const int object = 3;
   yrltest::SeriousReports reports;
-  EXPECT_EQ(vek::insert_object(&list, &object, sizeof(int), cmp_int), 0);
+  EXPECT_EQ(vek::insert_object(&list, &object, sizeof(int), yrltest::compare_ints), 0);
   EXPECT_EQ(reports.lines(), (std::vector<std::string>{
                                  "insert_object:  inconsistent size: old (2) != request (4) - "
                                  "SERIOUS ERROR."}));

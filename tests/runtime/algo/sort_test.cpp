@@ -28,11 +28,11 @@ struct Rec {
 };
 
 // Counts of the compare calls of the current test.
-long g_calls = 0;
+long g_compare_calls = 0;
 long g_self_calls = 0;  // calls that got the same item twice
 
 int cmp_rec(const void* a, const void* b) {
-  g_calls++;
+  g_compare_calls++;
   if (a == b) g_self_calls++;
   const int x = static_cast<const Rec*>(a)->key;
   const int y = static_cast<const Rec*>(b)->key;
@@ -40,7 +40,7 @@ int cmp_rec(const void* a, const void* b) {
 }
 
 int cmp_rec_data(const void* a, const void* b, void* data) {
-  EXPECT_EQ(data, &g_calls);
+  EXPECT_EQ(data, &g_compare_calls);
   return cmp_rec(a, b);
 }
 
@@ -142,7 +142,7 @@ class SortTest : public yrltest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    g_calls = 0;
+    g_compare_calls = 0;
     g_self_calls = 0;
   }
 };
@@ -167,7 +167,7 @@ TEST_F(SortTest, PointerSortsMatchStdSort) {
       for (int form = 0; form < 3; form++) {
         std::vector<void*> items = pointers_to(recs);
         if (form == 0) vek::sort_pointers(n, cmp_rec, items.data());
-        if (form == 1) vek::sort_pointers_with_data(n, cmp_rec_data, items.data(), &g_calls);
+        if (form == 1) vek::sort_pointers_with_data(n, cmp_rec_data, items.data(), &g_compare_calls);
         if (form == 2) {
           g_access_items = items.data();
           vek::sort_pointers_access(n, cmp_rec, access_item);
@@ -189,13 +189,13 @@ TEST_F(SortTest, CountZeroOrOneCallsNoCompare) {
   yrltest::ConsoleCapture capture;
   for (int n = -1; n <= 1; n++) {
     vek::sort_pointers(n, cmp_rec, items.data());
-    vek::sort_pointers_with_data(n, cmp_rec_data, items.data(), &g_calls);
+    vek::sort_pointers_with_data(n, cmp_rec_data, items.data(), &g_compare_calls);
     vek::quick_sort(1, 1 + n - 1, cmp_rec, items.data());
     vek::sort_pointers_same_order(n, cmp_rec, items.data());
     vek::sort_objects(n, cmp_rec, recs.data(), sizeof(Rec));
     vek::sort_objects_same_order(n, cmp_rec, recs.data(), sizeof(Rec));
   }
-  EXPECT_EQ(g_calls, 0);
+  EXPECT_EQ(g_compare_calls, 0);
   EXPECT_EQ(ids_of(recs), (std::vector<int>{0, 1}));
   EXPECT_EQ(items, pointers_to(recs));
   // The object sorts report a negative count as their permutation does.
@@ -255,7 +255,7 @@ int adversary_compare(const void* a, const void* b) {
   Adversary& s = *g_adv;
   const size_t x = static_cast<size_t>(static_cast<const int*>(a) - s.base);
   const size_t y = static_cast<size_t>(static_cast<const int*>(b) - s.base);
-  g_calls++;
+  g_compare_calls++;
   if (s.value[x] == s.gas && s.value[y] == s.gas) {
     s.value[x == static_cast<size_t>(s.candidate) ? x : y] = s.solid++;
   }
@@ -269,7 +269,7 @@ int adversary_compare(const void* a, const void* b) {
 
 int* g_keys = nullptr;
 int key_compare(const void* a, const void* b) {
-  g_calls++;
+  g_compare_calls++;
   const int x = g_keys[static_cast<const int*>(a) - g_keys];
   const int y = g_keys[static_cast<const int*>(b) - g_keys];
   return (x > y) - (x < y);
@@ -322,21 +322,21 @@ TEST_F(SortTest, DeepInputsSortOnSmallStackInNLogN) {
   const double n_log_n = n * std::log2(static_cast<double>(n));
   for (const char* what : {"killer", "organ-pipe"}) {
     SCOPED_TRACE(what);
-    g_calls = 0;
+    g_compare_calls = 0;
     std::vector<int> keys;
     if (std::string(what) == "killer") {
       keys = killer_keys(n);
-      EXPECT_LT(static_cast<double>(g_calls), 4 * n_log_n);  // even while being decided
+      EXPECT_LT(static_cast<double>(g_compare_calls), 4 * n_log_n);  // even while being decided
     } else {
       for (const Rec& r : make_records(Pattern::kOrganPipe, n)) keys.push_back(r.key);
     }
     g_keys = keys.data();
     std::vector<void*> items;
     for (int& k : keys) items.push_back(&k);
-    g_calls = 0;
+    g_compare_calls = 0;
     sort_on_small_stack(&items, key_compare);
     g_keys = nullptr;
-    EXPECT_LT(static_cast<double>(g_calls), 4 * n_log_n);
+    EXPECT_LT(static_cast<double>(g_compare_calls), 4 * n_log_n);
     std::vector<int> sorted_keys;
     for (void* p : items) sorted_keys.push_back(*static_cast<int*>(p));
     std::vector<int> expected = keys;
@@ -350,7 +350,7 @@ TEST_F(SortTest, MillionEqualKeys) {
   std::vector<Rec> recs(n, Rec{3, 0});
   std::vector<void*> items = pointers_to(recs);
   sort_on_small_stack(&items, cmp_rec);
-  EXPECT_LT(g_calls, 40L * n);  // balanced partitions: n log n, not n^2
+  EXPECT_LT(g_compare_calls, 40L * n);  // balanced partitions: n log n, not n^2
   std::vector<void*> all = pointers_to(recs);
   std::sort(items.begin(), items.end());
   EXPECT_EQ(items, all);
@@ -523,7 +523,7 @@ TEST_F(SortTest, ObjectSortsMatchStdSort) {
       EXPECT_EQ(ids, ids_of(input));  // every object once
 
       std::vector<Rec> with_data = input;
-      vek::sort_objects_with_data(n, cmp_rec_data, with_data.data(), sizeof(Rec), &g_calls);
+      vek::sort_objects_with_data(n, cmp_rec_data, with_data.data(), sizeof(Rec), &g_compare_calls);
       EXPECT_EQ(keys_of(with_data), keys_of(expected));
 
       std::vector<Rec> stable = input;

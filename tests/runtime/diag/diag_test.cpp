@@ -15,6 +15,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ struct HookCall {
 std::vector<HookCall> msg_calls;
 std::vector<HookCall> trail_calls;
 
-std::string narrow(const VynWchar* w) {
-  std::string s;
-  for (; *w; ++w) s += static_cast<char>(*w);
-  return s;
-}
-
 int record_msg(VynWord a1, VynWord a2, VynWord a3, VynWord a4, VynWord a5, VynWord a6,
                VynWord a7, VynWord a8, VynWord a9, VynWord a10, int letter) {
   HookCall call;
@@ -52,7 +47,7 @@ int record_msg(VynWord a1, VynWord a2, VynWord a3, VynWord a4, VynWord a5, VynWo
 int record_trail(VynWord a1, VynWord, VynWord, VynWord, VynWord, VynWord, VynWord,
                  VynWord, VynWord, VynWord, int letter) {
   HookCall call;
-  call.texts.push_back(narrow(reinterpret_cast<const VynWchar*>(a1)));
+  call.texts.push_back(yrltest::narrow(reinterpret_cast<const VynWchar*>(a1)));
   call.letter = letter;
   trail_calls.push_back(call);
   return 0;
@@ -61,7 +56,7 @@ int record_trail(VynWord a1, VynWord, VynWord, VynWord, VynWord, VynWord, VynWor
 // In a death test's child: each trail message as a line on standard error.
 int print_trail(VynWord a1, VynWord, VynWord, VynWord, VynWord, VynWord, VynWord, VynWord,
                 VynWord, VynWord, int letter) {
-  std::string text = narrow(reinterpret_cast<const VynWchar*>(a1));
+  std::string text = yrltest::narrow(reinterpret_cast<const VynWchar*>(a1));
   std::fprintf(stderr, "TRAIL %c %zu %s\n", letter, text.size(), text.c_str());
   return 0;
 }

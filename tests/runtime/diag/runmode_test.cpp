@@ -83,23 +83,23 @@ TEST_F(RunMode, ShowPicksFromTheEnvironmentOrModeEleventwelve) {
   unsetenv("VYN_SHOW_PICKS_MODE");
 }
 
-std::vector<std::string> calls;
-void f(int code) { calls.push_back("F" + std::to_string(code)); }
-void g(int code) { calls.push_back("G" + std::to_string(code)); }
-void h(int code) { calls.push_back("H" + std::to_string(code)); }
+std::vector<std::string> handler_calls;
+void f(int code) { handler_calls.push_back("F" + std::to_string(code)); }
+void g(int code) { handler_calls.push_back("G" + std::to_string(code)); }
+void h(int code) { handler_calls.push_back("H" + std::to_string(code)); }
 
 TEST_F(RunMode, ExitFunctionsRunNewestFirstAndOnlyOnce) {
-  calls.clear();
+  handler_calls.clear();
   EXPECT_EQ(vek::vek_exit_register(f), 1);
   EXPECT_EQ(vek::vek_exit_register(g), 1);
   EXPECT_EQ(vek::vek_exit_register(h), 1);
   vek::vek_exit_run(4);
   vek::vek_exit_run(5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"H4", "G4", "F4"}));
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"H4", "G4", "F4"}));
 }
 
 TEST_F(RunMode, RegistrationsCountOneByOne) {
-  calls.clear();
+  handler_calls.clear();
   EXPECT_EQ(vek::vek_exit_unregister(f), 0);  // empty registry
   vek::vek_exit_register(f);
   vek::vek_exit_register(g);
@@ -108,22 +108,22 @@ TEST_F(RunMode, RegistrationsCountOneByOne) {
   EXPECT_EQ(vek::vek_exit_unregister(h), 0);
   EXPECT_EQ(vek::vek_exit_register(nullptr), 0);
   vek::vek_exit_run(0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"G0", "F0"}));
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"G0", "F0"}));
 }
 
 TEST_F(RunMode, ChangesDuringTheRunNeitherSkipNorRepeat) {
-  calls.clear();
+  handler_calls.clear();
   vek::vek_exit_register(f);
   vek::vek_exit_register(g);
   // Newest: unregisters itself and g and registers h while the run is under way.
   vek::vek_exit_register([](int code) {
-    calls.push_back("X" + std::to_string(code));
+    handler_calls.push_back("X" + std::to_string(code));
     vek::vek_exit_unregister(g);
     vek::vek_exit_register(h);
     vek::vek_exit_run(code);  // no second run
   });
   vek::vek_exit_run(2);
-  EXPECT_EQ(calls, (std::vector<std::string>{"X2", "G2", "F2"}));
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"X2", "G2", "F2"}));
 }
 
 TEST_F(RunMode, LongListsRunWhole) {

@@ -14,14 +14,13 @@
 #include "runtime/memory/getmem.h"
 #include "runtime/memory/xar.h"
 #include "tests/support/runtime_test.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
 using std::u16string;
 
 u16string w(const std::string& s) { return u16string(s.begin(), s.end()); }
-std::string narrow(const u16string& s) { return std::string(s.begin(), s.end()); }
-
 class CtexpTest : public yrltest::RuntimeTest {};
 
 struct Parsed {
@@ -34,7 +33,7 @@ Parsed parse(const std::string& text) {
   u16string buffer = w(text);
   Parsed out{};
   out.status = vek::ctexp_parse_expr_static(buffer.data(), &out.value);
-  out.text_after = narrow(buffer);
+  out.text_after = yrltest::narrow(buffer);
   return out;
 }
 
@@ -186,7 +185,7 @@ TEST_F(CtexpTest, EdgeRows) {
       EXPECT_EQ(p.value.v.b, row.number);
     }
     if (row.type == S) {
-      EXPECT_EQ(narrow(p.value.v.s), row.string);
+      EXPECT_EQ(yrltest::narrow(p.value.v.s), row.string);
     }
   }
 }
@@ -250,7 +249,7 @@ TEST_F(CtexpTest, SymbolScanner) {
     VynWchar buffer[32] = {};
     int end = 0;
     EXPECT_EQ(vek::ctexp_getsym_n(t.c_str(), buffer, &end, row.size), row.status) << row.text;
-    EXPECT_EQ(narrow(buffer), row.symbol) << row.text;
+    EXPECT_EQ(yrltest::narrow(buffer), row.symbol) << row.text;
     if (row.status != 4) {
       EXPECT_EQ(end, row.end) << row.text;
     }
@@ -261,7 +260,7 @@ TEST_F(CtexpTest, SymbolScanner) {
   int end = 0;
   int start = -1;
   EXPECT_EQ(vek::ctexp_getsym_n_pos_low(t.c_str(), buffer, &end, 8, 0, 1, &start, 0), 0);
-  EXPECT_EQ(narrow(buffer), "9x");
+  EXPECT_EQ(yrltest::narrow(buffer), "9x");
   EXPECT_EQ(start, 2);
 }
 

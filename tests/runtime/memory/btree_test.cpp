@@ -27,7 +27,7 @@ class BtreeTest : public yrltest::RuntimeTest {};
 
 
 // Items of pointer arrays and tree data are small ints carried in the pointer.
-void* item(std::intptr_t value) { return reinterpret_cast<void*>(value); }
+void* tree_item(std::intptr_t value) { return reinterpret_cast<void*>(value); }
 std::intptr_t value_of(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
 int compare_values(const void* a, const void* b) {
@@ -52,7 +52,7 @@ TEST_F(BtreeTest, SearchesAgreeWithLowerBoundOnRandomArrays) {
     for (int& v : values) v = static_cast<int>(random() % 30) - 5;  // many duplicates
     std::sort(values.begin(), values.end());
     std::vector<void*> items;
-    for (int v : values) items.push_back(item(v));
+    for (int v : values) items.push_back(tree_item(v));
 
     for (int key = -7; key <= 26; ++key) {
       auto lower = std::lower_bound(values.begin(), values.end(), key) - values.begin();
@@ -63,7 +63,7 @@ TEST_F(BtreeTest, SearchesAgreeWithLowerBoundOnRandomArrays) {
       int at_array = -9, at_items = -9, at_data = -9, calls = 0;
       int found_array = vek::binary_srch_array_low(count, vek::int_element_cmp, 4, &key,
                                                    values.data(), &at_array);
-      int found_items = vek::binary_search_low(count, compare_values, item(key),
+      int found_items = vek::binary_search_low(count, compare_values, tree_item(key),
                                                items.data(), &at_items);
       int found_data = vek::binary_srch_array_low_with_data(
           count, compare_ints_with_data, 4, &key, values.data(), &calls, &at_data);
@@ -83,7 +83,7 @@ TEST_F(BtreeTest, SearchesAgreeWithLowerBoundOnRandomArrays) {
       EXPECT_EQ(index, present ? at_array : -1);
       EXPECT_EQ(vek::binary_search_obj(count, vek::int_element_cmp, &key, values.data(), 4),
                 index);
-      EXPECT_EQ(vek::binary_search(count, compare_values, item(key), items.data()),
+      EXPECT_EQ(vek::binary_search(count, compare_values, tree_item(key), items.data()),
                 present ? at_items : -1);
       EXPECT_EQ(vek::binary_search_int(count, values.data(), key), index);
     }
@@ -108,10 +108,10 @@ TEST_F(BtreeTest, SearchPositionsOfSmallCases) {
   int key = 1;
   int position = -1;
   EXPECT_EQ(vek::binary_srch_array(0, vek::int_element_cmp, 4, &key, values), -1);
-  EXPECT_EQ(vek::binary_search_low(0, compare_values, item(1), nullptr, &position), 0);
+  EXPECT_EQ(vek::binary_search_low(0, compare_values, tree_item(1), nullptr, &position), 0);
   EXPECT_EQ(position, 0);
-  EXPECT_EQ(vek::binary_search(-3, compare_values, item(1), nullptr), -1);
-  EXPECT_EQ(vek::binary_search_low(3, compare_values, item(1), nullptr, nullptr), 0);
+  EXPECT_EQ(vek::binary_search(-3, compare_values, tree_item(1), nullptr), -1);
+  EXPECT_EQ(vek::binary_search_low(3, compare_values, tree_item(1), nullptr, nullptr), 0);
 }
 
 TEST_F(BtreeTest, DoubleSearchUsesAtLeastTheSmallestTolerance) {
@@ -245,7 +245,7 @@ TEST_F(BtreeTest, WalkEndsAndEmptyTrees) {
   Btree* tree = vek::new_btree(0);
   EXPECT_EQ(vek::next_btree_node(tree, nullptr, 0), nullptr);
   EXPECT_EQ(vek::next_btree_node(tree, nullptr, 1), nullptr);
-  BtreeNode* out = reinterpret_cast<BtreeNode*>(item(8));  // overwritten below
+  BtreeNode* out = reinterpret_cast<BtreeNode*>(tree_item(8));  // overwritten below
   EXPECT_EQ(vek::get_least_node(nullptr, &out), nullptr);
   EXPECT_EQ(out, nullptr);
 
@@ -269,27 +269,27 @@ TEST_F(BtreeTest, LocateGivesTheNeighboursOfAMissingKey) {
   while (keys.size() < 200) {
     std::intptr_t key = 2 * static_cast<std::intptr_t>(random() % 1000);
     if (keys.insert(key).second)
-      vek::insert_data_into_btree(tree, item(key), compare_values, 0);
+      vek::insert_data_into_btree(tree, tree_item(key), compare_values, 0);
   }
   for (std::intptr_t key = -1; key <= 2001; ++key) {
     BtreeNode *node = nullptr, *previous = nullptr, *next = nullptr;
-    int found = vek::btree_locate(tree, item(key), compare_values, &node, &previous, &next);
+    int found = vek::btree_locate(tree, tree_item(key), compare_values, &node, &previous, &next);
     auto at = keys.lower_bound(key);
     if (keys.count(key)) {
       ASSERT_EQ(found, 1);
       EXPECT_EQ(value_of(node->data), key);
-      EXPECT_EQ(vek::btree_lookup(tree, item(key), compare_values), node);
+      EXPECT_EQ(vek::btree_lookup(tree, tree_item(key), compare_values), node);
       continue;
     }
     ASSERT_EQ(found, 0) << key;
     EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(vek::btree_lookup(tree, item(key), compare_values), nullptr);
+    EXPECT_EQ(vek::btree_lookup(tree, tree_item(key), compare_values), nullptr);
     EXPECT_EQ(next != nullptr ? value_of(next->data) : -1, at == keys.end() ? -1 : *at);
     EXPECT_EQ(previous != nullptr ? value_of(previous->data) : -1,
               at == keys.begin() ? -1 : *std::prev(at));
   }
   vek::release_btree(&tree);
-  EXPECT_EQ(vek::btree_lookup(nullptr, item(2), compare_values), nullptr);
+  EXPECT_EQ(vek::btree_lookup(nullptr, tree_item(2), compare_values), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -380,7 +380,7 @@ TEST_F(BtreeTest, LargerNodesGoThroughTheSameInsertionWalk) {
     int index = 0;
     char* block = static_cast<char*>(vek::new_btree_node_low(tree, 6553, kSize, &index));
     auto* node = reinterpret_cast<ColouredNode*>(block + index * kSize);
-    node->base.data = item(key);
+    node->base.data = tree_item(key);
     node->colour = 1;
     int inserted = vek::insert_node_into_btree(tree, &node->base, compare_values, 0);
     EXPECT_EQ(inserted, key == 20 && nodes.size() == 3 ? 0 : 1) << key;
@@ -402,7 +402,7 @@ TEST_F(BtreeTest, LargerNodesGoThroughTheSameInsertionWalk) {
 TEST_F(BtreeTest, ReleaseGivesBackEveryBlock) {
   int before = live_blocks();
   Btree* tree = vek::new_btree(0);
-  for (int i = 0; i < 3000; ++i) vek::insert_data_into_btree(tree, item(i), compare_values, 0);
+  for (int i = 0; i < 3000; ++i) vek::insert_data_into_btree(tree, tree_item(i), compare_values, 0);
   EXPECT_GT(live_blocks(), before);
   vek::release_btree(&tree);
   EXPECT_EQ(tree, nullptr);

@@ -19,7 +19,7 @@ using namespace vek;
 using GetmemCheckTest = yrltest::RuntimeTest;
 using GetmemCheckDeathTest = yrltest::RuntimeDeathTest;
 
-std::string address(const void* p) {
+std::string address_text(const void* p) {
   return std::to_string(reinterpret_cast<std::uintptr_t>(p));
 }
 
@@ -28,7 +28,7 @@ std::string field(const std::string& label, const std::string& value) {
 }
 
 std::string report_head(const void* user, bool good) {
-  return " Memory block : User pointer - " + address(user) + " " +
+  return " Memory block : User pointer - " + address_text(user) + " " +
          (good ? "          looks good \n" : "          LOOKS BAD \n");
 }
 
@@ -41,7 +41,7 @@ TEST_F(GetmemCheckTest, SizeOfAnInvalidAreaIsReportedWithTheWholeAddress) {
   yrltest::ConsoleCapture console;
   EXPECT_EQ(getmem_area_size(p), -1);
   EXPECT_EQ(console.out().substr(0, console.out().find('\n') + 1),
-            "debug_getmem_size:  invalid memory area " + address(p) + "\n");
+            "debug_getmem_size:  invalid memory area " + address_text(p) + "\n");
 }
 
 TEST_F(GetmemCheckTest, BlockReportShowsHeaderTailAndLinks) {
@@ -52,11 +52,11 @@ TEST_F(GetmemCheckTest, BlockReportShowsHeaderTailAndLinks) {
   yrltest::ConsoleCapture console;
   EXPECT_EQ(checkmem_block(p, 1), GETMEM_VALID);
   EXPECT_EQ(console.out(),
-            report_head(p, true) + field("Header starts at     ", address(block)) +
+            report_head(p, true) + field("Header starts at     ", address_text(block)) +
                 field("Number of user bytes ", "13") +
-                field("Tail starts at       ", address(block + 16 + 16)) +
-                field("Previous memory area ", address(getmem_block_of(a))) +
-                field("Next memory area     ", address(getmem_block_of(c))) +
+                field("Tail starts at       ", address_text(block + 16 + 16)) +
+                field("Previous memory area ", address_text(getmem_block_of(a))) +
+                field("Next memory area     ", address_text(getmem_block_of(c))) +
                 field("Memory loop index    ", std::to_string(GETMEM_LOOP_UNMARKED)) +
                 field("Xarray usage flag    ", "1"));
 }
@@ -89,9 +89,9 @@ TEST_F(GetmemCheckTest, AnOverwrittenHeaderIsReportedWithoutReadingTheTail) {
   block[GETMEM_GUARD_OFFSET + 1] ^= 0x10;
   yrltest::ConsoleCapture console;
   EXPECT_EQ(checkmem_block(p, 1), GETMEM_BAD_GUARD);
-  EXPECT_EQ(console.out(), report_head(p, false) + field("Header starts at     ", address(block)) +
+  EXPECT_EQ(console.out(), report_head(p, false) + field("Header starts at     ", address_text(block)) +
                                field("Number of user bytes ", "40") +
-                               field("Tail starts at       ", address(block + 16 + 40)) +
+                               field("Tail starts at       ", address_text(block + 16 + 40)) +
                                field("Previous memory area ", "0"));
   block[GETMEM_GUARD_OFFSET + 1] ^= 0x10;
 }

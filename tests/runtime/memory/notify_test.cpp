@@ -35,29 +35,29 @@ TEST_F(NotifyTest, ApplicationKeys) {
 
 // A record of the calls a walk made, shared by the callbacks through a global: the
 // callback signature carries only the id and the data word.
-std::vector<int> calls;
+std::vector<int> notified;
 int app = -1;
 
-void note(int id, VynWord) { calls.push_back(id); }
+void note(int id, VynWord) { notified.push_back(id); }
 void note_and_remove_self(int id, VynWord) {
-  calls.push_back(id);
+  notified.push_back(id);
   vek::vyn_notification_remove_id(app, 5, id);
 }
 void note_and_remove_data(int id, VynWord data) {
-  calls.push_back(id);
+  notified.push_back(id);
   vek::vyn_notification_remove_id(app, 5, static_cast<int>(data));
 }
 int add_once = 0;
 void note_and_add(int id, VynWord) {
-  calls.push_back(id);
+  notified.push_back(id);
   if (add_once) vek::vyn_notification_add(app, 5, note, 0, nullptr);
   add_once = 0;
 }
 
-std::vector<int> walk() {
-  calls.clear();
+std::vector<int> notified_in_walk() {
+  notified.clear();
   vek::vyn_notifications_simple_call(app, 5);
-  return calls;
+  return notified;
 }
 
 TEST_F(NotifyTest, WalksSurviveChangesMadeByCallbacks) {
@@ -65,22 +65,22 @@ TEST_F(NotifyTest, WalksSurviveChangesMadeByCallbacks) {
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note_and_remove_self, 0, nullptr), 0);
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note, 0, nullptr), 1);
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note, 0, nullptr), 2);
-  EXPECT_EQ(walk(), (std::vector<int>{0, 1, 2}));  // the first removed itself
-  EXPECT_EQ(walk(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{0, 1, 2}));  // the first removed itself
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{1, 2}));
 
   // A callback adding a function: the new one is visited last.
   vek::vyn_notification_remove_id(app, 5, 1);
   vek::vyn_notification_add(app, 5, note_and_add, 0, nullptr);  // id 3
   add_once = 1;
-  EXPECT_EQ(walk(), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{2, 3, 4}));
 
   // A callback removing an earlier entry changes nothing for the rest of the walk; one
   // removing a later entry makes the walk skip it.
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note_and_remove_data, 2, nullptr), 5);
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note_and_remove_data, 7, nullptr), 6);
   EXPECT_EQ(vek::vyn_notification_add(app, 5, note, 0, nullptr), 7);
-  EXPECT_EQ(walk(), (std::vector<int>{2, 3, 4, 5, 6}));
-  EXPECT_EQ(walk(), (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{3, 4, 5, 6}));
 }
 
 VynWord released_value = 0;
@@ -98,7 +98,7 @@ TEST_F(NotifyTest, RemoveTakesTheNewestAndCallsItsRelease) {
   EXPECT_EQ(released_value, 10);
   EXPECT_EQ(vek::vyn_notification_exists(app, 5, note), 0);
   EXPECT_EQ(vek::vyn_notification_exists(app, 5, nullptr), 0);
-  EXPECT_EQ(walk(), (std::vector<int>{1}));
+  EXPECT_EQ(notified_in_walk(), (std::vector<int>{1}));
 }
 
 TEST_F(NotifyTest, SlotsAndPositions) {

@@ -214,22 +214,22 @@ TEST_F(PqueueTest, PositionedDeleteRows) {
 
 // ---- pointer lists
 
-void* address(std::uintptr_t v) { return reinterpret_cast<void*>(v * 16); }
+void* aligned_address(std::uintptr_t v) { return reinterpret_cast<void*>(v * 16); }
 
 TEST_F(PqueueTest, PointerListMatchesSet) {
   void** list = nullptr;
-  EXPECT_EQ(vek::chk_add_ptr_list(&list, address(3)), 0);
-  EXPECT_EQ(vek::chk_add_ptr_list(&list, address(3)), 1);
+  EXPECT_EQ(vek::chk_add_ptr_list(&list, aligned_address(3)), 0);
+  EXPECT_EQ(vek::chk_add_ptr_list(&list, aligned_address(3)), 1);
   EXPECT_EQ(vek::xar_count(&list), 1);
-  EXPECT_EQ(vek::chk_rmv_ptr_list(&list, address(4)), 0);
+  EXPECT_EQ(vek::chk_rmv_ptr_list(&list, aligned_address(4)), 0);
   int found = 7;
-  EXPECT_EQ(vek::ptr_list_guts(nullptr, address(1), 1, &found), -1);
+  EXPECT_EQ(vek::ptr_list_guts(nullptr, aligned_address(1), 1, &found), -1);
   EXPECT_EQ(found, 0);
 
   std::mt19937 random(3);
-  std::set<void*> model{address(3)};
+  std::set<void*> model{aligned_address(3)};
   for (int step = 0; step < 3000; ++step) {
-    void* p = address(random() % 300);
+    void* p = aligned_address(random() % 300);
     switch (random() % 4) {
       case 0:
         ASSERT_EQ(vek::chk_add_ptr_list(&list, p), model.count(p) ? 1 : 0);
@@ -252,8 +252,8 @@ TEST_F(PqueueTest, PointerListMatchesSet) {
     ASSERT_EQ(std::vector<void*>(list, list + vek::xar_count(&list)),
               std::vector<void*>(model.begin(), model.end()));
   }
-  void* a = address(1);
-  void* b = address(2);
+  void* a = aligned_address(1);
+  void* b = aligned_address(2);
   EXPECT_LT(vek::ptr_element_cmp(&a, &b), 0);
   EXPECT_EQ(vek::ptr_element_cmp(&b, &b), 0);
   vek::xar_free(&list);
@@ -262,9 +262,9 @@ TEST_F(PqueueTest, PointerListMatchesSet) {
 // ---- red-black tree
 
 void* key(std::intptr_t v) { return reinterpret_cast<void*>(v); }
-std::intptr_t value_of(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+std::intptr_t key_value(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 int compare_keys(const void* a, const void* b) {
-  return value_of(a) < value_of(b) ? -1 : (value_of(a) > value_of(b) ? 1 : 0);
+  return key_value(a) < key_value(b) ? -1 : (key_value(a) > key_value(b) ? 1 : 0);
 }
 
 // Checks order, parent links, colours and black heights; returns the black height.
@@ -280,7 +280,7 @@ int check_subtree(const BtreeNode* node, const BtreeNode* parent, std::vector<st
     }
   }
   int left = check_subtree(node->left, node, out);
-  out->push_back(value_of(node->data));
+  out->push_back(key_value(node->data));
   int right = check_subtree(node->right, node, out);
   EXPECT_EQ(left, right);
   return left + (rb->colour == vek::RBTREE_BLACK ? 1 : 0);
@@ -346,7 +346,7 @@ TEST_F(PqueueTest, RedBlackDeleteRows) {
   ASSERT_NE(thirty->right, nullptr);
   BtreeNode* successor = vek::btree_lookup(tree, key(35), compare_keys);
   vek::rbtree_delete_node(tree, reinterpret_cast<RbtreeNode*>(thirty));
-  EXPECT_EQ(value_of(thirty->data), 35);
+  EXPECT_EQ(key_value(thirty->data), 35);
   EXPECT_EQ(vek::btree_lookup(tree, key(35), compare_keys), thirty);
   // The successor's node went to the free list: the next node taken is that one.
   EXPECT_EQ(reinterpret_cast<BtreeNode*>(vek::new_rbtree_node(tree)), successor);
@@ -354,7 +354,7 @@ TEST_F(PqueueTest, RedBlackDeleteRows) {
   vek::release_rbtree(tree);
 }
 
-void print_key(void* data) { vek::ivek_printf("%d", static_cast<int>(value_of(data))); }
+void print_key(void* data) { vek::ivek_printf("%d", static_cast<int>(key_value(data))); }
 
 TEST_F(PqueueTest, DumpPrintsSideways) {
   Btree* tree = vek::new_rbtree(0);

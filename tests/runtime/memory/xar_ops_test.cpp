@@ -39,7 +39,7 @@ int* int_xar(const std::vector<int>& values, int step = 3) {
                                                 sizeof(int), step, nullptr));
 }
 
-std::vector<int> values_of(const int* x) { return std::vector<int>(x, x + vek::xar_count(&x)); }
+std::vector<int> elements_of(const int* x) { return std::vector<int>(x, x + vek::xar_count(&x)); }
 
 // Every element past the count, up to the room of the block, is zero.
 bool tail_is_zero(const int* x) {
@@ -90,7 +90,7 @@ TEST_F(XarOpsTest, AppendCopiesOrZeroFillsAndReturnsTheFirstNewElement) {
   EXPECT_EQ(first, x + 2);
   first = static_cast<int*>(vek::xar_append(&x, 2, nullptr));
   EXPECT_EQ(first, x + 5);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 2, 3, 4, 5, 0, 0}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2, 3, 4, 5, 0, 0}));
   // Appending nothing changes nothing and gives the last element.
   EXPECT_EQ(vek::xar_append(&x, 0, more), x + 6);
   EXPECT_EQ(vek::xar_count(&x), 7);
@@ -107,13 +107,13 @@ TEST_F(XarOpsTest, AppendFromInsideTheArrayWorksWhileItMoves) {
   ASSERT_EQ(vek::xar_hdr_capacity(x), 4);
   vek::xar_append(&x, 4, x);  // the whole array onto itself: it must grow
   EXPECT_EQ(vek::xar_tail_zone(x), -2);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
   EXPECT_EQ(capture.out(),
             "XAR_APPEND:  : don't ask for trouble. Use xar_replicate (INFO MESSAGE)\n");
 
   // A source reaching past the count reads zeros there, as the array stood before.
   vek::xar_append(&x, 5, x + 6);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 0, 0, 0}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4, 3, 4, 0, 0, 0}));
   EXPECT_TRUE(tail_is_zero(x));
   vek::xar_free(&x);
 }
@@ -123,11 +123,11 @@ TEST_F(XarOpsTest, AppendMultiRepeatsOneElement) {
   int nine = 9;
   void* first = vek::xar_append_multi(&x, 3, &nine);
   EXPECT_EQ(first, x + 2);
-  EXPECT_EQ(values_of(x), (std::vector<int>{7, 8, 9, 9, 9}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{7, 8, 9, 9, 9}));
   vek::xar_append_multi(&x, 20, x);  // from inside, moving
   std::vector<int> expected = {7, 8, 9, 9, 9};
   expected.insert(expected.end(), 20, 7);
-  EXPECT_EQ(values_of(x), expected);
+  EXPECT_EQ(elements_of(x), expected);
   EXPECT_EQ(vek::xar_append_multi(&x, 0, &nine), nullptr);
   vek::xar_free(&x);
 }
@@ -137,12 +137,12 @@ TEST_F(XarOpsTest, InsertOpensAGapAndCopiesOrZeroFills) {
   const int more[] = {8, 9};
   void* gap = vek::xar_insert(&x, 1, 2, more);
   EXPECT_EQ(gap, x + 1);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 8, 9, 2, 3}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 8, 9, 2, 3}));
   gap = vek::xar_insert(&x, 5, 1, nullptr);
   EXPECT_EQ(gap, x + 5);
   gap = vek::xar_insert(&x, 0, 1, nullptr);
   EXPECT_EQ(gap, x);
-  EXPECT_EQ(values_of(x), (std::vector<int>{0, 1, 8, 9, 2, 3, 0}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{0, 1, 8, 9, 2, 3, 0}));
   EXPECT_EQ(vek::xar_insert(&x, 2, 0, more), x + 2);
   EXPECT_EQ(vek::xar_count(&x), 7);
   vek::xar_free(&x);
@@ -152,10 +152,10 @@ TEST_F(XarOpsTest, InsertFromInsideTheArrayIsReportedAndWorksWhileItMoves) {
   record_crash_msgs();
   int* x = int_xar({1, 2, 3, 4}, 1);
   vek::xar_insert(&x, 1, 3, x + 1);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 2, 3, 4, 2, 3, 4}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2, 3, 4, 2, 3, 4}));
   EXPECT_EQ(crash_reports, std::vector<std::string>{"xar_insert"});
   vek::xar_insert(&x, 0, 9, x + 4);
-  EXPECT_EQ(values_of(x), (std::vector<int>{2, 3, 4, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 2, 3, 4}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{2, 3, 4, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 2, 3, 4}));
   EXPECT_TRUE(tail_is_zero(x));
   vek::xar_free(&x);
 }
@@ -166,13 +166,13 @@ TEST_F(XarOpsTest, InsertFromInsideTheArrayIsReportedAndWorksWhileItMoves) {
 TEST_F(XarOpsTest, RemoveAndDeleteCloseTheGapAndZeroTheTail) {
   int* x = int_xar({1, 2, 3, 4, 5, 6});
   vek::xar_remove(&x, 1, 2);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 4, 5, 6}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 4, 5, 6}));
   EXPECT_TRUE(tail_is_zero(x));
   int out[2] = {0, 0};
   EXPECT_EQ(vek::xar_delete(&x, 2, 2, out), out);
   EXPECT_EQ(out[0], 5);
   EXPECT_EQ(out[1], 6);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 4}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 4}));
   EXPECT_TRUE(tail_is_zero(x));
   vek::xar_remove(&x, 0, 0);
   EXPECT_EQ(vek::xar_count(&x), 2);
@@ -186,7 +186,7 @@ TEST_F(XarOpsTest, DeleteOfABadRangeIsReportedAndChangesNothing) {
   ConsoleCapture capture;
   for (std::pair<int, int> range : {std::pair{-1, 1}, {2, 2}, {0, -1}, {3, 1}, {0, 4}}) {
     EXPECT_EQ(vek::xar_delete(&x, range.first, range.second, out), nullptr);
-    EXPECT_EQ(values_of(x), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2, 3}));
   }
   EXPECT_NE(capture.out().find("xar_delete:  Invalid request\n"), std::string::npos);
   EXPECT_EQ(vek::xar_delete(&x, 3, 0, out), out);
@@ -208,7 +208,7 @@ TEST_F(XarOpsTest, ReplicateInsertsACopyBeforeThePosition) {
                         Case{1, 1, {10, 11, 11, 12}}, Case{2, 3, {10, 11, 12, 12}}}) {
     int* x = int_xar({10, 11, 12}, 1);
     vek::xar_replicate(&x, c.from, c.to);
-    EXPECT_EQ(values_of(x), c.expected) << c.from << "->" << c.to;
+    EXPECT_EQ(elements_of(x), c.expected) << c.from << "->" << c.to;
     vek::xar_free(&x);
   }
 }
@@ -223,14 +223,14 @@ TEST_F(XarOpsTest, MoveMatchesARotationOfTheReference) {
       model.erase(model.begin() + from);
       model.insert(model.begin() + to, value);
       EXPECT_EQ(vek::xar_move(&x, from, to), 0);
-      EXPECT_EQ(values_of(x), model) << from << "->" << to;
+      EXPECT_EQ(elements_of(x), model) << from << "->" << to;
       vek::xar_free(&x);
     }
   }
   int* x = int_xar(start);
   for (std::pair<int, int> bad : {std::pair{6, 0}, {0, 6}, {-1, 2}, {2, -1}})
     EXPECT_EQ(vek::xar_move(&x, bad.first, bad.second), 92);
-  EXPECT_EQ(values_of(x), start);
+  EXPECT_EQ(elements_of(x), start);
   int* none = nullptr;
   EXPECT_EQ(vek::xar_move(&none, 0, 0), 92);
   vek::xar_free(&x);
@@ -253,13 +253,13 @@ TEST_F(XarOpsTest, SwapAndFlip) {
   int* x = int_xar({1, 2, 3, 4, 5});
   vek::xar_swap(x, 0, 4);
   vek::xar_swap(x, 2, 2);
-  EXPECT_EQ(values_of(x), (std::vector<int>{5, 2, 3, 4, 1}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{5, 2, 3, 4, 1}));
   vek::xar_swap(x, 0, 5);
   vek::xar_swap(x, -1, 0);
-  EXPECT_EQ(values_of(x), (std::vector<int>{5, 2, 3, 4, 1}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{5, 2, 3, 4, 1}));
   EXPECT_NE(capture.out().find("xar_swap:  Invalid request\n"), std::string::npos);
   vek::xar_flip(x);
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 4, 3, 2, 5}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 4, 3, 2, 5}));
   vek::xar_flip(nullptr);
   vek::xar_free(&x);
 
@@ -282,7 +282,7 @@ TEST_F(XarOpsTest, SortMatchesStdSort) {
   int* x = int_xar(values);
   EXPECT_EQ(vek::xar_sort(&x, compare_ints), 1000);
   std::sort(values.begin(), values.end());
-  EXPECT_EQ(values_of(x), values);
+  EXPECT_EQ(elements_of(x), values);
   int* none = nullptr;
   EXPECT_EQ(vek::xar_sort(&none, compare_ints), 0);
   vek::xar_free(&x);
@@ -297,7 +297,7 @@ TEST_F(XarOpsTest, CopiesKeepOrConvertTheShape) {
   int* copy = static_cast<int*>(vek::xar_cpy(&x, &out));
   EXPECT_EQ(copy, out);
   EXPECT_NE(copy, x);
-  EXPECT_EQ(values_of(copy), values_of(x));
+  EXPECT_EQ(elements_of(copy), elements_of(x));
   EXPECT_EQ(vek::xar_hdr_step(copy), 7);
   int* none = nullptr;
   EXPECT_EQ(vek::xar_cpy(&none, &out), nullptr);
@@ -336,24 +336,24 @@ TEST_F(XarOpsTest, ConcatAndInject) {
   int* a = int_xar({1, 2});
   int* b = int_xar({7, 8, 9});
   vek::xar_concat(&a, b);
-  EXPECT_EQ(values_of(a), (std::vector<int>{1, 2, 7, 8, 9}));
+  EXPECT_EQ(elements_of(a), (std::vector<int>{1, 2, 7, 8, 9}));
   vek::xar_concat(&a, nullptr);
   vek::xar_concat(&a, a);  // onto itself, moving
-  EXPECT_EQ(values_of(a), (std::vector<int>{1, 2, 7, 8, 9, 1, 2, 7, 8, 9}));
+  EXPECT_EQ(elements_of(a), (std::vector<int>{1, 2, 7, 8, 9, 1, 2, 7, 8, 9}));
   int* c = nullptr;
   vek::xar_concat(&c, b);
   EXPECT_NE(c, b);
-  EXPECT_EQ(values_of(c), values_of(b));
+  EXPECT_EQ(elements_of(c), elements_of(b));
 
   vek::xar_inject(&c, b, 1);
-  EXPECT_EQ(values_of(c), (std::vector<int>{7, 7, 8, 9, 8, 9}));
+  EXPECT_EQ(elements_of(c), (std::vector<int>{7, 7, 8, 9, 8, 9}));
   vek::xar_inject(&c, c, 6);
-  EXPECT_EQ(values_of(c), (std::vector<int>{7, 7, 8, 9, 8, 9, 7, 7, 8, 9, 8, 9}));
+  EXPECT_EQ(elements_of(c), (std::vector<int>{7, 7, 8, 9, 8, 9, 7, 7, 8, 9, 8, 9}));
   int* d = nullptr;
   vek::xar_inject(&d, b, 0);
-  EXPECT_EQ(values_of(d), values_of(b));
+  EXPECT_EQ(elements_of(d), elements_of(b));
   vek::xar_inject(&d, nullptr, 5);
-  EXPECT_EQ(values_of(d), values_of(b));
+  EXPECT_EQ(elements_of(d), elements_of(b));
   for (int** p : {&a, &b, &c, &d}) vek::xar_free(p);
   EXPECT_EQ(live_blocks(), 0);
 }
@@ -411,7 +411,7 @@ TEST_F(XarOpsTest, AllocOrResizeExtendAppend) {
   EXPECT_EQ(result, x);
   result = vek::xar_alloc_or_append(&x, 1, 4, 2, values + 1);
   EXPECT_EQ(result, x + 2);
-  EXPECT_EQ(values_of(x), (std::vector<int>{4, 5, 5}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{4, 5, 5}));
 
   // Another element size is reported. Resizing and extending go on; appending, which
   // would copy the source with the array's stride, leaves the array alone.
@@ -551,13 +551,13 @@ TEST_F(XarOpsTest, SortedInsertKeepsOrderAndHonoursDuplicates) {
     }
   }
   EXPECT_TRUE(std::is_sorted(model.begin(), model.end()));
-  EXPECT_EQ(values_of(x), model);
+  EXPECT_EQ(elements_of(x), model);
 
   // Inserting an element of the array itself, while it moves.
   int* y = int_xar({2, 4}, 1);
   int position = -1;
   EXPECT_EQ(vek::xar_sorted_insert(&y, compare_ints_data, y + 1, nullptr, 1, &position), 1);
-  EXPECT_EQ(values_of(y), (std::vector<int>{2, 4, 4}));
+  EXPECT_EQ(elements_of(y), (std::vector<int>{2, 4, 4}));
   vek::xar_free(&x);
   vek::xar_free(&y);
 }
@@ -585,7 +585,7 @@ TEST_F(XarOpsTest, SubtractMatchesTheReference) {
     int* xa = int_xar(a);
     int* xb = int_xar(b);
     EXPECT_EQ(vek::subtract_xarrays(&xa, xb, compare_ints), static_cast<int>(expected.size()));
-    EXPECT_EQ(values_of(xa), expected);
+    EXPECT_EQ(elements_of(xa), expected);
     EXPECT_TRUE(tail_is_zero(xa));
     vek::xar_free(&xa);
     vek::xar_free(&xb);
@@ -598,7 +598,7 @@ TEST_F(XarOpsTest, SubtractReportsMissingInputsAndReturns) {
   int* a = int_xar({1, 2, 3});
   EXPECT_EQ(vek::subtract_xarrays(&a, nullptr, compare_ints), 3);
   EXPECT_EQ(vek::subtract_xarrays(nullptr, a, compare_ints), 0);
-  EXPECT_EQ(values_of(a), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(elements_of(a), (std::vector<int>{1, 2, 3}));
   EXPECT_NE(capture.out().find("subtract_arrays:  Invalid Input\n"), std::string::npos);
   int* none = nullptr;
   EXPECT_EQ(vek::subtract_xarrays(&none, a, compare_ints), 0);
@@ -616,7 +616,7 @@ TEST_F(XarOpsTest, MergeToTargetMatchesSetUnion) {
     int* xb = int_xar(b);
     EXPECT_EQ(vek::merge_to_target_xar(&xa, xb, compare_ints_data),
               static_cast<int>(expected.size()));
-    EXPECT_EQ(values_of(xa), expected);
+    EXPECT_EQ(elements_of(xa), expected);
     vek::xar_free(&xa);
     vek::xar_free(&xb);
   }
@@ -651,7 +651,7 @@ TEST_F(XarOpsTest, SizeMatchesAcceptsNullOrEqualAndReportsOtherSizes) {
   EXPECT_EQ(reports.lines(), (std::vector<std::string>{
                                  "caller:  inconsistent size: old (4) != request (8) - "
                                  "SERIOUS ERROR."}));
-  EXPECT_EQ(values_of(x), (std::vector<int>{1, 2}));
+  EXPECT_EQ(elements_of(x), (std::vector<int>{1, 2}));
   vek::xar_free(&x);
 }
 
@@ -669,9 +669,9 @@ TEST_F(XarOpsTest, ArraysOfArraysCopyAndFreeTheirElements) {
   EXPECT_EQ(vek::xar_hdr_size(copy), static_cast<int>(sizeof(void*)));
   EXPECT_EQ(vek::xar_hdr_step(copy), 10);
   EXPECT_NE(copy[0], outer[0]);
-  EXPECT_EQ(values_of(static_cast<int*>(copy[0])), (std::vector<int>{1, 2}));
+  EXPECT_EQ(elements_of(static_cast<int*>(copy[0])), (std::vector<int>{1, 2}));
   EXPECT_EQ(copy[1], nullptr);
-  EXPECT_EQ(values_of(static_cast<int*>(copy[2])), (std::vector<int>{3}));
+  EXPECT_EQ(elements_of(static_cast<int*>(copy[2])), (std::vector<int>{3}));
   EXPECT_EQ(vek::copy_xar_xar(nullptr, nullptr), nullptr);
 
   vek::reset_xar_xar(&copy);
@@ -892,7 +892,7 @@ TEST_F(XarOpsTest, SortedRandomSequencesMatchStdVector) {
         break;
       }
     }
-    ASSERT_EQ(values_of(x), model) << i;
+    ASSERT_EQ(elements_of(x), model) << i;
   }
   vek::xar_free(&x);
 }

@@ -194,26 +194,26 @@ TEST_F(Appinfo, DisplayAddressIsTheHostOfDisplayOrTheComputerName) {
 }
 
 // What the type functions were called with, in order.
-std::vector<std::string> calls;
+std::vector<std::string> type_calls;
 void* last_argument;
 
-void free_a(VynWord value) { calls.push_back("free a " + std::to_string(value)); }
-void free_b(VynWord value) { calls.push_back("free b " + std::to_string(value)); }
+void free_a(VynWord value) { type_calls.push_back("free a " + std::to_string(value)); }
+void free_b(VynWord value) { type_calls.push_back("free b " + std::to_string(value)); }
 void copy_a(VynWord value, VynWord* slot) {
-  calls.push_back("copy a " + std::to_string(value) + " into " + std::to_string(*slot));
+  type_calls.push_back("copy a " + std::to_string(value) + " into " + std::to_string(*slot));
   *slot = value + 100;
 }
 void copy_c(VynWord value, VynWord* slot) {
-  calls.push_back("copy c " + std::to_string(value));
+  type_calls.push_back("copy c " + std::to_string(value));
   *slot = value + 300;
 }
 void post_a(VynWord value, VynWord* slot, void* argument) {
-  calls.push_back("post a " + std::to_string(value) + " on " + std::to_string(*slot));
+  type_calls.push_back("post a " + std::to_string(value) + " on " + std::to_string(*slot));
   last_argument = argument;
   *slot += 1;
 }
 void post_b(VynWord value, VynWord* slot, void* argument) {
-  calls.push_back("post b " + std::to_string(value) + " on " + std::to_string(*slot));
+  type_calls.push_back("post b " + std::to_string(value) + " on " + std::to_string(*slot));
   last_argument = argument;
   *slot = value + 200;
 }
@@ -222,7 +222,7 @@ class AppinfoRegistry : public Appinfo {
  protected:
   void SetUp() override {
     Appinfo::SetUp();
-    calls.clear();
+    type_calls.clear();
     last_argument = nullptr;
   }
 };
@@ -272,14 +272,14 @@ TEST_F(AppinfoRegistry, RegisterFindAndFree) {
   EXPECT_EQ(entries(info).size(), 3u);
 
   EXPECT_EQ(vek::appinfo_free_one_info(&info, 1), 1);
-  EXPECT_EQ(calls, std::vector<std::string>{"free b 11"});
+  EXPECT_EQ(type_calls, std::vector<std::string>{"free b 11"});
   EXPECT_EQ(vek::appinfo_free_one_info(&info, 1), 0);  // gone
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(type_calls.size(), 1u);
   EXPECT_EQ(vek::appinfo_free_one_info(&info, 2), 1);  // no free function: removed only
   EXPECT_EQ(entries(info), (std::vector<std::pair<int, VynWord>>{{0, 10}}));
   EXPECT_EQ(vek::appinfo_free_one_info(&info, 0), 1);
   EXPECT_EQ(info, nullptr);  // an emptied array is released
-  EXPECT_EQ(calls, (std::vector<std::string>{"free b 11", "free a 10"}));
+  EXPECT_EQ(type_calls, (std::vector<std::string>{"free b 11", "free a 10"}));
   EXPECT_EQ(yrltest::live_blocks(), baseline);
 
   EXPECT_EQ(vek::appinfo_free_one_info(nullptr, 0), 0);
@@ -297,12 +297,12 @@ TEST_F(AppinfoRegistry, FreeAllCallsEachFreeFunctionInOrder) {
   *vek::appinfo_find_info(&info, 0, 1) = 20;
   vek::appinfo_free_all_info(&info);
   EXPECT_EQ(info, nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"free b 21", "free a 20"}));
+  EXPECT_EQ(type_calls, (std::vector<std::string>{"free b 21", "free a 20"}));
   EXPECT_EQ(yrltest::live_blocks(), baseline);
 
   vek::appinfo_free_all_info(&info);  // an empty list
   vek::appinfo_free_all_info(nullptr);
-  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(type_calls.size(), 2u);
 }
 
 TEST_F(AppinfoRegistry, CopyRunsCopiesThenPostCopiesInEntryOrder) {
@@ -319,7 +319,7 @@ TEST_F(AppinfoRegistry, CopyRunsCopiesThenPostCopiesInEntryOrder) {
   vek::AppinfoEntry* target = nullptr;
   int argument = 0;
   EXPECT_EQ(vek::appinfo_copy_array(&source, &target, &argument), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"copy c 3", "copy a 1 into 0", "post b 2 on 0",
+  EXPECT_EQ(type_calls, (std::vector<std::string>{"copy c 3", "copy a 1 into 0", "post b 2 on 0",
                                              "post a 1 on 101"}));
   EXPECT_EQ(last_argument, &argument);
   // Slots appear in the order they were first asked for; a type without copy
@@ -329,12 +329,12 @@ TEST_F(AppinfoRegistry, CopyRunsCopiesThenPostCopiesInEntryOrder) {
   EXPECT_EQ(entries(source).size(), 4u);
 
   // Without post-copy functions only the copies run.
-  calls.clear();
+  type_calls.clear();
   vek::AppinfoEntry* only_c = nullptr;
   *vek::appinfo_find_info(&only_c, c, 1) = 5;
   vek::AppinfoEntry* copy_of_c = nullptr;
   EXPECT_EQ(vek::appinfo_copy_array(&only_c, &copy_of_c, nullptr), 1);
-  EXPECT_EQ(calls, std::vector<std::string>{"copy c 5"});
+  EXPECT_EQ(type_calls, std::vector<std::string>{"copy c 5"});
   EXPECT_EQ(entries(copy_of_c), (std::vector<std::pair<int, VynWord>>{{c, 305}}));
 
   // An empty source leaves the target null.

@@ -18,6 +18,7 @@
 #include "runtime/memory/getmem.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -38,17 +39,11 @@ class ZoneScope {
   std::optional<yrltest::ScopedEnv> env_;
 };
 
-std::string narrow(const char16_t* w) {
-  std::string s;
-  for (; *w != 0; ++w) s += static_cast<char>(*w);
-  return s;
-}
-
 std::string format(const char16_t* fmt, int year, int month, int day, int clock = 0,
                    int hour = 0, int minute = 0, int second = 0) {
   char16_t out[vek::DATE_NOTE_OUT_SIZE];
   vek::format_date_time_string(fmt, year, month, day, clock, hour, minute, second, out);
-  return narrow(out);
+  return yrltest::narrow(out);
 }
 
 // A broken-down time: year in full, month 1-12.
@@ -143,7 +138,7 @@ TEST_F(Dates, NoteFormatKeywordsAndTokens) {
       {u"%mm%m", 2004, 0, 5, "000"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(format(c.format, c.year, c.month, c.day), c.expected) << narrow(c.format);
+    EXPECT_EQ(format(c.format, c.year, c.month, c.day), c.expected) << yrltest::narrow(c.format);
 }
 
 TEST_F(Dates, NoteFormatReadsEightyCharactersOfTheFormat) {
@@ -176,7 +171,7 @@ TEST_F(Dates, NoteKeywordsAgreeWithStrftime) {
         if (p.upper)
           for (char* q = reference; *q; ++q) *q = static_cast<char>(std::toupper(*q));
         ASSERT_EQ(format(p.keyword, year, month, t.tm_mday), reference)
-            << narrow(p.keyword) << " " << year << "-" << month;
+            << yrltest::narrow(p.keyword) << " " << year << "-" << month;
       }
     }
   }
@@ -223,20 +218,20 @@ TEST_F(Dates, ExtremeValuesFitTheOutput) {
 TEST_F(Dates, NoteFormatIsKeptInABlockOfEightyCharacters) {
   char16_t out[vek::DATE_NOTE_FORMAT_MAX + 1];
   vek::get_todays_date_note_format(out);
-  EXPECT_EQ(narrow(out), "%dd-%Mmm-%yy");
+  EXPECT_EQ(yrltest::narrow(out), "%dd-%Mmm-%yy");
   int blocks = yrltest::live_blocks();
   u16string longer = u"%yyyy" + u16string(90, u'-');
   EXPECT_EQ(vek::set_todays_date_note_format(7, longer.c_str()), 0);
   EXPECT_EQ(yrltest::live_blocks(), blocks + 1);
   vek::get_todays_date_note_format(out);
-  EXPECT_EQ(narrow(out), narrow(longer.substr(0, 80).c_str()));
-  EXPECT_EQ(narrow(vek::get_todays_date_note_format_low()), narrow(out));
+  EXPECT_EQ(yrltest::narrow(out), yrltest::narrow(longer.substr(0, 80).c_str()));
+  EXPECT_EQ(yrltest::narrow(vek::get_todays_date_note_format_low()), yrltest::narrow(out));
   vek::set_todays_date_note_format(0, u"%Month");
   EXPECT_EQ(yrltest::live_blocks(), blocks + 1);
-  EXPECT_EQ(narrow(vek::get_todays_date_note_format_low()), "%Month");
+  EXPECT_EQ(yrltest::narrow(vek::get_todays_date_note_format_low()), "%Month");
   vek::set_todays_date_note_format(0, nullptr);
   EXPECT_EQ(yrltest::live_blocks(), blocks);
-  EXPECT_EQ(narrow(vek::get_todays_date_note_format_low()), "%dd-%Mmm-%yy");
+  EXPECT_EQ(yrltest::narrow(vek::get_todays_date_note_format_low()), "%dd-%Mmm-%yy");
 }
 
 // --- Month names ---
@@ -740,9 +735,9 @@ TEST_F(Dates, DateStringsOfNow) {
     EXPECT_STREQ(vek::date_string_low(text), c.ctime_text);
     char16_t wide[vek::DATE_SECOND_STRING_SIZE];
     EXPECT_EQ(vek::date_second_string(wide), 0);
-    EXPECT_EQ(narrow(wide), c.second_string);
+    EXPECT_EQ(yrltest::narrow(wide), c.second_string);
     EXPECT_EQ(vek::date_second_string_short(wide), 0);
-    EXPECT_EQ(narrow(wide), c.short_string);
+    EXPECT_EQ(yrltest::narrow(wide), c.short_string);
     int year = 0, month = 0, day = 0;
     EXPECT_EQ(vek::get_num_date(&year, &month, &day), 0);
     EXPECT_EQ(year * 10000 + month * 100 + day, 20040305);

@@ -19,16 +19,11 @@
 #include "tests/support/runtime_test.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
 using yrltest::RuntimeTest;
-
-std::string narrow(const VynWchar* wide) {
-  std::string out;
-  for (; *wide != 0; ++wide) out.push_back(static_cast<char>(*wide));
-  return out;
-}
 
 class SysInfo : public RuntimeTest {};
 
@@ -92,8 +87,8 @@ TEST_F(SysInfo, HostNameByteOrderAndFixedAnswers) {
   ASSERT_EQ(gethostname(reference, sizeof reference), 0);
   VynWchar wide[128];
   EXPECT_EQ(vek::g_hostname(wide, 128), 1);
-  EXPECT_EQ(narrow(wide), std::string(reference).substr(0, 64));
-  EXPECT_EQ(narrow(vek::get_localhostname()), narrow(wide));
+  EXPECT_EQ(yrltest::narrow(wide), std::string(reference).substr(0, 64));
+  EXPECT_EQ(yrltest::narrow(vek::get_localhostname()), yrltest::narrow(wide));
   EXPECT_EQ(vek::g_hostname(wide, 1), 0);
   EXPECT_EQ(wide[0], 0);
   EXPECT_EQ(vek::gethostsex(), 1);  // x86
@@ -135,16 +130,16 @@ TEST_F(SysInfo, UserNameFallsBackThroughTheVariablesToNobody) {
     yrltest::ScopedEnv user("USER", c.user);
     yrltest::ScopedEnv lower("user", c.lower_user);
     yrltest::ScopedEnv username("USERNAME", c.username);
-    EXPECT_EQ(narrow(vek::vyn_get_user_name()), c.expected);
+    EXPECT_EQ(yrltest::narrow(vek::vyn_get_user_name()), c.expected);
   }
   // Upper case, and a name set and the one before it given back.
   vek::sysinfo_testing_reset();
   w32::system_testing_set_user_name("Tester");
-  EXPECT_EQ(narrow(vek::vyn_get_user_name_uppercase()), "TESTER");
+  EXPECT_EQ(yrltest::narrow(vek::vyn_get_user_name_uppercase()), "TESTER");
   const VynWchar other[] = {'o', 't', 'h', 0};
-  EXPECT_EQ(narrow(vek::vyn_set_user_name(other)), "Tester");
-  EXPECT_EQ(narrow(vek::vyn_get_user_name()), "oth");
-  EXPECT_EQ(narrow(vek::vyn_set_user_name(nullptr)), "oth");
+  EXPECT_EQ(yrltest::narrow(vek::vyn_set_user_name(other)), "Tester");
+  EXPECT_EQ(yrltest::narrow(vek::vyn_get_user_name()), "oth");
+  EXPECT_EQ(yrltest::narrow(vek::vyn_set_user_name(nullptr)), "oth");
   char login[64];
   EXPECT_STREQ(vek::get_login_name(login, sizeof login), "Tester");
   EXPECT_STREQ(vek::get_login_name(login, 3), "");  // too small: empty

@@ -7,19 +7,14 @@
 
 #include <string>
 
+#include "tests/support/ascii_text.h"
+
 namespace yrltest {
 
 // fnmatch's verdict as 1 (match) or 0; leading_dot asks for FNM_PERIOD.
 inline int fnmatch_reference(const std::string& pattern, const std::string& string,
                              bool leading_dot) {
   return fnmatch(pattern.c_str(), string.c_str(), leading_dot ? FNM_PERIOD : 0) == 0;
-}
-
-// The wide form of an ASCII text, one unit per byte.
-inline std::u16string widen(const std::string& s) {
-  std::u16string w;
-  for (char c : s) w.push_back(static_cast<unsigned char>(c));
-  return w;
 }
 
 // True when the two matchers are meant to agree on the case. Outside the subset:

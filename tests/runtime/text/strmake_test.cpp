@@ -30,7 +30,7 @@ class StrmakeTest : public yrltest::RuntimeTest {
   }
 };
 
-std::u16string wide(const VynWchar* w) { return w ? std::u16string(w) : std::u16string(); }
+std::u16string wide_or_empty(const VynWchar* w) { return w ? std::u16string(w) : std::u16string(); }
 
 // A block that holds exactly the text and its terminator, so that a read past the
 // terminator is a read past the block.
@@ -72,7 +72,7 @@ TEST_F(StrmakeTest, CopiesAreExactBlocksOfTheirOwn) {
   EXPECT_NE(copy, s);
   EXPECT_EQ(vek::getmem_area_size(copy), 9);
   VynWchar* w = vek::make_wscopy(u"abc");
-  EXPECT_EQ(wide(w), u"abc");
+  EXPECT_EQ(wide_or_empty(w), u"abc");
   EXPECT_EQ(vek::getmem_area_size(w), 8);
   char* empty = vek::make_scopy("");
   EXPECT_STREQ(empty, "");
@@ -95,7 +95,7 @@ TEST_F(StrmakeTest, LimitedCopiesMatchTheFirstNMinusOneCharacters) {
     std::string expected = text.substr(0, static_cast<std::size_t>(n - 1));
     ASSERT_NE(narrow, nullptr);
     EXPECT_EQ(std::string(narrow), expected) << "n = " << n;
-    EXPECT_EQ(wide(w), std::u16string(expected.begin(), expected.end())) << "n = " << n;
+    EXPECT_EQ(wide_or_empty(w), std::u16string(expected.begin(), expected.end())) << "n = " << n;
     // A cut copy takes n units; a whole one its own length and terminator.
     long units = n <= static_cast<int>(text.size()) ? n : static_cast<long>(text.size()) + 1;
     EXPECT_EQ(vek::getmem_area_size(narrow), units);
@@ -111,10 +111,10 @@ TEST_F(StrmakeTest, UpperCaseCopies) {
   vek::rlsmem(narrow);
 
   VynWchar* english = vek::make_uwscopy(u"ab\u00e9");
-  EXPECT_EQ(wide(english), u"AB\u00e9");
+  EXPECT_EQ(wide_or_empty(english), u"AB\u00e9");
   vek::set_language(vek::LANG_GERMAN);
   VynWchar* german = vek::make_uwscopy(u"ab\u00e9\u00f7");
-  EXPECT_EQ(wide(german), u"AB\u00c9\u00f7");
+  EXPECT_EQ(wide_or_empty(german), u"AB\u00c9\u00f7");
   vek::rlsmem(english);
   vek::rlsmem(german);
 }
@@ -122,7 +122,7 @@ TEST_F(StrmakeTest, UpperCaseCopies) {
 TEST_F(StrmakeTest, ConvertedCopiesRoundTripInEnglish) {
   const char* narrow = "caf\xe9 \x80";
   VynWchar* w = vek::make_strtows(narrow);
-  EXPECT_EQ(wide(w), u"caf\u00e9 \u20ac");
+  EXPECT_EQ(wide_or_empty(w), u"caf\u00e9 \u20ac");
   EXPECT_EQ(vek::getmem_area_size(w), 2 * (static_cast<long>(std::strlen(narrow)) + 1));
   char* back = vek::make_wstostr(w);
   EXPECT_STREQ(back, narrow);
@@ -138,7 +138,7 @@ TEST_F(StrmakeTest, ZoneCopyComesFromTheZone) {
   int zone = vek::alloc_zone(0);
   int before = live_blocks();
   VynWchar* w = vek::make_strtows_zone(zone, "in zone");
-  EXPECT_EQ(wide(w), u"in zone");
+  EXPECT_EQ(wide_or_empty(w), u"in zone");
   EXPECT_GE(vek::zone_holding(w, 16), 0);
   EXPECT_EQ(live_blocks(), before);
   // A zone that does not exist gives no string.
@@ -165,7 +165,7 @@ TEST_F(StrmakeTest, StrcatReleaseJoinsAndReleasesTheOldBlock) {
   vek::make_wstrcat_rls(&w, u"ab");
   vek::make_wstrcat_rls(&w, u"");
   vek::make_wstrcat_rls(&w, u"c");
-  EXPECT_EQ(wide(w), u"abc");
+  EXPECT_EQ(wide_or_empty(w), u"abc");
   vek::relmem(&w);
   EXPECT_EQ(live_blocks(), blocks - 1);
 }
@@ -183,7 +183,7 @@ TEST_F(StrmakeTest, FormattedStringsHaveNoLengthLimit) {
   EXPECT_EQ(std::string(whole), long_text);
   VynWchar* w = vek::mkwstring("<%s>", long_text.c_str());
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(wide(w), u"<" + std::u16string(long_text.begin(), long_text.end()) + u">");
+  EXPECT_EQ(wide_or_empty(w), u"<" + std::u16string(long_text.begin(), long_text.end()) + u">");
   EXPECT_EQ(vek::getmem_area_size(w), 2 * (static_cast<long>(long_text.size()) + 3));
   vek::rlsmem(whole);
   vek::rlsmem(w);
@@ -198,7 +198,7 @@ TEST_F(StrmakeTest, StrcatvAppendsTheFormattedText) {
 // ---------------------------------------------------------------------------------------
 // Int lists as text
 
-int* int_list(const std::vector<int>& values) {
+int* appended_int_list(const std::vector<int>& values) {
   int* list = static_cast<int*>(vek::xar_alloc(0, sizeof(int), 4));
   for (int v : values) vek::xar_append(&list, 1, &v);
   return list;
@@ -206,15 +206,15 @@ int* int_list(const std::vector<int>& values) {
 
 TEST_F(StrmakeTest, IntListTextJoinsWithCommaAndBlank) {
   VynWchar out[179];
-  int* ints = int_list({1, 2, 3});
+  int* ints = appended_int_list({1, 2, 3});
   EXPECT_EQ(vek::build_wstr_list_from_ints(out, &ints), 1);
-  EXPECT_EQ(wide(out), u"1, 2, 3");
+  EXPECT_EQ(wide_or_empty(out), u"1, 2, 3");
   vek::xar_free(&ints);
 
-  int* none = int_list({});
+  int* none = appended_int_list({});
   out[0] = 'q';
   EXPECT_EQ(vek::build_wstr_list_from_ints(out, &none), 0);
-  EXPECT_EQ(wide(out), u"");
+  EXPECT_EQ(wide_or_empty(out), u"");
   vek::xar_free(&none);
   int* null_list = nullptr;
   EXPECT_EQ(vek::build_wstr_list_from_ints(out, &null_list), 0);
@@ -223,7 +223,7 @@ TEST_F(StrmakeTest, IntListTextJoinsWithCommaAndBlank) {
 TEST_F(StrmakeTest, IntListTextStopsBefore171CharactersWithEllipsis) {
   std::vector<int> values;
   for (int i = 0; i < 100; ++i) values.push_back(-1000000 - i);
-  int* ints = int_list(values);
+  int* ints = appended_int_list(values);
   VynWchar out[179];
   EXPECT_EQ(vek::build_wstr_list_from_ints(out, &ints), 1);
   // Reference: whole pieces while the text stays within 171 characters.
@@ -236,7 +236,7 @@ TEST_F(StrmakeTest, IntListTextStopsBefore171CharactersWithEllipsis) {
     }
     expected += piece;
   }
-  EXPECT_EQ(wide(out), std::u16string(expected.begin(), expected.end()));
+  EXPECT_EQ(wide_or_empty(out), std::u16string(expected.begin(), expected.end()));
   EXPECT_LT(vek::wslen(out), 179);
   vek::xar_free(&ints);
 }
@@ -256,10 +256,10 @@ TEST_F(StrmakeTest, LimitedCopiesEmptyTheTargetWhenTheTextDoesNotFit) {
     VynWchar wdst[8] = {'z', 'z', 0};
     char dst[8] = "zz";
     EXPECT_EQ(vek::wstrcpy_limit(c.text.c_str(), c.size, wdst), c.cut);
-    EXPECT_EQ(wide(wdst), c.cut ? u"" : c.text);
+    EXPECT_EQ(wide_or_empty(wdst), c.cut ? u"" : c.text);
     wdst[0] = 'z';
     EXPECT_EQ(vek::strtows_limit(narrow.c_str(), c.size, wdst), c.cut);
-    EXPECT_EQ(wide(wdst), c.cut ? u"" : c.text);
+    EXPECT_EQ(wide_or_empty(wdst), c.cut ? u"" : c.text);
     EXPECT_EQ(vek::wstrtos_limit(c.text.c_str(), c.size, dst), c.cut);
     EXPECT_EQ(std::string(dst), c.cut ? "" : narrow);
   }
@@ -292,7 +292,7 @@ TEST_F(StrmakeTest, WstrcatLimitAppendsWhatFits) {
     VynWchar dst[16];
     std::memcpy(dst, c.start.c_str(), (c.start.size() + 1) * sizeof(VynWchar));
     EXPECT_EQ(vek::wstrcat_limit(dst, c.add.c_str(), c.size), c.cut);
-    EXPECT_EQ(wide(dst), c.expected);
+    EXPECT_EQ(wide_or_empty(dst), c.expected);
   }
 }
 
@@ -324,7 +324,7 @@ TEST_F(StrmakeTest, QuickStrcatAdvancesTheCursor) {
   vek::quick_wstrcat(&wcursor, u"x");
   vek::quick_wstrcat(&wcursor, u"yz");
   *wcursor = 0;
-  EXPECT_EQ(wide(wbuffer), u"xyz");
+  EXPECT_EQ(wide_or_empty(wbuffer), u"xyz");
 
   // Without a cursor or a text nothing is written and the cursor stays.
   EXPECT_EQ(vek::quick_strcat(&cursor, nullptr), nullptr);
@@ -432,7 +432,7 @@ TEST_F(StrmakeTest, StripFunctions) {
   // The wide form cuts at the last line feed.
   std::u16string w = u"a\nb\nc";
   EXPECT_EQ(vek::wstrip_cr(w.data()), w.data());
-  EXPECT_EQ(wide(w.c_str()), u"a\nb");
+  EXPECT_EQ(wide_or_empty(w.c_str()), u"a\nb");
   EXPECT_EQ(vek::wstrip_cr(nullptr), nullptr);
 }
 
@@ -454,7 +454,7 @@ TEST_F(StrmakeTest, WsIndexFindsTheSubOrItsBeginningAtTheEnd) {
 TEST_F(StrmakeTest, EllipsisAtTheEnd) {
   for (auto [in, out] : {std::pair<std::u16string, std::u16string>{u"abcdef", u"abc..."},
                          {u"ab", u".."}, {u"", u""}, {u"abc", u"..."}}) {
-    EXPECT_EQ(wide(vek::change_end_to_ellipsis(in.data())), out);
+    EXPECT_EQ(wide_or_empty(vek::change_end_to_ellipsis(in.data())), out);
   }
   EXPECT_EQ(vek::change_end_to_ellipsis(nullptr), nullptr);
 }
@@ -469,7 +469,7 @@ TEST_F(StrmakeTest, LeftTruncateKeepsTheEnd) {
                         Case{4, u"..."}, Case{3, u".."}, Case{2, u"."}, Case{1, u""}}) {
     std::vector<VynWchar> dst(32, 'z');
     vek::left_truncate_string(text.c_str(), dst.data(), c.size);
-    EXPECT_EQ(wide(dst.data()), c.expected) << c.size;
+    EXPECT_EQ(wide_or_empty(dst.data()), c.expected) << c.size;
     EXPECT_EQ(dst[static_cast<std::size_t>(c.size)], 'z') << "wrote past size " << c.size;
   }
   VynWchar untouched[1] = {'u'};
@@ -478,7 +478,7 @@ TEST_F(StrmakeTest, LeftTruncateKeepsTheEnd) {
   // In place.
   std::u16string same = text;
   vek::left_truncate_string(same.data(), same.data(), 10);
-  EXPECT_EQ(wide(same.c_str()), u"...opqrst");
+  EXPECT_EQ(wide_or_empty(same.c_str()), u"...opqrst");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/text/lang.h"
 #include "runtime/text/strutil.h"
 #include "tests/support/runtime_test.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ class StrutilTest : public yrltest::RuntimeTest {
     vek::set_language(vek::LANG_ENGLISH);
   }
 };
-
-int sign(int v) { return (v > 0) - (v < 0); }
 
 // ---- Name validity
 
@@ -144,8 +143,8 @@ TEST_F(StrutilTest, CaseInsensitiveComparison) {
                             {"abc", "ab"},  {"", ""},       {"", "a"},      {"a 1", "A 2"},
                             {"Zeta", "alpha"}};
   for (const Row& r : same_order) {
-    EXPECT_EQ(sign(vek::u_strcmp_func(r.a, r.b)), sign(strcasecmp(r.a, r.b))) << r.a << " " << r.b;
-    EXPECT_EQ(sign(vek::upper_strncmp_func(r.a, r.b, 100)), sign(strcasecmp(r.a, r.b)));
+    EXPECT_EQ(yrltest::sign(vek::u_strcmp_func(r.a, r.b)), yrltest::sign(strcasecmp(r.a, r.b))) << r.a << " " << r.b;
+    EXPECT_EQ(yrltest::sign(vek::upper_strncmp_func(r.a, r.b, 100)), yrltest::sign(strcasecmp(r.a, r.b)));
   }
   // Letters go to upper case, so '_' sorts after them (strcasecmp lowers: before).
   EXPECT_GT(vek::u_strcmp_func("_", "a"), 0);

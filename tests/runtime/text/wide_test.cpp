@@ -29,7 +29,7 @@ constexpr char kCanary = '#';
 constexpr char16_t kWideCanary = u'#';
 
 // wstostr into exactly the room it promises to need, with a canary behind it.
-std::string narrow(const std::u16string& wide) {
+std::string narrow_by_wstostr(const std::u16string& wide) {
   std::vector<char> buffer(4 * wide.size() + 2, kCanary);
   char* result = vek::wstostr(buffer.data(), wide.c_str());
   EXPECT_EQ(result, buffer.data());
@@ -38,7 +38,7 @@ std::string narrow(const std::u16string& wide) {
 }
 
 // strtows into exactly the room it promises to need, with a canary behind it.
-std::u16string wide(const std::string& narrow) {
+std::u16string wide_by_strtows(const std::string& narrow) {
   std::vector<char16_t> buffer(narrow.size() + 2, kWideCanary);
   VynWchar* result = vek::strtows(buffer.data(), narrow.c_str());
   EXPECT_EQ(result, buffer.data());
@@ -76,34 +76,34 @@ bool is_euc(const std::string& bytes) {
 
 TEST_F(WideTest, EnglishIsLatin1WithTheEuroSignAtByte0x80) {
   vek::set_language(vek::LANG_ENGLISH);
-  EXPECT_EQ(wide("caf\xE9\x80"), u"caf\u00E9\u20AC");
-  EXPECT_EQ(narrow(u"caf\u00E9\u20AC"), "caf\xE9\x80");
+  EXPECT_EQ(wide_by_strtows("caf\xE9\x80"), u"caf\u00E9\u20AC");
+  EXPECT_EQ(narrow_by_wstostr(u"caf\u00E9\u20AC"), "caf\xE9\x80");
   for (int b = 1; b < 256; ++b) {
-    std::u16string unit = wide(byte(b));
+    std::u16string unit = wide_by_strtows(byte(b));
     EXPECT_EQ(unit, std::u16string(1, b == 0x80 ? u'\u20AC' : static_cast<char16_t>(b))) << b;
     if (b != 0x80) {
       EXPECT_EQ(iconv_decode("ISO-8859-1", byte(b)), unit) << b;
     }
-    EXPECT_EQ(narrow(unit), byte(b));
+    EXPECT_EQ(narrow_by_wstostr(unit), byte(b));
   }
   // Beyond Latin-1 only '?' comes out: never a low byte, never a 0 that cuts the text.
-  EXPECT_EQ(narrow(u"a\u0141b\u4E00c\u0100d\uFFFF"), "a?b?c?d?");
+  EXPECT_EQ(narrow_by_wstostr(u"a\u0141b\u4E00c\u0100d\uFFFF"), "a?b?c?d?");
 }
 
 TEST_F(WideTest, HebrewMapsItsLettersAndKeepsTheOtherBytes) {
   vek::set_language(vek::LANG_HEBREW);
   for (int b = 1; b < 256; ++b) {
-    std::u16string unit = wide(byte(b));
+    std::u16string unit = wide_by_strtows(byte(b));
     if (b >= 0xE0 && b <= 0xFA) {
       EXPECT_EQ(unit, iconv_decode("ISO-8859-8", byte(b))) << b;
     } else {
       EXPECT_EQ(unit, std::u16string(1, static_cast<char16_t>(b))) << b;
     }
-    EXPECT_EQ(narrow(unit), byte(b)) << b;
+    EXPECT_EQ(narrow_by_wstostr(unit), byte(b)) << b;
   }
-  EXPECT_EQ(wide("\xE0\xFB"), u"\u05D0\u00FB");
+  EXPECT_EQ(wide_by_strtows("\xE0\xFB"), u"\u05D0\u00FB");
   // Outside the map nothing above U+00FF survives as a byte of its own.
-  EXPECT_EQ(narrow(u"\u05EB\u05CF\u20AC\u05D0"), "???\xE0");
+  EXPECT_EQ(narrow_by_wstostr(u"\u05EB\u05CF\u20AC\u05D0"), "???\xE0");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -143,7 +143,7 @@ TEST_F(WideTest, JapaneseReadsEveryEucCellAsCodePage932Does) {
   vek::set_language(vek::LANG_JAPANESE);
   for (int c1 = 0x21; c1 <= 0x7E; ++c1) {
     for (int c2 = 0x21; c2 <= 0x7E; ++c2) {
-      std::u16string got = wide(euc_of_jis(c1, c2));
+      std::u16string got = wide_by_strtows(euc_of_jis(c1, c2));
       // Rows 1 to 84 as the Microsoft flavour of EUC has them; the rest, where that
       // flavour puts private-use characters, as code page 932 has them: empty but for
       // the NEC-selected rows 89 to 92.
@@ -154,8 +154,8 @@ TEST_F(WideTest, JapaneseReadsEveryEucCellAsCodePage932Does) {
     }
   }
   // The cell of row 4, cell 2 and back.
-  EXPECT_EQ(wide("\xA4\xA2"), u"\u3042");
-  EXPECT_EQ(narrow(u"\u3042"), "\xA4\xA2");
+  EXPECT_EQ(wide_by_strtows("\xA4\xA2"), u"\u3042");
+  EXPECT_EQ(narrow_by_wstostr(u"\u3042"), "\xA4\xA2");
 }
 
 TEST_F(WideTest, JapaneseWritesEveryCharacterAsEucThatReadsBack) {
@@ -164,7 +164,7 @@ TEST_F(WideTest, JapaneseWritesEveryCharacterAsEucThatReadsBack) {
   for (int c = 1; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     std::u16string unit(1, static_cast<char16_t>(c));
-    std::string euc = narrow(unit);
+    std::string euc = narrow_by_wstostr(unit);
     ASSERT_TRUE(is_euc(euc)) << std::hex << c;
     std::optional<std::string> in_932 = iconv_encode("CP932", unit);
     if (!in_932 || (c >= 0xE000 && c <= 0xF8FF)) {
@@ -175,7 +175,7 @@ TEST_F(WideTest, JapaneseWritesEveryCharacterAsEucThatReadsBack) {
     ++checked;
     // Back comes the character, or the one code page 932 reads from its code (U+00A2
     // is written as the code of U+FFE0).
-    ASSERT_EQ(wide(euc), iconv_decode("CP932", *in_932)) << std::hex << c;
+    ASSERT_EQ(wide_by_strtows(euc), iconv_decode("CP932", *in_932)) << std::hex << c;
     // Where the Microsoft flavour of EUC has the character in code set 1 or 2, the
     // bytes are the same.
     std::optional<std::string> reference = iconv_encode("EUC-JP-MS", unit);
@@ -185,8 +185,8 @@ TEST_F(WideTest, JapaneseWritesEveryCharacterAsEucThatReadsBack) {
   }
   EXPECT_GT(checked, 7500);
   // Half-width katakana are code set 2.
-  EXPECT_EQ(narrow(u"\uFF71"), "\x8E\xB1");
-  EXPECT_EQ(wide("\x8E\xB1"), u"\uFF71");
+  EXPECT_EQ(narrow_by_wstostr(u"\uFF71"), "\x8E\xB1");
+  EXPECT_EQ(wide_by_strtows("\x8E\xB1"), u"\uFF71");
 }
 
 TEST_F(WideTest, JapaneseGivesTheIbmExtensionsTheirNecSelectedEucCells) {
@@ -197,18 +197,18 @@ TEST_F(WideTest, JapaneseGivesTheIbmExtensionsTheirNecSelectedEucCells) {
       std::optional<std::u16string> unit = iconv_decode("CP932", byte(lead) + byte(trail));
       if (!unit) continue;
       ++count;
-      std::string euc = narrow(*unit);
+      std::string euc = narrow_by_wstostr(*unit);
       EXPECT_EQ(euc.size(), 2u) << std::hex << lead << trail;
       EXPECT_TRUE(is_euc(euc)) << std::hex << lead << trail;
-      EXPECT_EQ(wide(euc), *unit) << std::hex << lead << trail;
+      EXPECT_EQ(wide_by_strtows(euc), *unit) << std::hex << lead << trail;
     }
   }
   EXPECT_EQ(count, 388);
   // A name that needs one: the IBM code 0xFBFC would give bytes that are not EUC. Its
   // NEC-selected twin 0xEEE0 is JIS row 92, cell 66.
   ASSERT_EQ(iconv_decode("CP932", "\xEE\xE0"), u"\u9AD9");
-  EXPECT_EQ(narrow(u"\u9AD9\u6A4B"), euc_of_jis(92 + 0x20, 66 + 0x20) + "\xB6\xB6");
-  EXPECT_EQ(wide(narrow(u"\uFA11")), u"\uFA11");
+  EXPECT_EQ(narrow_by_wstostr(u"\u9AD9\u6A4B"), euc_of_jis(92 + 0x20, 66 + 0x20) + "\xB6\xB6");
+  EXPECT_EQ(wide_by_strtows(narrow_by_wstostr(u"\uFA11")), u"\uFA11");
 }
 
 TEST_F(WideTest, JapaneseReadsBrokenEucAsReplacementsNeverAsZeroUnits) {
@@ -239,14 +239,14 @@ TEST_F(WideTest, JapaneseReadsBrokenEucAsReplacementsNeverAsZeroUnits) {
       {"\xF5\xA1", u"\uFFFD"},  // rows 85 to 88 are empty
       {"\xA1\xC1", u"\uFF5E"},  // code page 932 flavour of the wave dash
   };
-  for (const Case& c : cases) EXPECT_EQ(wide(c.euc), c.expected) << c.euc;
+  for (const Case& c : cases) EXPECT_EQ(wide_by_strtows(c.euc), c.expected) << c.euc;
 }
 
 TEST_F(WideTest, JapaneseWritesCharactersOutsideCodePage932AsQuestionMarks) {
   vek::set_language(vek::LANG_JAPANESE);
   const std::u16string lone_surrogate(1, static_cast<char16_t>(0xD800));
-  EXPECT_EQ(narrow(u"a\u20ACb\u0141\uE000" + lone_surrogate + u"c"), "a?b???c");
-  EXPECT_EQ(narrow(u"\u65E5\u672C\u8A9E"), *iconv_encode("EUC-JP", u"\u65E5\u672C\u8A9E"));
+  EXPECT_EQ(narrow_by_wstostr(u"a\u20ACb\u0141\uE000" + lone_surrogate + u"c"), "a?b???c");
+  EXPECT_EQ(narrow_by_wstostr(u"\u65E5\u672C\u8A9E"), *iconv_encode("EUC-JP", u"\u65E5\u672C\u8A9E"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -269,38 +269,38 @@ TEST_F(WideTest, CodePageLanguagesConvertAsIconv) {
   for (const Case& c : cases) {
     vek::set_language(c.language);
     std::string bytes = *iconv_encode(c.encoding, c.text);
-    EXPECT_EQ(narrow(c.text), bytes) << c.encoding;
-    EXPECT_EQ(wide(bytes), c.text) << c.encoding;
+    EXPECT_EQ(narrow_by_wstostr(c.text), bytes) << c.encoding;
+    EXPECT_EQ(wide_by_strtows(bytes), c.text) << c.encoding;
   }
   vek::set_language(vek::LANG_KOREAN);
-  EXPECT_EQ(narrow(u"a\u05D0b"), "a?b");
-  EXPECT_EQ(wide("a\xC9\x41"
+  EXPECT_EQ(narrow_by_wstostr(u"a\u05D0b"), "a?b");
+  EXPECT_EQ(wide_by_strtows("a\xC9\x41"
                  "b\x81"),
             u"a\uFFFDb\uFFFD");
 }
 
 TEST_F(WideTest, OtherLanguagesGoCharacterByCharacterThroughTheSystemCodePage) {
   vek::set_language(vek::LANG_FRENCH);
-  EXPECT_EQ(wide("\x80\xE9\x81"), u"\u20AC\u00E9\u0081");
-  EXPECT_EQ(narrow(u"\u20AC\u00E9\u0081\u4E00x"), "\x80\xE9\x81?x");
+  EXPECT_EQ(wide_by_strtows("\x80\xE9\x81"), u"\u20AC\u00E9\u0081");
+  EXPECT_EQ(narrow_by_wstostr(u"\u20AC\u00E9\u0081\u4E00x"), "\x80\xE9\x81?x");
   ASSERT_TRUE(w32::set_system_code_page(1251));
-  EXPECT_EQ(wide("\xC0\xE0"), u"\u0410\u0430");
-  EXPECT_EQ(narrow(u"\u0410\u00E9"), "\xC0?");
+  EXPECT_EQ(wide_by_strtows("\xC0\xE0"), u"\u0410\u0430");
+  EXPECT_EQ(narrow_by_wstostr(u"\u0410\u00E9"), "\xC0?");
   // A double-byte system code page: a lead byte with nothing behind it ends the text.
   ASSERT_TRUE(w32::set_system_code_page(932));
   vek::set_language(vek::LANG_GENERIC_SINGLE_BYTE);
   yrltest::ConsoleCapture console;
-  EXPECT_EQ(wide("\x93\xFA"
+  EXPECT_EQ(wide_by_strtows("\x93\xFA"
                  "a\x96"),
             u"\u65E5a");
-  EXPECT_EQ(narrow(u"\u65E5a"),
+  EXPECT_EQ(narrow_by_wstostr(u"\u65E5a"),
             "\x93\xFA"
             "a");
 }
 
 TEST_F(WideTest, EveryPathFollowsTheLanguageOfTheMoment) {
   vek::set_language(vek::LANG_ENGLISH);
-  EXPECT_EQ(wide("\xE0\x80"), u"\u00E0\u20AC");
+  EXPECT_EQ(wide_by_strtows("\xE0\x80"), u"\u00E0\u20AC");
   VynWchar out = 0;
   EXPECT_EQ(vek::wc_to_sigma_wc(&out, u'\u3042'), 1);
   EXPECT_EQ(out, u'\u3042');
@@ -309,9 +309,9 @@ TEST_F(WideTest, EveryPathFollowsTheLanguageOfTheMoment) {
   EXPECT_EQ(code, 0xA4A2);
 
   vek::set_language(vek::LANG_HEBREW);
-  EXPECT_EQ(wide("\xE0\x80"), u"\u05D0\u0080");
+  EXPECT_EQ(wide_by_strtows("\xE0\x80"), u"\u05D0\u0080");
   vek::set_language(vek::LANG_JAPANESE);
-  EXPECT_EQ(wide("\xA4\xA2"), u"\u3042");
+  EXPECT_EQ(wide_by_strtows("\xA4\xA2"), u"\u3042");
   vek::wc16towc32(&code);
   EXPECT_EQ(code, u'\u3042');
   vek::set_language(vek::LANG_KOREAN);
@@ -541,10 +541,10 @@ TEST_F(WideTest, HexJisTextRoundTripsEveryJapaneseCharacter) {
   for (int c = 1; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     VynWchar unit = static_cast<VynWchar>(c);
-    if (narrow(std::u16string(1, unit)) == "?" && c != '?') continue;
+    if (narrow_by_wstostr(std::u16string(1, unit)) == "?" && c != '?') continue;
     ASSERT_EQ(vek::wctohexjis(text, &unit), 1);
     ASSERT_EQ(vek::hexjistowc(&back, text), 1) << text;
-    ASSERT_EQ(std::u16string(1, back), wide(narrow(std::u16string(1, unit))))
+    ASSERT_EQ(std::u16string(1, back), wide_by_strtows(narrow_by_wstostr(std::u16string(1, unit))))
         << std::hex << c << " " << text;
   }
   EXPECT_EQ(vek::hexjistowc(&back, "24"), 0);
@@ -642,7 +642,7 @@ TEST_F(WideTest, SjisToEucConvertsWithinItsCapacity) {
   char euc[8];
   int count = 0;
   vek::sjis_to_euc("\xFB\xFC", sizeof euc, euc, &count);
-  EXPECT_EQ(wide(euc), u"\u9AD9");
+  EXPECT_EQ(wide_by_strtows(euc), u"\u9AD9");
 }
 
 TEST_F(WideTest, MakeSjistoeucReturnsABlockOfTheTextsLength) {

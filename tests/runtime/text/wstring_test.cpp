@@ -21,6 +21,7 @@
 #include "runtime/text/wstring_testing.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/runtime_test.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ using std::u16string;
 
 // ASCII text as wide text, unit for unit.
 u16string W(const std::string& s) { return u16string(s.begin(), s.end()); }
-
-int sign(int v) { return (v > 0) - (v < 0); }
 
 class WString : public yrltest::RuntimeTest {
  protected:
@@ -87,11 +86,11 @@ TEST_F(WString, BoundedCopyAndConcatenationMatchStrncpyAndStrncat) {
 TEST_F(WString, ComparisonMatchesStrcmpAndStrncmp) {
   for (const char* a : kAsciiTexts) {
     for (const char* b : kAsciiTexts) {
-      EXPECT_EQ(sign(vek::wscmp(W(a).c_str(), W(b).c_str())), sign(std::strcmp(a, b)))
+      EXPECT_EQ(yrltest::sign(vek::wscmp(W(a).c_str(), W(b).c_str())), yrltest::sign(std::strcmp(a, b)))
           << a << " / " << b;
       for (int n = 0; n <= 7; ++n) {
-        EXPECT_EQ(sign(vek::wsncmp(W(a).c_str(), W(b).c_str(), n)),
-                  sign(std::strncmp(a, b, static_cast<size_t>(n))))
+        EXPECT_EQ(yrltest::sign(vek::wsncmp(W(a).c_str(), W(b).c_str(), n)),
+                  yrltest::sign(std::strncmp(a, b, static_cast<size_t>(n))))
             << a << " / " << b << " n=" << n;
       }
     }
@@ -365,14 +364,14 @@ TEST_F(WString, CaseInsensitiveComparisonMatchesStrcasecmp) {
   const char* texts[] = {"", "abc", "ABC", "aBd", "ab", "Zeta", "zeta!", "a b", "A~"};
   for (const char* a : texts) {
     for (const char* b : texts) {
-      EXPECT_EQ(sign(vek::wu_strcmp(W(a).c_str(), W(b).c_str())), sign(::strcasecmp(a, b)))
+      EXPECT_EQ(yrltest::sign(vek::wu_strcmp(W(a).c_str(), W(b).c_str())), yrltest::sign(::strcasecmp(a, b)))
           << a << " / " << b;
-      EXPECT_EQ(sign(vek::wu_strcmp_s(W(a).c_str(), b)), sign(::strcasecmp(a, b)))
+      EXPECT_EQ(yrltest::sign(vek::wu_strcmp_s(W(a).c_str(), b)), yrltest::sign(::strcasecmp(a, b)))
           << a << " / " << b;
       for (int n = 0; n <= 4; ++n) {
-        int expected = sign(::strncasecmp(a, b, static_cast<size_t>(n)));
-        EXPECT_EQ(sign(vek::wu_strncmp(W(a).c_str(), W(b).c_str(), n)), expected);
-        EXPECT_EQ(sign(vek::wu_strncmp_s(W(a).c_str(), b, n)), expected);
+        int expected = yrltest::sign(::strncasecmp(a, b, static_cast<size_t>(n)));
+        EXPECT_EQ(yrltest::sign(vek::wu_strncmp(W(a).c_str(), W(b).c_str(), n)), expected);
+        EXPECT_EQ(yrltest::sign(vek::wu_strncmp_s(W(a).c_str(), b, n)), expected);
       }
     }
   }

@@ -20,6 +20,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/runtime_test.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ascii_text.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ std::vector<std::u16string> strings_of(vek::xwtext list) {
   for (int i = 0, n = vek::xar_count(&list); i < n; ++i)
     out.push_back(list[i] ? list[i] : u"<null>");
   return out;
-}
-
-std::u16string widen(const std::string& s) {
-  std::u16string w;
-  for (unsigned char c : s) w += static_cast<char16_t>(c);
-  return w;
 }
 
 std::vector<std::string> random_strings(std::mt19937& random, int count, int max_length) {
@@ -138,7 +133,7 @@ TEST_F(XtextTest, SortAgreesWithStdSort) {
     // Wide: units from 0x8000 up order above ASCII, as unsigned 16-bit values.
     std::vector<std::u16string> wide;
     for (const std::string& s : strings) {
-      std::u16string w = widen(s);
+      std::u16string w = yrltest::widen(s);
       for (char16_t& c : w)
         if (c == 0x80) c = 0x9000;
       wide.push_back(w);
@@ -158,7 +153,7 @@ TEST_F(XtextTest, BinarySearchAgreesWithLowerBound) {
   std::vector<std::string> sorted(unique.begin(), unique.end());
   vek::xtext list = make_list(sorted);
   std::vector<std::u16string> wsorted;
-  for (const std::string& s : sorted) wsorted.push_back(widen(s));
+  for (const std::string& s : sorted) wsorted.push_back(yrltest::widen(s));
   vek::xwtext wlist = make_wlist(wsorted);
   for (const std::string& key : random_strings(random, 300, 4)) {
     auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
@@ -168,7 +163,7 @@ TEST_F(XtextTest, BinarySearchAgreesWithLowerBound) {
     EXPECT_EQ(vek::xtext_bin_search(list, key.c_str(), &position), expected_found) << key;
     EXPECT_EQ(position, expected_position) << key;
     position = -1;
-    EXPECT_EQ(vek::xwtext_bin_search(wlist, widen(key).c_str(), &position), expected_found);
+    EXPECT_EQ(vek::xwtext_bin_search(wlist, yrltest::widen(key).c_str(), &position), expected_found);
     EXPECT_EQ(position, expected_position) << key;
   }
   int position = -1;
@@ -189,7 +184,7 @@ TEST_F(XtextTest, SortedInsertKeepsOneCopyOfEachString) {
     int count = vek::xar_count(&list);
     char* first = count ? list[0] : nullptr;
     EXPECT_EQ(vek::xtext_sorted_insert(&list, s.c_str()), fresh ? 1 : 0) << s;
-    EXPECT_EQ(vek::xwtext_sorted_insert(&wlist, widen(s).c_str()), fresh ? 1 : 0) << s;
+    EXPECT_EQ(vek::xwtext_sorted_insert(&wlist, yrltest::widen(s).c_str()), fresh ? 1 : 0) << s;
     if (!fresh) {  // unchanged: same count, same blocks
       EXPECT_EQ(vek::xar_count(&list), count);
       EXPECT_EQ(list[0], first);
@@ -197,7 +192,7 @@ TEST_F(XtextTest, SortedInsertKeepsOneCopyOfEachString) {
   }
   EXPECT_EQ(strings_of(list), std::vector<std::string>(reference.begin(), reference.end()));
   std::vector<std::u16string> wexpected;
-  for (const std::string& s : reference) wexpected.push_back(widen(s));
+  for (const std::string& s : reference) wexpected.push_back(yrltest::widen(s));
   EXPECT_EQ(strings_of(wlist), wexpected);
   vek::xar_pblock_free(&list);
   vek::xar_pblock_free(&wlist);
@@ -259,7 +254,7 @@ TEST_F(XtextTest, FromStringGivesTheWordsAsStreamExtractionDoes) {
     EXPECT_EQ(strings_of(list), expected) << text;
     vek::xwtext wlist = vek::xwtext_from_string(text.c_str());
     std::vector<std::u16string> wexpected;
-    for (const std::string& w : expected) wexpected.push_back(widen(w));
+    for (const std::string& w : expected) wexpected.push_back(yrltest::widen(w));
     EXPECT_EQ(strings_of(wlist), wexpected);
     vek::xar_pblock_free(&list);
     vek::xar_pblock_free(&wlist);

@@ -22,7 +22,7 @@ std::string hex(const unsigned char* bytes) {
   return out;
 }
 
-void reference(const unsigned char* block, const unsigned char* key, unsigned char* out) {
+void openssl_des_block(const unsigned char* block, const unsigned char* key, unsigned char* out) {
   DES_cblock key_block;
   std::memcpy(key_block, key, 8);
   DES_key_schedule schedule;
@@ -67,7 +67,7 @@ TEST(DesTest, MatchesLibcryptoOnRandomBlocksAndKeys) {
       block[i] = static_cast<unsigned char>(gen());
     }
     vek::dEncrypt(block, key, ours);
-    reference(block, key, theirs);
+    openssl_des_block(block, key, theirs);
     ASSERT_EQ(hex(ours), hex(theirs)) << "case " << n;
     // In place gives the same.
     vek::dEncrypt(block, key, block);
@@ -88,7 +88,7 @@ TEST(DesTest, EncryptTextBlocksPaddingAndLength) {
     std::string expected;
     for (std::size_t at = 0; at < padded.size(); at += 8) {
       unsigned char block[8];
-      reference(reinterpret_cast<const unsigned char*>(padded.data() + at), key, block);
+      openssl_des_block(reinterpret_cast<const unsigned char*>(padded.data() + at), key, block);
       expected += hex(block);
     }
     vek::vekEncrypt(text.c_str(), out);
@@ -98,3 +98,6 @@ TEST(DesTest, EncryptTextBlocksPaddingAndLength) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef OPENSSL_SUPPRESS_DEPRECATED

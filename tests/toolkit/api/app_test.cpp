@@ -131,7 +131,6 @@ TEST_F(AppApiTest, DialogCreateAppendsTheResourceDirectoryAtEveryCall) {
 
 // ---- VynGtolleadersFree --------------------------------------------------------------
 
-const char kLeadersFree[] = "VynGtolleadersFree_v";
 const char kArrayFree[] = "VynArrayFree_v";
 
 class GtolleadersFreeTest : public AppApiTest {
@@ -157,10 +156,10 @@ TEST_F(GtolleadersFreeTest, ReleasesTheArrayOnlyAfterTheHostAnswersZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     yrlhost::call_log_clear();
-    yrlhost::call_log_set_result(kLeadersFree, c.host);
+    yrlhost::call_log_set_result(yrltest::kLeadersFree, c.host);
     yrlhost::call_log_set_result(kArrayFree, c.array_free);
     EXPECT_EQ(VynGtolleadersFree(&leaders), c.result);
-    std::vector<CallRecord> expected = {{kLeadersFree, 42, {word(&leaders)}, std::nullopt, c.host}};
+    std::vector<CallRecord> expected = {{yrltest::kLeadersFree, 42, {word(&leaders)}, std::nullopt, c.host}};
     if (c.released)
       expected.push_back({kArrayFree, 42, {word(&leaders)}, std::nullopt, c.array_free});
     EXPECT_EQ(call_log(), expected);
@@ -171,19 +170,19 @@ TEST_F(GtolleadersFreeTest, WithoutItsHostFunctionReportsReleasesNothingAndBinds
   yrltest::SeriousReports reports;
   EXPECT_EQ(VynGtolleadersFree(&leaders), VYN_TK_GENERAL_ERROR);
   // Also when only its own host function is missing: VynArrayFree is not called.
-  table_options.left_out = {kLeadersFree};
+  table_options.left_out = {yrltest::kLeadersFree};
   bind_table();
   EXPECT_EQ(VynGtolleadersFree(&leaders), VYN_TK_GENERAL_ERROR);
   EXPECT_TRUE(call_log().empty());
-  const std::string report = yrltest::missing_function_report(kLeadersFree);
+  const std::string report = yrltest::missing_function_report(yrltest::kLeadersFree);
   EXPECT_EQ(reports.lines(), std::vector<std::string>({report, report}));
 
   table_options.left_out.clear();
   bind_table();
-  yrlhost::call_log_set_result(kLeadersFree, VYN_TK_NO_ERROR);  // the host has no leaders
+  yrlhost::call_log_set_result(yrltest::kLeadersFree, VYN_TK_NO_ERROR);  // the host has no leaders
   yrlhost::call_log_set_result(kArrayFree, VYN_TK_NO_ERROR);  // the leaders are not a real array
   EXPECT_EQ(VynGtolleadersFree(&leaders), VYN_TK_NO_ERROR);
-  EXPECT_EQ(call_log_of(kLeadersFree).size(), 1u);
+  EXPECT_EQ(call_log_of(yrltest::kLeadersFree).size(), 1u);
   EXPECT_EQ(call_log_of(kArrayFree).size(), 1u);
 }
 

@@ -31,9 +31,6 @@ const char kGetItem[] = "vyndtl_get_item_plus";
 const char kTraverse[] = "vyndb_traverse_assembly_plus";
 const char kInterference[] = "vyn_interference_volume_release_plus";
 const char kTerm[] = "vyn_term_plus";
-const char kLeadersFree[] = "VynGtolleadersFree_v";
-
-W address(const char* text) { return reinterpret_cast<W>(text); }
 
 struct ClntCase {
   const char* key;
@@ -47,14 +44,14 @@ std::vector<ClntCase> clnt_cases() {
   const Word none;
   return {
       {kMenuCreate, [] { return Word(vynmenu_create_clnt(4, 10, 11)); }, -1, 4,
-       {10, address(menu_path), 11}},
+       {10, yrltest::address_word(menu_path), 11}},
       {kMenuExpand, [] { return Word(vynmenu_expand_clnt(5, 12, 13)); }, -1, 5,
-       {12, address(menu_path), 13}},
+       {12, yrltest::address_word(menu_path), 13}},
       {kMsgPrint, [] { return vynmsg_print_clnt(6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), Word(); },
-       none, 6, {address(msg_path), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+       none, 6, {yrltest::address_word(msg_path), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
       {kMsgSprint,
        [] { return Word(vynmsg_sprint_clnt(7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13)); }, -1,
-       7, {address(msg_path), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+       7, {yrltest::address_word(msg_path), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
       {kTesselation, [] { return Word(yrlhost::to_word(vyndb_edge_tesselation_clnt(8, 21, 22))); },
        0, 8, {21, 22}},
       {kGetItem, [] { return Word(vyndtl_get_item_clnt(9, 1, 2, 3, 4, 5, 6)); }, -1, 9,
@@ -83,7 +80,7 @@ class ClntEntriesTest : public yrltest::ToolkitTest {
 // The host offers every key an entry looks up, each with a function of its own.
 TEST_F(ClntEntriesTest, HostTableOffersEveryHandWrittenKey) {
   const char* const keys[] = {kMenuCreate, kMenuExpand, kMsgPrint,     kMsgSprint, kTesselation,
-                              kGetItem,    kTraverse,   kInterference, kTerm,      kLeadersFree};
+                              kGetItem,    kTraverse,   kInterference, kTerm,      yrltest::kLeadersFree};
   std::vector<win_export_entry> table = yrlhost::host_table_build();
   std::set<VynHostFunction> functions;
   for (const char* key : keys) {

@@ -62,12 +62,10 @@ Word result_word(T value) {
   return to_word(value);
 }
 
-VynWord address(const void* p) { return reinterpret_cast<VynWord>(p); }
-
 const char text_c[] = "c";
 const VynWchar file_name[] = u"f.txt";
 const char key_k[] = "K";
-int cell = 0x55;
+int int_argument = 0x55;
 
 // One forwarding function: what it reports and returns without its host function, and
 // what the host logs and answers with it.
@@ -89,7 +87,7 @@ std::vector<KindCase> kind_cases() {
   return {
       {"TestStatusCall_v", "TestStatusCall_v",
        [] { return result_word(TestStatusCall(3, 2.5, text_c)); }, -1, 5, 7,
-       {3, to_word(2.5), address(text_c)}, std::nullopt},
+       {3, to_word(2.5), yrltest::address_word(text_c)}, std::nullopt},
       {"TestCommCall_v", "TestCommCall_v", [] { return result_word(TestCommCall(11)); }, -11, -3,
        7, {11}, std::nullopt},
       {"TestPointerCall_v", "TestPointerCall_v",
@@ -111,7 +109,7 @@ std::vector<KindCase> kind_cases() {
       // A reference parameter reaches the host as the caller's object, not as a copy of
       // its value.
       {"TestReferenceCall_v", "TestReferenceCall_v",
-       [] { return result_word(TestReferenceCall(cell)); }, -1, 12, 7, {address(&cell)},
+       [] { return result_word(TestReferenceCall(int_argument)); }, -1, 12, 7, {yrltest::address_word(&int_argument)},
        std::nullopt},
       {"TestBundleCall_v", "TestBundleCall_v", [] { return result_word(TestBundleCall(5)); }, -1,
        2, std::nullopt, {5}, std::nullopt},
@@ -119,7 +117,7 @@ std::vector<KindCase> kind_cases() {
        none, none, std::nullopt, {1, 2}, std::nullopt},
       {"TestMessageCall_v", "TestMessageCall_v",
        [] { return result_word(TestMessageCall(file_name, key_k)); }, -1, 8, 7,
-       {address(file_name), address(key_k)}, "M"},
+       {yrltest::address_word(file_name), yrltest::address_word(key_k)}, "M"},
       {"TestMenuCall_v", "TestMenuCall_v", [] { return result_word(TestMenuCall(4)); }, -1, 9, 7,
        {4}, "N"},
       {"TestResourceCall_v", "TestResourceCall_v", [] { return result_word(TestResourceCall()); },
@@ -202,3 +200,7 @@ TEST_F(ForwardTest, TextDirectoryIsReadAtEachCall) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch see none of its macros.
+#undef YRL_API_SLOT
+#undef YRL_HOST_API_LIST

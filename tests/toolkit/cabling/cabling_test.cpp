@@ -48,7 +48,7 @@ Cabling& cabling() {
 }
 
 // A name as the older calls hand it: at most 32 characters, maybe with no terminator.
-std::u16string text(const VynWchar* name) {
+std::u16string older_name_text(const VynWchar* name) {
   if (!name) return u"<null>";
   std::size_t length = 0;
   while (length < 32 && name[length]) ++length;
@@ -56,7 +56,7 @@ std::u16string text(const VynWchar* name) {
 }
 
 VynError get_cable_id(int, VynWord, const VynWchar* name, int* id) {
-  auto it = cabling().cables.find(text(name));
+  auto it = cabling().cables.find(older_name_text(name));
   if (it == cabling().cables.end()) return -1;
   *id = it->second;
   return 0;
@@ -74,7 +74,7 @@ VynError get_cable_name(int, VynWord, int id, VynWchar* name) {
 
 VynError create_cable(int, VynWord w0, VynWord w17, VynWord, VynWord name, VynWord id) {
   cabling().create_words = {w0, w17};
-  std::u16string wanted = text(reinterpret_cast<const VynWchar*>(name));
+  std::u16string wanted = older_name_text(reinterpret_cast<const VynWchar*>(name));
   if (cabling().cables.count(wanted)) return -2;
   int next = static_cast<int>(cabling().cables.size()) + 1;
   cabling().cables[wanted] = next;
@@ -183,7 +183,7 @@ TEST_F(CablingTest, CreatePassesTheAssemblysWordsAndRefusesAnExistingName) {
   const auto* object = reinterpret_cast<const yrlhost::AssemblyRecord*>(assembly);
   EXPECT_EQ(cabling().create_words, (std::vector<VynWord>{object->words[0], object->words[17]}));
   EXPECT_EQ(cable.id, 1);
-  EXPECT_EQ(text(cable.name), u"W1");
+  EXPECT_EQ(older_name_text(cable.name), u"W1");
   EXPECT_EQ(cable.owner, assembly);
 
   VynCblCable untouched{};
@@ -212,7 +212,7 @@ TEST_F(CablingTest, InitFindsWhatIsMissing) {
   EXPECT_EQ(cable.id, 7);
   VynCblCable named{};
   EXPECT_EQ(VynCblCableInit(7, nullptr, assembly, &named), 0);
-  EXPECT_EQ(text(named.name), u"W7");
+  EXPECT_EQ(older_name_text(named.name), u"W7");
   EXPECT_EQ(VynCblCableInit(8, nullptr, assembly, &named), -1);  // no cable 8
   EXPECT_EQ(VynCblCableInit(9, u"GIVEN", nullptr, &named), 0);   // nothing to ask
   EXPECT_EQ(VynCblCableInit(9, u"GIVEN", assembly, nullptr), -2);
@@ -248,7 +248,7 @@ TEST_F(CablingTest, BundleCablesBecomeRecordsOrNothing) {
   ASSERT_EQ(count, 2);
   const auto* records = static_cast<const VynCblCable*>(cables);
   EXPECT_EQ(records[1].id, 2);
-  EXPECT_EQ(text(records[1].name), u"B");
+  EXPECT_EQ(older_name_text(records[1].name), u"B");
   VynArrayFree(&cables);
 
   // A record that cannot be added fails the call with the add's status: no array.
@@ -280,12 +280,12 @@ TEST_F(CablingTest, HostNameEntriesAreReadWithinTheEntry) {
   ASSERT_EQ(count, 1);
   const auto* record = static_cast<const VynCblCable*>(cables);
   EXPECT_EQ(record->id, 4);
-  EXPECT_EQ(text(record->name), std::u16string(31, u'X'));
+  EXPECT_EQ(older_name_text(record->name), std::u16string(31, u'X'));
   VynArrayFree(&cables);
   // A harness named so, from the caller.
   VynCblHarness harness{};
   EXPECT_EQ(VynCblHarnessInit(1, entry, 2, &harness), 0);
-  EXPECT_EQ(text(harness.name), std::u16string(31, u'X'));
+  EXPECT_EQ(older_name_text(harness.name), std::u16string(31, u'X'));
   munmap(block, 2 * page);
 }
 
@@ -309,8 +309,8 @@ TEST_F(CablingTest, HarnessesOfAnAssemblyAndOfAWire) {
     ASSERT_EQ(VynArraySizeGet(harnesses, &size), 0);
     ASSERT_EQ(size, 2);
     const auto* records = static_cast<const VynCblHarness*>(harnesses);
-    EXPECT_EQ(text(records[0].name), u"LEFT_LOOM");
-    EXPECT_EQ(text(records[1].name), u"RIGHT_LOOM");
+    EXPECT_EQ(older_name_text(records[0].name), u"LEFT_LOOM");
+    EXPECT_EQ(older_name_text(records[1].name), u"RIGHT_LOOM");
     EXPECT_EQ(records[1].handle, reinterpret_cast<VynWord>(right));
     EXPECT_EQ(records[1].owner, reinterpret_cast<VynWord>(assembly));
     VynArrayFree(&harnesses);
@@ -500,11 +500,11 @@ TEST_F(CablingTest, RecordsAndTheirNames) {
   EXPECT_EQ(VynCblHarnessInit(5, u"A_VERY_LONG_HARNESS_NAME_OF_MORE_THAN_31", 9, &harness), 0);
   VynName name = {};
   EXPECT_EQ(VynCblHarnessNameGet(&harness, name), 0);
-  EXPECT_EQ(text(name), u"A_VERY_LONG_HARNESS_NAME_OF_MOR");
+  EXPECT_EQ(older_name_text(name), u"A_VERY_LONG_HARNESS_NAME_OF_MOR");
   EXPECT_EQ(VynCblSpoolInit(nullptr, u"S", &spool), -2);
   EXPECT_EQ(VynCblSpoolInit(assembly, u"S", nullptr), -2);
   EXPECT_EQ(VynCblSpoolNameGet(&spool, name), 0);
-  EXPECT_EQ(text(name), u"SPOOL_A");
+  EXPECT_EQ(older_name_text(name), u"SPOOL_A");
 }
 
 }  // namespace

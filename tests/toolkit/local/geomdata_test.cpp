@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "host/util/host_arrays.h"
+#include "tests/toolkit/local/record_bytes.h"
 #include "tests/toolkit/toolkit_test.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/local/geomdata.h"
 #include "toolkit/local/geomdata_testing.h"
 
 namespace {
-
-constexpr unsigned char kFill = 0xAB;
 
 class GeomdataTest : public yrltest::ToolkitTest {
  protected:
@@ -29,19 +28,6 @@ class GeomdataTest : public yrltest::ToolkitTest {
     ToolkitTest::TearDown();
   }
 };
-
-// A record whose every byte is kFill, to see what a call leaves alone.
-template <typename T>
-T filled() {
-  T record;
-  std::memset(&record, kFill, sizeof record);
-  return record;
-}
-
-template <typename T>
-bool same_bytes(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 double double_at(const void* record, std::size_t offset) {
   double value;
@@ -65,14 +51,12 @@ std::size_t first_byte_not(const void* record, std::size_t from, std::size_t to,
   return to;
 }
 
-// A curve record of the given kind whose other bytes are kFill.
+// A curve record of the given kind whose other bytes are kRecordFill.
 VynCurvedata curve_of_type(int type) {
-  VynCurvedata curve = filled<VynCurvedata>();
+  VynCurvedata curve = yrltest::filled<VynCurvedata>();
   std::memcpy(&curve, &type, sizeof type);
   return curve;
 }
-
-std::u16string repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
 
 // ---- Typed curves
 
@@ -118,13 +102,13 @@ std::vector<CurveKind> curve_kinds() {
 TEST_F(GeomdataTest, CurveInitWritesTheTypeAndFieldsAtTheirOffsetsAndNothingElse) {
   for (const CurveKind& kind : curve_kinds()) {
     SCOPED_TRACE(kind.name);
-    VynCurvedata curve = filled<VynCurvedata>();
+    VynCurvedata curve = yrltest::filled<VynCurvedata>();
     ASSERT_EQ(kind.init(&curve), 0);
     EXPECT_EQ(int_at(&curve, 0), kind.type);
-    EXPECT_EQ(first_byte_not(&curve, 4, 8, kFill), 8u);  // bytes 4 to 7 are not used
+    EXPECT_EQ(first_byte_not(&curve, 4, 8, yrltest::kRecordFill), 8u);  // bytes 4 to 7 are not used
     for (int i = 0; i < kind.doubles; ++i) EXPECT_EQ(double_at(&curve, 8 + 8 * i), i + 1.0);
     const std::size_t end = 8 + 8 * static_cast<std::size_t>(kind.doubles);
-    EXPECT_EQ(first_byte_not(&curve, end, sizeof curve, kFill), sizeof curve);
+    EXPECT_EQ(first_byte_not(&curve, end, sizeof curve, yrltest::kRecordFill), sizeof curve);
 
     double out[13] = {};
     ASSERT_EQ(kind.get(&curve, out), 0);
@@ -141,9 +125,9 @@ TEST_F(GeomdataTest, CurveGetOfAnotherTypeIsInvalidAndWritesNothing) {
     for (int word : {other, kind.type | 0x100, 0}) {
       VynCurvedata curve = curve_of_type(word);
       double out[13];
-      std::memset(out, kFill, sizeof out);
+      std::memset(out, yrltest::kRecordFill, sizeof out);
       EXPECT_EQ(kind.get(&curve, out), VYN_TK_INVALID_TYPE);
-      EXPECT_EQ(first_byte_not(out, 0, sizeof out, kFill), sizeof out);
+      EXPECT_EQ(first_byte_not(out, 0, sizeof out, yrltest::kRecordFill), sizeof out);
     }
     double out[13];
     EXPECT_EQ(kind.get(nullptr, out), VYN_TK_BAD_INPUTS);
@@ -152,7 +136,7 @@ TEST_F(GeomdataTest, CurveGetOfAnotherTypeIsInvalidAndWritesNothing) {
 }
 
 TEST_F(GeomdataTest, LinedataGetOnAnArcLeavesTheOutputsUntouched) {
-  VynCurvedata arc = filled<VynCurvedata>();
+  VynCurvedata arc = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynArcdataInit(p1, p2, p3, 0.5, 1.5, 2.5, &arc), 0);
   double end1[3] = {-1, -1, -1};
   double end2[3] = {-2, -2, -2};
@@ -162,7 +146,7 @@ TEST_F(GeomdataTest, LinedataGetOnAnArcLeavesTheOutputsUntouched) {
 }
 
 TEST_F(GeomdataTest, GetWritesOnlyTheOutputsGiven) {
-  VynCurvedata arc = filled<VynCurvedata>();
+  VynCurvedata arc = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynArcdataInit(p1, p2, p3, 0.5, 1.5, 2.5, &arc), 0);
   double radius = 0;
   EXPECT_EQ(VynArcdataGet(&arc, nullptr, nullptr, nullptr, nullptr, nullptr, &radius), 0);
@@ -189,9 +173,9 @@ TEST_F(GeomdataTest, CurveInitWithAMissingPointWritesNothing) {
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
-    VynCurvedata curve = filled<VynCurvedata>();
+    VynCurvedata curve = yrltest::filled<VynCurvedata>();
     EXPECT_EQ(call(&curve), VYN_TK_BAD_INPUTS);
-    EXPECT_TRUE(same_bytes(curve, filled<VynCurvedata>()));
+    EXPECT_TRUE(yrltest::same_bytes(curve, yrltest::filled<VynCurvedata>()));
   }
 }
 
@@ -202,7 +186,7 @@ TEST_F(GeomdataTest, TypeGetReadsTheLowByteAndTypeSetTheWholeWord) {
   EXPECT_EQ(type, 3);
   EXPECT_EQ(VynCurvedataTypeSet(&curve, 0x7654321), 0);
   EXPECT_EQ(int_at(&curve, 0), 0x7654321);
-  EXPECT_EQ(first_byte_not(&curve, 4, sizeof curve, kFill), sizeof curve);
+  EXPECT_EQ(first_byte_not(&curve, 4, sizeof curve, yrltest::kRecordFill), sizeof curve);
   EXPECT_EQ(VynCurvedataTypeGet(&curve, &type), 0);
   EXPECT_EQ(type, 0x21);
 
@@ -214,7 +198,7 @@ TEST_F(GeomdataTest, TypeGetReadsTheLowByteAndTypeSetTheWholeWord) {
 // ---- Text curves
 
 TEST_F(GeomdataTest, TextInitPlacesEveryValueAndGetReadsThemBack) {
-  VynCurvedata curve = filled<VynCurvedata>();
+  VynCurvedata curve = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynTextdataInit(u"Note", p1, 4.5, -7, u"font3", 0.25, 0.5, 0.75, 1.0, &curve), 0);
   EXPECT_EQ(int_at(&curve, 0), VYN_CURVE_TEXT);
   EXPECT_EQ(std::memcmp(reinterpret_cast<const unsigned char*>(&curve) + 4, u"Note", 10), 0);
@@ -229,7 +213,7 @@ TEST_F(GeomdataTest, TextInitPlacesEveryValueAndGetReadsThemBack) {
   // (padding) are left alone.
   EXPECT_EQ(first_byte_not(&curve, 4 + 10, 524, 0), 524u);
   EXPECT_EQ(first_byte_not(&curve, 564 + 12, 628, 0), 628u);
-  EXPECT_EQ(first_byte_not(&curve, 524, 528, kFill), 528u);
+  EXPECT_EQ(first_byte_not(&curve, 524, 528, yrltest::kRecordFill), 528u);
 
   VynWchar text[260];
   VynWchar font[32];
@@ -257,7 +241,7 @@ TEST_F(GeomdataTest, TextInitReadsTheStringsOnlyToTheirTerminatorsAndCutsLongOne
   auto* text = new VynWchar[short_text.size() + 1];
   std::memcpy(text, short_text.c_str(), (short_text.size() + 1) * sizeof(VynWchar));
   auto* font = new VynWchar[1]{0};
-  VynCurvedata curve = filled<VynCurvedata>();
+  VynCurvedata curve = yrltest::filled<VynCurvedata>();
   EXPECT_EQ(VynTextdataInit(text, p1, 0, 0, font, 0, 0, 0, 0, &curve), 0);
   EXPECT_EQ(std::u16string(curve.text.text), u"AB");
   EXPECT_EQ(curve.text.font[0], 0);
@@ -265,12 +249,12 @@ TEST_F(GeomdataTest, TextInitReadsTheStringsOnlyToTheirTerminatorsAndCutsLongOne
   delete[] font;
 
   // Longer than the fields: 259 and 31 characters are kept, then the terminator.
-  const std::u16string long_text = repeat(u'T', 300);
-  const std::u16string long_font = repeat(u'F', 40);
-  curve = filled<VynCurvedata>();
+  const std::u16string long_text = yrltest::repeat(u'T', 300);
+  const std::u16string long_font = yrltest::repeat(u'F', 40);
+  curve = yrltest::filled<VynCurvedata>();
   EXPECT_EQ(VynTextdataInit(long_text.c_str(), p1, 0, 0, long_font.c_str(), 0, 0, 0, 0, &curve), 0);
-  EXPECT_EQ(std::u16string(curve.text.text), repeat(u'T', 259));
-  EXPECT_EQ(std::u16string(curve.text.font), repeat(u'F', 31));
+  EXPECT_EQ(std::u16string(curve.text.text), yrltest::repeat(u'T', 259));
+  EXPECT_EQ(std::u16string(curve.text.font), yrltest::repeat(u'F', 31));
   EXPECT_EQ(double_at(&curve, 528), 1);  // the point after the text is intact
   EXPECT_EQ(double_at(&curve, 632), 0);  // and the value after the font
 }
@@ -278,17 +262,17 @@ TEST_F(GeomdataTest, TextInitReadsTheStringsOnlyToTheirTerminatorsAndCutsLongOne
 // ---- Component curves
 
 TEST_F(GeomdataTest, ComponentCurveCopiesTheWholeCurveAndTheDirection) {
-  VynCurvedata line = filled<VynCurvedata>();
+  VynCurvedata line = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynLinedataInit(p1, p2, &line), 0);
-  VynComponentCurvedata component = filled<VynComponentCurvedata>();
+  VynComponentCurvedata component = yrltest::filled<VynComponentCurvedata>();
   EXPECT_EQ(VynComponentCurvedataInit(&line, -1, &component), 0);
-  EXPECT_TRUE(same_bytes(component.curve, line));
+  EXPECT_TRUE(yrltest::same_bytes(component.curve, line));
   EXPECT_EQ(int_at(&component, 664), -1);
 
   VynCurvedata out = curve_of_type(0);
   int direction = 0;
   EXPECT_EQ(VynComponentCurvedataGet(&component, &out, &direction), 0);
-  EXPECT_TRUE(same_bytes(out, line));
+  EXPECT_TRUE(yrltest::same_bytes(out, line));
   EXPECT_EQ(direction, -1);
   EXPECT_EQ(VynComponentCurvedataGet(&component, &out, nullptr), 0);
 
@@ -301,7 +285,7 @@ TEST_F(GeomdataTest, ComponentCurveCopiesTheWholeCurveAndTheDirection) {
 // ---- Contours
 
 TEST_F(GeomdataTest, ContourInitWritesTheTraversalOnlyAndGetsReadBothWords) {
-  VynContourdata contour = filled<VynContourdata>();
+  VynContourdata contour = yrltest::filled<VynContourdata>();
   int edge_ids_stand_in = 0;
   contour.edge_ids = &edge_ids_stand_in;
   EXPECT_EQ(VynContourdataInit(-1, &contour), 0);
@@ -335,7 +319,7 @@ TEST_F(GeomdataTest, SurfaceInitClearsTheRecordAndPlacesEveryField) {
   const double uv_min[2] = {-1.5, -2.5};
   const double uv_max[2] = {3.5, 4.5};
   const VynSurfaceShape shape = shape_with_pattern();
-  VynSurfacedata surface = filled<VynSurfacedata>();
+  VynSurfacedata surface = yrltest::filled<VynSurfacedata>();
   ASSERT_EQ(VynSurfacedataInit(VYN_SRF_CONE, uv_min, uv_max, -1, &shape, 77, &surface), 0);
   EXPECT_EQ(int_at(&surface, 0), VYN_SRF_CONE);
   EXPECT_EQ(double_at(&surface, 8), -1.5);
@@ -357,16 +341,16 @@ TEST_F(GeomdataTest, SurfaceInitClearsTheRecordAndPlacesEveryField) {
   ASSERT_EQ(VynSurfacedataInit(VYN_SRF_PLANE, nullptr, nullptr, 1, &shape, 5, &surface), 0);
   EXPECT_EQ(first_byte_not(&surface, 8, 40, 0), 40u);
 
-  surface = filled<VynSurfacedata>();
+  surface = yrltest::filled<VynSurfacedata>();
   EXPECT_EQ(VynSurfacedataInit(VYN_SRF_PLANE, uv_min, uv_max, 1, nullptr, 5, &surface), -2);
-  EXPECT_TRUE(same_bytes(surface, filled<VynSurfacedata>()));
+  EXPECT_TRUE(yrltest::same_bytes(surface, yrltest::filled<VynSurfacedata>()));
   EXPECT_EQ(VynSurfacedataInit(VYN_SRF_PLANE, uv_min, uv_max, 1, &shape, 5, nullptr), -2);
 }
 
 TEST_F(GeomdataTest, SurfaceInitStampsOnlyWhileTheFlagIsOn) {
   EXPECT_EQ(get_new_vek_srf_flavour(), 0);
   const VynSurfaceShape shape = shape_with_pattern();
-  VynSurfacedata surface = filled<VynSurfacedata>();
+  VynSurfacedata surface = yrltest::filled<VynSurfacedata>();
   set_new_vek_srf_flavour(1);
   EXPECT_EQ(get_new_vek_srf_flavour(), 1);
   ASSERT_EQ(VynSurfacedataInit(VYN_SRF_PLANE, nullptr, nullptr, 1, &shape, 31, &surface), 0);
@@ -401,7 +385,7 @@ TEST_F(GeomdataTest, SurfaceGetGivesTheStampedIdOfAStampedRecord) {
   EXPECT_EQ(min[1], 1.5);
   EXPECT_EQ(max[0], 2.5);
   EXPECT_EQ(orient, -1);
-  EXPECT_TRUE(same_bytes(out_shape, shape));
+  EXPECT_TRUE(yrltest::same_bytes(out_shape, shape));
   EXPECT_EQ(id, 12);
 
   ASSERT_EQ(set_new_vek_surf(surface.stamp), 1);
@@ -490,15 +474,15 @@ std::vector<ShapeKind> shape_kinds() {
 TEST_F(GeomdataTest, ShapeInitWritesMissingVectorsAsZerosAndGetReadsBack) {
   for (const ShapeKind& kind : shape_kinds()) {
     SCOPED_TRACE(kind.name);
-    VynSurfaceShape shape = filled<VynSurfaceShape>();
+    VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
     ASSERT_EQ(kind.init(&shape), 0);
     const double expected[14] = {1, 2, 3, 0, 0, 0, 7, 8, 9, 10, 11, 12, 13, 14};
     for (int i = 0; i < kind.doubles; ++i) EXPECT_EQ(double_at(&shape, 8 * i), expected[i]);
     const std::size_t end = 8 * static_cast<std::size_t>(kind.doubles);
-    EXPECT_EQ(first_byte_not(&shape, end, sizeof shape, kFill), sizeof shape);
+    EXPECT_EQ(first_byte_not(&shape, end, sizeof shape, yrltest::kRecordFill), sizeof shape);
 
     double out[14];
-    std::memset(out, kFill, sizeof out);
+    std::memset(out, yrltest::kRecordFill, sizeof out);
     ASSERT_EQ(kind.get(&shape, out), 0);
     for (int i = 0; i < kind.doubles; ++i) EXPECT_EQ(out[i], expected[i]);
 
@@ -506,7 +490,7 @@ TEST_F(GeomdataTest, ShapeInitWritesMissingVectorsAsZerosAndGetReadsBack) {
     EXPECT_EQ(kind.get(nullptr, out), -2);
   }
   // Outputs not given are skipped.
-  VynSurfaceShape shape = filled<VynSurfaceShape>();
+  VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
   ASSERT_EQ(VynTorusdataInit(p1, p2, p3, origin_values, 5, 6, &shape), 0);
   double radius2 = 0;
   EXPECT_EQ(VynTorusdataGet(&shape, nullptr, nullptr, nullptr, nullptr, nullptr, &radius2), 0);
@@ -522,21 +506,21 @@ TEST_F(GeomdataTest, SplineSurfaceShapesCopyTheHostsBytes) {
   const std::vector<std::pair<Init, Get>> kinds = {
       {VynCylsplsrfdataInit, VynCylsplsrfdataGet}, {VynSphsplsrfdataInit, VynSphsplsrfdataGet}};
   for (const auto& [init, get] : kinds) {
-    VynSurfaceShape shape = filled<VynSurfaceShape>();
+    VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
     ASSERT_EQ(init(nullptr, p2, p3, origin_values, spline_surface, &shape), 0);
     EXPECT_EQ(double_at(&shape, 0), 0);
     EXPECT_EQ(double_at(&shape, 24), 4);
     EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 96, spline_surface, 32), 0);
-    EXPECT_EQ(first_byte_not(&shape, 128, sizeof shape, kFill), sizeof shape);
+    EXPECT_EQ(first_byte_not(&shape, 128, sizeof shape, yrltest::kRecordFill), sizeof shape);
     unsigned char out[32] = {};
     double origin[3] = {};
     EXPECT_EQ(get(&shape, nullptr, nullptr, nullptr, origin, out), 0);
     EXPECT_EQ(origin[0], 10);
     EXPECT_EQ(std::memcmp(out, spline_surface, 32), 0);
 
-    VynSurfaceShape untouched = filled<VynSurfaceShape>();
+    VynSurfaceShape untouched = yrltest::filled<VynSurfaceShape>();
     EXPECT_EQ(init(p1, p2, p3, origin_values, nullptr, &untouched), -2);
-    EXPECT_TRUE(same_bytes(untouched, filled<VynSurfaceShape>()));
+    EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynSurfaceShape>()));
     EXPECT_EQ(init(p1, p2, p3, origin_values, spline_surface, nullptr), -2);
   }
 }
@@ -546,21 +530,21 @@ TEST_F(GeomdataTest, FilletShapeCopiesThreeSplineRecords) {
   std::memset(pnt, 1, sizeof pnt);
   std::memset(ctr, 2, sizeof ctr);
   std::memset(tan, 3, sizeof tan);
-  VynSurfaceShape shape = filled<VynSurfaceShape>();
+  VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
   ASSERT_EQ(VynFilsrfdataInit(pnt, ctr, tan, &shape), 0);
   EXPECT_EQ(first_byte_not(&shape, 0, 20, 1), 20u);
   EXPECT_EQ(first_byte_not(&shape, 20, 40, 2), 40u);
   EXPECT_EQ(first_byte_not(&shape, 40, 60, 3), 60u);
-  EXPECT_EQ(first_byte_not(&shape, 60, sizeof shape, kFill), sizeof shape);
+  EXPECT_EQ(first_byte_not(&shape, 60, sizeof shape, yrltest::kRecordFill), sizeof shape);
   unsigned char out[20] = {};
   EXPECT_EQ(VynFilsrfdataGet(&shape, nullptr, nullptr, out), 0);
   EXPECT_EQ(first_byte_not(out, 0, 20, 3), 20u);
 
-  VynSurfaceShape untouched = filled<VynSurfaceShape>();
+  VynSurfaceShape untouched = yrltest::filled<VynSurfaceShape>();
   EXPECT_EQ(VynFilsrfdataInit(pnt, nullptr, tan, &untouched), -2);
   EXPECT_EQ(VynFilsrfdataInit(nullptr, ctr, tan, &untouched), -2);
   EXPECT_EQ(VynFilsrfdataInit(pnt, ctr, nullptr, &untouched), -2);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynSurfaceShape>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynSurfaceShape>()));
   EXPECT_EQ(VynFilsrfdataInit(pnt, ctr, tan, nullptr), -2);
   EXPECT_EQ(VynFilsrfdataGet(nullptr, pnt, ctr, tan), -2);
 }
@@ -589,7 +573,7 @@ class BsplineTest : public GeomdataTest {
     return curve;
   }
   VynCurvedata line() {
-    VynCurvedata curve = filled<VynCurvedata>();
+    VynCurvedata curve = yrltest::filled<VynCurvedata>();
     EXPECT_EQ(VynLinedataInit(p1, p2, &curve), 0);
     return curve;
   }
@@ -657,28 +641,28 @@ TEST_F(BsplineTest, SweptSurfacesTakeOnlyLinesArcsEllipsesAndSplines) {
     for (int type : {VYN_CURVE_LINE, VYN_CURVE_ARC, VYN_CURVE_ELLIPSE, VYN_CURVE_SPLINE}) {
       SCOPED_TRACE(type);
       const VynCurvedata curve = curve_of_type(type);
-      VynSurfaceShape shape = filled<VynSurfaceShape>();
+      VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
       EXPECT_EQ(init(p1, nullptr, p3, origin_values, &curve, &shape), 0);
       EXPECT_EQ(double_at(&shape, 24), 0);
       EXPECT_EQ(double_at(&shape, 88), 12);
       EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 96, &curve, 664), 0);
-      EXPECT_EQ(first_byte_not(&shape, 760, sizeof shape, kFill), sizeof shape);
+      EXPECT_EQ(first_byte_not(&shape, 760, sizeof shape, yrltest::kRecordFill), sizeof shape);
       VynCurvedata out = curve_of_type(0);
       double e1[3] = {};
       EXPECT_EQ(get(&shape, e1, nullptr, nullptr, nullptr, &out), 0);
       EXPECT_EQ(e1[2], 3);
-      EXPECT_TRUE(same_bytes(out, curve));
+      EXPECT_TRUE(yrltest::same_bytes(out, curve));
     }
     for (int type : {VYN_CURVE_CIRCLE, VYN_CURVE_POINT, VYN_CURVE_TEXT, VYN_CURVE_COMPOSITE}) {
       SCOPED_TRACE(type);
       const VynCurvedata curve = curve_of_type(type);
-      VynSurfaceShape shape = filled<VynSurfaceShape>();
+      VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
       EXPECT_EQ(init(p1, p2, p3, origin_values, &curve, &shape), VYN_TK_BAD_SRF_CRV);
-      EXPECT_TRUE(same_bytes(shape, filled<VynSurfaceShape>()));
+      EXPECT_TRUE(yrltest::same_bytes(shape, yrltest::filled<VynSurfaceShape>()));
     }
-    VynSurfaceShape shape = filled<VynSurfaceShape>();
+    VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
     EXPECT_EQ(init(p1, p2, p3, origin_values, nullptr, &shape), -2);
-    EXPECT_TRUE(same_bytes(shape, filled<VynSurfaceShape>()));
+    EXPECT_TRUE(yrltest::same_bytes(shape, yrltest::filled<VynSurfaceShape>()));
     const VynCurvedata curve = line();
     EXPECT_EQ(init(p1, p2, p3, origin_values, &curve, nullptr), -2);
     EXPECT_EQ(get(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -2);
@@ -688,7 +672,7 @@ TEST_F(BsplineTest, SweptSurfacesTakeOnlyLinesArcsEllipsesAndSplines) {
 TEST_F(BsplineTest, ASweptSurfaceOfABsplineWithRepeatedInnerKnotsIsWrittenAndFlagged) {
   for (CurveShapeInit init : {VynSrfrevdataInit, VynTabcyldataInit}) {
     const VynCurvedata repeated = bspline(2, kDoubleInnerKnot);
-    VynSurfaceShape shape = filled<VynSurfaceShape>();
+    VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
     EXPECT_EQ(init(p1, p2, p3, origin_values, &repeated, &shape), VYN_TK_BSPL_MULTI_INNER_KNOTS);
     EXPECT_EQ(double_at(&shape, 0), 1);
     EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 96, &repeated, 664), 0);
@@ -700,20 +684,20 @@ TEST_F(BsplineTest, ASweptSurfaceOfABsplineWithRepeatedInnerKnotsIsWrittenAndFla
 }
 
 TEST_F(BsplineTest, RuledSurfaceTakesAPointWithAnotherCurveButNotTwoPoints) {
-  VynCurvedata point = filled<VynCurvedata>();
+  VynCurvedata point = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynPointdataInit(p3, &point), 0);
   const VynCurvedata straight = line();
-  VynSurfaceShape shape = filled<VynSurfaceShape>();
+  VynSurfaceShape shape = yrltest::filled<VynSurfaceShape>();
   EXPECT_EQ(VynRulsrfdataInit(p1, p2, nullptr, origin_values, &point, &straight, &shape), 0);
   EXPECT_EQ(double_at(&shape, 48), 0);
   EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 96, &point, 664), 0);
   EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 760, &straight, 664), 0);
-  EXPECT_EQ(first_byte_not(&shape, 1424, sizeof shape, kFill), sizeof shape);
+  EXPECT_EQ(first_byte_not(&shape, 1424, sizeof shape, yrltest::kRecordFill), sizeof shape);
   VynCurvedata out1 = curve_of_type(0);
   VynCurvedata out2 = curve_of_type(0);
   EXPECT_EQ(VynRulsrfdataGet(&shape, nullptr, nullptr, nullptr, nullptr, &out1, &out2), 0);
-  EXPECT_TRUE(same_bytes(out1, point));
-  EXPECT_TRUE(same_bytes(out2, straight));
+  EXPECT_TRUE(yrltest::same_bytes(out1, point));
+  EXPECT_TRUE(yrltest::same_bytes(out2, straight));
   EXPECT_EQ(VynRulsrfdataGet(nullptr, nullptr, nullptr, nullptr, nullptr, &out1, &out2), -2);
 
   const VynCurvedata circle = curve_of_type(VYN_CURVE_CIRCLE);
@@ -732,10 +716,10 @@ TEST_F(BsplineTest, RuledSurfaceTakesAPointWithAnotherCurveButNotTwoPoints) {
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.name);
-    VynSurfaceShape untouched = filled<VynSurfaceShape>();
+    VynSurfaceShape untouched = yrltest::filled<VynSurfaceShape>();
     EXPECT_EQ(VynRulsrfdataInit(p1, p2, p3, origin_values, r.first, r.second, &untouched),
               r.expected);
-    EXPECT_TRUE(same_bytes(untouched, filled<VynSurfaceShape>()));
+    EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynSurfaceShape>()));
   }
   EXPECT_EQ(VynRulsrfdataInit(p1, p2, p3, origin_values, &point, &straight, nullptr), -2);
 
@@ -746,28 +730,28 @@ TEST_F(BsplineTest, RuledSurfaceTakesAPointWithAnotherCurveButNotTwoPoints) {
   EXPECT_EQ(VynRulsrfdataInit(p1, p2, p3, origin_values, &repeated, &point, &shape), -43);
   EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&shape) + 96, &repeated, 664), 0);
   // But a refused kind outranks it, and nothing is written.
-  VynSurfaceShape untouched = filled<VynSurfaceShape>();
+  VynSurfaceShape untouched = yrltest::filled<VynSurfaceShape>();
   EXPECT_EQ(VynRulsrfdataInit(p1, p2, p3, origin_values, &repeated, &circle, &untouched), -44);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynSurfaceShape>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynSurfaceShape>()));
 }
 
 TEST_F(BsplineTest, DatumCurveCopiesTheCurveAndFlagsRepeatedInnerKnots) {
   const VynCurvedata straight = line();
-  VynDatumCurvedata datum_curve = filled<VynDatumCurvedata>();
+  VynDatumCurvedata datum_curve = yrltest::filled<VynDatumCurvedata>();
   EXPECT_EQ(VynDatumCurvedataInit(&straight, &datum_curve), 0);
-  EXPECT_TRUE(same_bytes(datum_curve.curve, straight));
+  EXPECT_TRUE(yrltest::same_bytes(datum_curve.curve, straight));
 
   const VynCurvedata repeated = bspline(2, kDoubleInnerKnot);
   EXPECT_EQ(VynDatumCurvedataInit(&repeated, &datum_curve), -43);
-  EXPECT_TRUE(same_bytes(datum_curve.curve, repeated));
+  EXPECT_TRUE(yrltest::same_bytes(datum_curve.curve, repeated));
 
   VynCurvedata out = curve_of_type(0);
   EXPECT_EQ(VynDatumCurvedataGet(&datum_curve, &out), 0);
-  EXPECT_TRUE(same_bytes(out, repeated));
+  EXPECT_TRUE(yrltest::same_bytes(out, repeated));
 
-  VynDatumCurvedata untouched = filled<VynDatumCurvedata>();
+  VynDatumCurvedata untouched = yrltest::filled<VynDatumCurvedata>();
   EXPECT_EQ(VynDatumCurvedataInit(nullptr, &untouched), -2);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynDatumCurvedata>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynDatumCurvedata>()));
   EXPECT_EQ(VynDatumCurvedataInit(&straight, nullptr), -2);
   EXPECT_EQ(VynDatumCurvedataGet(nullptr, &out), -2);
   EXPECT_EQ(VynDatumCurvedataGet(&datum_curve, nullptr), -2);
@@ -776,11 +760,11 @@ TEST_F(BsplineTest, DatumCurveCopiesTheCurveAndFlagsRepeatedInnerKnots) {
 // ---- Datums
 
 TEST_F(GeomdataTest, DatumInitAcceptsItsThreeTypes) {
-  VynCurvedata curve = filled<VynCurvedata>();
+  VynCurvedata curve = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynLinedataInit(p1, p2, &curve), 0);
   for (int type : {25, 62, 176}) {
     SCOPED_TRACE(type);
-    VynDatumdata datum = filled<VynDatumdata>();
+    VynDatumdata datum = yrltest::filled<VynDatumdata>();
     EXPECT_EQ(VynDatumdataInit(-9, type, u"DTM1", &curve, &datum), 0);
     EXPECT_EQ(int_at(&datum, 0), -9);
     EXPECT_EQ(int_at(&datum, 4), type);
@@ -798,28 +782,28 @@ TEST_F(GeomdataTest, DatumInitAcceptsItsThreeTypes) {
     EXPECT_EQ(value, -9);
     EXPECT_EQ(out_type, type);
     EXPECT_EQ(std::memcmp(name, datum.name, sizeof name), 0);
-    EXPECT_TRUE(same_bytes(out_curve, curve));
+    EXPECT_TRUE(yrltest::same_bytes(out_curve, curve));
     EXPECT_EQ(VynDatumdataGet(&datum, nullptr, &out_type, nullptr, nullptr), 0);
   }
 }
 
 TEST_F(GeomdataTest, DatumInitOfAnotherTypeFailsAfterWritingTheNameAndCurve) {
-  VynCurvedata curve = filled<VynCurvedata>();
+  VynCurvedata curve = yrltest::filled<VynCurvedata>();
   ASSERT_EQ(VynArcdataInit(p1, p2, p3, 0, 1, 2, &curve), 0);
-  VynDatumdata datum = filled<VynDatumdata>();
+  VynDatumdata datum = yrltest::filled<VynDatumdata>();
   EXPECT_EQ(VynDatumdataInit(3, 7, u"A_1", &curve, &datum), -2);
   EXPECT_EQ(int_at(&datum, 0), 3);
-  EXPECT_EQ(first_byte_not(&datum, 4, 8, kFill), 8u);  // the type is left as it was
+  EXPECT_EQ(first_byte_not(&datum, 4, 8, yrltest::kRecordFill), 8u);  // the type is left as it was
   EXPECT_EQ(std::u16string(datum.name), u"A_1");
-  EXPECT_TRUE(same_bytes(datum.curve, curve));
+  EXPECT_TRUE(yrltest::same_bytes(datum.curve, curve));
 }
 
 TEST_F(GeomdataTest, DatumInitCutsTheNameAndReadsItOnlyToItsTerminator) {
   VynCurvedata curve = curve_of_type(VYN_CURVE_LINE);
-  VynDatumdata datum = filled<VynDatumdata>();
-  const std::u16string long_name = repeat(u'N', 40);
+  VynDatumdata datum = yrltest::filled<VynDatumdata>();
+  const std::u16string long_name = yrltest::repeat(u'N', 40);
   EXPECT_EQ(VynDatumdataInit(0, 25, long_name.c_str(), &curve, &datum), 0);
-  EXPECT_EQ(std::u16string(datum.name), repeat(u'N', 31));
+  EXPECT_EQ(std::u16string(datum.name), yrltest::repeat(u'N', 31));
 
   // A name exactly as long as its text: reading further is a heap overflow.
   auto* name = new VynWchar[3]{u'X', u'Y', 0};
@@ -832,9 +816,9 @@ TEST_F(GeomdataTest, DatumInitCutsTheNameAndReadsItOnlyToItsTerminator) {
   EXPECT_EQ(VynDatumdataInit(0, 25, nullptr, &curve, &datum), 0);
   EXPECT_EQ(first_byte_not(&datum, 8, 72, 0), 72u);
 
-  VynDatumdata untouched = filled<VynDatumdata>();
+  VynDatumdata untouched = yrltest::filled<VynDatumdata>();
   EXPECT_EQ(VynDatumdataInit(0, 25, u"N", nullptr, &untouched), -2);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynDatumdata>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynDatumdata>()));
   EXPECT_EQ(VynDatumdataInit(0, 25, u"N", &curve, nullptr), -2);
   EXPECT_EQ(VynDatumdataGet(nullptr, nullptr, nullptr, nullptr, nullptr), -2);
 }
@@ -842,23 +826,23 @@ TEST_F(GeomdataTest, DatumInitCutsTheNameAndReadsItOnlyToItsTerminator) {
 TEST_F(GeomdataTest, DatumPlaneAndCsysCopyTheirNinetySixBytes) {
   VynDatumPlanedata plane;
   for (std::size_t i = 0; i < sizeof plane; ++i) plane.bytes[i] = static_cast<unsigned char>(i);
-  VynDatumPlanedata plane_out = filled<VynDatumPlanedata>();
+  VynDatumPlanedata plane_out = yrltest::filled<VynDatumPlanedata>();
   EXPECT_EQ(VynDatumPlanedataInit(&plane, &plane_out), 0);
-  EXPECT_TRUE(same_bytes(plane_out, plane));
-  plane_out = filled<VynDatumPlanedata>();
+  EXPECT_TRUE(yrltest::same_bytes(plane_out, plane));
+  plane_out = yrltest::filled<VynDatumPlanedata>();
   EXPECT_EQ(VynDatumPlanedataGet(&plane, &plane_out), 0);
-  EXPECT_TRUE(same_bytes(plane_out, plane));
+  EXPECT_TRUE(yrltest::same_bytes(plane_out, plane));
   EXPECT_EQ(VynDatumPlanedataInit(nullptr, &plane_out), -2);
   EXPECT_EQ(VynDatumPlanedataGet(&plane, nullptr), -2);
 
   VynDatumCsysdata csys;
   for (std::size_t i = 0; i < sizeof csys; ++i) csys.bytes[i] = static_cast<unsigned char>(~i);
-  VynDatumCsysdata csys_out = filled<VynDatumCsysdata>();
+  VynDatumCsysdata csys_out = yrltest::filled<VynDatumCsysdata>();
   EXPECT_EQ(VynDatumCsysdataInit(&csys, &csys_out), 0);
-  EXPECT_TRUE(same_bytes(csys_out, csys));
-  csys_out = filled<VynDatumCsysdata>();
+  EXPECT_TRUE(yrltest::same_bytes(csys_out, csys));
+  csys_out = yrltest::filled<VynDatumCsysdata>();
   EXPECT_EQ(VynDatumCsysdataGet(&csys, &csys_out), 0);
-  EXPECT_TRUE(same_bytes(csys_out, csys));
+  EXPECT_TRUE(yrltest::same_bytes(csys_out, csys));
   EXPECT_EQ(VynDatumCsysdataInit(&csys, nullptr), -2);
   EXPECT_EQ(VynDatumCsysdataGet(nullptr, &csys_out), -2);
 }
@@ -866,13 +850,13 @@ TEST_F(GeomdataTest, DatumPlaneAndCsysCopyTheirNinetySixBytes) {
 // ---- Interface data, import-feature sources and quilts
 
 TEST_F(GeomdataTest, InterfaceDataFieldsAtTheirOffsets) {
-  VynIntfData data = filled<VynIntfData>();
+  VynIntfData data = yrltest::filled<VynIntfData>();
   const double outline[2][3] = {{1, 2, 3}, {4, 5, 6}};
   EXPECT_EQ(VynIntfDataAccuracytypeSet(&data, 2), 0);
   EXPECT_EQ(VynIntfDataAccuracySet(&data, 0.0025), 0);
   EXPECT_EQ(VynIntfDataOutlineSet(&data, outline), 0);
   EXPECT_EQ(int_at(&data, 0), 2);
-  EXPECT_EQ(first_byte_not(&data, 4, 8, kFill), 8u);
+  EXPECT_EQ(first_byte_not(&data, 4, 8, yrltest::kRecordFill), 8u);
   EXPECT_EQ(double_at(&data, 8), 0.0025);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(double_at(&data, 16 + 8 * i), i + 1.0);
 
@@ -895,9 +879,9 @@ TEST_F(GeomdataTest, InterfaceDataFieldsAtTheirOffsets) {
   EXPECT_EQ(VynIntfDataAccuracytypeSet(nullptr, 1), -2);
   EXPECT_EQ(VynIntfDataAccuracySet(nullptr, 1.0), -2);
   EXPECT_EQ(VynIntfDataOutlineSet(nullptr, outline), -2);
-  VynIntfData untouched = filled<VynIntfData>();
+  VynIntfData untouched = yrltest::filled<VynIntfData>();
   EXPECT_EQ(VynIntfDataOutlineSet(&untouched, nullptr), -2);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynIntfData>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynIntfData>()));
 }
 
 TEST_F(GeomdataTest, SourceTypeMappings) {
@@ -909,13 +893,13 @@ TEST_F(GeomdataTest, SourceTypeMappings) {
 
 TEST_F(GeomdataTest, ImportfeatSourceCopiesTheDataOfItsType) {
   const unsigned char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  VynImportfeatRedefSource source = filled<VynImportfeatRedefSource>();
+  VynImportfeatRedefSource source = yrltest::filled<VynImportfeatRedefSource>();
   EXPECT_EQ(VynImportfeatRedefSourceInit(0, data, &source), 0);
   EXPECT_EQ(int_at(&source, 0), 0);
   EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&source) + 4, data, 4), 0);
-  EXPECT_EQ(first_byte_not(&source, 8, sizeof source, kFill), sizeof source);
+  EXPECT_EQ(first_byte_not(&source, 8, sizeof source, yrltest::kRecordFill), sizeof source);
 
-  source = filled<VynImportfeatRedefSource>();
+  source = yrltest::filled<VynImportfeatRedefSource>();
   EXPECT_EQ(VynImportfeatRedefSourceInit(1, data, &source), 0);
   EXPECT_EQ(int_at(&source, 0), 1);
   EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&source) + 4, data, 8), 0);
@@ -927,22 +911,22 @@ TEST_F(GeomdataTest, ImportfeatSourceCopiesTheDataOfItsType) {
 
   // Another source type is stored with no data: one byte of data is all it reads.
   for (int type : {2, -1}) {
-    source = filled<VynImportfeatRedefSource>();
+    source = yrltest::filled<VynImportfeatRedefSource>();
     auto* one = new unsigned char[1]{7};
     EXPECT_EQ(VynImportfeatRedefSourceInit(type, one, &source), 0) << type;
     delete[] one;
     EXPECT_EQ(int_at(&source, 0), type);
-    EXPECT_EQ(first_byte_not(&source, 4, sizeof source, kFill), sizeof source);
+    EXPECT_EQ(first_byte_not(&source, 4, sizeof source, yrltest::kRecordFill), sizeof source);
   }
 
-  VynImportfeatRedefSource untouched = filled<VynImportfeatRedefSource>();
+  VynImportfeatRedefSource untouched = yrltest::filled<VynImportfeatRedefSource>();
   EXPECT_EQ(VynImportfeatRedefSourceInit(0, nullptr, &untouched), -2);
-  EXPECT_TRUE(same_bytes(untouched, filled<VynImportfeatRedefSource>()));
+  EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynImportfeatRedefSource>()));
   EXPECT_EQ(VynImportfeatRedefSourceInit(1, data, nullptr), -2);
 }
 
 TEST_F(GeomdataTest, QuiltDataIsOneWord) {
-  VynQuiltdata quilt = filled<VynQuiltdata>();
+  VynQuiltdata quilt = yrltest::filled<VynQuiltdata>();
   EXPECT_EQ(VynQuiltdataInit(-42, &quilt), 0);
   EXPECT_EQ(int_at(&quilt, 0), -42);
   int value = 0;

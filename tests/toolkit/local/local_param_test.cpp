@@ -10,6 +10,7 @@
 #include "runtime/text/lang.h"
 #include "runtime/text/wstring.h"
 #include "tests/support/console_capture.h"
+#include "tests/toolkit/local/record_bytes.h"
 #include "tests/toolkit/toolkit_test.h"
 #include "toolkit/api/app_api.h"
 #include "toolkit/local/local_param.h"
@@ -17,21 +18,6 @@
 namespace {
 
 class LocalParamTest : public yrltest::ToolkitTest {};
-
-// A record whose every byte is 0xAB, to see what a call leaves alone.
-template <typename T>
-T filled() {
-  T record;
-  std::memset(&record, 0xAB, sizeof record);
-  return record;
-}
-
-template <typename T>
-bool same_bytes(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-std::u16string repeat(char16_t c, int n) { return std::u16string(static_cast<std::size_t>(n), c); }
 
 // ---- Strings
 
@@ -87,7 +73,7 @@ TEST_F(LocalParamTest, WcharSizeVerifyAcceptsOnlyTwoAndAlwaysReportsTwo) {
 // ---- Parameter values
 
 TEST_F(LocalParamTest, ParamvalueKeepsEachTypesValue) {
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   double d = -2.75;
   ASSERT_EQ(VynParamvalueSet(&record, &d, VYN_PARAM_DOUBLE), 0);
   int type = 0;
@@ -106,7 +92,7 @@ TEST_F(LocalParamTest, ParamvalueKeepsEachTypesValue) {
   }
 
   // The boolean is 16 bits: the bytes behind it are neither written nor read.
-  record = filled<VynParamvalue>();
+  record = yrltest::filled<VynParamvalue>();
   short b = 1;
   ASSERT_EQ(VynParamvalueSet(&record, &b, VYN_PARAM_BOOLEAN), 0);
   EXPECT_EQ(reinterpret_cast<unsigned char*>(&record.value)[2], 0xAB);
@@ -123,7 +109,7 @@ TEST_F(LocalParamTest, ParamvalueKeepsEachTypesValue) {
 
 // A caller may hand the record's own value field back in, as the source or the target.
 TEST_F(LocalParamTest, ParamvalueOwnValueFieldAsSourceOrTarget) {
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   double d = 4.5;
   ASSERT_EQ(VynParamvalueSet(&record, &d, VYN_PARAM_DOUBLE), 0);
   EXPECT_EQ(VynParamvalueSet(&record, &record.value, VYN_PARAM_DOUBLE), 0);
@@ -136,7 +122,7 @@ TEST_F(LocalParamTest, ParamvalueOwnValueFieldAsSourceOrTarget) {
 }
 
 TEST_F(LocalParamTest, ParamvalueVoidStoresOnlyTheType) {
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   VynParamvalue before = record;
   EXPECT_EQ(VynParamvalueSet(&record, nullptr, VYN_PARAM_VOID), 0);
   EXPECT_EQ(record.type, VYN_PARAM_VOID);
@@ -153,21 +139,21 @@ TEST_F(LocalParamTest, ParamvalueSetRefusesBadInputsAndLeavesTheRecordAlone) {
     const void* value;
     int type;
   };
-  std::u16string fits = repeat(u'x', VYN_PARAM_STRING_SIZE - 1);
-  std::u16string too_long = repeat(u'x', VYN_PARAM_STRING_SIZE);
+  std::u16string fits = yrltest::repeat(u'x', VYN_PARAM_STRING_SIZE - 1);
+  std::u16string too_long = yrltest::repeat(u'x', VYN_PARAM_STRING_SIZE);
   for (const Case& c : {Case{"unknown type 55", &i, 55}, Case{"type 0", &i, 0},
                         Case{"null value", nullptr, VYN_PARAM_INTEGER},
                         Case{"null string", nullptr, VYN_PARAM_STRING},
                         Case{"string over the record", too_long.c_str(), VYN_PARAM_STRING}}) {
-    VynParamvalue record = filled<VynParamvalue>();
+    VynParamvalue record = yrltest::filled<VynParamvalue>();
     VynParamvalue before = record;
     EXPECT_EQ(VynParamvalueSet(&record, c.value, c.type), -2) << c.what;
-    EXPECT_TRUE(same_bytes(record, before)) << c.what;
+    EXPECT_TRUE(yrltest::same_bytes(record, before)) << c.what;
   }
   EXPECT_EQ(VynParamvalueSet(nullptr, &i, VYN_PARAM_INTEGER), -2);
 
   // The longest string that fits comes back whole, with its terminator.
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   ASSERT_EQ(VynParamvalueSet(&record, fits.c_str(), VYN_PARAM_STRING), 0);
   VynWchar text[VYN_PARAM_STRING_SIZE];
   EXPECT_EQ(VynParamvalueValueGet(&record, VYN_PARAM_STRING, text), 0);
@@ -175,7 +161,7 @@ TEST_F(LocalParamTest, ParamvalueSetRefusesBadInputsAndLeavesTheRecordAlone) {
 }
 
 TEST_F(LocalParamTest, ParamvalueGetRefusesAnotherTypeAndNulls) {
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   int id = 12;
   ASSERT_EQ(VynParamvalueSet(&record, &id, VYN_PARAM_ID), 0);
   int out = -1;
@@ -189,12 +175,12 @@ TEST_F(LocalParamTest, ParamvalueGetRefusesAnotherTypeAndNulls) {
 
 TEST_F(LocalParamTest, ParamvalueStringFilledWithoutTerminatorComesOutCut) {
   // As a host might leave it: every unit of the value used.
-  VynParamvalue record = filled<VynParamvalue>();
+  VynParamvalue record = yrltest::filled<VynParamvalue>();
   record.type = VYN_PARAM_STRING;
   for (VynWchar& c : record.value.as_string) c = u'q';
   VynWchar text[VYN_PARAM_STRING_SIZE];
   EXPECT_EQ(VynParamvalueValueGet(&record, VYN_PARAM_STRING, text), 0);
-  EXPECT_EQ(std::u16string(text), repeat(u'q', VYN_PARAM_STRING_SIZE - 1));
+  EXPECT_EQ(std::u16string(text), yrltest::repeat(u'q', VYN_PARAM_STRING_SIZE - 1));
 }
 
 // ---- Labelled arguments
@@ -224,20 +210,20 @@ TEST_F(ArgumentTest, FindsTheFirstRowWithTheLabelExactly) {
   add(u"DEPTH", 1);
   add(u"Angle", 2);
   add(u"Angle", 3);
-  add(repeat(u'L', 32), 4);  // a label that fills its field, without terminator
+  add(yrltest::repeat(u'L', 32), 4);  // a label that fills its field, without terminator
   VynArgvalue value;
   EXPECT_EQ(VynArgumentByLabelGet(arguments, u"Angle", &value), 0);
   EXPECT_EQ(value.bytes[0], 2);
   EXPECT_EQ(value.bytes[15], 2);
   EXPECT_EQ(VynArgumentByLabelGet(arguments, u"DEPTH", &value), 0);
   EXPECT_EQ(value.bytes[0], 1);
-  EXPECT_EQ(VynArgumentByLabelGet(arguments, repeat(u'L', 32).c_str(), &value), 0);
+  EXPECT_EQ(VynArgumentByLabelGet(arguments, yrltest::repeat(u'L', 32).c_str(), &value), 0);
   EXPECT_EQ(value.bytes[0], 4);
 
   std::memset(&value, 9, sizeof value);
   for (const std::u16string& label :
        {std::u16string(u"depth"), std::u16string(u"Ang"), std::u16string(u"Angles"),
-        repeat(u'L', 31), repeat(u'L', 33)}) {
+        yrltest::repeat(u'L', 31), yrltest::repeat(u'L', 33)}) {
     EXPECT_EQ(VynArgumentByLabelGet(arguments, label.c_str(), &value), -4);
   }
   EXPECT_EQ(value.bytes[0], 9);
@@ -258,12 +244,12 @@ TEST_F(ArgumentTest, AnArrayTheHostDoesNotKnowOrNullsAreBadInputs) {
 TEST_F(LocalParamTest, SimprepActionInitClearsAndCopiesTheData) {
   unsigned char data[120];
   for (int i = 0; i < 120; ++i) data[i] = static_cast<unsigned char>(i + 1);
-  VynSimprepAction action = filled<VynSimprepAction>();
+  VynSimprepAction action = yrltest::filled<VynSimprepAction>();
   EXPECT_EQ(VynSimprepActionInit(6, data, &action), 0);
   EXPECT_EQ(action.type, 6);
   EXPECT_EQ(std::memcmp(action.data, data, 120), 0);
 
-  action = filled<VynSimprepAction>();
+  action = yrltest::filled<VynSimprepAction>();
   EXPECT_EQ(VynSimprepActionInit(2, nullptr, &action), 0);
   EXPECT_EQ(action.type, 2);
   EXPECT_EQ(action.data[0], 0);
@@ -277,9 +263,9 @@ TEST_F(LocalParamTest, SimprepNamesAreCutToThirtyOneCharactersAndAlwaysTerminate
     std::u16string kept;
   };
   for (const Case& c : {Case{u"", u""}, Case{u"LIGHT", u"LIGHT"},
-                        Case{repeat(u'a', 31), repeat(u'a', 31)},
-                        Case{repeat(u'b', 40), repeat(u'b', 31)}}) {
-    VynSimprepdata data = filled<VynSimprepdata>();
+                        Case{yrltest::repeat(u'a', 31), yrltest::repeat(u'a', 31)},
+                        Case{yrltest::repeat(u'b', 40), yrltest::repeat(u'b', 31)}}) {
+    VynSimprepdata data = yrltest::filled<VynSimprepdata>();
     EXPECT_EQ(VynSimprepdataNameSet(&data, c.given.c_str()), 0);
     EXPECT_EQ(std::u16string(data.name), c.kept);
     for (std::size_t i = c.kept.size(); i < 32; ++i) EXPECT_EQ(data.name[i], 0) << i;
@@ -291,11 +277,11 @@ TEST_F(LocalParamTest, SimprepNamesAreCutToThirtyOneCharactersAndAlwaysTerminate
     EXPECT_EQ(out[31], 0);
   }
   // A name the host filled to the last unit still comes out terminated.
-  VynSimprepdata data = filled<VynSimprepdata>();
+  VynSimprepdata data = yrltest::filled<VynSimprepdata>();
   for (VynWchar& c : data.name) c = u'z';
   VynName out;
   EXPECT_EQ(VynSimprepdataNameGet(&data, out), 0);
-  EXPECT_EQ(std::u16string(out), repeat(u'z', 31));
+  EXPECT_EQ(std::u16string(out), yrltest::repeat(u'z', 31));
 
   EXPECT_EQ(VynSimprepdataNameGet(nullptr, out), -2);
   EXPECT_EQ(VynSimprepdataNameGet(&data, nullptr), -2);
@@ -304,7 +290,7 @@ TEST_F(LocalParamTest, SimprepNamesAreCutToThirtyOneCharactersAndAlwaysTerminate
 }
 
 TEST_F(LocalParamTest, SimprepFlagsAreKeptAndTheOutputsPresetOnFailure) {
-  VynSimprepdata data = filled<VynSimprepdata>();
+  VynSimprepdata data = yrltest::filled<VynSimprepdata>();
   EXPECT_EQ(VynSimprepdataTmpvalSet(&data, 1), 0);
   EXPECT_EQ(VynSimprepdataDefltSet(&data, 1), 0);
   int temporary = 5, is_default = 5;
@@ -375,19 +361,19 @@ TEST_F(LocalParamTest, SimprepdataitemInitChecksThePathAndCopiesOnlyItsIds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VynSimprepdataitem item = filled<VynSimprepdataitem>();
+    VynSimprepdataitem item = yrltest::filled<VynSimprepdataitem>();
     VynSimprepdataitem before = item;
     ASSERT_EQ(VynSimprepdataitemInit(c.ids, c.size, c.feature, &action, &item), c.status);
     EXPECT_EQ(VynSimprepdataitemInit(c.ids, c.size, c.feature, &action, nullptr), c.status);
     if (c.status != 0) {
-      EXPECT_TRUE(same_bytes(item, before));
+      EXPECT_TRUE(yrltest::same_bytes(item, before));
       continue;
     }
     EXPECT_EQ(item.path_size, c.stored_size);
     for (int i = 0; i < 25; ++i)
       EXPECT_EQ(item.path_ids[i], i < c.stored_ids ? c.ids[i] : 0) << i;
     EXPECT_EQ(item.feature_id, c.feature);
-    EXPECT_TRUE(same_bytes(item.action, action));
+    EXPECT_TRUE(yrltest::same_bytes(item.action, action));
   }
   VynSimprepdataitem item;
   EXPECT_EQ(VynSimprepdataitemInit(ids.data(), 3, 7, nullptr, &item), -2);
@@ -487,17 +473,17 @@ TEST_F(SimprepVisitTest, AnItemArrayTheHostCannotSizeEndsTheVisitWithItsStatus) 
 // ---- Rules
 
 TEST_F(LocalParamTest, RuleInitNameTakesUpToThirtyCharacters) {
-  std::u16string thirty = repeat(u'n', 30);
-  VynRule rule = filled<VynRule>();
+  std::u16string thirty = yrltest::repeat(u'n', 30);
+  VynRule rule = yrltest::filled<VynRule>();
   EXPECT_EQ(VynRuleInitName(thirty.c_str(), &rule), 0);
   EXPECT_EQ(rule.type, VYN_RULE_NAME);
   EXPECT_EQ(std::u16string(rule.data.name), thirty);
 
   for (int length : {31, 32, 200}) {
-    std::u16string name = repeat(u'n', length);
-    VynRule untouched = filled<VynRule>();
+    std::u16string name = yrltest::repeat(u'n', length);
+    VynRule untouched = yrltest::filled<VynRule>();
     EXPECT_EQ(VynRuleInitName(name.c_str(), &untouched), -2) << length;
-    EXPECT_TRUE(same_bytes(untouched, filled<VynRule>()));
+    EXPECT_TRUE(yrltest::same_bytes(untouched, yrltest::filled<VynRule>()));
   }
   EXPECT_EQ(VynRuleInitName(nullptr, &rule), -2);
   EXPECT_EQ(VynRuleInitName(u"ok", nullptr), 0);
@@ -506,7 +492,7 @@ TEST_F(LocalParamTest, RuleInitNameTakesUpToThirtyCharacters) {
 TEST_F(LocalParamTest, RuleInitCopiesEachKindsBytes) {
   // The whole handle, high bits included.
   auto expression = reinterpret_cast<VynExpression>(static_cast<std::uintptr_t>(0x1234567890abcdefULL));
-  VynRule rule = filled<VynRule>();
+  VynRule rule = yrltest::filled<VynRule>();
   EXPECT_EQ(VynRuleInitExpr(expression, &rule), 0);
   EXPECT_EQ(rule.type, VYN_RULE_EXPR);
   EXPECT_EQ(rule.data.expression, expression);
@@ -514,12 +500,12 @@ TEST_F(LocalParamTest, RuleInitCopiesEachKindsBytes) {
 
   unsigned char bytes[32];
   for (int i = 0; i < 32; ++i) bytes[i] = static_cast<unsigned char>(0x40 + i);
-  rule = filled<VynRule>();
+  rule = yrltest::filled<VynRule>();
   EXPECT_EQ(VynRuleInitDist(bytes, &rule), 0);
   EXPECT_EQ(rule.type, VYN_RULE_DIST);
   EXPECT_EQ(std::memcmp(rule.data.distance, bytes, 32), 0);
 
-  rule = filled<VynRule>();
+  rule = yrltest::filled<VynRule>();
   EXPECT_EQ(VynRuleInitSize(bytes, &rule), 0);
   EXPECT_EQ(rule.type, VYN_RULE_SIZE);
   EXPECT_EQ(std::memcmp(rule.data.size, bytes, 16), 0);

@@ -23,8 +23,6 @@ using Word = std::optional<VynWord>;
 
 constexpr int kContext = 42;
 
-W address(const void* value) { return reinterpret_cast<W>(value); }
-
 // Values a caller of the message functions passes by address.
 const char kFile[] = "older_msg.txt";
 const char kKey[] = "OLDER_KEY %0s";
@@ -47,24 +45,24 @@ struct LocalCase {
 
 std::vector<LocalCase> local_cases() {
   const Word none;
-  const W msg = address(msg_path);
-  const W v[10] = {address(&kValues[0]), address(&kValues[1]), address(&kValues[2]),
-                   address(&kValues[3]), address(&kValues[4]), address(&kValues[5]),
-                   address(&kValues[6]), address(&kValues[7]), address(&kValues[8]),
-                   address(&kValues[9])};
+  const W msg = yrltest::address_word(msg_path);
+  const W v[10] = {yrltest::address_word(&kValues[0]), yrltest::address_word(&kValues[1]), yrltest::address_word(&kValues[2]),
+                   yrltest::address_word(&kValues[3]), yrltest::address_word(&kValues[4]), yrltest::address_word(&kValues[5]),
+                   yrltest::address_word(&kValues[6]), yrltest::address_word(&kValues[7]), yrltest::address_word(&kValues[8]),
+                   yrltest::address_word(&kValues[9])};
   return {
       // Over the client functions: my_id_num is their first word.
       {"vynmenu_create", [] { return Word(vynmenu_create(10, 11)); }, "vynmenu_create_plus",
-       kContext, {10, address(menu_path), 11}, -1, "vynmenu_create_plus"},
+       kContext, {10, yrltest::address_word(menu_path), 11}, -1, "vynmenu_create_plus"},
       {"vynmenu_expand", [] { return Word(vynmenu_expand(12, 13)); }, "vynmenu_expand_plus",
-       kContext, {12, address(menu_path), 13}, -1, "vynmenu_expand_plus"},
+       kContext, {12, yrltest::address_word(menu_path), 13}, -1, "vynmenu_expand_plus"},
       {"vynmsg_print with a key only", [] { return vynmsg_print(kFile, kKey), Word(); },
        "vynmsg_print_plus", kContext,
-       {msg, address(kFile), address(kKey), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, none,
+       {msg, yrltest::address_word(kFile), yrltest::address_word(kKey), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, none,
        "vynmsg_print_plus"},
       {"vynmsg_print with one value",
        [] { return vynmsg_print(kFile, kKey, kText), Word(); }, "vynmsg_print_plus",
-       kContext, {msg, address(kFile), address(kKey), address(kText), 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       kContext, {msg, yrltest::address_word(kFile), yrltest::address_word(kKey), yrltest::address_word(kText), 0, 0, 0, 0, 0, 0, 0, 0, 0},
        none,
        "vynmsg_print_plus"},
       {"vynmsg_print with ten values",
@@ -75,13 +73,13 @@ std::vector<LocalCase> local_cases() {
                 Word();
        },
        "vynmsg_print_plus", kContext,
-       {msg, address(kFile), address(kKey), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+       {msg, yrltest::address_word(kFile), yrltest::address_word(kKey), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
         v[8], v[9]},
        none, "vynmsg_print_plus"},
       {"vynmsg_sprint with two values",
        [] { return Word(vynmsg_sprint(buffer_space, kFile, kKey, kValues, kValues + 1)); },
        "vynmsg_sprint_plus", kContext,
-       {msg, address(buffer_space), address(kFile), address(kKey), v[0], v[1], 0, 0, 0, 0, 0,
+       {msg, yrltest::address_word(buffer_space), yrltest::address_word(kFile), yrltest::address_word(kKey), v[0], v[1], 0, 0, 0, 0, 0,
         0, 0, 0},
        -1, "vynmsg_sprint_plus"},
       {"vynmsg_sprint with ten values",
@@ -91,7 +89,7 @@ std::vector<LocalCase> local_cases() {
                                    k + 5, k + 6, k + 7, k + 8, k + 9));
        },
        "vynmsg_sprint_plus", kContext,
-       {msg, address(buffer_space), address(kFile), address(kKey), v[0], v[1], v[2], v[3],
+       {msg, yrltest::address_word(buffer_space), yrltest::address_word(kFile), yrltest::address_word(kKey), v[0], v[1], v[2], v[3],
         v[4], v[5], v[6], v[7], v[8], v[9]},
        -1, "vynmsg_sprint_plus"},
       {"vyndb_edge_tesselation",
@@ -205,7 +203,7 @@ TEST_F(OlderLocalTest, ContextIsReadAtEachCall) {
   vynmenu_create(1, 2);
   vyndrw_display_tableR19(5);
   vyn_term();
-  const W menus = address(menu_path);
+  const W menus = yrltest::address_word(menu_path);
   // The host has no behaviour for these rows: each answers "not available".
   constexpr VynWord kNotAvailable = VYN_TK_NOT_IMPLEMENTED;
   EXPECT_EQ(call_log(), std::vector<CallRecord>({

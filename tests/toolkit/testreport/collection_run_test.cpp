@@ -21,6 +21,7 @@
 #include "host/script/script.h"
 #include "platform/w32/path.h"
 #include "tests/host/feature_test.h"
+#include "tests/support/angles.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/toolkit_test.h"
 #include "toolkit/api/app_api.h"
@@ -45,14 +46,14 @@ MenuUser& user() {
   return u;
 }
 
-VynError action_set(int, const char* menu, const char* button, VynMenubuttonAction action,
-                    void* data, int) {
+VynError collection_action_set(int, const char* menu, const char* button, VynMenubuttonAction action,
+                               void* data, int) {
   if (std::string(menu) != "COLLECTION") return -2;
   user().actions[button] = {action, data};
   return 0;
 }
 
-VynError menu_process(int, const char*, int*) {
+VynError collection_menu_process(int, const char*, int*) {
   while (!user().presses.empty()) {
     std::string button = user().presses.front();
     user().presses.pop_front();
@@ -92,8 +93,8 @@ class CollectionRunTest : public yrltest::ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     user() = MenuUser();
-    table_options.extra = {yrltest::host_row(&action_set, "VynMenubuttonActionSet_v"),
-                           yrltest::host_row(&menu_process, "VynMenuProcess_v"),
+    table_options.extra = {yrltest::host_row(&collection_action_set, "VynMenubuttonActionSet_v"),
+                           yrltest::host_row(&collection_menu_process, "VynMenuProcess_v"),
                            yrltest::host_row(&select, "VynSelect_v"),
                            yrltest::host_row(&string_read, "VynMessageStringRead_v")};
     bind_table();
@@ -527,7 +528,7 @@ TEST_F(CollectionOnPartTest, AxisFinderAndAxisByVector) {
   };
   for (const Case& c : {Case{0.05, 0, 1}, Case{1.0, 0, 0}, Case{0.0, 1, 1}}) {
     SCOPED_TRACE(c.degrees);
-    double a = c.degrees * yrltest::pi_value / 180;
+    double a = c.degrees * yrltest::kPi / 180;
     double direction[3] = {std::sin(a), std::cos(a), 0};
     VynArray array = nullptr;
     ASSERT_EQ(VynUtilCollectSolidAxisByVector(model, direction, c.mode, &array), 0);

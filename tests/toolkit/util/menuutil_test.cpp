@@ -43,11 +43,11 @@ std::string narrow(const VynWchar* w) {
   return s;
 }
 
-const char* text(VynWord word) { return reinterpret_cast<const char*>(word); }
+const char* word_text(VynWord word) { return reinterpret_cast<const char*>(word); }
 
 VynError from_strings_register(int, VynWord menu, VynWord, VynWord strings, VynWord, VynWord,
                                VynWord id_out) {
-  std::string event = std::string("register ") + text(menu) + " [";
+  std::string event = std::string("register ") + word_text(menu) + " [";
   VynWchar** names = reinterpret_cast<VynWchar**>(strings);
   // The end mark comes last, and only there.
   int size = yrlhost::host_array_size(names);
@@ -102,13 +102,13 @@ VynError delete_with_status(int, int status) {
 }
 
 VynError button_delete(int, VynWord menu, VynWord button, VynWord id) {
-  host().events.push_back(std::string("remove ") + text(menu) + "/" + text(button) + " " +
+  host().events.push_back(std::string("remove ") + word_text(menu) + "/" + word_text(button) + " " +
                           std::to_string(id));
   return 0;
 }
 
 VynError menu_create(int, VynWord kind, VynWord menu, VynWord) {
-  host().events.push_back("create " + std::to_string(kind) + " " + text(menu));
+  host().events.push_back("create " + std::to_string(kind) + " " + word_text(menu));
   return 0;
 }
 
