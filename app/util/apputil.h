@@ -234,7 +234,8 @@ int YrlGetEndPointsFromEntity(VynDtlentity* entity, double* first, double* secon
 int YrlGetEndPointsFromEntityNoTrf(VynDtlentity* entity, double* first, double* second);
 int YrlGetEndPointsFromSelection(VynSelection selection, double* first, double* second);
 int YrlGetEndPointsFromSelectionNoTrf(VynSelection selection, double* first, double* second);
-// The end point of the picked entity nearest the pick (parameter <= 0.5: the first).
+// The end point of the picked entity nearest the pick (parameter <= 0.5: the first);
+// VYN_TK_E_NOT_FOUND for an entity without ends.
 int YrlEntSelNearestEndGet(VynSelection selection, double* end);
 // The point an entity stands for as the end of a dimension, in drawing coordinates when
 // the screen-to-drawing transform is set (as end points are): a line's first end, with

@@ -161,7 +161,7 @@ int YrlEntSelNearestEndGet(VynSelection selection, double* end) {
   status = entity_points_get(&item, 1, false, points);
   if (status != VYN_TK_NO_ERROR) return status;
   // Entities other than lines and arcs have no ends.
-  if (!points.ends) return VYN_TK_GENERAL_ERROR;
+  if (!points.ends) return VYN_TK_E_NOT_FOUND;
   if (end) VynUtilVectorCopy(uv[0] <= 0.5 ? points.first : points.second, end);
   return VYN_TK_NO_ERROR;
 }

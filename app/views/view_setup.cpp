@@ -501,7 +501,12 @@ bool YrlSelectLineEnts(VynSelectionFilterAction filter, void* data, VynModelitem
     YrlPickRefusedTell("The pick", read);
     return false;
   }
-  if (nearer) YrlEntSelNearestEndGet(s, nearer);
+  // The end picked nearer decides how the view's lines pair; one the host would not read
+  // would store the view with a point at the origin.
+  if (int read = nearer ? YrlEntSelNearestEndGet(s, nearer) : VYN_TK_NO_ERROR; read && read != VYN_TK_E_NOT_FOUND) {
+    YrlPickRefusedTell("The pick", read);
+    return false;
+  }
   return true;
 }
 

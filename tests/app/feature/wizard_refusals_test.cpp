@@ -373,9 +373,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Fault (found by the refusal sweep): View Setup's detail page whose Calculate Scale button
 // the host would not make available after the position line's pick left the user without
-// the next step, and nothing was said. Told.
-INSTANTIATE_TEST_SUITE_P(FailingCallsDetailScaleButton, ActionRefused,
-                         ::testing::Values(ActionRefusal{"detail_groove.txt", "GROOVED_BAR", "pick 77 4",
-                                                         "VynUIPushbuttonEnable_v"}));
+// the next step, and nothing was said; a position line whose picked end the host would not
+// read was stored with a point at the origin, silently. Both told.
+INSTANTIATE_TEST_SUITE_P(
+    FailingCallsDetailPositionPick, ActionRefused,
+    ::testing::Values(ActionRefusal{"detail_groove.txt", "GROOVED_BAR", "pick 77 4", "VynUIPushbuttonEnable_v"},
+                      ActionRefusal{"detail_groove.txt", "GROOVED_BAR", "pick 77 4", "VynDtlentityDataGet_v"}));
 
 }  // namespace
