@@ -129,7 +129,8 @@ TEST_F(Entities, FullCircleOtherCurvesAndFailures) {
   EXPECT_EQ(YrlGetEndPointsFromEntity(nullptr, a, b), VYN_TK_BAD_INPUTS);
   VynSelection pick = yrlhost::selection_make(dot, 0, nullptr);
   double end[3] = {-1, -1, -1};
-  EXPECT_EQ(YrlEntSelNearestEndGet(pick, end), -1);
+  // A point has no ends: "not found", apart from a read the host refused.
+  EXPECT_EQ(YrlEntSelNearestEndGet(pick, end), VYN_TK_E_NOT_FOUND);
   expect_point(end, -1, -1, -1);
   VynSelectionFree(&pick);
 }
