@@ -92,7 +92,8 @@ int run_message_dialog(const char* dialog, const char* title, const char* text,
   status = VynUIDialogTitleSet(dialog, wide_title);
   if (status != VYN_TK_NO_ERROR) return step_failed(dialog, true, texts.title, status);
 
-  int activate_status = VynUIDialogActivate(dialog, exit_status);
+  // A dialog the host would not show is told: its question would go unasked without a word.
+  int activate_status = YrlDialogActivate(dialog, exit_status);
   status = VynUIDialogDestroy(dialog);
   return activate_status != VYN_TK_NO_ERROR ? activate_status : status;
 }

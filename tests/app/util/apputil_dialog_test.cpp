@@ -100,6 +100,17 @@ TEST_F(Dialogs, SetUpFailuresAreReportedAndTheDialogTakenDown) {
     EXPECT_EQ(last_message(), std::string("YRLFORM ERROR ") + c.text);
     EXPECT_FALSE(yrlhost::ui_dialog_is_open("okcancel"));
   }
+  // A dialog the host would not show is told too (found by the refusal sweep: a question
+  // never shown was passed over without a word).
+  for (const char* dialog : {"error", "okcancel"}) {
+    SCOPED_TRACE(dialog);
+    yrlhost::call_log_fail_on_call("VynUIDialogActivate_v", 1, -1);
+    int ok = 1;
+    EXPECT_EQ(std::string(dialog) == "error" ? ErrorDialog("t", "x") : OkCancelDialog("t", "x", &ok), -1);
+    EXPECT_EQ(ok, std::string(dialog) == "error" ? 1 : 0);
+    EXPECT_EQ(last_message(), std::string("Could not set up the dialog: ") + dialog + ".");
+    EXPECT_FALSE(yrlhost::ui_dialog_is_open(dialog));
+  }
   // The next dialog of the same name opens normally.
   user("press error OK");
   EXPECT_EQ(ErrorDialog("t", "x"), 0);
