@@ -503,11 +503,11 @@ bool YrlSelectLineEnts(VynSelectionFilterAction filter, void* data, VynModelitem
   }
   // The end picked nearer decides how the view's lines pair; one the host would not read
   // would store the view with a point at the origin.
-  if (int read = nearer ? YrlEntSelNearestEndGet(s, nearer) : VYN_TK_NO_ERROR; read && read != VYN_TK_E_NOT_FOUND) {
-    YrlPickRefusedTell("The pick", read);
-    return false;
-  }
-  return true;
+  if (!nearer) return true;
+  const int read = YrlEntSelNearestEndGet(s, nearer);
+  if (read == VYN_TK_NO_ERROR || read == VYN_TK_E_NOT_FOUND) return true;
+  YrlPickRefusedTell("The pick", read);
+  return false;
 }
 
 void entity_text(const char* format, const char* prefix, int id) {
