@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"yoke", "VynArraySizeGet_v", 171, "could not all be mapped to the part's datum planes", 1},
         // The selection dialog's Close, taken away during a pick, not given back.
         PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 11, "The Close button could not be made available", 1},
+        // A detail view's position line whose nearer end cannot be read: not taken.
+        PickRefusal{"detail_groove", "VynDtlentityDataGet_v", 36, "The pick could not be taken whole", 1},
         // The selection dialog's Remove, made available by a pick.
         PickRefusal{"cut_to_protrusion", "VynUIPushbuttonEnable_v", 2, "The Remove of the dialog yrlselobj could not be made",
                     0},
