@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,22 +40,25 @@ std::vector<Road> roads_of(const std::vector<std::string>& folders) {
 namespace {
 
 // Runs argv in folder with its output to folder/report; the run's end. The sweep runs
-// several at once from threads: between fork and exec the child only makes system calls.
+// several at once from threads. posix_spawn starts the child without copying this large,
+// many-threaded process's page tables as fork would: that copy cost the sweep a quarter
+// of its time.
 Run run_process(const std::vector<std::string>& argv, const std::string& folder, std::chrono::milliseconds limit) {
   Run run;
   const std::string report = folder + "/report";
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = open("/dev/null", O_WRONLY);
-    if (out < 0 || null < 0 || chdir(folder.c_str()) != 0 || dup2(out, 1) < 0 || dup2(null, 2) < 0) _exit(126);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  if (pid < 0) return run;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return run;
+  const bool actions_made =
+      posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0 &&
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+      posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
+  pid_t pid = -1;
+  const int spawned = actions_made ? posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {
