@@ -530,13 +530,15 @@ int YrlViewIdRefPointGet(int group_id, double* point) {
   int status = YrlViewNameRefPointGet(name, point);
   if (status != VYN_TK_NO_ERROR || type != YRL_VIEW_DETAIL) return status;
 
+  // The view's scale and position point the host would not read are handed on: taken as
+  // 1 and the origin, they would carry the point elsewhere without a word.
   double scale = 1.0;
   double own_point[3];
   double own_bounds[6];
-  YrlViewDataGet(name, &scale, own_point, own_bounds, 0);
+  if (int failed = YrlViewDataGet(name, &scale, own_point, own_bounds, 0)) return failed;
   scale = YrlViewScaleUsable(scale);
   double position[3] = {0.0, 0.0, 0.0};
-  YrlSectionViewDataGet(name, point, position, nullptr);
+  if (int failed = YrlSectionViewDataGet(name, point, position, nullptr)) return failed;
   if (int failed = detail_position_paired(name, point, position)) return failed;
 
   char parent[YRL_VIEW_NAME_SIZE] = "";

@@ -48,7 +48,9 @@ TEST_P(PickRefused, IsTold) {
   const PickRefusal& p = GetParam();
   const std::string report = run_refused(p);
   yrlhost::script_take_failures();
-  const std::size_t refused = report.find("host refused " + std::string(p.key) + ", call " + std::to_string(p.n));
+  // The report counts the calls from the host's start, the refusal from the road's first
+  // action: only the key is sought.
+  const std::size_t refused = report.find("host refused " + std::string(p.key) + ", call ");
   ASSERT_NE(refused, std::string::npos) << report;
   EXPECT_NE(report.find(p.told, refused), std::string::npos) << report.substr(refused, 3000);
 }
@@ -119,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The sketch could not be repaired whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
+        // A detail view's scale and position point the host would not read while the
+        // section's origin is carried to its parent view: taken as 1 and the sheet's
+        // origin, they would place the groove elsewhere.
+        PickRefusal{"detail_groove", "VynMdlCurrentGet_v", 2899, "SECTION CREATION FAILURE", 1},
+        PickRefusal{"detail_groove", "VynMdlCurrentGet_v", 2900, "SECTION CREATION FAILURE", 1},
         // A pick of the hole's circle the host could not run; repair lines at the wizard's
         // end that the host would not erase.
         PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be taken whole", 1},
