@@ -41,13 +41,16 @@ int ends_in_model(const double trf[4][4], const double* p, const double* q, doub
 }
 
 // Cuts the segment p-q (drawing units) to the part of it inside the view's outline (the
-// box of the part's edges there); a segment that misses the outline, or a view whose
-// outline is not known, keeps its ends.
-void clip_to_view_outline(int view_id, double* p, double* q) {
+// box of the part's edges there); a segment that misses the outline, or a view without
+// an outline, keeps its ends. An outline the host would not read gives its status: the
+// line's own ends would place the section by their overshoot, unsaid.
+int clip_to_view_outline(int view_id, double* p, double* q) {
   char view_name[YRL_VIEW_NAME_SIZE] = "";
   double box[6];
-  YrlViewIdNameGet(view_id, view_name);
-  if (YrlViewOutlineGet(view_name, box) != VYN_TK_NO_ERROR) return;
+  int status = YrlViewSetupViewnameGetFromGroupId(view_id, view_name, nullptr);
+  if (status == VYN_TK_NO_ERROR) status = YrlViewOutlineGet(view_name, box);
+  if (status == VYN_TK_E_NOT_FOUND) return VYN_TK_NO_ERROR;
+  if (status != VYN_TK_NO_ERROR) return status;
   const double d[2] = {q[0] - p[0], q[1] - p[1]};
   double t0 = 0, t1 = 1;
   bool meets = true;
@@ -63,10 +66,11 @@ void clip_to_view_outline(int view_id, double* p, double* q) {
     t1 = std::fmin(t1, tb);
     meets = t0 < t1;
   }
-  if (!meets) return;
+  if (!meets) return VYN_TK_NO_ERROR;
   const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], 0}, to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], 0};
   std::memcpy(p, from, sizeof from);
   std::memcpy(q, to, sizeof to);
+  return VYN_TK_NO_ERROR;
 }
 
 // The ends of a picked draft line carried into model units by its view's transform. With
@@ -80,7 +84,9 @@ int line_in_model(const YrlDrawInfo* draw, VynSelection sel, int view_id, double
   int status = YrlGetEndPointsFromSelectionNoTrf(sel, p, q);
   if (status == VYN_TK_NO_ERROR) status = YrlGetDrwToMdlTrfForView(draw, view_id, trf, nullptr);
   if (status != VYN_TK_NO_ERROR) return status;
-  if (to_outline) clip_to_view_outline(view_id, p, q);
+  if (to_outline) {
+    if (int failed = clip_to_view_outline(view_id, p, q)) return failed;
+  }
   return ends_in_model(trf, p, q, a, b);
 }
 

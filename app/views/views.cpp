@@ -430,9 +430,11 @@ int YrlReferencePointGet(int first, const char* view_name, VynSelection selectio
 }
 
 int YrlViewOutlineGet(const char* view_name, double* outline) {
+  if (!view_name || !outline) return VYN_TK_BAD_INPUTS;
+  // A record that is not there has no outline; one the host would not read hands on its
+  // status.
   YrlViewData record;
-  if (!view_name || !outline || YrlViewDataReadMembers(view_name, &record) != VYN_TK_NO_ERROR)
-    return VYN_TK_BAD_INPUTS;
+  if (int status = YrlViewDataReadMembers(view_name, &record)) return status;
   VynMdl drawing = nullptr;
   VynMdlCurrentGet(&drawing);
   // Two boxes: of the edges, and of everything (for a view of annotations alone).

@@ -155,8 +155,9 @@ void YrlFindReferencePointofView(int first, const char* view_name, const double*
 // (annotations that reach past the view's edges), unless the view holds nothing else. A
 // member whose font cannot be read counts as an edge, and the user is told; a member gone
 // from the drawing is passed over, and one the host will not read fails the outline with
-// the host's status, told to the user. -2 for a view that cannot be read, -4 when no
-// member's outline can be had.
+// the host's status, told to the user. The host's status for a record it would not read
+// too; -4 for a view without a record or without a member whose outline can be had, -2
+// without a name or an outline to fill.
 int YrlViewOutlineGet(const char* view_name, double* outline);
 // The stored reference point (the view-reference point for section and auxiliary views);
 // -4 when the record is missing.

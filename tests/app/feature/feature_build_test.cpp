@@ -2301,7 +2301,8 @@ TEST_F(FeatureBuild, ARefusedProfileBuildsNothingAndAPickOfTwoViewsHasNoVerdict)
 
 // A view's outline is the box of its edges, hidden ones included: centre and phantom
 // lines, drawn past the edges, are left out, unless the view holds nothing else. A view
-// that cannot be read gives -2.
+// without a record gives -4 (not found), one whose record the host would not read the
+// host's status.
 TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
   rectangle(0, 0, 10, 5);
   std::string error;
@@ -2325,7 +2326,7 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
     const char* view;
     int status;
     double outline[6];
-  } cases[] = {{"FRONT", 0, {0, 0, 0, 10, 7, 0}}, {"AXES", 0, {-3, -4, 0, 13, 9, 0}}, {"NONE", -2, {}}};
+  } cases[] = {{"FRONT", 0, {0, 0, 0, 10, 7, 0}}, {"AXES", 0, {-3, -4, 0, 13, 9, 0}}, {"NONE", -4, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.view);
     double outline[6] = {};
@@ -2333,6 +2334,10 @@ TEST_F(FeatureBuild, AViewsOutlineLeavesItsCentreLinesOut) {
     for (int k = 0; k < 6 && c.status == 0; ++k) EXPECT_NEAR(outline[k], c.outline[k], 1e-12) << k;
   }
   EXPECT_EQ(YrlViewOutlineGet(nullptr, nullptr), -2);
+  yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 1, -1);
+  double unread[6] = {};
+  EXPECT_EQ(YrlViewOutlineGet("FRONT", unread), -1);
+  yrlhost::call_log_fail_on_call("VynExtdataSlotRead_v", 1000000, -1);
   // A font the host will not tell: the member counts as an edge, as one of an unknown
   // font does, and the user is told that the outline may take a centre line (the
   // centre line 20's font, the first read).

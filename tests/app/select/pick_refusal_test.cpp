@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         // origin, they would place the groove elsewhere.
         PickRefusal{"detail_groove", "VynMdlCurrentGet_v", 2899, "SECTION CREATION FAILURE", 1},
         PickRefusal{"detail_groove", "VynMdlCurrentGet_v", 2900, "SECTION CREATION FAILURE", 1},
+        // A section view's cutting line whose view outline the host would not read: its
+        // own ends, drawn past the part, would place the section elsewhere.
+        PickRefusal{"yoke", "VynExtdataSlotRead_v", 9664, "could not be made at the section view's cutting line", 1},
         // A pick of the hole's circle the host could not run; repair lines at the wizard's
         // end that the host would not erase.
         PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be taken whole", 1},
