@@ -687,12 +687,14 @@ int YrlBoxSelect(const char* filter, int sel_type, int* count, int mode, int edg
   int status = VynMousePickGet(8191, &button, point);
   VynTestCallReport("VynMousePickGet()", "YrlBoxSelect()", status, status != VYN_TK_NO_ERROR);
   // Only the first button goes on to the box; any other ends the pick with nothing
-  // selected and the host's answer.
-  if (status != VYN_TK_NO_ERROR || button != 1) return status;
+  // selected and the host's answer. A mouse input the host failed, not the user's ending,
+  // is told.
+  if (status != VYN_TK_NO_ERROR) return YrlPickEndTell(status);
+  if (button != 1) return status;
   double corners[6] = {};
   status = VynMouseBoxInput(point, corners);
   VynTestCallReport("VynMouseBoxInput()", "YrlBoxSelect()", status, status != VYN_TK_NO_ERROR);
-  if (status != VYN_TK_NO_ERROR) return status;
+  if (status != VYN_TK_NO_ERROR) return YrlPickEndTell(status);
 
   YrlBoxData box{};
   status = VynMdlCurrentGet(&box.model);

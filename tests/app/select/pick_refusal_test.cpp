@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A section view's cutting line whose view outline the host would not read: its
         // own ends, drawn past the part, would place the section elsewhere.
         PickRefusal{"yoke", "VynExtdataSlotRead_v", 9664, "could not be made at the section view's cutting line", 1},
+        // A box pick whose corner or drag the host would not take in.
+        PickRefusal{"hidden_lines", "VynMouseBoxInput_v", 3, "The pick could not be taken whole", 1},
+        PickRefusal{"hidden_lines", "VynMousePickGet_v", 1, "The pick could not be taken whole", 1},
         // A pick of the hole's circle the host could not run; repair lines at the wizard's
         // end that the host would not erase.
         PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be taken whole", 1},
