@@ -58,6 +58,7 @@
 #include <gp_Vec.hxx>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1005,23 +1006,27 @@ TopoDS_Shape parse_brep(const std::string& text) {
 
 // Whether the text parses, found out in a child process: the kernel's reader trusts its
 // input, and a damaged file can make it crash or read forever. The child says nothing
-// (the kernel reports on the standard streams), leaves without running exit handlers and
-// gets 10 seconds, which also ends it should it wait for a lock that another thread of
-// the host held when it was forked.
+// (the kernel reports on the standard streams) and leaves without running exit handlers.
+// It gets 10 seconds of processor time to read, and 120 on the clock, which end it should
+// it wait for a lock that another thread of the host held when it was forked: a clock of
+// 10 seconds failed sound files on a loaded machine, where a sanitized child can wait
+// that long for a processor.
 bool parses_in_child(const std::string& text) {
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    // A crash ends the child quietly: the crash handlers of the process (a sanitizer's,
-    // a fuzzer's, which would report it as the parent's) stay with the parent.
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
+    // A crash or a time limit ends the child quietly: the handlers of the process (a
+    // sanitizer's, a fuzzer's, which would report it as the parent's) stay with the parent.
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM, SIGXCPU}) std::signal(signal, SIG_DFL);
     int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
     }
-    ::alarm(10);
+    const rlimit processor_time{10, 10};
+    ::setrlimit(RLIMIT_CPU, &processor_time);
+    ::alarm(120);
     ::_exit(parse_brep(text).IsNull() ? 1 : 0);
   }
   int status = 0;
