@@ -76,13 +76,21 @@ void end_name(MeasureEnd* end, int side) {
   end->end_named = true;
 }
 
-// Picks one item of the filter; false (nothing written) unless exactly one was picked.
+// Picks one item of the filter; false (nothing written) unless exactly one was picked. A
+// pick the host failed, not the user's ending, is told.
 bool pick_one(const char* filter, VynModelitem* item) {
   VynArray picks = nullptr;
   int count = 0;
-  if (VynSelect(filter, 1, nullptr, nullptr, nullptr, 0, &picks, &count) != VYN_TK_NO_ERROR || count != 1 || !picks)
+  if (int status = VynSelect(filter, 1, nullptr, nullptr, nullptr, 0, &picks, &count)) {
+    YrlPickEndTell(status);
     return false;
-  return VynSelectionModelitemGet(static_cast<VynSelection*>(picks)[0], item) == VYN_TK_NO_ERROR;
+  }
+  if (count != 1 || !picks) return false;
+  if (int status = VynSelectionModelitemGet(static_cast<VynSelection*>(picks)[0], item)) {
+    YrlPickRefusedTell("The pick", status);
+    return false;
+  }
+  return true;
 }
 
 // The name of Clean Up's layer P + suffix (name holds kLayerNameSize chars).

@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A box pick whose corner or drag the host would not take in.
         PickRefusal{"hidden_lines", "VynMouseBoxInput_v", 3, "The pick could not be taken whole", 1},
         PickRefusal{"hidden_lines", "VynMousePickGet_v", 1, "The pick could not be taken whole", 1},
+        // Calculate Scale's dimension pick that the host would not run, or whose pick it
+        // would not read.
+        PickRefusal{"view_setup", "VynSelect_v", 3, "The pick could not be taken whole", 1},
+        PickRefusal{"view_setup", "VynSelectionModelitemGet_v", 50, "The pick could not be taken whole", 0},
         // A pick of the hole's circle the host could not run; repair lines at the wizard's
         // end that the host would not erase.
         PickRefusal{"plate", "VynSelect_v", 7, "The pick could not be taken whole", 1},
