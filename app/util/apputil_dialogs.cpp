@@ -93,9 +93,11 @@ int run_message_dialog(const char* dialog, const char* title, const char* text,
   if (status != VYN_TK_NO_ERROR) return step_failed(dialog, true, texts.title, status);
 
   // A dialog the host would not show is told: its question would go unasked without a word.
+  // Once shown and closed, the user's answer stands, whether or not the host takes the
+  // dialog down: taken for a failure, an OK would be dropped without a word.
   int activate_status = YrlDialogActivate(dialog, exit_status);
-  status = VynUIDialogDestroy(dialog);
-  return activate_status != VYN_TK_NO_ERROR ? activate_status : status;
+  VynUIDialogDestroy(dialog);
+  return activate_status;
 }
 
 }  // namespace

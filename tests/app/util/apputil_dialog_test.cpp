@@ -128,6 +128,12 @@ TEST_F(Dialogs, OkCancelAndYesNo) {
   EXPECT_EQ(ok, 0);
   user("press okcancel OK");
   EXPECT_EQ(OkCancelDialog("Q", "Save?", nullptr), 0);
+  // The user's answer stands when the host would not take the closed dialog down (found by
+  // the refusal sweep: an OK taken for a failure left the view unemptied, unsaid).
+  yrlhost::call_log_fail_on_call("VynUIDialogDestroy_v", 1, -1);
+  user("press okcancel OK");
+  EXPECT_EQ(OkCancelDialog("Q", "Empty the view?", &ok), 0);
+  EXPECT_EQ(ok, 1);
 
   user("press yrlconfirmdlg yes_btn");
   EXPECT_EQ(YrlConfirmDlg("YRL_BROWSER_OPEN_FAILED"), 1);
