@@ -788,19 +788,27 @@ int YrlSketchFixPreviewDivide(YrlFeatInfo* info) {
 
 int YrlSketchFixDivide(YrlFeatInfo* info) { return apply(info, YrlSketchFixDivideLinesGet); }
 
+// Nothing is made here, so the removal stands whole or not at all: a kept selection that
+// could not be counted or copied leaves the profile as it was.
 int YrlSketchFixRemove(YrlFeatInfo* info, VynArray keep) {
   if (info == nullptr) return VYN_TK_BAD_INPUTS;
   int n = 0;
-  if (keep != nullptr) VynArraySizeGet(keep, &n);
+  if (keep != nullptr) {
+    if (int s = VynArraySizeGet(keep, &n)) return s;
+  }
   const auto* kept = static_cast<const VynSelection*>(keep);
   SelectionList list{};
-  int status = VYN_TK_NO_ERROR;
   for (int k = 0; k < n; ++k) {
     VynSelection copy = nullptr;
-    if (int s = VynSelectionCopy(kept[k], &copy)) status = s;
-    if (copy != nullptr && !YrlSketchListAdd(&list, copy)) VynSelectionFree(&copy), status = VYN_TK_GENERAL_ERROR;
+    int status = VynSelectionCopy(kept[k], &copy);
+    if (status == VYN_TK_NO_ERROR && !YrlSketchListAdd(&list, copy)) status = VYN_TK_GENERAL_ERROR;
+    if (status != VYN_TK_NO_ERROR) {
+      if (copy != nullptr) VynSelectionFree(&copy);
+      selection_list_free(&list);
+      return status;
+    }
   }
-  return profile_replace(info, &list, status);
+  return profile_replace(info, &list, VYN_TK_NO_ERROR);
 }
 
 int YrlSketchFixPreviewRevolve(YrlFeatInfo* info, int side) {

@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the end, or its view could not take (it went at once).
         PickRefusal{"revolve_whole", "VynArrayObjectAdd_v", 146, "The sketch could not be repaired whole", 1},
         PickRefusal{"revolve_whole", "VynExtdataSlotWrite_v", 29, "The sketch could not be repaired whole", 1},
+        // The delete repair whose kept entities the host would not count: the profile was
+        // emptied without a word.
+        PickRefusal{"hidden_lines", "VynArraySizeGet_v", 119, "The sketch could not be repaired whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // A detail view's scale and position point the host would not read while the

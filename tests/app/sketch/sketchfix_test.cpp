@@ -462,25 +462,72 @@ TEST_F(SketchFixHost, ExtendMakesAnArcForAnArc) {
   YrlFeatInfoEnd(&info);
 }
 
-// Remove: the profile becomes the given selections; nothing is created.
-TEST_F(SketchFixHost, RemoveKeepsTheGivenSelections) {
+// Lines 1 to 3 in FRONT, the profile; a removal that keeps 2 and 1, with the n-th call
+// of key refused (none without a key): its answer, the profile's entities after it, the
+// fix entities made, and whether the refused call was reached.
+struct Removal {
+  int status = 0;
+  std::vector<int> entities;
+  int fixes = 0;
+  bool reached = false;
+};
+
+class SketchFixRemoval : public SketchFixHost {
+ protected:
+  Removal keep_two_of_three(const char* key = nullptr, int n = 0);
+};
+
+Removal SketchFixRemoval::keep_two_of_three(const char* key, int n) {
   line_entity(1, {0, 0, 0}, {10, 0, 0});
   line_entity(2, {10, 0, 0}, {10, 5, 0});
   line_entity(3, {50, 50, 0}, {60, 50, 0});
   declare_front({1, 2, 3});
+  Removal r;
   YrlFeatInfo info;
-  ASSERT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
+  EXPECT_EQ(YrlFeatInfoBegin(&info, YRL_FEAT_EXTRUDE), 0);
   profile(info, {1, 2, 3});
   VynArray keep = nullptr;
-  ASSERT_EQ(VynArrayAlloc(0, sizeof(VynSelection), 1, &keep), 0);
-  for (int k : {1, 0}) ASSERT_EQ(VynArrayObjectAdd(&keep, -1, 1, &info.sketch.selections[k]), 0);
-  ASSERT_EQ(YrlSketchFixRemove(&info, keep), 0);
+  EXPECT_EQ(VynArrayAlloc(0, sizeof(VynSelection), 1, &keep), 0);
+  for (int k : {1, 0}) EXPECT_EQ(VynArrayObjectAdd(&keep, -1, 1, &info.sketch.selections[k]), 0);
+  yrlhost::call_log_clear();
+  if (key != nullptr) yrlhost::call_log_fail_on_call(key, n, -1);
+  r.status = YrlSketchFixRemove(&info, keep);
+  if (key != nullptr) {
+    r.reached = yrlhost::call_log_count(key) >= static_cast<std::size_t>(n);
+    yrlhost::call_log_fail_on_call(key, 0);
+  }
   VynArrayFree(&keep);
-  ASSERT_EQ(info.sketch.count, 2);
-  EXPECT_EQ(info.sketch.entities[0].entity_id, 2);
-  EXPECT_EQ(info.sketch.entities[1].entity_id, 1);
-  EXPECT_EQ(fix_count(info), 0);
+  for (int k = 0; k < info.sketch.count; ++k) r.entities.push_back(info.sketch.entities[k].entity_id);
+  r.fixes = fix_count(info);
   YrlFeatInfoEnd(&info);
+  return r;
+}
+
+// Remove: the profile becomes the given selections; nothing is created.
+TEST_F(SketchFixRemoval, RemoveKeepsTheGivenSelections) {
+  const Removal r = keep_two_of_three();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.entities, (std::vector<int>{2, 1}));
+  EXPECT_EQ(r.fixes, 0);
+}
+
+// A removal under a refusal at each call it makes (counting and copying the kept
+// selections, then rebuilding the profile) leaves the profile as it was and answers the
+// host's status: a count that could not be read was taken for "keep nothing".
+TEST_F(SketchFixRemoval, ARefusedRemovalLeavesTheProfileWhole) {
+  for (const char* key : {"VynArraySizeGet_v", "VynSelectionCopy_v"}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(key) + " refused at call " + std::to_string(n));
+      const Removal r = keep_two_of_three(key, n);
+      if (!r.reached) {
+        EXPECT_EQ(r.entities, (std::vector<int>{2, 1}));
+        break;
+      }
+      EXPECT_EQ(r.status, -1);
+      EXPECT_EQ(r.entities, (std::vector<int>{1, 2, 3}));
+      ASSERT_LT(n, 50);
+    }
+  }
 }
 
 // A view whose stored member count is damaged (as a drawing edited by hand may hold it):
