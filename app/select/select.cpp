@@ -410,10 +410,15 @@ int YrlCurrSelRemove(const VynModelitem* item) {
     if (entry_key(entries()[i], &other) != VYN_TK_NO_ERROR) continue;
     // Type and id: a dimension and a draft entity may share an id.
     if (other.type != item->type || other.id != item->id) continue;
+    // Out of the list first: freed while the list still held it, it would be freed again.
     VynSelection s = entries()[i];
+    if (int status = VynArrayObjectRemove(&curr_sel, i, 1)) {
+      YrlErrorTell("The picked item could not be taken out of the selection (status %d): pick it again.", status);
+      return status;
+    }
     VynSelectionUnhighlight(s);
     VynSelectionFree(&s);
-    return VynArrayObjectRemove(&curr_sel, i, 1);
+    return VYN_TK_NO_ERROR;
   }
   return VYN_TK_E_NOT_FOUND;
 }

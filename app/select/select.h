@@ -93,6 +93,7 @@ int YrlChainSelectView(const char* filter, int mode);
 // Adds a copy of selection to the current selection (allocated when missing).
 int YrlCurrSelAdd(VynSelection selection);
 // Unhighlights and removes the first entry of the same item type and id; -4 when none.
+// A removal the host refused is told, and the entry stays selected.
 int YrlCurrSelRemove(const VynModelitem* item);
 // Keeps the last of entries with the same item type and id, the others in order.
 int YrlCurrSelDropDuplicates();

@@ -66,16 +66,25 @@ int keep_count(const YrlSketchValDlgInfo* dlg) {
   return n;
 }
 
-// The keep list becomes a copy of the profile's selections.
-void keep_from_profile(YrlSketchValDlgInfo* dlg) {
+// The keep list becomes a copy of the profile's selections, whole or not at all: a list
+// short of an entity would have the delete repair take out one the user kept.
+int keep_from_profile(YrlSketchValDlgInfo* dlg) {
   keep_free(dlg);
+  dlg->keep_listed = 1;
   const YrlSketchValInfo& s = sketch_of(dlg);
-  if (s.count < 1 || s.selections == nullptr) return;
-  if (VynArrayAlloc(0, sizeof(VynSelection), 1, &dlg->keep) != VYN_TK_NO_ERROR) return;
-  for (int i = 0; i < s.count; ++i) {
+  if (s.count < 1 || s.selections == nullptr) return VYN_TK_NO_ERROR;
+  int status = VynArrayAlloc(0, sizeof(VynSelection), 1, &dlg->keep);
+  for (int i = 0; i < s.count && status == VYN_TK_NO_ERROR; ++i) {
     VynSelection copy = nullptr;
-    if (VynSelectionCopy(s.selections[i], &copy) == VYN_TK_NO_ERROR) VynArrayObjectAdd(&dlg->keep, -1, 1, &copy);
+    status = VynSelectionCopy(s.selections[i], &copy);
+    if (status == VYN_TK_NO_ERROR) status = VynArrayObjectAdd(&dlg->keep, -1, 1, &copy);
+    if (status != VYN_TK_NO_ERROR && copy != nullptr) VynSelectionFree(&copy);
   }
+  if (status != VYN_TK_NO_ERROR) {
+    keep_free(dlg);
+    dlg->keep_listed = 0;
+  }
+  return status;
 }
 
 void keep_text_show(YrlSketchValDlgInfo* dlg, int count) {
@@ -353,7 +362,12 @@ int YrlSketchValDlgStatusTableInit(YrlSketchValDlgInfo* dlg) {
     ++added;
   }
   VynUITableVisiblerowsSet(dlg->name, kTable, added);
-  keep_from_profile(dlg);
+  if (int status = keep_from_profile(dlg)) {
+    YrlErrorTell(
+        "The profile's entities could not be listed for the delete repair (status %d); it is not offered until the "
+        "profile is checked again.",
+        status);
+  }
   keep_text_show(dlg, sketch_of(dlg).count);
   push_access(dlg, kDelList, false);
   push_access(dlg, kDelPick, false);
@@ -378,7 +392,7 @@ int YrlSketchValDlgSetEligibleToggles(YrlSketchValDlgInfo* dlg) {
   check_access(dlg, closed_loop_fix_opts[kOptExtend], extend);
   check_access(dlg, closed_loop_fix_opts[kOptDivide], s.intersecting_ends >= 1);
   check_access(dlg, closed_loop_fix_opts[kOptRev], dlg->type == YRL_FEAT_REVOLVE);
-  check_access(dlg, closed_loop_fix_opts[kOptDel], true);
+  check_access(dlg, closed_loop_fix_opts[kOptDel], dlg->keep_listed != 0);
   return VYN_TK_NO_ERROR;
 }
 
@@ -488,7 +502,7 @@ void YrlSketchValDlgCBFix(char*, char*, void* app_data) {
   bool ran = false;
   if (on[kOptClose]) status = YrlSketchFixClose(dlg->info, dlg->close_grouping), ran = true;
   else if (on[kOptExtend]) status = YrlSketchFixExtend(dlg->info), ran = true;
-  else if (on[kOptDel]) status = YrlSketchFixRemove(dlg->info, dlg->keep), ran = true;
+  else if (on[kOptDel]) status = dlg->keep_listed ? YrlSketchFixRemove(dlg->info, dlg->keep) : VYN_TK_GENERAL_ERROR, ran = true;
   else if (on[kOptRev]) status = YrlSketchFixRevolve(dlg->info, dlg->revolve_side), ran = true;
   else if (on[kOptDivide]) status = YrlSketchFixDivide(dlg->info), ran = true;
   if (ran && status != VYN_TK_NO_ERROR) {
@@ -534,6 +548,7 @@ void YrlSketchValDlgCBRule2DelListSelect(char* dialog, char* component, void* ap
   if (YrlSelectCurrSelArrayGet(&chosen, &count) != VYN_TK_NO_ERROR) return;
   keep_free(dlg);
   dlg->keep = count > 0 ? chosen : nullptr;
+  dlg->keep_listed = 1;
   if (count <= 0 && chosen != nullptr) VynArrayFree(&chosen);
   keep_text_show(dlg, keep_count(dlg));
 }
@@ -546,20 +561,28 @@ void YrlSketchValDlgCBRule2DelPick(char*, char*, void* app_data) {
   int n = 0;
   if (VynSelect("draft_ent", -1, nullptr, nullptr, nullptr, 0, &picked, &n) == VYN_TK_NO_ERROR && picked != nullptr) {
     auto* picks = static_cast<VynSelection*>(picked);
-    for (int p = 0; p < n; ++p) {
+    // A pick or kept entry that cannot be read, or a kept entry the list would not give
+    // up, is told: the entity would stay kept, and be left in the profile, without a word.
+    int status = VYN_TK_NO_ERROR;
+    for (int p = 0; p < n && status == VYN_TK_NO_ERROR; ++p) {
       VynModelitem item{};
-      VynSelectionModelitemGet(picks[p], &item);
+      int kept_count = 0;
+      status = VynSelectionModelitemGet(picks[p], &item);
+      if (status == VYN_TK_NO_ERROR && dlg->keep != nullptr) status = VynArraySizeGet(dlg->keep, &kept_count);
       // Only entities of the keep list leave it; other picks are ignored.
-      for (int k = keep_count(dlg) - 1; k >= 0; --k) {
+      for (int k = kept_count - 1; k >= 0 && status == VYN_TK_NO_ERROR; --k) {
         VynSelection kept = static_cast<VynSelection*>(dlg->keep)[k];
         VynModelitem other{};
-        VynSelectionModelitemGet(kept, &other);
-        if (other.id != item.id || other.type != item.type) continue;
+        status = VynSelectionModelitemGet(kept, &other);
+        if (status != VYN_TK_NO_ERROR || other.id != item.id || other.type != item.type) continue;
+        // Out of the list first: freed while the list still held it, it would be freed again.
+        status = VynArrayObjectRemove(&dlg->keep, k, 1);
+        if (status != VYN_TK_NO_ERROR) continue;
         VynSelectionUnhighlight(kept);
         VynSelectionFree(&kept);
-        VynArrayObjectRemove(&dlg->keep, k, 1);
       }
     }
+    if (status != VYN_TK_NO_ERROR) YrlPickRefusedTell("The pick", status);
   }
   keep_highlight(dlg, kKept);
   keep_text_show(dlg, keep_count(dlg));

@@ -30,6 +30,7 @@ struct YrlSketchValDlgInfo {
   int current_rule;
   YrlSketchValStatus* status;
   VynArray keep;  // VynSelection: the entities the delete repair keeps
+  int keep_listed;  // 0 when keep could not be made from the profile: no delete repair then
   int close_grouping;
   int revolve_side;
   const YrlSketchValRule* rules;

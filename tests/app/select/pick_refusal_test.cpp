@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The delete repair whose kept entities the host would not count: the profile was
         // emptied without a word.
         PickRefusal{"hidden_lines", "VynArraySizeGet_v", 119, "The sketch could not be repaired whole", 1},
+        // Its list of kept entities that could not be made, or that would not give up an
+        // entity the user picked out of it: the delete repair would take out the wrong ones.
+        PickRefusal{"hidden_lines", "VynArrayAlloc_v", 53, "could not be listed for the delete repair", 1},
+        PickRefusal{"hidden_lines", "VynArrayObjectRemove_v", 1, "The pick could not be taken whole", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // A detail view's scale and position point the host would not read while the
@@ -216,6 +220,16 @@ TEST_F(PickRefused, AShortViewMapIsToldOnce) {
   ASSERT_NE(first, std::string::npos) << report;
   EXPECT_EQ(report.find(told, first + 1), std::string::npos) << report;
   EXPECT_NE(report.find("map the rest in the dialog", first), std::string::npos) << report;
+}
+
+// The sketch check whose list of kept entities could not be made does not offer the
+// delete repair: run with no list, it would take every entity out of the profile.
+TEST_F(PickRefused, ADeleteRepairWithoutItsListIsNotOffered) {
+  const std::string report = run_refused("hidden_lines", "VynArrayAlloc_v", 53, 1);
+  yrlhost::script_take_failures();
+  const std::size_t told = report.find("could not be listed for the delete repair");
+  ASSERT_NE(told, std::string::npos) << report;
+  EXPECT_NE(report.find("\"rule2_del_btn\" is disabled", told), std::string::npos) << report.substr(told, 3000);
 }
 
 // The draft entities a report shows.

@@ -502,6 +502,30 @@ TEST_F(Selection, RemovalComparesTypeAndId) {
   VynSelectionFree(&b);
 }
 
+// A removal the list would not carry out leaves the entry selected and whole (it was freed
+// first, so the list held a freed selection), and is told.
+TEST_F(Selection, ARefusedRemovalLeavesTheEntrySelected) {
+  VynModelitem ent{77, 5, drawing};
+  VynSelection a = nullptr;
+  ASSERT_EQ(VynSelectionAlloc(nullptr, &ent, &a), 0);
+  YrlSelectDialogData data{};
+  ASSERT_EQ(YrlSelectDialogBoxInit(&data), 0);
+  ASSERT_EQ(YrlCurrSelAdd(a), 0);
+  yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 1, -1);
+  EXPECT_EQ(YrlCurrSelRemove(&ent), -1);
+  yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 0);
+  ASSERT_EQ(YrlCurrSelCount(), 1);
+  VynModelitem left{};
+  EXPECT_EQ(VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[0], &left), 0);
+  EXPECT_EQ(left.id, 5);
+  bool told = false;
+  for (const std::string& m : yrlhost::messages_displayed())
+    told = told || m.find("The picked item could not be taken out of the selection (status -1)") != std::string::npos;
+  EXPECT_TRUE(told);
+  ASSERT_EQ(YrlCurrSelRemove(&ent), 0);
+  VynSelectionFree(&a);
+}
+
 TEST_F(Selection, TheListDialogRemovesMarkedRowsAndRefreshesTheMainDialog) {
   line_entity(1, {0, 0, 0}, {1, 0, 0});
   line_entity(2, {0, 1, 0}, {1, 1, 0});
