@@ -84,9 +84,36 @@ int ensure_curr_sel() {
   return VynArrayAlloc(0, static_cast<int>(sizeof(VynSelection)), 16, &curr_sel);
 }
 
-// Shrinks the current selection to its first kept entries.
-void curr_sel_truncate(int kept, int count) {
-  if (kept < count) VynArrayObjectRemove(&curr_sel, kept, count - kept);
+// Takes the entries marked in drop (count of them) out of the current selection, the
+// others kept in order; unhighlights the dropped ones where asked (not for a duplicate,
+// whose item stays selected). Freed only once the list has let them go: a refusal leaves
+// the selection as it was, and is told.
+int curr_sel_drop(const bool* drop, int count, bool unhighlight) {
+  const std::size_t bytes = sizeof(VynSelection) * static_cast<std::size_t>(count);
+  auto* before = static_cast<VynSelection*>(std::malloc(bytes));
+  if (before == nullptr) return VYN_TK_GENERAL_ERROR;
+  std::memcpy(before, entries(), bytes);
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (!drop[i]) entries()[kept++] = before[i];
+  int status = VYN_TK_NO_ERROR;
+  if (kept < count) {
+    for (int i = 0, at = kept; i < count; ++i)
+      if (drop[i]) entries()[at++] = before[i];
+    status = VynArrayObjectRemove(&curr_sel, kept, count - kept);
+    if (status != VYN_TK_NO_ERROR) {
+      std::memcpy(entries(), before, bytes);
+      YrlErrorTell("The selection could not be brought up to date (status %d): its entries stay as they were.",
+                   status);
+    }
+  }
+  for (int i = 0; i < count && status == VYN_TK_NO_ERROR; ++i) {
+    if (!drop[i]) continue;
+    if (unhighlight) VynSelectionUnhighlight(before[i]);
+    VynSelectionFree(&before[i]);
+  }
+  std::free(before);
+  return status;
 }
 
 void highlight_all(int color) {
@@ -116,29 +143,19 @@ void curr_sel_remove_keys(ItemKey* keys, int key_count) {
   int count = YrlCurrSelCount();
   if (count == 0 || key_count == 0) return;
   bool* done = static_cast<bool*>(std::calloc(static_cast<std::size_t>(key_count), sizeof(bool)));
-  if (!done) return;
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    VynSelection s = entries()[i];
-    VynModelitem item;
-    bool drop = false;
-    if (entry_key(s, &item) == VYN_TK_NO_ERROR) {
+  bool* drop = static_cast<bool*>(std::calloc(static_cast<std::size_t>(count), sizeof(bool)));
+  if (done && drop) {
+    for (int i = 0; i < count; ++i) {
+      VynModelitem item;
+      if (entry_key(entries()[i], &item) != VYN_TK_NO_ERROR) continue;
       ItemKey key{item.type, item.id};
       ItemKey* at = std::lower_bound(keys, keys + key_count, key);
-      if (at != keys + key_count && *at == key && !done[at - keys]) {
-        done[at - keys] = true;
-        drop = true;
-      }
+      if (at != keys + key_count && *at == key && !done[at - keys]) done[at - keys] = drop[i] = true;
     }
-    if (drop) {
-      VynSelectionUnhighlight(s);
-      VynSelectionFree(&s);
-    } else {
-      entries()[kept++] = s;
-    }
+    curr_sel_drop(drop, count, true);
   }
-  curr_sel_truncate(kept, count);
   std::free(done);
+  std::free(drop);
 }
 
 // ---- Radio group and prompts ----
@@ -448,16 +465,10 @@ int YrlCurrSelDropDuplicates() {
   // Of equal items the last occurrence stays.
   for (int i = 0; i + 1 < count; ++i)
     if (list[i].key == list[i + 1].key) drop[list[i].index] = true;
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    VynSelection s = entries()[i];
-    if (drop[i]) VynSelectionFree(&s);
-    else entries()[kept++] = s;
-  }
-  curr_sel_truncate(kept, count);
+  const int status = curr_sel_drop(drop, count, false);
   std::free(list);
   std::free(drop);
-  return VYN_TK_NO_ERROR;
+  return status;
 }
 
 int YrlSelectCurrSelArrayGet(VynArray* out_sels, int* out_count) {

@@ -53,6 +53,35 @@ class Selection : public yrltest::UtilTest {
     return items;
   }
 
+  // Starts a current selection holding items, in order (one given twice is held twice).
+  void select_items(std::initializer_list<VynModelitem> items) {
+    YrlSelectDialogData data{};
+    ASSERT_EQ(YrlSelectDialogBoxInit(&data), 0);
+    for (VynModelitem item : items) {
+      VynSelection s = nullptr;
+      ASSERT_EQ(VynSelectionAlloc(nullptr, &item, &s), 0);
+      ASSERT_EQ(YrlCurrSelAdd(s), 0);
+      VynSelectionFree(&s);
+    }
+  }
+
+  // The current selection's items, each read from its entry.
+  static Items selected() {
+    Items items;
+    for (int i = 0; i < YrlCurrSelCount(); ++i) {
+      VynModelitem item{};
+      EXPECT_EQ(VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[i], &item), 0);
+      items.emplace_back(item.type, item.id);
+    }
+    return items;
+  }
+
+  static bool shown(const std::string& text) {
+    for (const std::string& m : yrlhost::messages_displayed())
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+
   static Items drafts(std::initializer_list<int> ids) {
     Items items;
     for (int id : ids) items.emplace_back(77, id);
@@ -470,27 +499,15 @@ TEST_F(Selection, RemovingAnItemThatIsNotSelectedIsRefused) {
   user("pick 77 1");
   user("press yrlselobj Close");
   EXPECT_EQ(run_select(), Items{});
-  bool shown = false;
-  for (const std::string& m : yrlhost::messages_displayed())
-    shown = shown || m.find("Not a valid selection to remove") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(shown("Not a valid selection to remove"));
 }
 
 TEST_F(Selection, RemovalComparesTypeAndId) {
   // A dimension and a draft entity of the same id (as another drawing may number them).
   VynModelitem dim{8, 5, drawing}, ent{77, 5, drawing};
-  VynSelection a = nullptr, b = nullptr;
-  ASSERT_EQ(VynSelectionAlloc(nullptr, &dim, &a), 0);
-  ASSERT_EQ(VynSelectionAlloc(nullptr, &ent, &b), 0);
-  YrlSelectDialogData data{};
-  ASSERT_EQ(YrlSelectDialogBoxInit(&data), 0);
-  ASSERT_EQ(YrlCurrSelAdd(a), 0);
-  ASSERT_EQ(YrlCurrSelAdd(b), 0);
+  select_items({dim, ent});
   ASSERT_EQ(YrlCurrSelRemove(&ent), 0);
-  ASSERT_EQ(YrlCurrSelCount(), 1);
-  VynModelitem left{};
-  VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[0], &left);
-  EXPECT_EQ(left.type, 8);
+  EXPECT_EQ(selected(), (Items{{8, 5}}));
   EXPECT_EQ(YrlCurrSelRemove(&ent), VYN_TK_E_NOT_FOUND);
   VynArray out = nullptr;
   int count = 0;
@@ -498,32 +515,33 @@ TEST_F(Selection, RemovalComparesTypeAndId) {
   EXPECT_EQ(count, 1);
   VynSelectionFree(&static_cast<VynSelection*>(out)[0]);
   VynArrayFree(&out);
-  VynSelectionFree(&a);
-  VynSelectionFree(&b);
 }
 
 // A removal the list would not carry out leaves the entry selected and whole (it was freed
 // first, so the list held a freed selection), and is told.
 TEST_F(Selection, ARefusedRemovalLeavesTheEntrySelected) {
   VynModelitem ent{77, 5, drawing};
-  VynSelection a = nullptr;
-  ASSERT_EQ(VynSelectionAlloc(nullptr, &ent, &a), 0);
-  YrlSelectDialogData data{};
-  ASSERT_EQ(YrlSelectDialogBoxInit(&data), 0);
-  ASSERT_EQ(YrlCurrSelAdd(a), 0);
+  select_items({ent});
   yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 1, -1);
   EXPECT_EQ(YrlCurrSelRemove(&ent), -1);
   yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 0);
-  ASSERT_EQ(YrlCurrSelCount(), 1);
-  VynModelitem left{};
-  EXPECT_EQ(VynSelectionModelitemGet(static_cast<VynSelection*>(curr_sel)[0], &left), 0);
-  EXPECT_EQ(left.id, 5);
-  bool told = false;
-  for (const std::string& m : yrlhost::messages_displayed())
-    told = told || m.find("The picked item could not be taken out of the selection (status -1)") != std::string::npos;
-  EXPECT_TRUE(told);
+  EXPECT_EQ(selected(), drafts({5}));
+  EXPECT_TRUE(shown("The picked item could not be taken out of the selection (status -1)"));
   ASSERT_EQ(YrlCurrSelRemove(&ent), 0);
-  VynSelectionFree(&a);
+}
+
+// Duplicates the list would not give up stay, each entry whole (they were freed while the
+// list still held them), and the refusal is told; taken out later, they go.
+TEST_F(Selection, DuplicatesTheListWouldNotGiveUpStayWhole) {
+  VynModelitem one{77, 5, drawing}, other{77, 6, drawing};
+  select_items({one, other, one});
+  yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 1, -1);
+  EXPECT_EQ(YrlCurrSelDropDuplicates(), -1);
+  yrlhost::call_log_fail_on_call("VynArrayObjectRemove_v", 0);
+  EXPECT_EQ(selected(), drafts({5, 6, 5}));
+  EXPECT_TRUE(shown("The selection could not be brought up to date (status -1)"));
+  ASSERT_EQ(YrlCurrSelDropDuplicates(), 0);
+  EXPECT_EQ(selected(), drafts({6, 5}));
 }
 
 TEST_F(Selection, TheListDialogRemovesMarkedRowsAndRefreshesTheMainDialog) {
