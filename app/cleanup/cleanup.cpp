@@ -672,8 +672,8 @@ int IsTabManual(const char* dialog, const char* tab) {
 
 void YrlCleanupMainTabAction(char* dialog, char* component, void* app_data) {
   if (!IsTabManual(dialog, component)) return;
-  VynUIInputpanelEnable(dialog, "LNameInput");
-  VynUICheckbuttonEnable(dialog, "LPFiltColorBtn");
+  YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
+  YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
   YrlCleanupEntSelectedSet(dialog, 0);
   YrlOptLayerSelSet(dialog, record_of(app_data), nullptr);
 }
@@ -682,8 +682,8 @@ void YrlCleanupOptLayerSelAction(char* dialog, char*, void*) {
   char name[kNameSize];
   if (!selected_layer(dialog, name)) return;
   if (std::strcmp(name, kCreateNew) == 0) {
-    VynUIInputpanelEnable(dialog, "LNameInput");
-    VynUICheckbuttonEnable(dialog, "LPFiltColorBtn");
+    YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
+    YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
     return;
   }
   VynUIInputpanelStringSet(dialog, "LNameInput", "");
@@ -862,8 +862,8 @@ void YrlCleanupLPClearBtnAction(char* dialog, char*, void* app_data) {
   bool existing = false;
   if (!manual_layer(dialog, data, name, &existing)) return;
   if (existing) {
-    VynUIInputpanelEnable(dialog, "LNameInput");
-    VynUICheckbuttonEnable(dialog, "LPFiltColorBtn");
+    YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
+    YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
   }
   layer_drop(name);
   YrlCleanupEntSelectedSet(dialog, 0);

@@ -149,6 +149,13 @@ int YrlCurTabNameGet(const char* dialog, char* prefix) {
   return status;
 }
 
+int YrlCurTabNameTold(const char* dialog, char* prefix) {
+  int status = YrlCurTabNameGet(dialog, prefix);
+  if (status != VYN_TK_NO_ERROR && status != VYN_TK_E_NOT_FOUND)
+    YrlErrorTell("The page in hand could not be read (status %d); do it again.", status);
+  return status;
+}
+
 int YrlViewBoundDrawAllViews(const VynWchar* current_name) {
   char prefix[8] = "";
   YrlCurTabNameGet(YRL_VIEW_SETUP_DIALOG, prefix);
@@ -212,8 +219,7 @@ void panel_text(const char* format, const char* prefix, const char* text) {
 // The page in hand; 0 (no page) when the host would not tell it, and the user is told:
 // what the button was to do is not done.
 int current_page(char* prefix) {
-  if (int status = YrlCurTabNameGet(kDlg, prefix)) {
-    YrlErrorTell("The page in hand could not be read (status %d); do it again.", status);
+  if (YrlCurTabNameTold(kDlg, prefix) != VYN_TK_NO_ERROR) {
     prefix[0] = '\0';
     return 0;
   }
@@ -475,7 +481,8 @@ void YrlMainTabLayoutSet(const char* prefix) {
     panel_text(format, prefix, "");
   char input[48];
   component_name(input, "%sVNameInput", prefix);
-  VynUIInputpanelEnable(kDlg, input);
+  // A name input left closed would take no name for the new view, without a word.
+  YrlComponentSwitch(VynUIInputpanelEnable, kDlg, input, "available");
   for (const char* format : {"%sVNameDelete", "%sCPPickBtn", "%sVPRPickBtn", "%sPosPickBtn", "%s1PosPickBtn"})
     button_set(format, prefix, false);
   VynUIPushbuttonDisable(kDlg, "DetCalcScalePickBtn");

@@ -12,6 +12,10 @@ int YrlViewSetup();
 // The tab prefix ("Ort", "Sec", "Aux", "Det") of the dialog's selected page into prefix
 // (8 chars); "" and the host's status when it cannot be read.
 int YrlCurTabNameGet(const char* dialog, char* prefix);
+// YrlCurTabNameGet, with a page the host would not tell told to the user (what was asked
+// for is not done); a dialog without the tab (VYN_TK_E_NOT_FOUND) is no refusal and goes
+// untold. The host's status.
+int YrlCurTabNameTold(const char* dialog, char* prefix);
 // Draws every declared view of the current page's kind: current_name's in colour 18, the
 // others in 6.
 int YrlViewBoundDrawAllViews(const VynWchar* current_name);

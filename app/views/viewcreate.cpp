@@ -465,8 +465,14 @@ int YrlCreateView(const char*, const char* view_name, int view_type) {
   double bounds[6] = {};
   record.scale = 1.0;
 
+  // The page in hand names the scale field: one the host would not tell would make the
+  // view at 1, not at the scale typed. Outside View Setup there is no page.
   char prefix[8] = "";
-  YrlCurTabNameGet(YRL_VIEW_SETUP_DIALOG, prefix);
+  const int page = YrlCurTabNameTold(YRL_VIEW_SETUP_DIALOG, prefix);
+  if (page != VYN_TK_NO_ERROR && page != VYN_TK_E_NOT_FOUND) {
+    std::free(previous.ids);
+    return page;
+  }
   // The scale the page shows (typed, not yet taken by leaving the field): one outside the
   // usable scales refuses the view before anything is picked. A page without one: 1.
   char panel[40];

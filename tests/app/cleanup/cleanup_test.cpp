@@ -452,6 +452,22 @@ TEST_F(Cleanup, ManualPickRefusalsAreTold) {
   EXPECT_EQ(two->saved_status, yrlhost::layer_status_shown);
 }
 
+// The manual page's name input and colour filter that the host would not open are told:
+// the page would take no layer name, without a word.
+TEST_F(Cleanup, AManualPageTheHostWouldNotOpenIsTold) {
+  for (const char* key : {"VynUIInputpanelEnable_v", "VynUICheckbuttonEnable_v"}) {
+    SCOPED_TRACE(key);
+    const bool input = std::string(key) == "VynUIInputpanelEnable_v";
+    user("tab yrlcleanup MainTab LayoutManual");
+    user("press yrlcleanup Close");
+    yrlhost::call_log_fail_on_call(key, 1);
+    ASSERT_EQ(YrlCleanup(), 0);
+    yrlhost::call_log_fail_on_call(key, 0);
+    EXPECT_TRUE(shown(std::string("The ") + (input ? "LNameInput" : "LPFiltColorBtn") +
+                      " of the dialog yrlcleanup could not be made available (status -1)."));
+  }
+}
+
 // Whatever call on layers, items and their collections the host refuses, Clean Up either
 // leaves the layers as a run without the refusal leaves them or says what it could not
 // do: never another state in silence. Each such call is refused once at every one of its

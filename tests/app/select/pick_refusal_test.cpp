@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         // entity the user picked out of it: the delete repair would take out the wrong ones.
         PickRefusal{"hidden_lines", "VynArrayAlloc_v", 53, "could not be listed for the delete repair", 1},
         PickRefusal{"hidden_lines", "VynArrayObjectRemove_v", 1, "The pick could not be taken whole", 1},
+        // View Setup's name input for a new section view that the host would not open.
+        PickRefusal{"section_views_two", "VynUIInputpanelEnable_v", 2,
+                    "The SecVNameInput of the dialog yrlviewsetup could not be made available", 1},
         // A section reference the host would not hand over for its projection.
         PickRefusal{"bracket", "VynSelectionAlloc_v", 26, "SECTION CREATION FAILURE", 1},
         // A detail view's scale and position point the host would not read while the
@@ -230,6 +233,19 @@ TEST_F(PickRefused, ADeleteRepairWithoutItsListIsNotOffered) {
   const std::size_t told = report.find("could not be listed for the delete repair");
   ASSERT_NE(told, std::string::npos) << report;
   EXPECT_NE(report.find("\"rule2_del_btn\" is disabled", told), std::string::npos) << report.substr(told, 3000);
+}
+
+// A view picked on a View Setup page that the host would not name is told and not
+// picked: its scale field unknown, the view was made at 1, not at the scale typed.
+TEST_F(PickRefused, AViewOnAPageTheHostWouldNotNameIsNotPicked) {
+  const std::string report = run_refused("hole_scale", "VynUITabSelectednamesGet_v", 8, 1);
+  yrlhost::script_take_failures();
+  const std::size_t told = report.find("The page in hand could not be read (status -1)");
+  ASSERT_NE(told, std::string::npos) << report;
+  const std::size_t next = report.find("user:", told);
+  EXPECT_EQ(report.find("dialog yrlselobj shown", told), report.find("dialog yrlselobj shown", next))
+      << report.substr(told, 3000);
+  EXPECT_NE(report.find("the active dialog is \"yrlviewsetup\"", next), std::string::npos) << report.substr(told, 3000);
 }
 
 // The draft entities a report shows.
