@@ -813,7 +813,7 @@ int YrlEntSelectedAction(const char*, const char*, YrlSelectDialogData*) {
       (status = bin_rows_set()) != VYN_TK_NO_ERROR)
     return YrlDialogSetupFailed(kBinDialog, "SelList", status, true);
   int exit_status = 0;
-  status = VynUIDialogActivate(kBinDialog, &exit_status);
+  status = YrlDialogActivate(kBinDialog, &exit_status);
   VynUIDialogDestroy(kBinDialog);
   return status;
 }
@@ -861,8 +861,9 @@ int SelectionDialog(YrlSelectDialogData* data) {
   }
   if ((status = VynUIDialogDefaultbuttonSet(kDialog, "Add")) != VYN_TK_NO_ERROR)
     return YrlDialogSetupFailed(kDialog, "Add", status, true);
+  // One the host would not show is told as such, not as a pick that took nothing.
   int exit_status = 0;
-  status = VynUIDialogActivate(kDialog, &exit_status);
+  status = YrlDialogActivate(kDialog, &exit_status);
   VynUIDialogDestroy(kDialog);
   return status;
 }

@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         // entity the user picked out of it: the delete repair would take out the wrong ones.
         PickRefusal{"hidden_lines", "VynArrayAlloc_v", 53, "could not be listed for the delete repair", 1},
         PickRefusal{"hidden_lines", "VynArrayObjectRemove_v", 1, "The pick could not be taken whole", 1},
+        // The selection dialog that the host would not show: told as such, not as "No
+        // entity selected."
+        PickRefusal{"hidden_lines", "VynUIDialogActivate_v", 3, "Could not set up the dialog: yrlselobj.", 1},
         // View Setup's name input for a new section view that the host would not open.
         PickRefusal{"section_views_two", "VynUIInputpanelEnable_v", 2,
                     "The SecVNameInput of the dialog yrlviewsetup could not be made available", 1},
