@@ -712,7 +712,7 @@ int YrlNewPartAutoViewCreate(YrlAutoViewData* data) {
 
 // ---- The dialog ----
 
-void YrlAutoViewCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
+void YrlAutoViewCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
 
 namespace {
 
@@ -777,7 +777,8 @@ int map_store(YrlAutoViewData* data) {
 }  // namespace
 
 void YrlAutoViewOKAction(char* dialog, char*, void* app_data) {
-  if (map_store(record_of(app_data)) == VYN_TK_NO_ERROR && dialog) VynUIDialogExit(dialog, 0);
+  // The map is stored: a dialog the host would not close says so, or OK would seem to do nothing.
+  if (map_store(record_of(app_data)) == VYN_TK_NO_ERROR && dialog) YrlDialogExit(dialog, 0);
 }
 
 void YrlAutoViewMapAction(char* dialog, char*, void* app_data) {

@@ -62,7 +62,7 @@ int YrlNewPartParamSave(const char* dialog, VynMdl part, const char* input) {
   return status;
 }
 
-void YrlNewPartCancelAction(char* dialog, char*, void*) { VynUIDialogExit(dialog, -1); }
+void YrlNewPartCancelAction(char* dialog, char*, void*) { YrlDialogExit(dialog, -1); }
 
 void YrlNewPartUseDefaultTChkBtnAction(char* dialog, char*, void*) {
   int state = 0;

@@ -202,7 +202,7 @@ void YrlPSOKAction(char* dialog, char*, void* app_data) {
   }
 }
 
-void YrlPSCancelAction(char*, char*, void*) { VynUIDialogExit(kDlg, -1); }
+void YrlPSCancelAction(char*, char*, void*) { YrlDialogExit(kDlg, -1); }
 
 void YrlPSNewPartAction(char* dialog, char*, void* app_data) {
   YrlPartSetupData* data = record_of(app_data);

@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The selection dialog that the host would not show: told as such, not as "No
         // entity selected."
         PickRefusal{"hidden_lines", "VynUIDialogActivate_v", 3, "Could not set up the dialog: yrlselobj.", 1},
+        // The view map's OK whose dialog the host would not close: the map was stored and the
+        // dialog stayed, without a word.
+        PickRefusal{"view_map", "VynUIDialogExit_v", 6, "The dialog yrlautoview could not be closed", 1},
         // View Setup's name input for a new section view that the host would not open.
         PickRefusal{"section_views_two", "VynUIInputpanelEnable_v", 2,
                     "The SecVNameInput of the dialog yrlviewsetup could not be made available", 1},
