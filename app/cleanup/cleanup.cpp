@@ -670,10 +670,20 @@ int IsTabManual(const char* dialog, const char* tab) {
   return manual;
 }
 
-void YrlCleanupMainTabAction(char* dialog, char* component, void* app_data) {
-  if (!IsTabManual(dialog, component)) return;
+namespace {
+
+// Opens the manual page's name input and colour filter for a new layer; one the host
+// leaves closed is told, or the page would take no layer name without a word.
+void manual_layer_inputs_open(const char* dialog) {
   YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
   YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
+}
+
+}  // namespace
+
+void YrlCleanupMainTabAction(char* dialog, char* component, void* app_data) {
+  if (!IsTabManual(dialog, component)) return;
+  manual_layer_inputs_open(dialog);
   YrlCleanupEntSelectedSet(dialog, 0);
   YrlOptLayerSelSet(dialog, record_of(app_data), nullptr);
 }
@@ -682,8 +692,7 @@ void YrlCleanupOptLayerSelAction(char* dialog, char*, void*) {
   char name[kNameSize];
   if (!selected_layer(dialog, name)) return;
   if (std::strcmp(name, kCreateNew) == 0) {
-    YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
-    YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
+    manual_layer_inputs_open(dialog);
     return;
   }
   VynUIInputpanelStringSet(dialog, "LNameInput", "");
@@ -862,8 +871,7 @@ void YrlCleanupLPClearBtnAction(char* dialog, char*, void* app_data) {
   bool existing = false;
   if (!manual_layer(dialog, data, name, &existing)) return;
   if (existing) {
-    YrlComponentSwitch(VynUIInputpanelEnable, dialog, "LNameInput", "available");
-    YrlComponentSwitch(VynUICheckbuttonEnable, dialog, "LPFiltColorBtn", "available");
+    manual_layer_inputs_open(dialog);
   }
   layer_drop(name);
   YrlCleanupEntSelectedSet(dialog, 0);
