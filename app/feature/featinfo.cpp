@@ -346,6 +346,10 @@ int YrlFeatSktPlaneDtmDelete(VynModelitem* item, int* deleted) {
   if (item->id >= 1) {
     VynFeature feature{};
     status = VynGeomitemFeatureGet(item, &feature);
+    // Not found, the plane cannot be deleted: the user is told it stays in the part.
+    if (status != VYN_TK_NO_ERROR)
+      YrlErrorTell("The datum plane made as a sketch plane could not be looked up (status %d): it stays in the part.",
+                   status);
     if (status == VYN_TK_NO_ERROR && feature.id > 0) {
       feature_delete(&feature);
       if (refusal_report(&feature)) return VYN_TK_GENERAL_ERROR;  // the plane stays, and its item

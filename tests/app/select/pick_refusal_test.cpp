@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The view map's OK whose dialog the host would not close: the map was stored and the
         // dialog stayed, without a word.
         PickRefusal{"view_map", "VynUIDialogExit_v", 6, "The dialog yrlautoview could not be closed", 1},
+        // A datum plane the wizard made for a sketch plane it then forgets, whose feature the
+        // host would not look up: left in the part without a word.
+        PickRefusal{"repick_built", "VynGeomitemFeatureGet_v", 1, "could not be looked up (status -1): it stays", 0},
+        PickRefusal{"section_repick", "VynGeomitemFeatureGet_v", 1, "could not be looked up (status -1): it stays", 0},
         // View Setup's name input for a new section view that the host would not open.
         PickRefusal{"section_views_two", "VynUIInputpanelEnable_v", 2,
                     "The SecVNameInput of the dialog yrlviewsetup could not be made available", 1},
